@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# A private PostgreSQL cluster for the tests: ICU tr-TR locale, trust on loopback, a private port
+# and socket. Usage: pg-cluster.sh start DIR   (prints the env lines to source)
+#                    pg-cluster.sh stop DIR
+set -euo pipefail
+cmd=${1:?start|stop}
+dir=${2:?cluster folder}
+PGBIN=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
+[ -x "$PGBIN/initdb" ] || { echo "PostgreSQL server binaries not found" >&2; exit 1; }
+
+as_pg() {
+    if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+}
+
+free_port() {
+    python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
+}
+
+case "$cmd" in
+start)
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    [ "$(id -u)" -eq 0 ] && chown postgres "$dir"
+    as_pg "$PGBIN/initdb" -D "$dir/data" -U postgres --auth=trust --encoding=UTF8 \
+        --locale=C.UTF-8 --locale-provider=icu --icu-locale=tr-TR >"$dir/initdb.log" 2>&1
+    port=$(free_port)
+    as_pg "$PGBIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
+        -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c max_connections=300 -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
+        start >/dev/null
+    as_pg "$PGBIN/psql" -h 127.0.0.1 -p "$port" -U postgres -q -v ON_ERROR_STOP=1 \
+        -c "CREATE DATABASE santral_test" >/dev/null
+    as_pg "$PGBIN/psql" -h 127.0.0.1 -p "$port" -U postgres -d santral_test -q -v ON_ERROR_STOP=1 \
+        -c "CREATE EXTENSION IF NOT EXISTS citext" >/dev/null
+    cat <<ENV
+export NV_TEST_PG_HOST=127.0.0.1
+export NV_TEST_PG_PORT=$port
+export NV_TEST_PG_DB=santral_test
+export NV_TEST_PG_USER=postgres
+ENV
+    ;;
+stop)
+    [ -d "$dir/data" ] && as_pg "$PGBIN/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1 || true
+    rm -rf "$dir"
+    ;;
+esac

@@ -1,0 +1,392 @@
+#include "core/connections.h"
+
+#include "core/fsdm.h"
+#include "core/framework_tables.h"
+#include "core/logs.h"
+#include "core/settings.h"
+#include "core/sql_helpers.h"
+#include "core/translate.h"
+#include "core/values.h"
+#include "platform/app_folder.h"
+#include "platform/db/connection_string.h"
+#include "platform/deployment.h"
+#include "platform/ini/ini_file.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QInputDialog>
+#include <QSysInfo>
+#include <QTcpSocket>
+#include <QWidget>
+
+namespace nv::core {
+
+namespace {
+// A small fixed offset of the numeric password form.
+constexpr int kPasswordOffset = 7;
+
+const QString kParams = QStringLiteral("SQL Server Params");
+
+bool databaseIniHasKey(const QString &section, const QString &key)
+{
+    return ini::IniFile(programPath(DatabaseIniName() + QStringLiteral(".Ini")))
+        .value(section, key)
+        .has_value();
+}
+
+QString sqliteSibling(const db::Connection &main, const QString &baseName)
+{
+    const QString file = db::ConnectionString(main.connectionString()).value(QStringLiteral("Data Source"));
+    const QFileInfo fi(file.isEmpty() ? programPath(gv().DbName) : file);
+    const QString suffix = fi.suffix().isEmpty() ? QString() : u'.' + fi.suffix();
+    return fi.absolutePath() + u'/' + baseName + suffix;
+}
+
+bool windowExists(const QString &name)
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return false;
+    const auto widgets = QApplication::topLevelWidgets();
+    for (QWidget *w : widgets)
+        if (w->objectName() == name)
+            return true;
+    return false;
+}
+
+// Re-entry guard of the framework-table creation.
+bool g_creatingTables = false;
+} // namespace
+
+QString EncodeNumericPassword(const QString &text)
+{
+    QString out;
+    for (QChar c : text)
+        out.prepend(QString::number(int(c.unicode()) - kPasswordOffset).rightJustified(3, u'0'));
+    return out;
+}
+
+QString DecodeNumericPassword(const QString &digits)
+{
+    QString out;
+    for (int i = 0; i + 3 <= digits.size(); i += 3) {
+        bool ok = false;
+        const int code = digits.mid(i, 3).toInt(&ok);
+        if (!ok)
+            break;
+        out.prepend(QChar(code + kPasswordOffset));
+    }
+    return out;
+}
+
+void ReadConnectionParams()
+{
+    auto &v = gv();
+    v.SqlServerMode = ReadDatabaseIni(QStringLiteral("Database"), QStringLiteral("SQL Server 2000"),
+                                      QStringLiteral("1"))
+                      == QLatin1String("1");
+    // The default server name is worked out only when the key is missing.
+    const QString serverKey = QStringLiteral("Server Name");
+    v.DbServerName = databaseIniHasKey(kParams, serverKey)
+                         ? ReadDatabaseIni(kParams, serverKey, QString())
+                         : ReadDatabaseIni(kParams, serverKey, DefaultSqlServerName());
+    if (!v.DbServerName.contains(v.SqlInstanceName)) {
+        QString encoded = ReadDatabaseIni(kParams, QStringLiteral("Pswd Encrypted"), QString());
+        const QString numeric =
+            ReadDatabaseIni(kParams, QStringLiteral("Numeric Pswd Encrypted"), QString());
+        if (encoded.isEmpty() && !numeric.isEmpty()) {
+            WriteDatabaseIni(kParams, QStringLiteral("Pswd Encrypted"), EncodeNumericPassword(numeric));
+            encoded = ReadDatabaseIni(kParams, QStringLiteral("Pswd Encrypted"), QString());
+        }
+        v.DbPassword = DecodeNumericPassword(encoded);
+    } else {
+        v.DbPassword = ReadDatabaseIni(kParams, QStringLiteral("Numeric Pswd Encrypted"),
+                                       deploymentValue(QStringLiteral("Instance"),
+                                                       QStringLiteral("Password")));
+    }
+    v.DbLoginName = ReadDatabaseIni(kParams, QStringLiteral("Login Name"), QStringLiteral("SA"));
+    v.ProgramDateFollowsNightAudit =
+        ReadDatabaseIni(QStringLiteral("Otel"),
+                        QStringLiteral("Program Tarihi Gece Raporu Alınca Değişsin"),
+                        QStringLiteral("1"))
+        == QLatin1String("1");
+    if (v.SqlServerMode)
+        v.DbName = ReadDatabaseIni(kParams, QStringLiteral("Database Name"), QString());
+    else
+        v.DbName = ReadDatabaseIni(v.ModuleSection, QStringLiteral("Veri Tabanı Dosyası"),
+                                   QStringLiteral("DB\\NORVANI.MDB"));
+}
+
+QString SqlConnectionString(const QString &databaseName)
+{
+    ReadConnectionParams();
+    const auto &v = gv();
+    const QString database = databaseName.isEmpty() ? v.DbName : databaseName;
+    if (v.DbLoginName.isEmpty() || database.isEmpty() || v.DbServerName.isEmpty())
+        return {};
+    const QString password = v.DbPassword.isEmpty()
+                                 ? QStringLiteral(";Persist Security Info=False;")
+                                 : QStringLiteral(";Password=") + v.DbPassword
+                                       + QStringLiteral(";Persist Security Info=True;");
+    return QStringLiteral("Provider=PostgreSQL;User ID=") + v.DbLoginName + password
+           + QStringLiteral("Initial Catalog=") + database + QStringLiteral(";Data Source=")
+           + v.DbServerName;
+}
+
+bool SetDatabaseConnection(db::Connection &connection, const QString &name)
+{
+    connection.close();
+    if (gv().SqlServerMode) {
+        connection.setConnectionString(SqlConnectionString(name));
+    } else if (!name.isEmpty()) {
+        const QString file = QFileInfo(name).isAbsolute() ? name : programPath(name);
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        connection.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + file
+                                       + QStringLiteral(";Persist Security Info=False"));
+    }
+    return !connection.connectionString().isEmpty();
+}
+
+void PrepareMainConnection(db::Connection &connection)
+{
+    auto &v = gv();
+    if (!v.ConnectionOverride.isEmpty()) {
+        connection.close();
+        connection.setConnectionString(v.ConnectionOverride);
+        return;
+    }
+    ReadConnectionParams();
+    const QString name = v.AltDatabaseName.isEmpty() ? v.DbName : v.AltDatabaseName;
+    if (!SetDatabaseConnection(connection, name) && hooks().openDatabaseChoice)
+        hooks().openDatabaseChoice();
+}
+
+bool DatabaseExists(const QString &databaseName)
+{
+    try {
+        if (!gv().SqlServerMode) {
+            QString file = QFileInfo(databaseName).isAbsolute() ? databaseName
+                                                                : programPath(databaseName);
+            if (QFileInfo(databaseName).suffix().isEmpty() && FSDM && FSDM->DB)
+                file = sqliteSibling(*FSDM->DB, databaseName);
+            return QFileInfo(file).isFile();
+        }
+        if (databaseName.isEmpty())
+            return false;
+        const QString server = databaseIniHasKey(kParams, QStringLiteral("Server Name"))
+                                   ? ReadDatabaseIni(kParams, QStringLiteral("Server Name"), {})
+                                   : ReadDatabaseIni(kParams, QStringLiteral("Server Name"),
+                                                     DefaultSqlServerName());
+        const QString password =
+            DecodeNumericPassword(ReadDatabaseIni(kParams, QStringLiteral("Pswd Encrypted"), {}));
+        const QString login = ReadDatabaseIni(kParams, QStringLiteral("Login Name"), QStringLiteral("SA"));
+        db::Connection *c = FSDM ? FSDM->ADOdb : nullptr;
+        std::unique_ptr<db::Connection> own;
+        if (!c) {
+            own = std::make_unique<db::Connection>();
+            c = own.get();
+        }
+        c->setConnectionString(
+            QStringLiteral("Provider=PostgreSQL;User ID=") + login
+            + (password.isEmpty() ? QStringLiteral(";Persist Security Info=False;")
+                                  : QStringLiteral(";Password=") + password
+                                        + QStringLiteral(";Persist Security Info=True;"))
+            + QStringLiteral("Initial Catalog=;Data Source=") + server);
+        db::DataSet ds;
+        ds.setConnection(c);
+        ds.setCommandText(QStringLiteral("SELECT nspname FROM pg_namespace WHERE nspname = :NAME"));
+        ds.setParam(QStringLiteral("NAME"), databaseName.toLower());
+        ds.open();
+        return ds.recordCount() == 1;
+    } catch (...) {
+        return false;
+    }
+}
+
+QStringList ListSqlInstances(QStringList *list)
+{
+    QStringList found;
+    // A local server answers on its socket or on the standard port; no credentials are used.
+    bool local = false;
+    for (const QString &dir : {QStringLiteral("/var/run/postgresql"), QStringLiteral("/tmp")}) {
+        if (!QDir(dir).entryList({QStringLiteral(".s.PGSQL.*")}, QDir::System | QDir::Hidden).isEmpty())
+            local = true;
+    }
+    if (!local) {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, 5432);
+        local = s.waitForConnected(200);
+    }
+    if (local) {
+        const QString named = deploymentValue(QStringLiteral("PostgreSQL"), QStringLiteral("Instances"));
+        for (const QString &n : named.split(u',', Qt::SkipEmptyParts))
+            found << n.trimmed();
+        if (found.isEmpty())
+            found << gv().SqlInstanceName;
+    }
+    if (list) {
+        list->clear();
+        *list << found;
+    }
+    return found;
+}
+
+QString DefaultSqlServerName()
+{
+    const QStringList instances = ListSqlInstances();
+    for (const QString &i : instances)
+        if (i.compare(gv().SqlInstanceName, Qt::CaseInsensitive) == 0)
+            return ComputerName() + u'\\' + gv().SqlInstanceName;
+    return {};
+}
+
+QString ComputerName()
+{
+    return QSysInfo::machineHostName();
+}
+
+bool GetHostNameAndIP(QString &hostName, QString &address, QString &errorText)
+{
+    hostName = QHostInfo::localHostName().left(100);
+    address.clear();
+    errorText.clear();
+    if (hostName.isEmpty()) {
+        errorText = QStringLiteral("WSANotInitialised");
+        return false;
+    }
+    const QHostInfo info = QHostInfo::fromName(hostName);
+    for (const QHostAddress &a : info.addresses()) {
+        if (a.protocol() == QAbstractSocket::IPv4Protocol) {
+            address = a.toString();
+            break;
+        }
+    }
+    return true;
+}
+
+QString DatabaseNameOf(const db::Connection &connection)
+{
+    const QString d = connection.defaultDatabase();
+    if (!d.isEmpty())
+        return d;
+    const QString source = db::ConnectionString(connection.connectionString()).value(QStringLiteral("Data Source"));
+    return QFileInfo(source).fileName();
+}
+
+QString CurrentServerName()
+{
+    const QString cs = FSDM && FSDM->DB ? FSDM->DB->connectionString() : QString();
+    const int at = cs.indexOf(QLatin1String("Data Source="), 0, Qt::CaseInsensitive);
+    if (cs.isEmpty() || at < 0)
+        return QStringLiteral("No Database Selected");
+    const int start = at + 12;
+    const int end = cs.indexOf(u';', start);
+    return cs.mid(start, end < 0 ? -1 : end - start);
+}
+
+QString EditConnectionString()
+{
+    const QString current = FSDM && FSDM->DB ? FSDM->DB->connectionString() : QString();
+    bool ok = false;
+    const QString text = QInputDialog::getText(QApplication::activeWindow(),
+                                               Translate(QStringLiteral("Veri Baglantisi")),
+                                               QString(), QLineEdit::Normal, current, &ok);
+    return ok ? text : current;
+}
+
+void SetAuditUserCode()
+{
+    if (!FSDM)
+        return;
+    if (ReadConfig(QStringLiteral("Log"), QStringLiteral("Database LogTut Aktif"), QStringLiteral("1"))
+        != QLatin1String("1"))
+        return;
+    FSDM->DB->eUserCode = FSDM->User + QStringLiteral(" (") + gv().HostName + u')';
+    if (!FSDM->UserID.trimmed().isEmpty())
+        FSDM->DB->eUserID = FSDM->UserID.trimmed().toInt();
+}
+
+void InstallConnectionEvents()
+{
+    TFSDM *m = FSDM;
+    m->DB->onBeforeConnect = [](db::Connection &c) { PrepareMainConnection(c); };
+    m->DBExcel->onBeforeConnect = [m](db::Connection &) { PrepareMainConnection(*m->DB); };
+    m->DB->onAfterConnect = [m](db::Connection &c) {
+        c.execute(c.dialect().readUncommittedSql());
+        // A company database without CONFIG gets its framework tables at once, once.
+        if (!g_creatingTables && !TableExists(c, QStringLiteral("CONFIG"))) {
+            g_creatingTables = true;
+            struct Reset
+            {
+                ~Reset() { g_creatingTables = false; }
+            } reset;
+            if (hooks().createFrameworkTables)
+                hooks().createFrameworkTables(*m->DB);
+            else
+                CreateFrameworkTables(*m->DB);
+        }
+    };
+    m->DB->onWillExecute = [](db::Connection &, const QString &sql) { SqlTrace(sql); };
+    m->DBSetup->onBeforeConnect = [m](db::Connection &c) {
+        if (gv().SqlServerMode) {
+            SetDatabaseConnection(c, QStringLiteral("KESRASETUP"));
+        } else {
+            if (m->DB->connectionString().isEmpty())
+                PrepareMainConnection(*m->DB);
+            c.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=")
+                                  + sqliteSibling(*m->DB, QStringLiteral("KESRASETUP"))
+                                  + QStringLiteral(";Attach Setup=False"));
+        }
+    };
+    m->DBSetup->onWillExecute = [](db::Connection &, const QString &sql) { SqlTrace(sql); };
+    m->DBAutoLog->onBeforeConnect = [m](db::Connection &c) {
+        if (m->DB->connectionString().isEmpty())
+            PrepareMainConnection(*m->DB);
+        if (gv().SqlServerMode) {
+            c.setConnectionString(m->DB->connectionString());
+            SetDatabaseConnection(c, QStringLiteral("AUTOLOG"));
+        } else {
+            c.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=")
+                                  + sqliteSibling(*m->DB, QStringLiteral("AUTOLOG"))
+                                  + QStringLiteral(";Attach Setup=False"));
+        }
+    };
+    m->DBEnt->onBeforeConnect = [m](db::Connection &c) {
+        const QString branch = gv().UserBranchId.trimmed();
+        if (branch.isEmpty())
+            ShowError(QStringLiteral("Kullanıcı Şubesi Belirlenmemiş ! Ent DB Açılamaz."));
+        bool ok = false;
+        const int id = branch.toInt(&ok);
+        if (!ok)
+            ShowError(QStringLiteral("Kullanıcı Şubesi bir sayı değil: ") + branch);
+        QString column = windowExists(QStringLiteral("FPersonelEnt"))
+                             ? QStringLiteral("PERSONELCONNSTR")
+                             : QStringLiteral("HOTELCONNSTR");
+        auto lookup = [&](const QString &col) {
+            db::DataSet ds;
+            ds.setConnection(m->DB);
+            ds.setCommandText(QStringLiteral("SELECT %1 FROM SUBELER WHERE SUBEID=:ID").arg(col));
+            ds.setParam(QStringLiteral("ID"), id);
+            ds.open();
+            return ds.isEmpty() ? QString() : ds.fields(0)->asString();
+        };
+        QString cs = lookup(column);
+        if (windowExists(QStringLiteral("FMuhFisAktarim")))
+            cs = lookup(QStringLiteral("ZEBCONNSTR"));
+        c.setConnectionString(cs);
+    };
+    m->DBEnt->onAfterConnect = [](db::Connection &c) {
+        for (const char *sql : {"ALTER TABLE DEPGGMUH ADD FHESAPID INT",
+                                "ALTER TABLE FATISL ADD MASMERID INT",
+                                "ALTER TABLE PANDEPTGG ADD FHESAPID INT"}) {
+            try {
+                c.execute(QString::fromLatin1(sql));
+            } catch (...) {
+            }
+        }
+    };
+}
+
+} // namespace nv::core

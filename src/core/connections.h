@@ -1,0 +1,31 @@
+#pragma once
+// The main connection's parameters, connection strings, and the small services around
+// connections.
+#include "core/norvani_db.h"
+
+#include <QStringList>
+
+namespace nv::core {
+
+void ReadConnectionParams();
+QString SqlConnectionString(const QString &databaseName = {});
+bool SetDatabaseConnection(db::Connection &connection, const QString &name);
+void PrepareMainConnection(db::Connection &connection);
+bool DatabaseExists(const QString &databaseName);
+QStringList ListSqlInstances(QStringList *list = nullptr);
+QString DefaultSqlServerName();
+QString ComputerName();
+bool GetHostNameAndIP(QString &hostName, QString &address, QString &errorText);
+QString DatabaseNameOf(const db::Connection &connection);
+QString CurrentServerName();
+QString EditConnectionString();
+void SetAuditUserCode();
+
+// The numeric password form: three digits per character, in reverse order.
+QString EncodeNumericPassword(const QString &text);
+QString DecodeNumericPassword(const QString &digits);
+
+// Installs the connection events of FSDM's connections.
+void InstallConnectionEvents();
+
+} // namespace nv::core

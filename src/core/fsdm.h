@@ -1,0 +1,101 @@
+#pragma once
+// The central data module: owns the connections, the shared scratch datasets and the
+// framework table datasets for the whole run. One instance, `FSDM`.
+#include "core/ddset.h"
+#include "core/norvani_db.h"
+
+#include <QObject>
+#include <functional>
+
+namespace nv::core {
+
+// Steps of the start-up that later subsystems fill in; an empty hook does nothing.
+struct DataModuleHooks
+{
+    std::function<void()> ensureLogView;          // step 3: the LOGLISTESI view
+    std::function<void()> closeWaitWindow;        // step 4
+    std::function<void()> readProgramDate;        // step 12: creates the PTARIH row
+    std::function<QString()> companyTitle;        // step 19
+    std::function<void()> accessLogTables;        // step 33: ERISIM
+    std::function<void()> checkSetupLanguageTables; // step 33: setup database
+    std::function<void()> menuTables;             // step 33
+    std::function<void()> applySkin;              // step 39
+    std::function<void()> readEInvoiceMode;       // step 40
+    std::function<void()> openDatabaseChoice;     // no connection string for DB
+    // The framework tables of a company database that has no CONFIG table yet.
+    std::function<void(TNorvaniDB &)> createFrameworkTables;
+    std::function<void(const QString &)> showStatus; // the main window's status line
+};
+
+DataModuleHooks &hooks();
+
+class TFSDM : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TFSDM(QObject *parent = nullptr);
+    ~TFSDM() override;
+
+    // The create and destroy events.
+    void DataModuleCreate();
+    void DataModuleDestroy();
+    void tDovizAfterOpen();
+
+    // Public fields.
+    QString TransLogId;
+    bool StartedTramsLog = false;
+    bool GridEnterIleYenile = false;
+    QString User;
+    QString UserID;
+    int UserMuhOnay = 0;
+    QString UserG;
+    QString UserName;
+    QString UserSifre;
+    bool DeletingItems = false;
+    QString RaporuMaileEmailAt;
+    bool DatabaseGenelBakimYapilmali = false;
+    bool isSifreDegissin = false;
+
+    // Connections.
+    TNorvaniDB *DB;
+    TNorvaniDB *DBSetup;
+    TNorvaniDB *DBEnt;
+    TNorvaniDB *DBExcel;
+    TNorvaniDB *DBAutoLog;
+    db::Connection *DBS;
+    db::Connection *DBD;
+    db::Connection *ADOdb;
+    db::Connection *dbNORVANI;
+    db::DataSet *qSec;
+
+    // Scratch datasets.
+    TDDSet *q, *q2, *q3, *q4, *q5, *q6, *qL, *qRapor, *qRapor2, *qRapor3, *qRapor4, *qRaporTarih,
+        *qConfig, *qCount, *qCombo, *qXML, *qXML2, *qAktar, *qFRF, *qDummy, *qEnt, *qConfigEnt,
+        *qDept;
+
+    // Framework tables of the company database.
+    TDDSet *tUser, *tUserD, *tLU_User, *tLog, *tMesaj, *tRehber, *tKurGir, *tDovizD, *tDoviz,
+        *tPtarih, *tSube, *tHesapKod, *TSAYACLAR, *tCONFIG, *tKonfig, *TFORMLAR;
+    // Tables of the setup database.
+    TDDSet *tLangCode, *tSIRKETLER, *TSABITLER, *TTransLog;
+
+    // The export colours of the Excel export (CCFFFF, 400080, 804000 in blue-green-red order).
+    QString ExcelDataColour = QStringLiteral("CCFFFF");
+    QString ExcelSummaryColour = QStringLiteral("400080");
+    QString ExcelTitleColour = QStringLiteral("804000");
+
+private:
+    TDDSet *scratch(const char *name, db::Connection *c = nullptr);
+    TDDSet *table(const char *name, const QString &tableName, db::Connection *c = nullptr);
+    void runCreateSteps();
+};
+
+// The single instance; null before it is created and after it is destroyed.
+extern TFSDM *FSDM;
+
+// Creates FSDM the way the program starts: the main connection opens (a failure is shown and
+// the start goes on), then DataModuleCreate runs (an exception is shown; the start goes on).
+TFSDM *CreateDataModule(QObject *parent = nullptr);
+void DestroyDataModule();
+
+} // namespace nv::core

@@ -1,0 +1,21 @@
+#pragma once
+// The run log and the error log beside the program, and the message wrappers.
+#include <QString>
+#include <QStringList>
+
+namespace nv::core {
+
+void AppendActionLog(const QString &fileName, const QString &line);
+void SaveErrorLog(const QString &message);
+void HandleError(const QString &message);
+
+void ShowMsg(const QString &text);
+void ShowWarning(const QString &text);
+[[noreturn]] void ShowError(const QString &text);
+[[noreturn]] void ShowErrorAndAbort(const QString &text = {});
+// The format takes %1, %2 ... filled by the arguments in order.
+[[noreturn]] void ShowErrorFmtAndAbort(const QString &format, const QStringList &args);
+bool Confirm(const QString &text);
+bool AskYesNo(const QString &text);
+
+} // namespace nv::core

@@ -1,0 +1,352 @@
+#include "platform/db/connection.h"
+
+#include "platform/db/connection_string.h"
+#include "platform/db/postgres/postgres_support.h"
+#include "platform/db/sqlite/sqlite_support.h"
+#include "platform/deployment.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFileInfo>
+#include <QHostInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace nv::db {
+
+namespace {
+QAtomicInt g_counter;
+int g_backoffMs = 3000;
+int g_shortTimeout = 3;
+
+ErrorKind kindOf(Backend backend, const QSqlError &err)
+{
+    const QString code = err.nativeErrorCode();
+    const QString text = err.text();
+    if (backend == Backend::PostgreSQL) {
+        if (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01")
+            || code == QLatin1String("57P02") || code == QLatin1String("57P03"))
+            return ErrorKind::ConnectionLost;
+        if (code == QLatin1String("23505"))
+            return ErrorKind::UniqueKey;
+        if (code == QLatin1String("23502"))
+            return ErrorKind::NotNull;
+        if (code == QLatin1String("57014"))
+            return ErrorKind::Timeout;
+        if (err.type() == QSqlError::ConnectionError)
+            return ErrorKind::ConnectionLost;
+        return ErrorKind::Other;
+    }
+    const int n = code.toInt();
+    const int primary = n & 0xff;
+    if (n == 2067 || n == 1555 || text.contains(QLatin1String("UNIQUE constraint failed")))
+        return ErrorKind::UniqueKey;
+    if (n == 1299 || text.contains(QLatin1String("NOT NULL constraint failed")))
+        return ErrorKind::NotNull;
+    if (primary == 9 || text.contains(QLatin1String("interrupted")))
+        return ErrorKind::Timeout;
+    if (primary == 14 || primary == 26 || err.type() == QSqlError::ConnectionError)
+        return ErrorKind::ConnectionLost;
+    return ErrorKind::Other;
+}
+
+QString pgDatabaseFor(const QString &instance)
+{
+    if (!instance.isEmpty())
+        return instance.toLower();
+    const QString d = deploymentValue(QStringLiteral("PostgreSQL"), QStringLiteral("Database"));
+    return d.isEmpty() ? QStringLiteral("santral") : d;
+}
+
+bool isLocalHostName(const QString &host)
+{
+    return host.isEmpty() || host == QLatin1String(".")
+           || host.compare(QHostInfo::localHostName(), Qt::CaseInsensitive) == 0
+           || host.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
+QVariant bindValue(Backend backend, const QVariant &value)
+{
+    const int t = value.typeId();
+    if (t == QMetaType::QTime)
+        return bindValue(backend, QDateTime(QDate(1899, 12, 30), value.toTime()));
+    if (backend == Backend::PostgreSQL)
+        return value;
+    if (value.isNull())
+        return value;
+    if (t == QMetaType::QDateTime)
+        return Dialect::sqliteDateText(value.toDateTime());
+    if (t == QMetaType::QDate)
+        return Dialect::sqliteDateText(QDateTime(value.toDate(), QTime(0, 0)));
+    if (t == QMetaType::Bool)
+        return value.toBool() ? 1 : 0;
+    return value;
+}
+
+Connection::Connection(QObject *parent)
+    : QObject(parent), m_name(QStringLiteral("nvconn%1").arg(g_counter.fetchAndAddRelaxed(1)))
+{
+}
+
+Connection::~Connection()
+{
+    close();
+    m_db = QSqlDatabase();
+    if (QSqlDatabase::contains(m_name))
+        QSqlDatabase::removeDatabase(m_name);
+}
+
+void Connection::setConnectBackoff(int ms, int shortTimeoutSeconds)
+{
+    g_backoffMs = ms;
+    g_shortTimeout = shortTimeoutSeconds;
+}
+
+void Connection::setConnectionString(const QString &text)
+{
+    if (text == m_connectionString)
+        return;
+    close();
+    m_connectionString = text;
+    m_failedAt = QDateTime();
+}
+
+Backend Connection::backend() const
+{
+    const QString p = ConnectionString(m_connectionString).value(QStringLiteral("Provider"));
+    return p.startsWith(QLatin1String("SQLite"), Qt::CaseInsensitive) ? Backend::SQLite
+                                                                       : Backend::PostgreSQL;
+}
+
+QString Connection::defaultDatabase() const
+{
+    const ConnectionString cs(m_connectionString);
+    if (backend() == Backend::PostgreSQL)
+        return cs.value(QStringLiteral("Initial Catalog"));
+    return QFileInfo(cs.value(QStringLiteral("Data Source"))).completeBaseName();
+}
+
+bool Connection::isOpen() const
+{
+    return m_db.isValid() && m_db.isOpen();
+}
+
+void Connection::open()
+{
+    if (isOpen() || m_opening)
+        return;
+    m_opening = true;
+    struct Reset
+    {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{m_opening};
+
+    if (onBeforeConnect)
+        onBeforeConnect(*this);
+    if (isOpen())
+        return;
+    if (m_connectionString.isEmpty())
+        throw DbError(ErrorKind::ConnectFailed, QStringLiteral("Bağlantı bilgisi tanımlı değil"));
+    if (m_failedAt.isValid() && m_failedAt.msecsTo(QDateTime::currentDateTime()) < g_backoffMs)
+        throw DbError(ErrorKind::ConnectFailed, m_failedMessage);
+
+    const ConnectionString cs(m_connectionString);
+    const Backend be = backend();
+    if (QSqlDatabase::contains(m_name)) {
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    m_db = QSqlDatabase::addDatabase(be == Backend::SQLite ? QStringLiteral("QSQLITE")
+                                                           : QStringLiteral("QPSQL"),
+                                     m_name);
+    const int timeout = m_failedAt.isValid() ? std::min(g_shortTimeout, m_connectionTimeout)
+                                             : m_connectionTimeout;
+    if (be == Backend::SQLite) {
+        const QString file = cs.value(QStringLiteral("Data Source"));
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        m_db.setDatabaseName(file);
+        m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(timeout * 1000));
+    } else {
+        const auto server = ConnectionString::parseServer(cs.value(QStringLiteral("Data Source")));
+        m_db.setHostName(isLocalHostName(server.host) ? QStringLiteral("127.0.0.1") : server.host);
+        if (server.port > 0)
+            m_db.setPort(server.port);
+        m_db.setDatabaseName(pgDatabaseFor(server.instance));
+        m_db.setUserName(cs.value(QStringLiteral("User ID")));
+        m_db.setPassword(cs.value(QStringLiteral("Password")));
+        m_db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(std::max(1, timeout)));
+    }
+    m_appliedTimeout = -1;
+    m_transactionDepth = 0;
+    if (!m_db.open()) {
+        const QSqlError err = m_db.lastError();
+        m_failedAt = QDateTime::currentDateTime();
+        m_failedMessage = QStringLiteral("Bağlantı kurulamadı: ") + err.text();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+        throw DbError(ErrorKind::ConnectFailed, m_failedMessage, err.nativeErrorCode());
+    }
+    m_failedAt = QDateTime();
+    try {
+        if (be == Backend::SQLite) {
+            sqlite::prepareConnection(m_db, std::max(1, timeout) * 1000);
+            const QString file = cs.value(QStringLiteral("Data Source"));
+            const QString attach = cs.value(QStringLiteral("Attach Setup"));
+            if (attach.compare(QLatin1String("False"), Qt::CaseInsensitive) != 0) {
+                const QFileInfo fi(file);
+                if (fi.completeBaseName().compare(QLatin1String("KESRASETUP"), Qt::CaseInsensitive)) {
+                    const QString suffix = fi.suffix().isEmpty() ? QString() : u'.' + fi.suffix();
+                    const QString setup = fi.absolutePath() + QStringLiteral("/KESRASETUP") + suffix;
+                    QSqlQuery q(m_db);
+                    q.prepare(QStringLiteral("ATTACH DATABASE ? AS KESRASETUP"));
+                    q.addBindValue(setup);
+                    if (!q.exec())
+                        raise(q.lastError(), q.lastQuery());
+                    QSqlQuery(m_db).exec(QStringLiteral("PRAGMA KESRASETUP.journal_mode=WAL"));
+                }
+            }
+        } else {
+            const QString schema = cs.value(QStringLiteral("Initial Catalog")).toLower();
+            QSqlQuery q(m_db);
+            // A schema is never made unasked: a missing one is a failed connect.
+            if (!schema.isEmpty()) {
+                q.prepare(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ?"));
+                q.addBindValue(schema);
+                if (!q.exec())
+                    raise(q.lastError(), q.lastQuery());
+                if (!q.next())
+                    throw DbError(ErrorKind::ConnectFailed,
+                                  QStringLiteral("Veritabanı bulunamadı: ") + schema);
+            }
+            const QString path = schema.isEmpty()
+                                     ? QStringLiteral("SET search_path TO public")
+                                     : QStringLiteral("SET search_path TO %1, public")
+                                           .arg(dialect().quoteIdent(schema));
+            if (!q.exec(path))
+                raise(q.lastError(), path);
+        }
+    } catch (...) {
+        m_db.close();
+        throw;
+    }
+    if (onAfterConnect)
+        onAfterConnect(*this);
+}
+
+void Connection::close()
+{
+    if (m_db.isValid() && m_db.isOpen())
+        m_db.close();
+    m_transactionDepth = 0;
+}
+
+void Connection::raise(const QSqlError &err, const QString &sql)
+{
+    const Backend be = backend();
+    ErrorKind kind = kindOf(be, err);
+    if (kind == ErrorKind::Other && be == Backend::PostgreSQL && postgres::connectionBad(m_db))
+        kind = ErrorKind::ConnectionLost;
+    QString text = err.databaseText().isEmpty() ? err.text() : err.databaseText();
+    if (kind == ErrorKind::ConnectionLost) {
+        close();
+        if (!text.contains(QLatin1String("Bağlantı ")))
+            text = QStringLiteral("Bağlantı koptu: ") + text;
+    }
+    throw DbError(kind, text.trimmed(), err.nativeErrorCode());
+}
+
+void Connection::applyStatementTimeout()
+{
+    if (m_appliedTimeout == m_commandTimeout)
+        return;
+    if (backend() == Backend::PostgreSQL) {
+        QSqlQuery q(m_db);
+        const QString sql = QStringLiteral("SET statement_timeout = %1").arg(qint64(m_commandTimeout) * 1000);
+        if (!q.exec(sql))
+            raise(q.lastError(), sql);
+    }
+    m_appliedTimeout = m_commandTimeout;
+}
+
+void Connection::bindAll(QSqlQuery &q, const Params &params)
+{
+    const Backend be = backend();
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        q.bindValue(u':' + it.key(), bindValue(be, it.value()));
+}
+
+QSqlQuery Connection::runQuery(const QString &sql, const Params &params, bool forwardOnly)
+{
+    open();
+    if (backend() == Backend::SQLite)
+        sqlite::setStatementTimeout(m_db, m_commandTimeout);
+    else
+        applyStatementTimeout();
+    if (onWillExecute)
+        onWillExecute(*this, sql);
+    QSqlQuery q(m_db);
+    q.setForwardOnly(forwardOnly);
+    bool ok;
+    if (params.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        ok = q.prepare(sql);
+        if (ok) {
+            bindAll(q, params);
+            ok = q.exec();
+        }
+    }
+    if (!ok)
+        raise(q.lastError(), sql);
+    if (onExecuteComplete)
+        onExecuteComplete(*this, sql);
+    return q;
+}
+
+int Connection::execute(const QString &sql, const Params &params)
+{
+    QSqlQuery q = runQuery(sql, params, true);
+    return q.numRowsAffected();
+}
+
+void Connection::beginTrans()
+{
+    open();
+    if (m_transactionDepth == 0) {
+        if (!m_db.transaction())
+            raise(m_db.lastError(), QStringLiteral("BEGIN"));
+    }
+    ++m_transactionDepth;
+    if (onBeginTransComplete)
+        onBeginTransComplete(*this);
+}
+
+void Connection::commitTrans()
+{
+    if (m_transactionDepth == 0)
+        return;
+    if (--m_transactionDepth > 0)
+        return;
+    if (!m_db.commit()) {
+        const QSqlError err = m_db.lastError();
+        m_db.rollback();
+        raise(err, QStringLiteral("COMMIT"));
+    }
+    if (onCommitTransComplete)
+        onCommitTransComplete(*this);
+}
+
+void Connection::rollbackTrans()
+{
+    if (m_transactionDepth == 0)
+        return;
+    m_transactionDepth = 0;
+    const bool ok = m_db.rollback();
+    if (onRollbackTransComplete)
+        onRollbackTransComplete(*this, ok ? QString() : m_db.lastError().text());
+}
+
+} // namespace nv::db

@@ -1,0 +1,91 @@
+#pragma once
+// A database connection with the events the framework hooks, reopened on the next statement
+// after a close. Providers: "SQLite" (Data Source = the file) and "PostgreSQL" (Data Source =
+// host[\instance][,port], Initial Catalog = the schema).
+#include "platform/db/db_error.h"
+#include "platform/db/dialect.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QVariantMap>
+#include <functional>
+
+class QSqlQuery;
+
+namespace nv::db {
+
+using Params = QVariantMap; // bound values by name, without the leading ':'
+
+class Connection : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Connection(QObject *parent = nullptr);
+    ~Connection() override;
+
+    void setConnectionString(const QString &text);
+    QString connectionString() const { return m_connectionString; }
+    Backend backend() const;
+    const Dialect &dialect() const { return Dialect::of(backend()); }
+
+    // Seconds; 0 means no limit.
+    int commandTimeout() const { return m_commandTimeout; }
+    void setCommandTimeout(int seconds) { m_commandTimeout = seconds; }
+    int connectionTimeout() const { return m_connectionTimeout; }
+    void setConnectionTimeout(int seconds) { m_connectionTimeout = seconds; }
+    // The default database of the connection (the schema or the file's base name).
+    QString defaultDatabase() const;
+
+    void open();
+    void close();
+    bool isOpen() const;
+    bool connected() const { return isOpen(); }
+
+    // Runs a statement that returns no rows; returns the rows affected.
+    int execute(const QString &sql, const Params &params = {});
+    // Prepares and runs a query (opening the connection when needed); used by the datasets.
+    QSqlQuery runQuery(const QString &sql, const Params &params, bool forwardOnly);
+
+    void beginTrans();
+    void commitTrans();
+    void rollbackTrans();
+    bool inTransaction() const { return m_transactionDepth > 0; }
+
+    QSqlDatabase &qsql() { return m_db; }
+
+    // Turns a failed statement into a DbError with its kind, looking at the connection's state.
+    [[noreturn]] void raise(const class QSqlError &err, const QString &sql);
+
+    // Events, run inside the call that raises them.
+    std::function<void(Connection &)> onBeforeConnect;
+    std::function<void(Connection &)> onAfterConnect;
+    std::function<void(Connection &, const QString &sql)> onWillExecute;
+    std::function<void(Connection &, const QString &sql)> onExecuteComplete;
+    std::function<void(Connection &)> onBeginTransComplete;
+    std::function<void(Connection &)> onCommitTransComplete;
+    std::function<void(Connection &, const QString &error)> onRollbackTransComplete;
+
+    // After a failed connect the next try waits this long, then uses a short connect time-out.
+    static void setConnectBackoff(int ms, int shortTimeoutSeconds);
+
+private:
+    void applyStatementTimeout();
+    void bindAll(QSqlQuery &q, const Params &params);
+
+    QString m_connectionString;
+    QString m_name;
+    QSqlDatabase m_db;
+    int m_commandTimeout = 30;
+    int m_connectionTimeout = 15;
+    int m_appliedTimeout = -1;
+    int m_transactionDepth = 0;
+    bool m_opening = false;
+    QDateTime m_failedAt;
+    QString m_failedMessage;
+};
+
+// The value bound for a date or time: SQLite gets the layer's own text form.
+QVariant bindValue(Backend backend, const QVariant &value);
+
+} // namespace nv::db

@@ -1,0 +1,50 @@
+#pragma once
+// What differs between the two back ends, in one record that each driver fills.
+#include "platform/db/field_kind.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace nv::db {
+
+enum class Backend { PostgreSQL, SQLite };
+
+struct Dialect
+{
+    Backend backend = Backend::SQLite;
+
+    static const Dialect &of(Backend b);
+
+    bool isPostgres() const { return backend == Backend::PostgreSQL; }
+    QString name() const { return isPostgres() ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite"); }
+
+    // Identifiers: reserved words used as names are quoted in lower case on both back ends.
+    static bool isReservedWord(const QString &name);
+    QString quoteIdent(const QString &name) const;
+    // Quotes only what must be quoted (reserved words, odd characters).
+    QString identifier(const QString &name) const;
+    // A table of another database (the setup database): "KESRASETUP.TABLE" on both back ends.
+    QString crossDatabaseName(const QString &database, const QString &table) const;
+
+    // Literals.
+    QString dateLiteral(const QDate &d) const;
+    QString dateTimeLiteral(const QDateTime &dt) const;
+
+    // The one table of field kinds to column types.
+    QString columnType(FieldKind kind, int size = 0) const;
+    // The declaration of an auto-increment key column (the column name not included).
+    QString autoIncrementKey() const;
+    // Reads a declared or native column type back to a field kind.
+    FieldKind kindFromTypeName(const QString &typeName, int *size = nullptr) const;
+
+    // Catalogue queries; each takes bound values (:NAME) and returns rows when the object exists.
+    QString tableExistsSql() const;  // :NAME
+    QString viewExistsSql() const;   // :NAME
+    QString columnExistsSql() const; // :TABLE, :COLUMN
+
+    QString readUncommittedSql() const;
+    // Values written by the layer for dates on SQLite: 'YYYY-MM-DD HH:MM:SS' in local time.
+    static QString sqliteDateText(const QDateTime &dt);
+};
+
+} // namespace nv::db

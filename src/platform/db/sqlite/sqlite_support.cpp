@@ -1,0 +1,137 @@
+#include "platform/db/sqlite/sqlite_support.h"
+
+#include "platform/db/db_error.h"
+#include "platform/text/turkish.h"
+
+#include <QDeadlineTimer>
+#include <QHash>
+#include <QSqlDriver>
+#include <QSqlResult>
+#include <QVariant>
+#include <sqlite3.h>
+
+namespace nv::db::sqlite {
+
+namespace {
+sqlite3 *handleOf(const QSqlDatabase &db)
+{
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.data());
+}
+
+QString textArg(sqlite3_value *v)
+{
+    const auto *p = reinterpret_cast<const char16_t *>(sqlite3_value_text16(v));
+    const int bytes = sqlite3_value_bytes16(v);
+    return p ? QString::fromUtf16(p, bytes / 2) : QString();
+}
+
+int collateNoCase(void *, int la, const void *a, int lb, const void *b)
+{
+    const QStringView va(static_cast<const char16_t *>(a), la / 2);
+    const QStringView vb(static_cast<const char16_t *>(b), lb / 2);
+    return turkish::compareNoCase(va, vb);
+}
+
+void resultText(sqlite3_context *ctx, const QString &s)
+{
+    sqlite3_result_text16(ctx, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+}
+
+void fnUpper(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    resultText(ctx, turkish::toUpper(textArg(argv[0])));
+}
+
+void fnLower(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    resultText(ctx, turkish::toLower(textArg(argv[0])));
+}
+
+// like(pattern, value [, escape]): the operator "value LIKE pattern".
+void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    QChar esc;
+    if (argc == 3) {
+        const QString e = textArg(argv[2]);
+        if (e.size() != 1) {
+            sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+        esc = e[0];
+    }
+    sqlite3_result_int(ctx, turkish::like(textArg(argv[0]), textArg(argv[1]), esc) ? 1 : 0);
+}
+
+struct Deadline
+{
+    QDeadlineTimer timer;
+    bool armed = false;
+};
+QHash<sqlite3 *, Deadline> &deadlines()
+{
+    static QHash<sqlite3 *, Deadline> d;
+    return d;
+}
+
+int progress(void *p)
+{
+    auto *d = static_cast<Deadline *>(p);
+    return d->armed && d->timer.hasExpired() ? 1 : 0;
+}
+} // namespace
+
+void prepareConnection(QSqlDatabase &db, int busyTimeoutMs)
+{
+    sqlite3 *h = handleOf(db);
+    if (!h)
+        throw DbError(ErrorKind::Other, QStringLiteral("SQLite handle not available"));
+    sqlite3_busy_timeout(h, busyTimeoutMs);
+    const int flags = SQLITE_UTF16 | SQLITE_DETERMINISTIC;
+    sqlite3_create_collation_v2(h, "NOCASE", SQLITE_UTF16, nullptr, collateNoCase, nullptr);
+    sqlite3_create_function_v2(h, "upper", 1, flags, nullptr, fnUpper, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(h, "lower", 1, flags, nullptr, fnLower, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(h, "like", 2, flags, nullptr, fnLike, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(h, "like", 3, flags, nullptr, fnLike, nullptr, nullptr, nullptr);
+    sqlite3_exec(h, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(h, "PRAGMA foreign_keys=OFF", nullptr, nullptr, nullptr);
+}
+
+void setStatementTimeout(QSqlDatabase &db, int seconds)
+{
+    sqlite3 *h = handleOf(db);
+    if (!h)
+        return;
+    Deadline &d = deadlines()[h];
+    d.armed = seconds > 0;
+    if (d.armed)
+        d.timer = QDeadlineTimer(qint64(seconds) * 1000);
+    sqlite3_progress_handler(h, d.armed ? 10000 : 0, d.armed ? progress : nullptr, &d);
+}
+
+QStringList declaredTypes(const QSqlQuery &query)
+{
+    QStringList out;
+    const QVariant v = query.result() ? query.result()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3_stmt*") != 0)
+        return out;
+    sqlite3_stmt *stmt = *static_cast<sqlite3_stmt *const *>(v.data());
+    if (!stmt)
+        return out;
+    const int n = sqlite3_column_count(stmt);
+    for (int i = 0; i < n; ++i) {
+        const char *t = sqlite3_column_decltype(stmt, i);
+        out << (t ? QString::fromUtf8(t) : QString());
+    }
+    return out;
+}
+
+} // namespace nv::db::sqlite

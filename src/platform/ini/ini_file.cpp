@@ -1,0 +1,231 @@
+#include "platform/ini/ini_file.h"
+
+#include "platform/text/codec.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace nv::ini {
+
+namespace {
+QString decodeFile(const QByteArray &bytes)
+{
+    QByteArray data = bytes;
+    if (data.startsWith("\xEF\xBB\xBF"))
+        data.remove(0, 3);
+    QStringDecoder utf8(QStringConverter::Utf8);
+    QString text = utf8.decode(data);
+    if (utf8.hasError()) // an older file in the Windows code page
+        text = codec::fromAnsi(data);
+    return text;
+}
+} // namespace
+
+IniFile::IniFile(const QString &path) : m_path(path)
+{
+    load();
+}
+
+bool IniFile::exists() const
+{
+    return QFileInfo::exists(m_path);
+}
+
+void IniFile::load()
+{
+    m_sections.clear();
+    m_sections.push_back({});
+    QFile f(m_path);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    const QString text = decodeFile(f.readAll());
+    const QStringList lines = text.split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = lines[i];
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (i == lines.size() - 1 && line.isEmpty())
+            break;
+        const QString t = line.trimmed();
+        if (t.startsWith('[') && t.endsWith(']')) {
+            m_sections.push_back({t.mid(1, t.size() - 2).trimmed(), {}});
+            continue;
+        }
+        const int eq = line.indexOf('=');
+        if (t.isEmpty() || t.startsWith(';') || eq < 0) {
+            m_sections.back().lines.push_back({{}, {}, line});
+            continue;
+        }
+        const QString key = line.left(eq).trimmed();
+        if (key.isEmpty()) {
+            m_sections.back().lines.push_back({{}, {}, line});
+            continue;
+        }
+        m_sections.back().lines.push_back({key, line.mid(eq + 1).trimmed(), {}});
+    }
+}
+
+IniFile::Section *IniFile::findSection(const QString &name)
+{
+    for (size_t i = 1; i < m_sections.size(); ++i)
+        if (m_sections[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return &m_sections[i];
+    return nullptr;
+}
+
+const IniFile::Section *IniFile::findSection(const QString &name) const
+{
+    return const_cast<IniFile *>(this)->findSection(name);
+}
+
+std::optional<QString> IniFile::value(const QString &section, const QString &key) const
+{
+    const Section *s = findSection(section);
+    if (!s)
+        return std::nullopt;
+    for (const Line &l : s->lines)
+        if (!l.key.isEmpty() && l.key.compare(key, Qt::CaseInsensitive) == 0)
+            return l.value;
+    return std::nullopt;
+}
+
+QString IniFile::readString(const QString &section, const QString &key,
+                            const QString &defaultValue) const
+{
+    return value(section, key).value_or(defaultValue);
+}
+
+void IniFile::writeString(const QString &section, const QString &key, const QString &value)
+{
+    Section *s = findSection(section);
+    if (!s) {
+        m_sections.push_back({section, {}});
+        s = &m_sections.back();
+    }
+    for (Line &l : s->lines) {
+        if (!l.key.isEmpty() && l.key.compare(key, Qt::CaseInsensitive) == 0) {
+            l.value = oneLine(value);
+            return;
+        }
+    }
+    // New keys go after the section's last entry, before trailing blank lines.
+    auto pos = s->lines.end();
+    while (pos != s->lines.begin() && std::prev(pos)->key.isEmpty()
+           && std::prev(pos)->raw.trimmed().isEmpty())
+        --pos;
+    s->lines.insert(pos, {oneLine(key), oneLine(value), {}});
+}
+
+void IniFile::deleteKey(const QString &section, const QString &key)
+{
+    if (Section *s = findSection(section)) {
+        std::erase_if(s->lines, [&](const Line &l) {
+            return !l.key.isEmpty() && l.key.compare(key, Qt::CaseInsensitive) == 0;
+        });
+    }
+}
+
+void IniFile::eraseSection(const QString &section)
+{
+    std::erase_if(m_sections, [&](const Section &s) {
+        return &s != &m_sections.front() && s.name.compare(section, Qt::CaseInsensitive) == 0;
+    });
+}
+
+QStringList IniFile::sections() const
+{
+    QStringList out;
+    for (size_t i = 1; i < m_sections.size(); ++i)
+        out << m_sections[i].name;
+    return out;
+}
+
+QStringList IniFile::keys(const QString &section) const
+{
+    QStringList out;
+    if (const Section *s = findSection(section))
+        for (const Line &l : s->lines)
+            if (!l.key.isEmpty())
+                out << l.key;
+    return out;
+}
+
+bool IniFile::sectionExists(const QString &section) const
+{
+    return findSection(section) != nullptr;
+}
+
+bool IniFile::flush()
+{
+    QString text;
+    for (size_t i = 0; i < m_sections.size(); ++i) {
+        const Section &s = m_sections[i];
+        if (i > 0)
+            text += '[' + s.name + "]\r\n";
+        for (const Line &l : s.lines)
+            text += (l.key.isEmpty() ? l.raw : l.key + '=' + l.value) + "\r\n";
+    }
+    QSaveFile f(m_path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    if (m_ownerOnly)
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    f.write(text.toUtf8());
+    return f.commit();
+}
+
+QString IniFile::oneLine(const QString &text)
+{
+    if (!text.contains('\n') && !text.contains('\r'))
+        return text;
+    QString out = text;
+    out.replace("\r", "<CR>").replace("\n", "<LF>");
+    return out;
+}
+
+bool IniFile::appendEntry(const QString &path, const QString &section, const QString &key,
+                          const QString &value)
+{
+    QFile f(path);
+    if (f.exists() && f.open(QIODevice::ReadOnly)) {
+        // Find the file's last section header without parsing every entry.
+        const QByteArray data = f.readAll();
+        f.close();
+        qsizetype end = data.size();
+        QString last;
+        bool haveSection = false;
+        while (end > 0) {
+            qsizetype start = data.lastIndexOf('\n', end - 1);
+            const QByteArray line = data.mid(start + 1, end - start - 1).trimmed();
+            if (line.startsWith('[') && line.endsWith(']')) {
+                last = QString::fromUtf8(line.mid(1, line.size() - 2)).trimmed();
+                haveSection = true;
+                break;
+            }
+            if (start < 0)
+                break;
+            end = start;
+        }
+        if (!haveSection || last.compare(section, Qt::CaseInsensitive) != 0) {
+            IniFile ini(path);
+            ini.writeString(section, key, value);
+            return ini.flush();
+        }
+        if (!f.open(QIODevice::Append))
+            return false;
+        QByteArray out;
+        if (!data.isEmpty() && !data.endsWith('\n'))
+            out += "\r\n";
+        out += (oneLine(key) + '=' + oneLine(value)).toUtf8() + "\r\n";
+        return f.write(out) == out.size();
+    }
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray out =
+        ('[' + section + "]\r\n" + oneLine(key) + '=' + oneLine(value) + "\r\n").toUtf8();
+    return f.write(out) == out.size();
+}
+
+} // namespace nv::ini

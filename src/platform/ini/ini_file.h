@@ -1,0 +1,61 @@
+#pragma once
+// Windows INI files as text: sections and keys matched without case, order kept, UTF-8.
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace nv::ini {
+
+class IniFile
+{
+public:
+    explicit IniFile(const QString &path);
+
+    const QString &path() const { return m_path; }
+    bool exists() const;
+
+    std::optional<QString> value(const QString &section, const QString &key) const;
+    QString readString(const QString &section, const QString &key,
+                       const QString &defaultValue = {}) const;
+    void writeString(const QString &section, const QString &key, const QString &value);
+    void deleteKey(const QString &section, const QString &key);
+    void eraseSection(const QString &section);
+    QStringList sections() const;
+    QStringList keys(const QString &section) const;
+    bool sectionExists(const QString &section) const;
+
+    // Files holding secrets are written readable by their owner only.
+    void setOwnerOnly(bool on) { m_ownerOnly = on; }
+    // Writes the whole file; false when it cannot be written.
+    bool flush();
+
+    // Adds one entry at the end of `section` without rewriting the file when the section is the
+    // file's last one (or the file is new); otherwise rewrites it. Line breaks in key or value
+    // are written as <CR> and <LF>, so the entry stays on one line.
+    static bool appendEntry(const QString &path, const QString &section, const QString &key,
+                            const QString &value);
+    static QString oneLine(const QString &text);
+
+private:
+    struct Line
+    {
+        QString key; // empty for comments and blank lines
+        QString value;
+        QString raw;
+    };
+    struct Section
+    {
+        QString name;
+        std::vector<Line> lines;
+    };
+    Section *findSection(const QString &name);
+    const Section *findSection(const QString &name) const;
+    void load();
+
+    QString m_path;
+    std::vector<Section> m_sections; // the first one (empty name) holds lines before any section
+    bool m_ownerOnly = false;
+};
+
+} // namespace nv::ini

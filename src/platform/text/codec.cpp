@@ -1,0 +1,56 @@
+#include "platform/text/codec.h"
+
+#include "platform/deployment.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace nv::codec {
+
+namespace {
+QByteArray codecName(int codePage)
+{
+    switch (codePage) {
+    case 65001:
+        return "UTF-8";
+    case 857:
+    case 850:
+    case 437:
+        return "IBM" + QByteArray::number(codePage);
+    default:
+        return "windows-" + QByteArray::number(codePage);
+    }
+}
+} // namespace
+
+int ansiCodePage()
+{
+    bool ok = false;
+    const int cp = deploymentValue("Codepages", "Ansi").toInt(&ok);
+    return ok && cp > 0 ? cp : 1254;
+}
+
+int oemCodePage()
+{
+    bool ok = false;
+    const int cp = deploymentValue("Codepages", "Oem").toInt(&ok);
+    return ok && cp > 0 ? cp : 857;
+}
+
+QByteArray encode(const QString &text, int codePage)
+{
+    QStringEncoder enc(codecName(codePage).constData());
+    if (!enc.isValid())
+        enc = QStringEncoder(QStringConverter::Latin1);
+    return enc.encode(text);
+}
+
+QString decode(const QByteArray &bytes, int codePage)
+{
+    QStringDecoder dec(codecName(codePage).constData());
+    if (!dec.isValid())
+        dec = QStringDecoder(QStringConverter::Latin1);
+    return dec.decode(bytes);
+}
+
+} // namespace nv::codec

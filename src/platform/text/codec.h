@@ -1,0 +1,21 @@
+#pragma once
+// The one codec layer: Windows code pages to and from QString, through Qt's ICU codecs.
+#include <QByteArray>
+#include <QString>
+
+namespace nv::codec {
+
+// The ANSI code page of the deployment (Deployment.ini [Codepages] Ansi, default 1254).
+int ansiCodePage();
+// The OEM code page of the deployment (Deployment.ini [Codepages] Oem, default 857).
+int oemCodePage();
+
+QByteArray encode(const QString &text, int codePage);
+QString decode(const QByteArray &bytes, int codePage);
+
+inline QByteArray toAnsi(const QString &text) { return encode(text, ansiCodePage()); }
+inline QString fromAnsi(const QByteArray &bytes) { return decode(bytes, ansiCodePage()); }
+inline QByteArray toOem(const QString &text) { return encode(text, oemCodePage()); }
+inline QString fromOem(const QByteArray &bytes) { return decode(bytes, oemCodePage()); }
+
+} // namespace nv::codec

@@ -1,0 +1,100 @@
+#include "platform/text/turkish.h"
+
+namespace nv::turkish {
+
+namespace {
+inline QChar lowerChar(QChar c)
+{
+    if (c == u'I')
+        return u'ı';
+    if (c == u'İ')
+        return u'i';
+    return c.toLower();
+}
+
+inline QChar upperChar(QChar c)
+{
+    if (c == u'i')
+        return u'İ';
+    if (c == u'ı')
+        return u'I';
+    return c.toUpper();
+}
+
+// Sort weight of a folded (lower-case) character.
+inline int weight(QChar c)
+{
+    static const QString alphabet = QStringLiteral("abcçdefgğhıijklmnoöpqrsştuüvwxyz");
+    const int i = alphabet.indexOf(c);
+    if (i >= 0)
+        return 0x200 + i;
+    const ushort u = c.unicode();
+    return u < 0x80 ? u : 0x1000 + u;
+}
+
+bool likeAt(QStringView p, int pi, QStringView v, int vi, QChar esc)
+{
+    while (pi < p.size()) {
+        QChar pc = p[pi];
+        if (!esc.isNull() && pc == esc && pi + 1 < p.size()) {
+            if (vi >= v.size() || lowerChar(p[pi + 1]) != lowerChar(v[vi]))
+                return false;
+            pi += 2;
+            ++vi;
+            continue;
+        }
+        if (pc == u'%') {
+            while (pi < p.size() && p[pi] == u'%')
+                ++pi;
+            if (pi == p.size())
+                return true;
+            for (int k = vi; k <= v.size(); ++k)
+                if (likeAt(p, pi, v, k, esc))
+                    return true;
+            return false;
+        }
+        if (vi >= v.size())
+            return false;
+        if (pc != u'_' && lowerChar(pc) != lowerChar(v[vi]))
+            return false;
+        ++pi;
+        ++vi;
+    }
+    return vi == v.size();
+}
+} // namespace
+
+QString toUpper(const QString &s)
+{
+    QString out(s.size(), Qt::Uninitialized);
+    for (int i = 0; i < s.size(); ++i)
+        out[i] = upperChar(s[i]);
+    return out;
+}
+
+QString toLower(const QString &s)
+{
+    QString out(s.size(), Qt::Uninitialized);
+    for (int i = 0; i < s.size(); ++i)
+        out[i] = lowerChar(s[i]);
+    return out;
+}
+
+int compareNoCase(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const int wa = weight(lowerChar(a[i]));
+        const int wb = weight(lowerChar(b[i]));
+        if (wa != wb)
+            return wa < wb ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool like(QStringView pattern, QStringView value, QChar escape)
+{
+    return likeAt(pattern, 0, value, 0, escape);
+}
+
+} // namespace nv::turkish

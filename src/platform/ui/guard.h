@@ -1,0 +1,20 @@
+#pragma once
+// The handler guard: every slot and event handler of the framework runs inside it. `Abort` ends
+// the handler silently; any other exception goes to the error box through the prompt seam.
+#include <functional>
+
+namespace nv {
+
+// Runs `fn`; returns false when it ended by an exception.
+bool guarded(const std::function<void()> &fn);
+
+// Wraps a callable for connect(): the slot runs guarded.
+template <typename F>
+auto guard(F fn)
+{
+    return [fn = std::move(fn)](auto &&...args) {
+        guarded([&] { fn(std::forward<decltype(args)>(args)...); });
+    };
+}
+
+} // namespace nv

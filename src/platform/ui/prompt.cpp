@@ -1,0 +1,79 @@
+#include "platform/ui/prompt.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace nv::prompt {
+
+namespace {
+QString g_title = QStringLiteral("Norvani Interface");
+
+Answer qtBox(const Request &r)
+{
+    const QString title = r.title.isEmpty() ? g_title : r.title;
+    QWidget *parent = QApplication::activeWindow();
+    switch (r.kind) {
+    case Kind::Information:
+        QMessageBox::information(parent, title, r.text);
+        return Answer::Ok;
+    case Kind::Warning:
+        QMessageBox::warning(parent, title, r.text);
+        return Answer::Ok;
+    case Kind::Error:
+        QMessageBox::critical(parent, title, r.text);
+        return Answer::Ok;
+    case Kind::Question:
+        return QMessageBox::question(parent, title, r.text) == QMessageBox::Yes ? Answer::Yes
+                                                                                 : Answer::No;
+    case Kind::YesNoCancel: {
+        const auto b = QMessageBox::question(
+            parent, title, r.text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        return b == QMessageBox::Yes ? Answer::Yes
+               : b == QMessageBox::No ? Answer::No
+                                      : Answer::Cancel;
+    }
+    }
+    return Answer::Ok;
+}
+
+Handler &current()
+{
+    static Handler h = qtBox;
+    return h;
+}
+} // namespace
+
+Answer show(const Request &request)
+{
+    Handler h = current(); // a handler may replace itself while it runs
+    return h ? h(request) : Answer::Cancel;
+}
+
+Answer show(Kind kind, const QString &text, const QString &title)
+{
+    return show(Request{kind, title, text});
+}
+
+Handler setHandler(Handler h)
+{
+    Handler old = std::move(current());
+    current() = h ? std::move(h) : Handler(qtBox);
+    return old;
+}
+
+Handler handler()
+{
+    return current();
+}
+
+QString applicationTitle()
+{
+    return g_title;
+}
+
+void setApplicationTitle(const QString &title)
+{
+    g_title = title;
+}
+
+} // namespace nv::prompt

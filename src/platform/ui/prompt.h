@@ -1,0 +1,46 @@
+#pragma once
+// Every message box and question passes this one seam. Tests install a scripted handler; the
+// exchange link installs one that writes boxes to its log while it runs.
+#include <QString>
+#include <functional>
+
+namespace nv::prompt {
+
+enum class Kind { Information, Warning, Error, Question, YesNoCancel };
+enum class Answer { Ok, Yes, No, Cancel };
+
+struct Request
+{
+    Kind kind = Kind::Information;
+    QString title;
+    QString text;
+};
+
+using Handler = std::function<Answer(const Request &)>;
+
+// Shows a prompt through the installed handler (plain Qt boxes by default).
+Answer show(const Request &request);
+Answer show(Kind kind, const QString &text, const QString &title = {});
+
+// Installs a handler; returns the one it replaces.
+Handler setHandler(Handler handler);
+Handler handler();
+
+// The application title used as the caption of boxes.
+QString applicationTitle();
+void setApplicationTitle(const QString &title);
+
+// Puts a handler in place for a scope and restores the previous one after it.
+class ScopedHandler
+{
+public:
+    explicit ScopedHandler(Handler h) : m_previous(setHandler(std::move(h))) {}
+    ~ScopedHandler() { setHandler(std::move(m_previous)); }
+    ScopedHandler(const ScopedHandler &) = delete;
+    ScopedHandler &operator=(const ScopedHandler &) = delete;
+
+private:
+    Handler m_previous;
+};
+
+} // namespace nv::prompt

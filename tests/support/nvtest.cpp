@@ -1,0 +1,282 @@
+#include "nvtest.h"
+
+#include "core/fsdm.h"
+#include "core/settings.h"
+#include "core/values.h"
+#include "platform/db/connection.h"
+#include "platform/ini/ini_file.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <deque>
+
+namespace nvtest {
+
+std::string backendName(Backend b)
+{
+    return b == Backend::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+TempHome::TempHome() : m_previous(qgetenv("SANTRAL_HOME"))
+{
+    qputenv("SANTRAL_HOME", m_dir.path().toUtf8());
+}
+
+TempHome::~TempHome()
+{
+    if (m_previous.isEmpty())
+        qunsetenv("SANTRAL_HOME");
+    else
+        qputenv("SANTRAL_HOME", m_previous);
+}
+
+QString TempHome::path() const
+{
+    return m_dir.path() + '/';
+}
+
+QString TempHome::file(const QString &relative) const
+{
+    QString r = relative;
+    r.replace('\\', '/');
+    return path() + r;
+}
+
+void TempHome::writeFile(const QString &relative, const QByteArray &content) const
+{
+    const QString p = file(relative);
+    QDir().mkpath(QFileInfo(p).absolutePath());
+    QFile f(p);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(content);
+}
+
+QByteArray TempHome::readFile(const QString &relative) const
+{
+    QFile f(file(relative));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString pgHost()
+{
+    const QString h = qEnvironmentVariable("NV_TEST_PG_HOST");
+    return h.isEmpty() ? QStringLiteral("127.0.0.1") : h;
+}
+int pgPort()
+{
+    return qEnvironmentVariableIntValue("NV_TEST_PG_PORT");
+}
+QString pgDatabase()
+{
+    const QString d = qEnvironmentVariable("NV_TEST_PG_DB");
+    return d.isEmpty() ? QStringLiteral("santral_test") : d;
+}
+QString pgUser()
+{
+    const QString u = qEnvironmentVariable("NV_TEST_PG_USER");
+    return u.isEmpty() ? QStringLiteral("postgres") : u;
+}
+
+namespace {
+QSqlDatabase adminConnection()
+{
+    const QString name = QStringLiteral("nvtest_admin");
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase db = QSqlDatabase::database(name);
+        if (db.isOpen())
+            return db;
+    }
+    QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                   : QSqlDatabase::addDatabase("QPSQL", name);
+    db.setHostName(pgHost());
+    db.setPort(pgPort());
+    db.setDatabaseName(pgDatabase());
+    db.setUserName(pgUser());
+    db.setConnectOptions("connect_timeout=3");
+    db.open();
+    return db;
+}
+
+QAtomicInt g_schemaCounter;
+} // namespace
+
+bool postgresAvailable()
+{
+    static int known = -1;
+    if (known < 0)
+        known = pgPort() > 0 && adminConnection().isOpen() ? 1 : 0;
+    return known == 1;
+}
+
+TestDatabase::TestDatabase(Backend backend, const QString &home) : m_backend(backend), m_home(home)
+{
+    if (backend == Backend::SQLite) {
+        QDir().mkpath(home + "DB");
+        m_name = home + QStringLiteral("DB/HOTEL.DB");
+        return;
+    }
+    m_name = QStringLiteral("t%1_%2_%3")
+                 .arg(QCoreApplication::applicationPid())
+                 .arg(QDateTime::currentMSecsSinceEpoch() % 100000000)
+                 .arg(g_schemaCounter.fetchAndAddRelaxed(1));
+    QSqlQuery q(adminConnection());
+    if (!q.exec(QStringLiteral("CREATE SCHEMA %1").arg(m_name)))
+        ADD_FAILURE() << "cannot create schema: " << q.lastError().text().toStdString();
+}
+
+TestDatabase::~TestDatabase()
+{
+    if (m_backend == Backend::PostgreSQL && postgresAvailable()) {
+        QSqlQuery q(adminConnection());
+        q.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_name));
+    }
+}
+
+QString TestDatabase::connectionString() const
+{
+    if (m_backend == Backend::SQLite)
+        return QStringLiteral("Provider=SQLite;Data Source=%1;Persist Security Info=False").arg(m_name);
+    return QStringLiteral("Provider=PostgreSQL;User ID=%1;Persist Security Info=False;"
+                          "Initial Catalog=%2;Data Source=%3\\%4,%5")
+        .arg(pgUser(), m_name, pgHost(), pgDatabase())
+        .arg(pgPort());
+}
+
+void TestDatabase::writeDatabaseIni(const QString &home) const
+{
+    nv::ini::IniFile ini(home + QStringLiteral("Database.ini"));
+    if (m_backend == Backend::SQLite) {
+        ini.writeString("Database", "SQL Server 2000", "0");
+        QString rel = m_name.mid(home.size());
+        rel.replace('/', '\\');
+        ini.writeString("Hotel", QString::fromUtf8("Veri Tabanı Dosyası"), rel);
+    } else {
+        ini.writeString("Database", "SQL Server 2000", "1");
+        ini.writeString("SQL Server Params", "Server Name",
+                        QStringLiteral("%1\\%2,%3").arg(pgHost(), pgDatabase()).arg(pgPort()));
+        ini.writeString("SQL Server Params", "Login Name", pgUser());
+        ini.writeString("SQL Server Params", "Database Name", m_name);
+        ini.writeString("SQL Server Params", "Pswd Encrypted", "");
+        ini.writeString("SQL Server Params", "Numeric Pswd Encrypted", "");
+    }
+    ini.setOwnerOnly(true);
+    ini.flush();
+}
+
+void TestDatabase::exec(const QStringList &statements) const
+{
+    nv::db::Connection c;
+    c.setConnectionString(connectionString());
+    for (const QString &s : statements)
+        c.execute(s);
+}
+
+// --- prompts ---------------------------------------------------------------------------------
+
+namespace {
+struct Expectation
+{
+    nv::prompt::Kind kind;
+    QString text;
+    nv::prompt::Answer answer;
+    bool always;
+};
+std::deque<Expectation> g_expected;
+std::vector<ShownPrompt> g_shown;
+
+nv::prompt::Answer scripted(const nv::prompt::Request &r)
+{
+    g_shown.push_back({r.kind, r.text});
+    for (auto it = g_expected.begin(); it != g_expected.end(); ++it) {
+        if (it->kind == r.kind && (it->text.isEmpty() || r.text.contains(it->text))) {
+            const auto a = it->answer;
+            if (!it->always)
+                g_expected.erase(it);
+            return a;
+        }
+    }
+    ADD_FAILURE() << "unscripted prompt: " << r.text.toStdString();
+    return nv::prompt::Answer::Cancel;
+}
+
+class PromptListener : public ::testing::EmptyTestEventListener
+{
+    void OnTestStart(const ::testing::TestInfo &) override
+    {
+        g_expected.clear();
+        g_shown.clear();
+        nv::prompt::setHandler(scripted);
+    }
+    void OnTestEnd(const ::testing::TestInfo &) override { g_expected.clear(); }
+};
+
+struct Registrar
+{
+    Registrar()
+    {
+        ::testing::UnitTest::GetInstance()->listeners().Append(new PromptListener);
+    }
+};
+} // namespace
+
+void registerPromptListener()
+{
+    static Registrar r;
+}
+
+void expectPrompt(nv::prompt::Kind kind, const QString &textContains, nv::prompt::Answer answer)
+{
+    g_expected.push_back({kind, textContains, answer, false});
+}
+
+void allowPrompts(nv::prompt::Kind kind, nv::prompt::Answer answer)
+{
+    g_expected.push_back({kind, QString(), answer, true});
+}
+
+const std::vector<ShownPrompt> &shownPrompts()
+{
+    return g_shown;
+}
+
+bool allExpectedPromptsShown()
+{
+    for (const auto &e : g_expected)
+        if (!e.always)
+            return false;
+    return true;
+}
+
+bool waitFor(const std::function<bool()> &condition, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+DataModuleFixture::DataModuleFixture(const TestDatabase &db, const QString &home)
+{
+    db.writeDatabaseIni(home);
+    nv::core::resetValues();
+    nv::core::ResetCaches();
+    nv::core::CreateDataModule();
+}
+
+DataModuleFixture::~DataModuleFixture()
+{
+    nv::core::DestroyDataModule();
+    nv::core::ResetCaches();
+    nv::core::resetValues();
+}
+
+} // namespace nvtest

@@ -1,0 +1,109 @@
+#pragma once
+// Shared test utilities: a program folder per test, a fresh database per test on either back
+// end, scripted prompts, and the data module started as the program starts it.
+#include "platform/ui/prompt.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace nvtest {
+
+enum class Backend { SQLite, PostgreSQL };
+inline const Backend AllBackends[] = {Backend::SQLite, Backend::PostgreSQL};
+std::string backendName(Backend b);
+// For INSTANTIATE_TEST_SUITE_P(..., ::testing::ValuesIn(nvtest::AllBackends), nvtest::BackendParamName).
+struct BackendParamName
+{
+    std::string operator()(const ::testing::TestParamInfo<Backend> &info) const
+    {
+        return backendName(info.param);
+    }
+};
+
+// A program folder of its own (SANTRAL_HOME) for the test's lifetime.
+class TempHome
+{
+public:
+    TempHome();
+    ~TempHome();
+    QString path() const; // ends with '/'
+    QString file(const QString &relative) const;
+    void writeFile(const QString &relative, const QByteArray &content) const;
+    QByteArray readFile(const QString &relative) const;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_previous;
+};
+
+// PostgreSQL of the test run (started by the test script); its coordinates come from
+// NV_TEST_PG_HOST, NV_TEST_PG_PORT, NV_TEST_PG_DB, NV_TEST_PG_USER.
+bool postgresAvailable();
+QString pgHost();
+int pgPort();
+QString pgDatabase();
+QString pgUser();
+
+// A fresh company database: a SQLite file below the program folder's DB folder, or a new
+// PostgreSQL schema (dropped at the end).
+class TestDatabase
+{
+public:
+    TestDatabase(Backend backend, const QString &home);
+    ~TestDatabase();
+    Backend backend() const { return m_backend; }
+    // The connection string our connection class takes.
+    QString connectionString() const;
+    // For SQLite the file's path; for PostgreSQL the schema.
+    QString name() const { return m_name; }
+    // Writes Database.ini of `home` so that the data module connects here.
+    void writeDatabaseIni(const QString &home) const;
+    // Runs statements on a connection of its own (fixtures).
+    void exec(const QStringList &statements) const;
+
+private:
+    Backend m_backend;
+    QString m_name;
+    QString m_home;
+};
+
+// Skips the test when the back end is not there; with CI=true a missing PostgreSQL fails.
+#define NV_REQUIRE_BACKEND(b)                                                                  \
+    do {                                                                                       \
+        if ((b) == ::nvtest::Backend::PostgreSQL && !::nvtest::postgresAvailable()) {          \
+            if (qEnvironmentVariable("CI") == QLatin1String("true"))                           \
+                FAIL() << "PostgreSQL is required on CI";                                      \
+            GTEST_SKIP() << "PostgreSQL not available";                                        \
+        }                                                                                      \
+    } while (0)
+
+// Prompts: a prompt that no test scripted fails the test at once.
+struct ShownPrompt
+{
+    nv::prompt::Kind kind;
+    QString text;
+};
+// The next prompt whose text contains `textContains` gets `answer`.
+void expectPrompt(nv::prompt::Kind kind, const QString &textContains,
+                  nv::prompt::Answer answer = nv::prompt::Answer::Ok);
+// Every further prompt of this kind is answered, for the rest of the test.
+void allowPrompts(nv::prompt::Kind kind, nv::prompt::Answer answer = nv::prompt::Answer::Ok);
+const std::vector<ShownPrompt> &shownPrompts();
+// True when every expected prompt was shown.
+bool allExpectedPromptsShown();
+
+// Runs the event loop until `condition` holds or `ms` passed; returns the condition.
+bool waitFor(const std::function<bool()> &condition, int ms = 5000);
+
+// The data module started on `db`, as the program starts it; destroyed with the fixture.
+class DataModuleFixture
+{
+public:
+    DataModuleFixture(const TestDatabase &db, const QString &home);
+    ~DataModuleFixture();
+};
+
+} // namespace nvtest
