@@ -23,21 +23,22 @@ sqlite3 *handleOf(const QSqlDatabase &db)
 
 QString textArg(sqlite3_value *v)
 {
-    const auto *p = reinterpret_cast<const char16_t *>(sqlite3_value_text16(v));
-    const int bytes = sqlite3_value_bytes16(v);
-    return p ? QString::fromUtf16(p, bytes / 2) : QString();
+    const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    const int bytes = sqlite3_value_bytes(v);
+    return p ? QString::fromUtf8(p, bytes) : QString();
 }
 
 int collateNoCase(void *, int la, const void *a, int lb, const void *b)
 {
-    const QStringView va(static_cast<const char16_t *>(a), la / 2);
-    const QStringView vb(static_cast<const char16_t *>(b), lb / 2);
+    const QString va = QString::fromUtf8(static_cast<const char *>(a), la);
+    const QString vb = QString::fromUtf8(static_cast<const char *>(b), lb);
     return turkish::compareNoCase(va, vb);
 }
 
 void resultText(sqlite3_context *ctx, const QString &s)
 {
-    sqlite3_result_text16(ctx, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+    const QByteArray u = s.toUtf8();
+    sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
 }
 
 void fnUpper(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -95,8 +96,9 @@ void prepareConnection(QSqlDatabase &db, int busyTimeoutMs)
     if (!h)
         throw DbError(ErrorKind::Other, QStringLiteral("SQLite handle not available"));
     sqlite3_busy_timeout(h, busyTimeoutMs);
-    const int flags = SQLITE_UTF16 | SQLITE_DETERMINISTIC;
-    sqlite3_create_collation_v2(h, "NOCASE", SQLITE_UTF16, nullptr, collateNoCase, nullptr);
+    // Registered for UTF-8, the files' encoding, so they take the place of the built-in ones.
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_collation_v2(h, "NOCASE", SQLITE_UTF8, nullptr, collateNoCase, nullptr);
     sqlite3_create_function_v2(h, "upper", 1, flags, nullptr, fnUpper, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(h, "lower", 1, flags, nullptr, fnLower, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(h, "like", 2, flags, nullptr, fnLike, nullptr, nullptr, nullptr);

@@ -1,0 +1,231 @@
+#include "nvtest.h"
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QElapsedTimer>
+#include <QFile>
+
+using namespace nv::db;
+using TB = nvtest::Backend;
+
+namespace {
+class ConnectionTest : public ::testing::TestWithParam<nvtest::Backend>
+{
+protected:
+    void SetUp() override
+    {
+        NV_REQUIRE_BACKEND(GetParam());
+        db = std::make_unique<nvtest::TestDatabase>(GetParam(), home.path());
+        conn.setConnectionString(db->connectionString());
+        conn.open();
+        const Dialect &d = conn.dialect();
+        conn.execute("CREATE TABLE KISI (ID " + d.autoIncrementKey() + ", AD "
+                     + d.columnType(FieldKind::WideString, 30) + ", TARIH "
+                     + d.columnType(FieldKind::DateTime) + ", TUTAR "
+                     + d.columnType(FieldKind::Float) + ", ADET " + d.columnType(FieldKind::Integer)
+                     + ", AKTIF " + d.columnType(FieldKind::Boolean) + ")");
+        conn.execute("CREATE UNIQUE INDEX UX_KISI_AD ON KISI (AD)");
+    }
+    void insert(const QString &name, const QDateTime &when = {}, double amount = 0)
+    {
+        conn.execute("INSERT INTO KISI (AD, TARIH, TUTAR, ADET, AKTIF) VALUES (:AD, :T, :TU, 1, :A)",
+                     {{"AD", name}, {"T", when}, {"TU", amount}, {"A", true}});
+    }
+    QStringList names(const QString &sql, const Params &p = {})
+    {
+        DataSet ds;
+        ds.setConnection(&conn);
+        ds.setCommandText(sql);
+        ds.params() = p;
+        ds.open();
+        QStringList out;
+        for (; !ds.eof(); ds.next())
+            out << ds.fieldByName("ad")->asString();
+        return out;
+    }
+
+    nvtest::TempHome home;
+    std::unique_ptr<nvtest::TestDatabase> db;
+    Connection conn;
+};
+} // namespace
+
+TEST_P(ConnectionTest, TextComparesWithoutCaseByTurkishRules)
+{
+    for (const char *n : {"İSTANBUL", "ışık", "Çorum", "cuma", "Ilgaz", "zafer", "Ankara"})
+        insert(QString::fromUtf8(n));
+    EXPECT_EQ(names("SELECT AD FROM KISI WHERE AD = 'istanbul'"), QStringList({QString::fromUtf8("İSTANBUL")}));
+    EXPECT_EQ(names("SELECT AD FROM KISI WHERE AD = 'IŞIK'"), QStringList({QString::fromUtf8("ışık")}));
+    EXPECT_TRUE(names("SELECT AD FROM KISI WHERE AD = 'isik'").isEmpty());
+    EXPECT_EQ(names("SELECT AD FROM KISI WHERE AD LIKE 'ılg%'"), QStringList({"Ilgaz"}));
+    EXPECT_EQ(names("SELECT AD FROM KISI WHERE UPPER(AD) = 'ÇORUM'"), QStringList({QString::fromUtf8("Çorum")}));
+    EXPECT_EQ(names("SELECT AD FROM KISI WHERE AD IN ('ANKARA','ZAFER') ORDER BY AD"),
+              QStringList({"Ankara", "zafer"}));
+    EXPECT_EQ(names("SELECT AD FROM KISI WHERE AD IN ('cuma','ÇORUM') ORDER BY AD"),
+              QStringList({"cuma", QString::fromUtf8("Çorum")}));
+    // The unique index holds without case.
+    try {
+        insert("ankara");
+        FAIL() << "duplicate accepted";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.kind(), ErrorKind::UniqueKey) << e.message().toStdString();
+    }
+}
+
+TEST_P(ConnectionTest, ValuesRoundTripWithTheirKinds)
+{
+    const QDateTime when(QDate(2026, 12, 16), QTime(6, 30, 0));
+    insert("a", when, 12.5);
+    DataSet ds;
+    ds.setConnection(&conn);
+    ds.setCommandText("SELECT ID, AD, TARIH, TUTAR, ADET, AKTIF FROM KISI WHERE TARIH = :T");
+    ds.setParam("T", when);
+    ds.open();
+    ASSERT_EQ(ds.recordCount(), 1);
+    EXPECT_EQ(ds.fieldByName("tarih")->asDateTime(), when);
+    EXPECT_EQ(ds.fieldByName("TARIH")->dataType(), FieldKind::DateTime);
+    EXPECT_DOUBLE_EQ(ds.fieldByName("TUTAR")->asFloat(), 12.5);
+    EXPECT_EQ(ds.fieldByName("ADET")->asInteger(), 1);
+    EXPECT_TRUE(ds.fieldByName("AKTIF")->asBoolean());
+    EXPECT_TRUE(isIntegerKind(ds.fieldByName("ID")->dataType()));
+    EXPECT_EQ(ds.findField("nope"), nullptr);
+    EXPECT_THROW(ds.fieldByName("nope"), nv::Error);
+    // A day compares with the date literal of the back end.
+    DataSet day;
+    day.setConnection(&conn);
+    conn.execute("INSERT INTO KISI (AD, TARIH) VALUES ('b', " + conn.dialect().dateLiteral(when.date()) + ")");
+    day.setCommandText("SELECT AD FROM KISI WHERE TARIH = " + conn.dialect().dateLiteral(when.date()));
+    day.open();
+    ASSERT_EQ(day.recordCount(), 1);
+    EXPECT_EQ(day.fieldByName("AD")->asString(), "b");
+}
+
+TEST_P(ConnectionTest, ForwardOnlyWalksOnce)
+{
+    for (int i = 0; i < 5; ++i)
+        insert(QString("n%1").arg(i));
+    DataSet ds;
+    ds.setConnection(&conn);
+    ds.setForwardOnly(true);
+    ds.setCommandText("SELECT AD FROM KISI ORDER BY AD");
+    ds.open();
+    EXPECT_EQ(ds.recordCount(), -1);
+    QStringList seen;
+    for (; !ds.eof(); ds.next())
+        seen << ds.fieldByName("AD")->asString();
+    EXPECT_EQ(seen, QStringList({"n0", "n1", "n2", "n3", "n4"}));
+    EXPECT_THROW(ds.prior(), nv::Error);
+}
+
+TEST_P(ConnectionTest, ErrorKindsAndTransactions)
+{
+    struct Case
+    {
+        const char *sql;
+        ErrorKind kind;
+    } cases[] = {
+        {"INSERT INTO KISI (AD) VALUES (NULL)", ErrorKind::Other}, // AD may be null
+        {"SELECT NOPE FROM KISI", ErrorKind::Other},
+    };
+    for (const Case &c : cases) {
+        try {
+            conn.execute(c.sql);
+            if (c.kind != ErrorKind::Other)
+                ADD_FAILURE() << c.sql;
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.kind(), c.kind) << c.sql;
+        }
+    }
+    conn.execute("CREATE TABLE NN (A INTEGER NOT NULL)");
+    try {
+        conn.execute("INSERT INTO NN (A) VALUES (NULL)");
+        FAIL();
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.kind(), ErrorKind::NotNull);
+    }
+    conn.beginTrans();
+    insert("rolled back");
+    conn.rollbackTrans();
+    conn.beginTrans();
+    insert("kept");
+    conn.commitTrans();
+    EXPECT_EQ(names("SELECT AD FROM KISI WHERE AD <> ''"), QStringList({"kept"}));
+}
+
+TEST_P(ConnectionTest, ReopensOnTheNextStatementAfterAClose)
+{
+    int connects = 0;
+    conn.onAfterConnect = [&](Connection &) { ++connects; };
+    conn.close();
+    insert("x");
+    EXPECT_EQ(connects, 1);
+    EXPECT_TRUE(conn.isOpen());
+}
+
+TEST_P(ConnectionTest, LostConnectionIsTold)
+{
+    if (GetParam() != TB::PostgreSQL)
+        GTEST_SKIP() << "a file does not go away";
+    DataSet pid;
+    pid.setConnection(&conn);
+    pid.setCommandText("SELECT pg_backend_pid() AS P");
+    pid.open();
+    const int backend = pid.fieldByName("P")->asInteger();
+    Connection killer;
+    killer.setConnectionString(db->connectionString());
+    killer.execute(QString("SELECT pg_terminate_backend(%1)").arg(backend));
+    try {
+        insert("after");
+        FAIL() << "statement on a dead connection succeeded";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.kind(), ErrorKind::ConnectionLost) << e.message().toStdString();
+    }
+    EXPECT_FALSE(conn.isOpen());
+    insert("after reconnect");
+    EXPECT_EQ(names("SELECT AD FROM KISI"), QStringList({"after reconnect"}));
+}
+
+TEST_P(ConnectionTest, EachDatabaseIsItsOwnSchemaOrFile)
+{
+    insert("mine");
+    nvtest::TestDatabase other(GetParam(), home.path() + "other/");
+    Connection c2;
+    c2.setConnectionString(other.connectionString());
+    EXPECT_THROW(c2.execute("SELECT * FROM KISI"), DbError);
+    if (GetParam() == TB::SQLite) {
+        // The setup file is attached as KESRASETUP beside the company file.
+        conn.execute("CREATE TABLE KESRASETUP.LANGCODE (KODU VARCHAR(5))");
+        conn.execute("INSERT INTO KESRASETUP.LANGCODE (KODU) VALUES ('tr')");
+        EXPECT_TRUE(QFile::exists(home.path() + "DB/KESRASETUP.DB"));
+        DataSet wal;
+        wal.setConnection(&conn);
+        wal.setCommandText("PRAGMA journal_mode");
+        wal.open();
+        EXPECT_EQ(wal.fields(0)->asString(), "wal");
+    } else {
+        Connection missing;
+        missing.setConnectionString(QString(db->connectionString()).replace(db->name(), "no_such_schema"));
+        EXPECT_THROW(missing.open(), DbError);
+    }
+}
+
+TEST(ConnectionBackoff, ASecondTryRightAfterAFailureFailsAtOnce)
+{
+    Connection c;
+    c.setConnectionString("Provider=PostgreSQL;User ID=x;Initial Catalog=a;Data Source=127.0.0.1\\x,1");
+    EXPECT_THROW(c.open(), DbError);
+    QElapsedTimer t;
+    t.start();
+    try {
+        c.open();
+        FAIL();
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.kind(), ErrorKind::ConnectFailed);
+    }
+    EXPECT_LT(t.elapsed(), 500);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ConnectionTest, ::testing::ValuesIn(nvtest::AllBackends),
+                         nvtest::BackendParamName());
