@@ -47,12 +47,16 @@ QStringList CreateIndexSql(const db::Dialect &d, const TableDef &t)
 
 bool TableExists(db::Connection &c, const QString &table)
 {
-    db::DataSet ds;
-    ds.setConnection(&c);
-    ds.setCommandText(c.dialect().tableExistsSql());
-    ds.setParam(QStringLiteral("NAME"), table);
-    ds.open();
-    return !ds.isEmpty();
+    return c.tableExists(table);
+}
+
+// Statements a table needs beyond its columns and indexes.
+static QStringList ExtraTableSql(const TableDef &t)
+{
+    // PTARIH holds one row: a unique index on a constant refuses a second one.
+    if (t.name == QLatin1String("PTARIH"))
+        return {QStringLiteral("CREATE UNIQUE INDEX UX_PTARIH_ONEROW ON PTARIH ((1))")};
+    return {};
 }
 
 void CreateMissingTables(db::Connection &c, const QList<TableDef> &tables)
@@ -68,6 +72,8 @@ void CreateMissingTables(db::Connection &c, const QList<TableDef> &tables)
         for (const TableDef *t : missing) {
             c.execute(CreateTableSql(c.dialect(), *t));
             for (const QString &s : CreateIndexSql(c.dialect(), *t))
+                c.execute(s);
+            for (const QString &s : ExtraTableSql(*t))
                 c.execute(s);
         }
         c.commitTrans();
@@ -98,6 +104,41 @@ const QList<TableDef> &FrameworkTables()
          {"KODU"},
          {}},
         {QStringLiteral("PTARIH"), {{"TARIH", FieldKind::DateTime}}, {}, {}},
+        {QStringLiteral("SAYACLAR"),
+         {{"TABLENAME", FieldKind::WideString, 50, true}, {"SIRANO", FieldKind::Integer}},
+         {"TABLENAME"},
+         {}},
+        {QStringLiteral("DOVIZISL"),
+         {{"ID", FieldKind::AutoInc},
+          {"TARIH", FieldKind::DateTime},
+          {"KODU", FieldKind::WideString, 5},
+          {"KUR1", FieldKind::Float},
+          {"KUR2", FieldKind::Float},
+          {"KUR3", FieldKind::Float},
+          {"KUR4", FieldKind::Float},
+          {"MBDOVSATIS", FieldKind::Float},
+          {"MBEFALIS", FieldKind::Float},
+          {"MBEFSATIS", FieldKind::Float}},
+         {},
+         {{"KODU", "TARIH"}}},
+        {QStringLiteral("MESAJ"),
+         {{"ID", FieldKind::AutoInc},
+          {"TARIH", FieldKind::DateTime},
+          {"OKUNDU", FieldKind::Boolean},
+          {"GONDEREN", FieldKind::WideString, 15},
+          {"ALAN", FieldKind::WideString, 15},
+          {"MESAJ", FieldKind::WideMemo}},
+         {},
+         {}},
+        {QStringLiteral("SUBELER"),
+         {{"SUBEID", FieldKind::Integer, 0, true},
+          {"SUBEKODU", FieldKind::WideString, 10},
+          {"SUBEADI", FieldKind::WideString, 50},
+          {"HOTELCONNSTR", FieldKind::WideString, 500},
+          {"PERSONELCONNSTR", FieldKind::WideString, 500},
+          {"ZEBCONNSTR", FieldKind::WideString, 500}},
+         {"SUBEID"},
+         {}},
     };
     return tables;
 }

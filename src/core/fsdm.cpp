@@ -248,20 +248,15 @@ void TFSDM::runCreateSteps()
     // 16: the password-encoding switch moves to the product's rows.
     {
         const QString where = QStringLiteral("SECTIONSTR='Sistem' AND KEYNAME ='Kullanici Sifreleri Sifreli'");
-        DB->beginTrans();
-        try {
-            RunSql(QStringLiteral("INSERT INTO CONFIG (PROGNAME,SECTIONSTR,KEYNAME,VALUESTR) "
-                                  "SELECT 'NORVANI','Sistem','Kullanici Sifreleri Sifreli',"
-                                  "COALESCE((SELECT VALUESTR FROM CONFIG WHERE %1 AND VALUESTR='1' "
-                                  "LIMIT 1),'0') WHERE NOT EXISTS (SELECT VALUESTR FROM CONFIG "
-                                  "WHERE PROGNAME='NORVANI' AND %1)")
-                       .arg(where));
-            RunSql(QStringLiteral("DELETE FROM CONFIG WHERE PROGNAME <> 'NORVANI' AND ") + where);
-            DB->commitTrans();
-        } catch (...) {
-            DB->rollbackTrans();
-            throw;
-        }
+        // The NORVANI row is made first, so that a failure between the two leaves nothing lost;
+        // the next start finishes the move.
+        RunSql(QStringLiteral("INSERT INTO CONFIG (PROGNAME,SECTIONSTR,KEYNAME,VALUESTR) "
+                              "SELECT 'NORVANI','Sistem','Kullanici Sifreleri Sifreli',"
+                              "COALESCE((SELECT VALUESTR FROM CONFIG WHERE %1 AND VALUESTR='1' "
+                              "LIMIT 1),'0') WHERE NOT EXISTS (SELECT VALUESTR FROM CONFIG "
+                              "WHERE PROGNAME='NORVANI' AND %1)")
+                   .arg(where));
+        RunSql(QStringLiteral("DELETE FROM CONFIG WHERE PROGNAME <> 'NORVANI' AND ") + where);
     }
     // 17
     v.UserPasswordsEncrypted =

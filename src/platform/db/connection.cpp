@@ -312,6 +312,32 @@ int Connection::execute(const QString &sql, const Params &params)
     return q.numRowsAffected();
 }
 
+bool Connection::anyNameMatches(const QString &sql, const Params &params, const QString &name)
+{
+    QSqlQuery q = runQuery(sql, params, true);
+    while (q.next())
+        if (q.value(0).toString().compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool Connection::tableExists(const QString &table)
+{
+    return anyNameMatches(dialect().tableNamesSql(), {}, table);
+}
+
+bool Connection::viewExists(const QString &view)
+{
+    return anyNameMatches(dialect().viewNamesSql(), {}, view);
+}
+
+bool Connection::columnExists(const QString &table, const QString &column)
+{
+    // PostgreSQL keeps unquoted names in lower case; SQLite takes any case in the pragma.
+    const QString t = backend() == Backend::PostgreSQL ? table.toLower() : table;
+    return anyNameMatches(dialect().columnNamesSql(), {{QStringLiteral("TABLE"), t}}, column);
+}
+
 void Connection::beginTrans()
 {
     open();

@@ -47,6 +47,11 @@ public:
     // Prepares and runs a query (opening the connection when needed); used by the datasets.
     QSqlQuery runQuery(const QString &sql, const Params &params, bool forwardOnly);
 
+    // Whether the database holds the object; names match without case (ASCII rules).
+    bool tableExists(const QString &table);
+    bool viewExists(const QString &view);
+    bool columnExists(const QString &table, const QString &column);
+
     void beginTrans();
     void commitTrans();
     void rollbackTrans();
@@ -71,6 +76,7 @@ public:
 
 private:
     void applyStatementTimeout();
+    bool anyNameMatches(const QString &sql, const Params &params, const QString &name);
     void bindAll(QSqlQuery &q, const Params &params);
 
     QString m_connectionString;

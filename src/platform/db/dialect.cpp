@@ -163,33 +163,28 @@ FieldKind Dialect::kindFromTypeName(const QString &typeName, int *size) const
     return FieldKind::Unknown;
 }
 
-QString Dialect::tableExistsSql() const
+QString Dialect::tableNamesSql() const
 {
     if (isPostgres())
-        return QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema = "
-                              "current_schema() AND table_type = 'BASE TABLE' AND "
-                              "lower(table_name) = lower(:NAME)");
-    return QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
-                          "lower(name) = lower(:NAME)");
+        return QStringLiteral("SELECT table_name FROM information_schema.tables WHERE "
+                              "table_schema = current_schema() AND table_type = 'BASE TABLE'");
+    return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'");
 }
 
-QString Dialect::viewExistsSql() const
+QString Dialect::viewNamesSql() const
 {
     if (isPostgres())
-        return QStringLiteral("SELECT 1 FROM information_schema.views WHERE table_schema = "
-                              "current_schema() AND lower(table_name) = lower(:NAME)");
-    return QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'view' AND "
-                          "lower(name) = lower(:NAME)");
+        return QStringLiteral("SELECT table_name FROM information_schema.views WHERE "
+                              "table_schema = current_schema()");
+    return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'view'");
 }
 
-QString Dialect::columnExistsSql() const
+QString Dialect::columnNamesSql() const
 {
     if (isPostgres())
-        return QStringLiteral("SELECT 1 FROM information_schema.columns WHERE table_schema = "
-                              "current_schema() AND lower(table_name) = lower(:TABLE) AND "
-                              "lower(column_name) = lower(:COLUMN)");
-    return QStringLiteral("SELECT 1 FROM pragma_table_info(:TABLE) WHERE "
-                          "lower(name) = lower(:COLUMN)");
+        return QStringLiteral("SELECT column_name FROM information_schema.columns WHERE "
+                              "table_schema = current_schema() AND table_name = :TABLE");
+    return QStringLiteral("SELECT name FROM pragma_table_info(:TABLE)");
 }
 
 QString Dialect::readUncommittedSql() const

@@ -37,10 +37,11 @@ struct Dialect
     // Reads a declared or native column type back to a field kind.
     FieldKind kindFromTypeName(const QString &typeName, int *size = nullptr) const;
 
-    // Catalogue queries; each takes bound values (:NAME) and returns rows when the object exists.
-    QString tableExistsSql() const;  // :NAME
-    QString viewExistsSql() const;   // :NAME
-    QString columnExistsSql() const; // :TABLE, :COLUMN
+    // Catalogue queries listing names (:TABLE for columns). Names are matched by the caller with
+    // ASCII case rules: the back ends' Turkish lower() would turn "I" into a dotless i.
+    QString tableNamesSql() const;
+    QString viewNamesSql() const;
+    QString columnNamesSql() const; // :TABLE
 
     QString readUncommittedSql() const;
     // Values written by the layer for dates on SQLite: 'YYYY-MM-DD HH:MM:SS' in local time.
