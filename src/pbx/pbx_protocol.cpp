@@ -1,0 +1,493 @@
+#include "pbx/pbx_protocol.h"
+
+#include "platform/text/codec.h"
+
+#include <algorithm>
+
+namespace nv::pbx {
+
+namespace {
+
+const QString kEnq = QString(QChar(ENQ));
+const QString kAck = QString(QChar(ACK));
+
+QString readable(const QByteArray &bytes)
+{
+    return ShowControlChars(codec::fromAnsi(bytes));
+}
+
+} // namespace
+
+QString FoldTurkishToAscii(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= u'a' && u <= u'z') {
+            out += QChar(char16_t(u - u'a' + u'A'));
+            continue;
+        }
+        switch (u) {
+        case u'Ç': case u'ç': out += u'C'; break;
+        case u'Ş': case u'ş': out += u'S'; break;
+        case u'Ö': case u'ö': out += u'O'; break;
+        case u'Ğ': case u'ğ': out += u'G'; break;
+        case u'İ': case u'ı': out += u'I'; break;
+        case u'Ü': case u'ü': out += u'U'; break;
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
+QString ShowControlChars(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case 1: out += QLatin1String("<1>"); break;
+        case STX: out += QLatin1String("<STX>"); break;
+        case ETX: out += QLatin1String("<ETX>"); break;
+        case ACK: out += QLatin1String("<ACK>"); break;
+        case NAK: out += QLatin1String("<NAK>"); break;
+        case '\r': out += QLatin1String("<CR>"); break;
+        case '\n': out += QLatin1String("<LF>"); break;
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
+QString rightAlignedExtension(const QString &extension)
+{
+    return extension.rightJustified(5, u' ');
+}
+
+QString leftAlignedExtension(const QString &extension)
+{
+    return extension.leftJustified(5, u' ');
+}
+
+QString nameField(const QString &name)
+{
+    return FoldTurkishToAscii(name.left(20)).leftJustified(21, u' ');
+}
+
+static QString framed(const QString &text)
+{
+    return QChar(STX) + text + QChar(ETX);
+}
+
+QString checkInMessage(const QString &extension)
+{
+    return framed(QLatin1String("CHK1 ") + rightAlignedExtension(extension));
+}
+
+QString guestNameMessage(const QString &name, const QString &extension)
+{
+    return framed(QLatin1String("NAM1 ") + nameField(name) + rightAlignedExtension(extension));
+}
+
+QString checkOutMessage(const QString &extension)
+{
+    return framed(QLatin1String("CHK0 ") + leftAlignedExtension(extension));
+}
+
+QString wakeUpMessage(const QString &time, const QString &extension)
+{
+    return framed(QLatin1String("WKP") + time + rightAlignedExtension(extension));
+}
+
+QString kindName(PbxSequenceKind kind)
+{
+    switch (kind) {
+    case PbxSequenceKind::CheckIn: return QStringLiteral("check-in");
+    case PbxSequenceKind::CheckOut: return QStringLiteral("check-out");
+    case PbxSequenceKind::WakeUp: return QStringLiteral("wake-up");
+    }
+    return {};
+}
+
+QString endReasonText(PbxEndReason reason)
+{
+    switch (reason) {
+    case PbxEndReason::Acknowledged: return QStringLiteral("acknowledged");
+    case PbxEndReason::Refused: return QStringLiteral("refused");
+    case PbxEndReason::NoAnswer: return QStringLiteral("no answer");
+    case PbxEndReason::LinkLost: return QStringLiteral("link lost");
+    }
+    return {};
+}
+
+PbxSequence checkInSequence(const QString &extension, const QString &name,
+                            const QVariantMap &values)
+{
+    PbxSequence s;
+    s.kind = PbxSequenceKind::CheckIn;
+    s.slotTexts = {kEnq, checkInMessage(extension), kEnq, guestNameMessage(name, extension)};
+    s.values = values;
+    return s;
+}
+
+PbxSequence checkOutSequence(const QString &extension, const QVariantMap &values)
+{
+    PbxSequence s;
+    s.kind = PbxSequenceKind::CheckOut;
+    s.slotTexts = {kEnq, checkOutMessage(extension), QString(), QString()};
+    s.values = values;
+    return s;
+}
+
+PbxSequence wakeUpSequence(const QString &extension, const QString &time,
+                           const QVariantMap &values)
+{
+    PbxSequence s;
+    s.kind = PbxSequenceKind::WakeUp;
+    s.slotTexts = {kEnq, wakeUpMessage(time, extension), QString(), QString()};
+    s.values = values;
+    return s;
+}
+
+// ---- framer ----
+
+std::vector<PbxRxEvent> PbxFramer::feed(const QByteArray &chunk, qint64 now)
+{
+    std::vector<PbxRxEvent> events;
+    QByteArray stray;
+    auto flushStray = [&] {
+        if (!stray.isEmpty()) {
+            events.push_back({PbxRxEvent::Stray, stray});
+            stray.clear();
+        }
+    };
+    auto breakFrame = [&] {
+        if (m_inFrame)
+            events.push_back({PbxRxEvent::Broken, m_frame});
+        m_inFrame = false;
+        m_skipping = false;
+        m_frame.clear();
+    };
+
+    for (const char b : chunk) {
+        if (b == STX) {
+            flushStray();
+            breakFrame();
+            m_inFrame = true;
+            m_frame = QByteArray(1, STX);
+            m_frameStart = now;
+        } else if (b == ENQ || b == ACK || b == NAK) {
+            flushStray();
+            breakFrame();
+            events.push_back({b == ENQ ? PbxRxEvent::Enq
+                              : b == ACK ? PbxRxEvent::Ack : PbxRxEvent::Nak, {}});
+        } else if (m_inFrame) {
+            m_frame += b;
+            if (m_frame.size() > m_maxFrameBytes) {
+                events.push_back({PbxRxEvent::Overflow, m_frame});
+                m_inFrame = false;
+                m_skipping = b != ETX;
+                m_frame.clear();
+            } else if (b == ETX) {
+                events.push_back({PbxRxEvent::Frame, m_frame});
+                m_inFrame = false;
+                m_frame.clear();
+            }
+        } else if (m_skipping) {
+            if (b == ETX)
+                m_skipping = false;
+        } else if (b != 0) {
+            stray += b;
+        }
+    }
+    flushStray();
+    return events;
+}
+
+std::optional<QByteArray> PbxFramer::expire(qint64 now, qint64 timeoutMs)
+{
+    if (!m_inFrame || now - m_frameStart < timeoutMs)
+        return std::nullopt;
+    QByteArray frame = m_frame;
+    m_inFrame = false;
+    m_frame.clear();
+    return frame;
+}
+
+std::optional<qint64> PbxFramer::openSince() const
+{
+    if (!m_inFrame)
+        return std::nullopt;
+    return m_frameStart;
+}
+
+void PbxFramer::reset()
+{
+    m_frame.clear();
+    m_inFrame = false;
+    m_skipping = false;
+    m_frameStart = 0;
+}
+
+// ---- protocol ----
+
+void PbxSlotState::reset()
+{
+    for (QString &s : PbxMessageSlots)
+        s.clear();
+    PbxSlotCounter = 0;
+}
+
+PbxProtocol::PbxProtocol(PbxCallbacks callbacks, PbxTimings timings)
+    : m_cb(std::move(callbacks)), m_timings(timings), m_framer(timings.maxFrameBytes)
+{
+}
+
+void PbxProtocol::setTimings(const PbxTimings &timings)
+{
+    m_timings = timings;
+    m_framer.setMaxFrameBytes(timings.maxFrameBytes);
+}
+
+void PbxProtocol::log(const QString &line)
+{
+    if (m_cb.log)
+        m_cb.log(line);
+}
+
+void PbxProtocol::MsgGonder(const QString &text)
+{
+    log(ShowControlChars(text));
+    if (m_cb.send)
+        m_cb.send(codec::toAnsi(text));
+}
+
+quint64 PbxProtocol::enqueue(PbxSequence sequence, qint64 now)
+{
+    if (hasQueued(sequence.kind))
+        return 0;
+    sequence.id = m_nextId++;
+    const quint64 id = sequence.id;
+    m_queue.push_back(std::move(sequence));
+    startNext(now);
+    return id;
+}
+
+quint64 PbxProtocol::enqueueCheckIn(const QString &extension, const QString &name,
+                                    const QVariantMap &values, qint64 now)
+{
+    return enqueue(checkInSequence(extension, name, values), now);
+}
+
+quint64 PbxProtocol::enqueueCheckOut(const QString &extension, const QVariantMap &values,
+                                     qint64 now)
+{
+    return enqueue(checkOutSequence(extension, values), now);
+}
+
+quint64 PbxProtocol::enqueueWakeUp(const QString &extension, const QString &time,
+                                   const QVariantMap &values, qint64 now)
+{
+    return enqueue(wakeUpSequence(extension, time, values), now);
+}
+
+bool PbxProtocol::hasQueued(PbxSequenceKind kind) const
+{
+    return std::any_of(m_queue.begin(), m_queue.end(),
+                       [kind](const PbxSequence &s) { return s.kind == kind; });
+}
+
+void PbxProtocol::connected(qint64 now)
+{
+    m_connected = true;
+    m_framer.reset();
+    m_slots.reset();
+    m_running = false;
+    m_wait = Wait::None;
+    resetStep();
+    startNext(now);
+}
+
+void PbxProtocol::linkLost(qint64 now)
+{
+    m_connected = false;
+    m_framer.reset();
+    m_slots.reset();
+    m_running = false;
+    m_wait = Wait::None;
+    resetStep();
+    std::deque<PbxSequence> lost;
+    lost.swap(m_queue);
+    for (PbxSequence &s : lost) {
+        log(QStringLiteral("%1 ended: %2").arg(kindName(s.kind),
+                                               endReasonText(PbxEndReason::LinkLost)));
+        if (m_cb.sequenceEnded)
+            m_cb.sequenceEnded({s.id, s.kind, PbxEndReason::LinkLost, s.values});
+    }
+}
+
+void PbxProtocol::resetStep()
+{
+    m_stepFails = 0;
+    m_stepRefusals = 0;
+}
+
+void PbxProtocol::startNext(qint64 now)
+{
+    if (!m_connected || m_running || m_queue.empty())
+        return;
+    const PbxSequence &s = m_queue.front();
+    m_slots.reset();
+    for (int i = 0; i < 4; ++i)
+        m_slots.PbxMessageSlots[i + 1] = s.slotTexts[i];
+    m_slots.PbxSlotCounter = 1;
+    m_running = true;
+    resetStep();
+    sendSlot(now);
+}
+
+void PbxProtocol::sendSlot(qint64 now)
+{
+    const QString &text = m_slots.PbxMessageSlots[m_slots.PbxSlotCounter];
+    m_wait = text == kEnq ? Wait::EnqAnswer : Wait::MessageAnswer;
+    m_deadline = now + m_timings.answerTimeoutMs;
+    if (m_inReceive)
+        m_sentInChunk = true;
+    MsgGonder(text);
+}
+
+void PbxProtocol::finish(PbxEndReason reason, qint64 now)
+{
+    PbxSequence s = std::move(m_queue.front());
+    m_queue.pop_front();
+    m_running = false;
+    m_wait = Wait::None;
+    resetStep();
+    log(QStringLiteral("%1 ended: %2").arg(kindName(s.kind), endReasonText(reason)));
+    if (m_cb.sequenceEnded)
+        m_cb.sequenceEnded({s.id, s.kind, reason, s.values});
+    startNext(now);
+}
+
+void PbxProtocol::onAck(qint64 now)
+{
+    if (m_sentInChunk || (m_wait != Wait::EnqAnswer && m_wait != Wait::MessageAnswer)) {
+        log(QStringLiteral("ACK while no step waits, ignored"));
+        return;
+    }
+    int &counter = m_slots.PbxSlotCounter;
+    if (m_wait == Wait::EnqAnswer) {
+        ++counter;
+        sendSlot(now);
+        return;
+    }
+    ++counter;
+    resetStep();
+    if (counter < 5 && !m_slots.PbxMessageSlots[counter].isEmpty())
+        sendSlot(now);
+    else
+        finish(PbxEndReason::Acknowledged, now);
+}
+
+void PbxProtocol::onNak(qint64 now)
+{
+    if (m_sentInChunk || (m_wait != Wait::EnqAnswer && m_wait != Wait::MessageAnswer)) {
+        log(QStringLiteral("NAK while no step waits, ignored"));
+        return;
+    }
+    if (m_wait == Wait::EnqAnswer) {
+        if (++m_stepFails >= m_timings.maxTries) {
+            finish(PbxEndReason::NoAnswer, now);
+            return;
+        }
+        log(QStringLiteral("exchange busy, ENQ again in %1 ms").arg(m_timings.busyDelayMs));
+        m_wait = Wait::BusyBackoff;
+        m_deadline = now + m_timings.busyDelayMs;
+        return;
+    }
+    if (++m_stepRefusals >= m_timings.maxTries) {
+        finish(PbxEndReason::Refused, now);
+        return;
+    }
+    log(QStringLiteral("message refused, ENQ again"));
+    --m_slots.PbxSlotCounter; // back to the ENQ before the message
+    sendSlot(now);
+}
+
+void PbxProtocol::onSilence(qint64 now)
+{
+    if (++m_stepFails >= m_timings.maxTries) {
+        finish(PbxEndReason::NoAnswer, now);
+        return;
+    }
+    log(QStringLiteral("no answer in %1 ms, ENQ again").arg(m_timings.answerTimeoutMs));
+    if (m_wait == Wait::MessageAnswer)
+        --m_slots.PbxSlotCounter;
+    sendSlot(now);
+}
+
+void PbxProtocol::received(const QByteArray &chunk, qint64 now)
+{
+    log(QLatin1String("[S]") + readable(chunk));
+    m_inReceive = true;
+    m_sentInChunk = false;
+    for (const PbxRxEvent &e : m_framer.feed(chunk, now)) {
+        switch (e.type) {
+        case PbxRxEvent::Enq:
+            MsgGonder(kAck);
+            break;
+        case PbxRxEvent::Ack:
+            onAck(now);
+            break;
+        case PbxRxEvent::Nak:
+            onNak(now);
+            break;
+        case PbxRxEvent::Frame:
+            MsgGonder(kAck);
+            if (m_cb.frameReceived)
+                m_cb.frameReceived(e.bytes);
+            break;
+        case PbxRxEvent::Stray:
+            log(QLatin1String("dropped outside a frame: ") + readable(e.bytes));
+            break;
+        case PbxRxEvent::Broken:
+            log(QLatin1String("unfinished frame dropped: ") + readable(e.bytes));
+            break;
+        case PbxRxEvent::Overflow:
+            log(QStringLiteral("frame longer than %1 bytes dropped: ")
+                    .arg(m_timings.maxFrameBytes) + readable(e.bytes.left(40)) + "...");
+            break;
+        }
+    }
+    m_inReceive = false;
+    m_sentInChunk = false;
+}
+
+void PbxProtocol::checkTimeouts(qint64 now)
+{
+    if (const auto frame = m_framer.expire(now, m_timings.frameTimeoutMs)) {
+        log(QStringLiteral("frame not closed in %1 ms dropped: ").arg(m_timings.frameTimeoutMs)
+            + readable(*frame));
+    }
+    if (!m_running || m_wait == Wait::None || now < m_deadline)
+        return;
+    if (m_wait == Wait::BusyBackoff)
+        sendSlot(now);
+    else
+        onSilence(now);
+}
+
+std::optional<qint64> PbxProtocol::nextDeadline() const
+{
+    std::optional<qint64> next;
+    if (m_running && m_wait != Wait::None)
+        next = m_deadline;
+    if (const auto since = m_framer.openSince()) {
+        const qint64 t = *since + m_timings.frameTimeoutMs;
+        next = next ? std::min(*next, t) : t;
+    }
+    return next;
+}
+
+} // namespace nv::pbx
