@@ -14,6 +14,7 @@ QString SqlQuote(const QString &text);
 QString DateTimeSqlLiteral(const QDateTime &value);
 QString DateSqlLiteral(const QDateTime &value);
 QString DateSqlLiteral(const QDate &value);
+// A format that gives a plain time yields that time on 1899-12-30 on both back ends.
 QString TimeSqlLiteral(const QString &delphiFormat, const QDateTime &value);
 // The dialect the literals follow: the main connection's, else the one SqlServerMode names.
 const db::Dialect &LiteralDialect();
