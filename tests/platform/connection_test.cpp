@@ -145,6 +145,18 @@ TEST_P(ConnectionTest, ErrorKindsAndTransactions)
     } catch (const DbError &e) {
         EXPECT_EQ(e.kind(), ErrorKind::NotNull);
     }
+    // A failing check is an ordinary error: the connection and its transaction stay.
+    conn.execute("CREATE TABLE CK (A INTEGER CHECK (A > 0))");
+    conn.beginTrans();
+    try {
+        conn.execute("INSERT INTO CK (A) VALUES (-1)");
+        FAIL();
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.kind(), ErrorKind::Other) << e.message().toStdString();
+    }
+    EXPECT_TRUE(conn.isOpen());
+    EXPECT_TRUE(conn.inTransaction());
+    conn.rollbackTrans();
     conn.beginTrans();
     insert("rolled back");
     conn.rollbackTrans();

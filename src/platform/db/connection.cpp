@@ -34,9 +34,7 @@ ErrorKind kindOf(Backend backend, const QSqlError &err)
             return ErrorKind::NotNull;
         if (code == QLatin1String("57014"))
             return ErrorKind::Timeout;
-        if (err.type() == QSqlError::ConnectionError)
-            return ErrorKind::ConnectionLost;
-        return ErrorKind::Other;
+        return ErrorKind::Other; // a dead server connection is told by its state (raise)
     }
     const int n = code.toInt();
     const int primary = n & 0xff;
@@ -46,7 +44,8 @@ ErrorKind kindOf(Backend backend, const QSqlError &err)
         return ErrorKind::NotNull;
     if (primary == 9 || text.contains(QLatin1String("interrupted")))
         return ErrorKind::Timeout;
-    if (primary == 14 || primary == 26 || err.type() == QSqlError::ConnectionError)
+    // Qt reports failed statements of SQLite as connection errors: only the codes tell.
+    if (primary == 14 || primary == 26)
         return ErrorKind::ConnectionLost;
     return ErrorKind::Other;
 }

@@ -1,0 +1,232 @@
+#include "core/logs.h"
+
+#include "core/fsdm.h"
+#include "core/settings.h"
+#include "core/translate.h"
+#include "platform/app_folder.h"
+#include "platform/error.h"
+#include "platform/ini/ini_file.h"
+#include "platform/text/formats.h"
+#include "platform/ui/prompt.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSet>
+
+namespace nv::core {
+
+namespace {
+
+const QString kStopped = QStringLiteral("Program Akışı Durduruldu");
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The keys of `section` in the INI text `data` that begin with `prefix`. Both logs are written
+// entry by entry, so one scan of the text is enough and cheaper than parsing the file.
+QSet<QString> keysWithPrefix(const QByteArray &data, const QString &section,
+                             const QString &prefix)
+{
+    QSet<QString> out;
+    const QByteArray header = '[' + section.toUtf8() + ']';
+    const QByteArray start = prefix.trimmed().toUtf8();
+    bool inSection = false;
+    qsizetype pos = 0;
+    while (pos < data.size()) {
+        qsizetype end = data.indexOf('\n', pos);
+        if (end < 0)
+            end = data.size();
+        const QByteArrayView line = QByteArrayView(data).sliced(pos, end - pos).trimmed();
+        pos = end + 1;
+        if (line.startsWith('[')) {
+            inSection = line.compare(header, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (!inSection || !line.startsWith(start))
+            continue;
+        const qsizetype eq = line.indexOf('=');
+        if (eq > 0)
+            out.insert(QString::fromUtf8(line.first(eq).trimmed()));
+    }
+    return out;
+}
+
+// A key not in `used` (keys compared as the INI reader sees them, trimmed): `key`, else
+// `key` + " #2", " #3" ...
+QString freeKey(const QSet<QString> &used, const QString &key)
+{
+    const QString base = key.trimmed();
+    if (!used.contains(base))
+        return key;
+    for (int n = 2;; ++n) {
+        const QString k = base + QStringLiteral(" #") + QString::number(n);
+        if (!used.contains(k))
+            return k;
+    }
+}
+
+QString runLogFileName(const QString &fileName)
+{
+    // The name's folder part goes (the Windows separators), then "/" becomes "." so that a
+    // date like 14/12/2026 stays in the name.
+    QString name = fileName;
+    const qsizetype cut = std::max(name.lastIndexOf(u'\\'), name.lastIndexOf(u':'));
+    if (cut >= 0)
+        name = name.mid(cut + 1);
+    name.replace(u'/', u'.');
+    return name;
+}
+
+// Fills %1, %2 ... in one pass, so that an argument holding "%2" is not filled again.
+QString fillArgs(const QString &format, const QStringList &args)
+{
+    QString out;
+    out.reserve(format.size());
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        if (c == u'%' && i + 1 < format.size() && format[i + 1].isDigit()) {
+            qsizetype j = i + 1;
+            int n = 0;
+            while (j < format.size() && format[j].isDigit() && j - i <= 2)
+                n = n * 10 + format[j++].digitValue();
+            if (n >= 1 && n <= args.size()) {
+                out += args[n - 1];
+                i = j - 1;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+bool writeErrorEntry(const QString &path, const QString &section, const QString &key,
+                     const QString &message)
+{
+    if (QFile::exists(path) && !QFile(path).open(QIODevice::ReadOnly))
+        return false;
+    const QString k = freeKey(keysWithPrefix(readAll(path), section, key), key);
+    return ini::IniFile::appendEntry(path, section, k, message);
+}
+
+} // namespace
+
+// --- logs ------------------------------------------------------------------------------------
+
+void AppendActionLog(const QString &fileName, const QString &line)
+{
+    try {
+        const QString name = runLogFileName(fileName);
+        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+            return;
+        const QString path = ensureProgramFolder(QStringLiteral("Actions")) + name;
+        const QString section = QStringLiteral("Liste");
+        const QDateTime now = QDateTime::currentDateTime();
+        const QString stamp = fmt::shortDate(now.date()) + QLatin1Char(' ')
+                              + fmt::longTime(now.time()) + QStringLiteral(" (");
+        const QSet<QString> used = keysWithPrefix(readAll(path), section, stamp);
+        // Two lines of one second may draw the same number. Then the other numbers of 10..98
+        // are tried in turn from the drawn one; when all are taken in that second, the drawn
+        // key gets a suffix " #2", " #3" ... (see freeKey). Either way every line is kept.
+        const int drawn = QRandomGenerator::global()->bounded(10, 99);
+        QString key;
+        for (int i = 0; i < 89; ++i) {
+            const QString k = stamp + QString::number((drawn - 10 + i) % 89 + 10)
+                              + QLatin1Char(')');
+            if (!used.contains(k)) {
+                key = k;
+                break;
+            }
+        }
+        if (key.isEmpty())
+            key = freeKey(used, stamp + QString::number(drawn) + QLatin1Char(')'));
+        ini::IniFile::appendEntry(path, section, key, line);
+    } catch (const std::exception &) {
+        // A run-log line that cannot be written is lost without a message.
+    }
+}
+
+void SaveErrorLog(const QString &message)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    QString folder;
+    QString path;
+    bool ok = false;
+    try {
+        folder = ensureProgramFolder(QStringLiteral("Errors"));
+        path = programPath(QStringLiteral("Errors/ErrorLog.Txt"));
+        const QString section = fmt::shortDate(now.date());
+        const QString key = fmt::longTime(now.time()) + QStringLiteral(" : ")
+                            + (FSDM ? FSDM->User : QString());
+        ok = writeErrorEntry(path, section, key, message);
+        if (!ok) {
+            // Put the unwritable file aside and start a fresh one with this message.
+            if (QFile::rename(path, folder + fmt::shortDate(now.date())
+                                        + QStringLiteral("ErrorLog.Txt")))
+                writeErrorEntry(path, section, key, message);
+        }
+    } catch (const std::exception &) {
+    }
+}
+
+void HandleError(const QString &message)
+{
+    const QString section = QStringLiteral("Error Handling");
+    // Without a readable setting (no data module yet, the table unreadable) the defaults hold:
+    // the error is shown rather than lost.
+    const QString show =
+        ReadConfigChecked(section, QStringLiteral("Error Mesajlarini Goster"), QStringLiteral("1"))
+            .value_or(QStringLiteral("1"));
+    if (show == QLatin1String("1"))
+        ShowError(message);
+    const QString save =
+        ReadConfigChecked(section, QStringLiteral("Error Mesajlarini Kaydet"), QStringLiteral("1"))
+            .value_or(QStringLiteral("1"));
+    if (save == QLatin1String("1"))
+        SaveErrorLog(message);
+}
+
+// --- message wrappers ------------------------------------------------------------------------
+
+void ShowMsg(const QString &text)
+{
+    prompt::show(prompt::Kind::Information, Translate(text));
+}
+
+void ShowWarning(const QString &text)
+{
+    prompt::show(prompt::Kind::Warning, Translate(text));
+}
+
+void ShowError(const QString &text)
+{
+    prompt::show(prompt::Kind::Error, Translate(text));
+    throw Abort();
+}
+
+void ShowErrorAndAbort(const QString &text)
+{
+    ShowError(text.isEmpty() ? kStopped : text);
+}
+
+void ShowErrorFmtAndAbort(const QString &format, const QStringList &args)
+{
+    ShowError(format.isEmpty() ? kStopped : fillArgs(format, args));
+}
+
+bool Confirm(const QString &text)
+{
+    return prompt::show(prompt::Kind::Question, Translate(text)) == prompt::Answer::Yes;
+}
+
+bool AskYesNo(const QString &text)
+{
+    return prompt::show(prompt::Kind::YesNoCancel, text, prompt::applicationTitle())
+           == prompt::Answer::Yes;
+}
+
+} // namespace nv::core
