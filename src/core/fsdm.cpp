@@ -1,6 +1,7 @@
 #include "core/fsdm.h"
 
 #include "core/connections.h"
+#include "core/counters.h"
 #include "core/logs.h"
 #include "core/settings.h"
 #include "core/sql_helpers.h"
@@ -368,6 +369,7 @@ void TFSDM::DataModuleDestroy()
 
 TFSDM *CreateDataModule(QObject *parent)
 {
+    InstallCounterHooks();
     auto *m = new TFSDM(parent);
     FSDM = m;
     InstallConnectionEvents();
