@@ -33,6 +33,9 @@ protected:
         module = std::make_unique<nvtest::DataModuleFixture>(*database, home->path());
         ASSERT_TRUE(FSDM);
         ASSERT_TRUE(FSDM->DB->isOpen());
+        // Start-up read the program date and the e-invoice mode: each case starts from none.
+        FSDM->DB->execute("DELETE FROM PTARIH");
+        nv::core::ClearConfigCache();
     }
 
     void TearDown() override
@@ -349,6 +352,7 @@ TEST_P(CountersTest, EInvoiceModeFollowsItsSettings)
 
 TEST_P(CountersTest, EInvoiceModeDefaultsToTheIntegratorSetting)
 {
+    FSDM->DB->execute("DELETE FROM CONFIG WHERE SECTIONSTR = 'EFatura'");
     setting("EFaturaEnt", QString::fromUtf8("Entegratör Kullanılıyor"), "1");
     ReadEInvoiceMode();
     EXPECT_EQ(CurrentEInvoiceMode(), EInvoiceMode::Integrator);

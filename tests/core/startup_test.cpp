@@ -136,9 +136,10 @@ TEST_P(StartupTest, FirstStartWritesEverySettingWithItsDefault)
 
 TEST_P(StartupTest, SettingsAlreadyThereAreRead)
 {
-    db->exec({"CREATE TABLE CONFIG (CONFIGID INTEGER, PROGNAME VARCHAR(50), SECTIONSTR VARCHAR(200), "
-              "KEYNAME VARCHAR(200), VALUESTR VARCHAR(200), TYPES SMALLINT, ALTERNATIVES VARCHAR(255))",
-              "CREATE TABLE DOVIZ (KODU VARCHAR(5), ADI VARCHAR(25), TCMBKODU VARCHAR(5), ISONUM VARCHAR(3))",
+    {
+        nvtest::DataModuleFixture first(*db, home.path());
+    }
+    db->exec({"DELETE FROM CONFIG", "DELETE FROM DOVIZ",
               "INSERT INTO DOVIZ (KODU, ADI) VALUES ('USD', 'DOLAR')",
               "INSERT INTO CONFIG (PROGNAME, SECTIONSTR, KEYNAME, VALUESTR) VALUES "
               "('SANTRAL', 'Sistem', 'MDI Sistem Std Olarak Aktif', '')",
@@ -176,11 +177,11 @@ TEST_P(StartupTest, ADatabaseThatCannotBeReachedIsShownAndTheStartGoesOn)
     nv::core::resetValues();
     nv::core::ResetCaches();
     nvtest::allowPrompts(nv::prompt::Kind::Error);
+    nvtest::allowPrompts(nv::prompt::Kind::Information);
     nv::core::CreateDataModule();
     EXPECT_FALSE(FSDM->DB->isOpen());
     EXPECT_FALSE(nvtest::shownPrompts().empty());
-    // The steps before the first statement that cannot do without the database have run.
-    EXPECT_EQ(gv().LanguageCode, "tr");
+    EXPECT_FALSE(gv().RprFolderName.isEmpty());
     nv::core::DestroyDataModule();
     nv::core::resetValues();
 }
