@@ -1,17 +1,162 @@
 #pragma once
-// The framework's dataset. A dataset without a connection takes the main connection.
+// The framework's dataset. It builds its own SELECT from its properties when it has no command
+// text, takes the main connection when it has none, and fills new rows, keys, branch and stamps,
+// and writes the audit rows of edits and deletes into LOG.
 #include "platform/db/dataset.h"
 
-namespace nv::core {
+#include <QFlags>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+
+namespace nv::core
+{
+
+class TDDSet;
+class TNorvaniDB;
+
+enum TEFilterOptions { foNotUseFilter = 0x1, foNotUseUserFilter = 0x2, foNotUseSubeFilter = 0x4 };
+Q_DECLARE_FLAGS(TeFilterOption, TEFilterOptions)
+
+enum TUpdateKind { ukModify = 0x1, ukInsert = 0x2, ukDelete = 0x4 };
+Q_DECLARE_FLAGS(TUpdateKinds, TUpdateKind)
+
+// A group of datasets whose changes are applied together. This holds the membership and the
+// read-only switch the datasets consult; applying the group comes with the grouped transactions.
+class TDDTransaction : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    bool ReadOnly = false;
+
+    QList<TDDSet *> DataSets() const;
+    bool contains(const TDDSet *ds) const;
+    void addDataSet(TDDSet *ds);
+    void removeDataSet(TDDSet *ds);
+
+private:
+    QList<QPointer<TDDSet>> m_dataSets;
+};
 
 class TDDSet : public db::DataSet
 {
     Q_OBJECT
 public:
-    using db::DataSet::DataSet;
+    explicit TDDSet(QObject *parent = nullptr);
+    ~TDDSet() override;
+
+    // --- published properties -----------------------------------------------------------
+    // eFilter, eFilterUser, eFilterSube, eOrder, eColumns and eMasterDetayFilter are SQL made
+    // by the program and pasted as they stand: the builders that fill them quote every value
+    // (SqlQuote) and take names only from the program. eTop must be digits (checked at open).
+    QString eTableName;
+    TeFilterOption eFilterOptions;
+    QString eMasterDetayFilter;
+    QString eFilter;
+    QString eFilterUser;
+    QString eFilterSube;
+    QString eOrder;
+    QString eTop;
+    QString eColumns;
+    bool eNotClrCT = false;
+    bool eDistinct = false;
+    bool eSubeZorunlu = false;
+    bool eNotSetNumFZero = false;
+    bool eNotUseWithNoLock = false; // kept for the forms; no table hint is ever written
+    TUpdateKinds eAllowedUpdateKinds = TUpdateKinds(ukModify | ukInsert | ukDelete);
+    bool eInitDefaultValues = false;
+    bool eEmptyStringsToNull = true;
+
+    TDDTransaction *eTransaction() const { return m_transaction; }
+    // Moves the dataset out of its old group and into the new one.
+    void setETransaction(TDDTransaction *t);
+
+    // --- working state ------------------------------------------------------------------
+    QList<QVariant> FDeletedRecords, FDelRecords;
+    QList<qint64> FInsertedRecords, FInsRecords, FUpdatedRecords, FUpdRecords;
+    qint64 FLastPostBookmark = 0;
+    QStringList Fmdfields;
+    QMap<qint64, QString> FModifiedFields;
+    bool FIsNewRow = false;
+    QVariant FDeleteRecId;
+    qint64 FDeleteRecBM = 0;
+    bool designtimefieldexists = false;
+
+    // --- operations ---------------------------------------------------------------------
+    // eTableName when set; else the table named after the first whole-word FROM of the command
+    // text: one identifier without quotes or schema, empty for a subquery or none.
+    QString TableNameFind() const;
+    bool CloseOpen();
+    void RefreshRecord();
+    void RefreshWithoutBlink();
+    void InitDefaultValues();
+    QString DDSetExcStr(const QString &message);
+    int SayacBul();
+    bool Clone();
+    // The diagnostic lines of a failed multi-step operation; also written to the error log.
+    QStringList CheckForInvalidData();
+
+    // The SELECT the dataset builds for its properties on the given back end.
+    QString BuildSelect(const db::Dialect &dialect) const;
+    // True while the command text is one the dataset built for itself.
+    bool commandTextGenerated() const;
+
+    void setFiltered(bool on) override;
+    void setFilterText(const QString &text) override;
+    QString updateTableName() const override;
+    void applyUpdates() override;
+
+    // Field 0 takes its key from SayacBul: a 32-bit integer, not auto-increment, whose name
+    // has its first "ID" as its last two characters.
+    static bool takesCounterKey(const db::Field *field);
 
 protected:
     db::Connection *defaultConnection() override;
+    QString statementToOpen() override;
+    void doBeforeOpen() override;
+    void doAfterOpen() override;
+    void doAfterClose() override;
+    void doBeforeEdit() override;
+    void doBeforeInsert() override;
+    void doOnNewRecord() override;
+    void doBeforePost() override;
+    void doAfterPost() override;
+    void doBeforeDelete() override;
+    void doAfterDelete() override;
+    void doRowWritten(db::UpdateKind kind) override;
+
+private:
+    TNorvaniDB *session() const;
+    bool groupReadOnly() const;
+    void applyDefaults();
+    void copyMasterKey();
+    void stamp(bool inserting);
+    void nullsToZero();
+    void writeEditAudit(TNorvaniDB &s);
+    void writeDeleteAudit(TNorvaniDB &s);
+    void flushAuditError();
+
+    QPointer<TDDTransaction> m_transaction;
+    QString m_generatedText;
+    QString m_auditError;
 };
 
+// The next integer key of `table`: the counter of the table, moved up to the largest value of
+// `keyField` + 1 when it lags behind. Names that are no plain identifiers count as absent.
+qint64 NextTableKey(db::Connection &connection, const QString &table, const QString &keyField);
+
+// Columns whose values never reach audit content (passwords, connection strings): their
+// lines show "***".
+bool IsSensitiveColumn(const QString &fieldName);
+
+// Writes an audit row of the caller's own into LOG on the main connection; a failure is shown
+// in the information box.
+void WriteAuditLog(const QString &table, const QString &recordKey, const QString &action,
+                   const QString &text);
+
 } // namespace nv::core
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(nv::core::TeFilterOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(nv::core::TUpdateKinds)

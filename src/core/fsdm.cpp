@@ -3,6 +3,7 @@
 #include "core/connections.h"
 #include "core/counters.h"
 #include "core/logs.h"
+#include "core/schema_upkeep.h"
 #include "core/settings.h"
 #include "core/sql_helpers.h"
 #include "core/values.h"
@@ -105,6 +106,7 @@ TFSDM::TFSDM(QObject *parent) : QObject(parent)
     TSABITLER = table("TSABITLER", QStringLiteral("OPTIONS"), DBSetup);
     TTransLog = table("TTransLog", QStringLiteral("TRANSACTION_SQLS"), DBSetup);
 
+    tUser->onNewRecord = [this](db::DataSet &ds) { tUserNewRecord(ds); };
     connect(tDoviz, &db::DataSet::afterOpen, this, [this] { guarded([this] { tDovizAfterOpen(); }); });
 }
 
@@ -128,6 +130,47 @@ TDDSet *TFSDM::table(const char *name, const QString &tableName, db::Connection 
     if (!tableName.isEmpty())
         ds->setCommandText(QStringLiteral("SELECT * FROM ") + tableName);
     return ds;
+}
+
+void TFSDM::tUserNewRecord(db::DataSet &dataSet)
+{
+    dataSet.fieldByName(QStringLiteral("YETKISI"))->setValue(7);
+}
+
+bool TFSDM::DetailVar(TDDSet *detail)
+{
+    if (!detail->master()) {
+        ShowMsg(QStringLiteral("Master Source Yok, Detail Varmi Kontrol Edilemedi"));
+        return true;
+    }
+    detail->open();
+    const bool any = !detail->isEmpty();
+    detail->close();
+    return any;
+}
+
+void TFSDM::DeleteDetails(TDDSet *detail)
+{
+    if (!detail->master()) {
+        ShowMsg(QStringLiteral("Master Source Yok, Detail Silinemez"));
+        return;
+    }
+    DeletingItems = true;
+    struct Reset
+    {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{DeletingItems};
+    detail->open();
+    detail->first();
+    while (!detail->isEmpty())
+        detail->deleteRecord();
+    detail->close();
+}
+
+void TFSDM::DeleteDetailsSQL(TDDSet *detail, const QString &)
+{
+    DeleteDetails(detail);
 }
 
 void TFSDM::tDovizAfterOpen()
@@ -373,6 +416,7 @@ TFSDM *CreateDataModule(QObject *parent)
     auto *m = new TFSDM(parent);
     FSDM = m;
     InstallConnectionEvents();
+    InstallSchemaHooks();
     // The main connection opens while the module loads; a failure is shown and the start goes on.
     guarded([m] { m->DB->open(); });
     guarded([m] { m->DataModuleCreate(); });

@@ -40,6 +40,14 @@ public:
     void DataModuleCreate();
     void DataModuleDestroy();
     void tDovizAfterOpen();
+    // New-record event of tUser: a new USER row gets YETKISI = 7.
+    void tUserNewRecord(db::DataSet &dataSet);
+
+    // Detail datasets (datasets with a master): whether the detail has rows for the master's
+    // current row; delete all of its rows.
+    bool DetailVar(TDDSet *detail);
+    void DeleteDetails(TDDSet *detail);
+    void DeleteDetailsSQL(TDDSet *detail, const QString &text);
 
     // Public fields.
     QString TransLogId;

@@ -1,19 +1,43 @@
 #pragma once
-// The dataset core: opens a SELECT into an in-memory row set (or walks it forward only) and
-// runs other statements with bound :NAME values.
+// The dataset core: opens a SELECT into an in-memory row set (or walks it forward only), edits
+// rows in it and writes them back with bound values, and runs other statements with bound
+// :NAME values.
 #include "platform/db/connection.h"
 #include "platform/db/field_kind.h"
+#include "platform/db/table_info.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QSqlQuery>
 #include <QVariant>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
-namespace nv::db {
+namespace nv::db
+{
 
 class DataSet;
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+// The change a row carries while cached updates are on.
+enum class UpdateStatus { Unmodified, Modified, Inserted, Deleted };
+// The changes a dataset writes: one row updated, inserted or deleted.
+enum class UpdateKind { Modify = 1, Insert = 2, Delete = 4 };
+
+// A field declared before the dataset opens (a persistent field). An Unknown kind takes the
+// column's kind from the result.
+struct FieldDef {
+    QString name;
+    FieldKind kind = FieldKind::Unknown;
+    int size = 0;
+    bool required = false;
+    bool readOnly = false;
+    bool isKey = false;
+    bool calculated = false;
+    bool lookup = false;
+};
 
 class Field
 {
@@ -28,12 +52,24 @@ public:
     int size() const { return m_size; }
     int index() const { return m_index; }
     DataSet *dataSet() const { return m_owner; }
+    // The component name of the field: the dataset's name followed by the field's.
+    QString componentName() const;
 
     bool required = false;
     bool readOnly = false;
     bool isKey = false;
+    bool calculated = false;
+    bool lookup = false;
+    // The column default read from the catalogue, as text (empty: none).
+    QString defaultExpression;
+
+    bool isAutoIncrement() const { return m_kind == FieldKind::AutoInc; }
+    // A field read from (and written to) a column, not calculated or looked up.
+    bool isDataField() const { return !calculated && !lookup; }
 
     QVariant value() const;
+    // The value as it was read (or last written); null for a new row.
+    QVariant oldValue() const;
     bool isNull() const;
     QString asString() const;
     int asInteger() const;
@@ -42,16 +78,38 @@ public:
     bool asBoolean() const;
     QDateTime asDateTime() const;
 
+    // Setting a value needs the dataset in edit or insert state (calculated fields: any state).
+    // The value is converted to the field's kind; a text that is no value of the kind throws.
+    void setValue(const QVariant &v);
+    void setAsString(const QString &text);
+    void setAsInteger(qint64 n) { setValue(n); }
+    void setAsFloat(double d) { setValue(d); }
+    void setAsBoolean(bool b) { setValue(b); }
+    void setAsDateTime(const QDateTime &dt) { setValue(dt); }
+    void clear() { setValue(QVariant()); }
+
+    // The text of a value of `kind`, as asString shows it (Turkish formats).
+    static QString textOf(FieldKind kind, const QVariant &value);
+    // `value` converted to `kind`; throws nv::Error when it is no value of the kind.
+    static QVariant coerce(FieldKind kind, const QVariant &value);
+
 private:
+    friend class DataSet;
     DataSet *m_owner;
     int m_index;
     QString m_name;
     FieldKind m_kind;
     int m_size;
+    int m_column = -1; // column of the result; -1 for calculated and lookup fields
 };
 
 // A value read from a column, as the layer presents it: dates of SQLite text become QDateTime.
 QVariant normalizeValue(FieldKind kind, const QVariant &raw);
+// True when the two values of a field are the same (both null, or equal for the kind).
+bool sameValue(FieldKind kind, const QVariant &a, const QVariant &b);
+// The :NAME parameters of a statement in order of first use, upper-cased; literals, quoted
+// names, comments and "::" casts are skipped.
+QStringList parameterNames(const QString &sql);
 
 class DataSet : public QObject
 {
@@ -65,7 +123,8 @@ public:
 
     void setCommandText(const QString &sql);
     const QString &commandText() const { return m_commandText; }
-    // Bound values by name (the statement writes :NAME).
+    // Bound values by name (the statement writes :NAME). A name the statement does not use is
+    // not bound; a name it uses without a value is bound as null.
     Params &params() { return m_params; }
     void setParam(const QString &name, const QVariant &value) { m_params.insert(name, value); }
 
@@ -94,6 +153,9 @@ public:
     void prior();
     void last();
     bool moveTo(int row);
+    // Moves to the first row whose field holds the value (texts compared without case when
+    // asked); false and no move when there is none.
+    bool locate(const QString &fieldName, const QVariant &value, bool caseInsensitive = false);
 
     int fieldCount() const { return int(m_fields.size()); }
     Field *fields(int i) const { return m_fields[size_t(i)].get(); }
@@ -101,29 +163,160 @@ public:
     Field *fieldByName(const QString &name) const; // throws when missing
     QVariant fieldValue(int row, int column) const;
 
+    // Persistent fields: declared before opening; the dataset then has exactly these fields
+    // (a data field whose column the result lacks makes the open fail).
+    void addFieldDef(const FieldDef &def) { m_fieldDefs.push_back(def); }
+    const std::vector<FieldDef> &fieldDefs() const { return m_fieldDefs; }
+    void clearFieldDefs() { m_fieldDefs.clear(); }
+
+    // --- editing -----------------------------------------------------------------------------
+    DataSetState state() const { return m_state; }
+    bool modified() const { return m_modified; }
+    void edit();
+    void insert();
+    void append();
+    // Writes the row being edited or inserted (or keeps it as a cached change).
+    void post();
+    void cancel();
+    // Deletes the current row.
+    void deleteRecord();
+    // Reads the current row again from the database by its key.
+    void refreshRecord();
+    // Closes and opens again, back on the row with the same key when it is still there.
+    void refresh();
+
+    // The table the dataset writes to; empty means it is read-only.
+    void setUpdateTable(const QString &table) { m_updateTable = table; }
+    virtual QString updateTableName() const { return m_updateTable; }
+    // Key fields that locate a row for writing and refreshing. Empty: the fields marked
+    // isKey, else the table's primary key, else field 0.
+    void setKeyFields(const QStringList &names) { m_keyFields = names; }
+    QList<Field *> keyFields();
+    // Column facts of the update table (read once per open when first needed).
+    const TableInfo &tableInfo();
+
+    // Stable row ids in place of bookmarks: an id stays with its row through inserts, deletes
+    // and cached changes until the dataset closes.
+    qint64 rowId() const;
+    bool gotoRowId(qint64 id);
+    int rowIndexOf(qint64 id) const;
+
+    // Cached updates: posts and deletes are kept with the rows until applyUpdates writes them
+    // all in one transaction (or cancelUpdates drops them).
+    void setCachedUpdates(bool on);
+    bool cachedUpdates() const { return m_cachedUpdates; }
+    UpdateStatus updateStatus() const;
+    UpdateStatus updateStatus(int row) const;
+    bool hasPendingUpdates() const;
+    virtual void applyUpdates();
+    void cancelUpdates();
+
+    // Master-detail: the :NAME parameters that name a field of the master take its current
+    // value, and the detail opens again when the master moves or posts.
+    void setMaster(DataSet *master);
+    DataSet *master() const { return m_master; }
+
+    // While the controls are disabled the dataset sends no row notifications and does not
+    // refresh its details; enabling them resets the views once.
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return m_controlsDisabled > 0; }
+
+    // The platform's client filter. The filter text takes conditions NAME op value (op one of
+    // = <> < > <= >=; texts in quotes, '*' a wildcard with =) joined by AND or OR.
+    virtual void setFiltered(bool on);
+    bool filtered() const { return m_filtered; }
+    virtual void setFilterText(const QString &text);
+    const QString &filterText() const { return m_filterText; }
+
+    // Events, run inside the call that raises them; an exception ends the call.
+    std::function<void(DataSet &)> onBeforeOpen, onAfterOpen, onBeforeClose, onAfterClose;
+    std::function<void(DataSet &)> onBeforeEdit, onAfterEdit, onBeforeInsert, onAfterInsert;
+    std::function<void(DataSet &)> onNewRecord, onBeforePost, onAfterPost;
+    std::function<void(DataSet &)> onBeforeCancel, onAfterCancel, onBeforeDelete, onAfterDelete;
+    std::function<void(DataSet &)> onAfterScroll, onCalcFields;
+    std::function<bool(DataSet &)> onFilterRecord;
+
 Q_SIGNALS:
     void afterOpen();
     void afterClose();
+    // Notifications for views; they never throw.
+    void rowsAboutToReset();
+    void rowsReset();
+    void rowAboutToBeInserted(int row);
+    void rowInserted(int row);
+    void rowAboutToBeRemoved(int row);
+    void rowRemoved(int row);
+    void rowChanged(int row);
+    void currentRowChanged(int row);
 
 protected:
-    virtual void doBeforeOpen() {}
-    virtual void doAfterOpen() {}
-    virtual void doBeforeClose() {}
+    virtual void doBeforeOpen();
+    virtual void doAfterOpen();
+    virtual void doBeforeClose();
+    virtual void doAfterClose();
+    virtual void doBeforeEdit();
+    virtual void doAfterEdit();
+    virtual void doBeforeInsert();
+    virtual void doAfterInsert();
+    virtual void doOnNewRecord();
+    virtual void doBeforePost();
+    virtual void doAfterPost();
+    virtual void doBeforeCancel();
+    virtual void doAfterCancel();
+    virtual void doBeforeDelete();
+    virtual void doAfterDelete();
+    // Runs after a row's statement succeeded, inside its transaction and before the commit;
+    // the current row is the row written. An exception undoes the row's statement.
+    virtual void doRowWritten(UpdateKind kind) {}
     // The statement to open; a derived dataset may build its own.
     virtual QString statementToOpen() { return m_commandText; }
     Connection *requireConnection();
     virtual Connection *defaultConnection() { return nullptr; }
+    // Sets the command text without closing (a statement the dataset built for itself).
+    void assignCommandText(const QString &sql) { m_commandText = sql; }
 
     friend class Field;
     QVariant currentValue(int column) const;
+    QVariant currentOldValue(int column) const;
+    void setCurrentValue(Field *field, const QVariant &value);
+
+    struct Row {
+        qint64 id = 0;
+        std::vector<QVariant> values;
+        std::vector<QVariant> original; // empty for a row not yet written
+        UpdateStatus status = UpdateStatus::Unmodified;
+        int position = 0; // where a cached-deleted row stood
+    };
 
     std::vector<std::unique_ptr<Field>> m_fields;
-    std::vector<std::vector<QVariant>> m_rows;
+    std::vector<Row> m_rows;
     int m_cursor = -1;
 
 private:
     void readFields();
+    Row readRow(QSqlQuery &q);
     void fetchForward();
+    void fixUnknownKinds();
+    void finishRowsRead();
+    Params boundParams(const QString &sql) const;
+    void checkBrowseMode();
+    void requireBrowsable() const;
+    void requireRow() const;
+    void checkRequired();
+    void insertRow(bool atEnd);
+    void removeRowAt(int pos);
+    void writeRowData(UpdateKind kind, Row &row);
+    bool runRowStatement(UpdateKind kind, Row &row, Connection *c);
+    QString writeTarget(Connection *c) const;
+    bool isTableColumn(const Field *f);
+    void calcRow();
+    void notifyDetails();
+    void masterChanged();
+    void scrolled();
+    bool passesFilter();
+    void applyFilter();
+    void resetViews();
 
     QPointer<Connection> m_connection;
     QString m_commandText;
@@ -135,9 +328,33 @@ private:
     int m_commandTimeout = -1;
     std::unique_ptr<QSqlQuery> m_query; // forward-only
     std::vector<QVariant> m_forwardRow;
+    std::vector<FieldDef> m_fieldDefs;
+
+    DataSetState m_state = DataSetState::Inactive;
+    bool m_modified = false;
+    std::vector<QVariant> m_editSaved;
+    qint64 m_nextRowId = 1;
+    QString m_updateTable;
+    QStringList m_keyFields;
+    std::optional<TableInfo> m_tableInfo;
+    bool m_cachedUpdates = false;
+    std::vector<Row> m_deletedRows;
+    std::vector<Row> m_filteredOut;
+    QPointer<DataSet> m_master;
+    std::vector<QPointer<DataSet>> m_details;
+    int m_controlsDisabled = 0;
+    bool m_detailsPending = false;
+    bool m_filtered = false;
+    QString m_filterText;
+    bool m_reopening = false;
+    Row *m_rowOverride = nullptr; // the row a write, filter or calculation works on
 };
 
 // True when the text counts as a SELECT: "SELECT" begins within its first three characters.
 bool isSelectText(const QString &sql, bool upperCased);
+
+// The error texts of row writes, as the platform words them.
+QString rowNotFoundText();
+QString tooManyRowsText();
 
 } // namespace nv::db
