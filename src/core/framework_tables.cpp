@@ -1,5 +1,7 @@
 #include "core/framework_tables.h"
 
+#include "core/schema_upkeep.h"
+
 #include "platform/db/dataset.h"
 
 namespace nv::core {
@@ -51,7 +53,7 @@ bool TableExists(db::Connection &c, const QString &table)
 }
 
 // Statements a table needs beyond its columns and indexes.
-static QStringList ExtraTableSql(const TableDef &t)
+QStringList ExtraTableSql(const TableDef &t)
 {
     // PTARIH holds one row: a unique index on a constant refuses a second one.
     if (t.name == QLatin1String("PTARIH"))
@@ -83,7 +85,7 @@ void CreateMissingTables(db::Connection &c, const QList<TableDef> &tables)
     }
 }
 
-const QList<TableDef> &FrameworkTables()
+const QList<TableDef> &FrameworkTableDefs()
 {
     static const QList<TableDef> tables = {
         {QStringLiteral("CONFIG"),
@@ -108,6 +110,18 @@ const QList<TableDef> &FrameworkTables()
          {{"TABLENAME", FieldKind::WideString, 50, true}, {"SIRANO", FieldKind::Integer}},
          {"TABLENAME"},
          {}},
+        {QStringLiteral("LOG"),
+         {{"LOGID", FieldKind::AutoInc},
+          {"TARIH", FieldKind::DateTime},
+          {"SAAT", FieldKind::WideString, 11},
+          {"USER", FieldKind::WideString, 50},
+          {"ISLEM", FieldKind::WideString, 50},
+          {"TABLE", FieldKind::WideString, 50},
+          {"KAYITNO", FieldKind::WideString, 50},
+          {"DEGISIKLIK", FieldKind::WideString, 100},
+          {"ICERIK1", FieldKind::WideMemo}},
+         {},
+         {{"TARIH"}}},
         {QStringLiteral("DOVIZISL"),
          {{"ID", FieldKind::AutoInc},
           {"TARIH", FieldKind::DateTime},
@@ -143,9 +157,16 @@ const QList<TableDef> &FrameworkTables()
     return tables;
 }
 
+const QList<TableDef> &FrameworkTables()
+{
+    // The schema catalog's order and definitions; the entries above take their place.
+    static const QList<TableDef> tables = MergeTableDefs(StdTableDefinitions(), FrameworkTableDefs());
+    return tables;
+}
+
 void CreateFrameworkTables(TNorvaniDB &connection)
 {
-    CreateMissingTables(connection, FrameworkTables());
+    CreateCompanyTables(connection);
 }
 
 } // namespace nv::core

@@ -33,9 +33,13 @@ bool TableExists(db::Connection &connection, const QString &table);
 // Creates each table that does not exist yet.
 void CreateMissingTables(db::Connection &connection, const QList<TableDef> &tables);
 
-// The framework tables this build knows.
+// Statements a table needs beyond its columns and indexes (PTARIH's one-row index).
+QStringList ExtraTableSql(const TableDef &table);
+// The framework table entries kept here; they take the place of the schema catalog's own.
+const QList<TableDef> &FrameworkTableDefs();
+// The framework tables this build knows: the whole framework catalog (TFDMSTDTABLO).
 const QList<TableDef> &FrameworkTables();
-// Creates the missing framework tables, in one transaction.
+// Brings the framework tables in line with the catalog, in one transaction.
 void CreateFrameworkTables(TNorvaniDB &connection);
 
 } // namespace nv::core

@@ -1,0 +1,595 @@
+#include "core/setup_database.h"
+
+#include "core/connections.h"
+#include "core/fsdm.h"
+#include "core/logs.h"
+#include "core/schema_upkeep.h"
+#include "core/settings.h"
+#include "core/sql_helpers.h"
+#include "core/values.h"
+#include "platform/app_folder.h"
+#include "platform/db/connection.h"
+#include "platform/db/connection_string.h"
+#include "platform/db/schema_inspector.h"
+#include "platform/error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlQuery>
+
+namespace nv::core
+{
+
+namespace
+{
+
+const QString kSetup = QStringLiteral("KESRASETUP");
+const QString kMissingTables = QStringLiteral("Tablo bulunamadı önce genel bakımı çalıştırınız.");
+const QString kCannotCreate = QStringLiteral("Can not create KESRASETUP Database. ");
+
+bool g_creatingSetup = false;
+bool g_creatingCompany = false;
+TextAsker g_asker;
+
+struct Guard {
+    bool &flag;
+    explicit Guard(bool &f) : flag(f) { flag = true; }
+    ~Guard() { flag = false; }
+};
+
+TFSDM &dm()
+{
+    if (!FSDM)
+        throw Error(QStringLiteral("Veri modülü yok"));
+    return *FSDM;
+}
+
+bool postgres()
+{
+    return gv().SqlServerMode;
+}
+
+// --- PostgreSQL: the server connection (no schema of its own) --------------------------------
+
+QString passwordPart()
+{
+    const QString &pw = gv().DbPassword;
+    return pw.isEmpty()
+               ? QStringLiteral(";Persist Security Info=False;")
+               : QStringLiteral(";Password=") + pw + QStringLiteral(";Persist Security Info=True;");
+}
+
+db::Connection &serverConnection()
+{
+    ReadConnectionParams();
+    const auto &v = gv();
+    db::Connection &c = *dm().ADOdb;
+    c.close();
+    c.setConnectionString(QStringLiteral("Provider=PostgreSQL;User ID=") + v.DbLoginName +
+                          passwordPart() + QStringLiteral("Initial Catalog=;Data Source=") +
+                          v.DbServerName);
+    return c;
+}
+
+QStringList schemaNames(db::Connection &c)
+{
+    QStringList out;
+    QSqlQuery q = c.runQuery(QStringLiteral("SELECT nspname FROM pg_namespace"), {}, true);
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+Existence schemaExistence(const QString &name, QString *error)
+{
+    try {
+        for (const QString &n : schemaNames(serverConnection()))
+            if (db::sameName(n, name))
+                return Existence::Yes;
+        return Existence::No;
+    } catch (const Abort &) {
+        throw;
+    } catch (const std::exception &e) {
+        if (error)
+            *error = exceptionText(e);
+        return Existence::Unknown;
+    }
+}
+
+void usePath(db::Connection &c, const QString &schema)
+{
+    c.execute(QStringLiteral("SET LOCAL search_path TO %1, public")
+                  .arg(c.dialect().quoteIdent(FoldedDatabaseName(schema))));
+}
+
+// --- SQLite: files beside the company file ---------------------------------------------------
+
+QFileInfo companyFileInfo()
+{
+    QString file;
+    if (FSDM && FSDM->DB)
+        file =
+            db::ConnectionString(FSDM->DB->connectionString()).value(QStringLiteral("Data Source"));
+    if (file.isEmpty()) {
+        ReadConnectionParams();
+        const QString name = gv().DbName;
+        file = QFileInfo(name).isAbsolute() ? name : programPath(name);
+    }
+    return QFileInfo(file);
+}
+
+QString siblingFile(const QString &baseName)
+{
+    const QFileInfo fi = companyFileInfo();
+    const QString suffix = fi.suffix().isEmpty() ? QString() : u'.' + fi.suffix();
+    return fi.absolutePath() + u'/' + baseName + suffix;
+}
+
+QString setupFile()
+{
+    return siblingFile(kSetup);
+}
+
+QString sqliteString(const QString &file)
+{
+    return QStringLiteral("Provider=SQLite;Data Source=") + file +
+           QStringLiteral(";Persist Security Info=False;Attach Setup=False");
+}
+
+void removeDatabaseFile(const QString &file)
+{
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(file + QString::fromLatin1(suffix));
+}
+
+// DBSetup reconnects now, forgetting an earlier failed connect; its connection string is set
+// again by its connect event even when the connect fails.
+void resetSetupConnection()
+{
+    db::Connection &s = *dm().DBSetup;
+    s.close();
+    s.setConnectionString(QString());
+    try {
+        s.open();
+    } catch (const Abort &) {
+        throw;
+    } catch (const std::exception &e) {
+        UpkeepLog(kSetup + QStringLiteral(": ") + exceptionText(e));
+    }
+}
+
+void rollbackQuietly(db::Connection &c)
+{
+    try {
+        c.rollbackTrans();
+    } catch (const std::exception &) {
+    }
+}
+
+// The setup tables into the transaction of `c`, whose search path (PostgreSQL) or file (SQLite)
+// is the setup database.
+void setupTables(db::Connection &c)
+{
+    RunTableCatalog(c, SetupTableCatalog().tables, UpkeepMode::StopOnError);
+}
+
+QList<const TableCatalog *> moduleCatalogs()
+{
+    const int m = gv().ActiveModule;
+    if (m == 1024)
+        return {&AccountingTableCatalog()};
+    if (m == 4096)
+        return {&SpaTableCatalog()};
+    if (m <= 8)
+        return {&FrontOfficeTableCatalog(), &SalesTableCatalog(), &PosTableCatalog()};
+    return {};
+}
+
+void companyTables(db::Connection &c)
+{
+    RunTableCatalog(c, StdTableCatalog().tables, UpkeepMode::StopOnError);
+    for (const TableCatalog *catalog : moduleCatalogs())
+        RunTableCatalog(c, catalog->tables, UpkeepMode::StopOnError);
+}
+
+void registerCompany(db::Connection &c, const QString &name, std::optional<int> version,
+                     std::optional<int> module)
+{
+    const QVariant none(QMetaType::fromType<int>());
+    c.execute(QStringLiteral("INSERT INTO SIRKETLER (SIRKETADI, SIRKETCS, ZEBVERSION, MODUL) "
+                             "VALUES (:N, :CS, :V, :M)"),
+              {{QStringLiteral("N"), name},
+               {QStringLiteral("CS"), CompanyConnectionDescription(name)},
+               {QStringLiteral("V"), version ? QVariant(*version) : none},
+               {QStringLiteral("M"), module ? QVariant(*module) : none}});
+}
+
+std::optional<int> optionalNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    bool ok = false;
+    const int n = t.toInt(&ok);
+    if (!ok)
+        throw Error(QStringLiteral("Sayı bekleniyordu: ") + t);
+    return n;
+}
+
+QString relativeToProgram(const QString &file)
+{
+    const QString home = programFolder();
+    QString rel = file.startsWith(home) ? file.mid(home.size()) : file;
+    rel.replace(u'/', u'\\');
+    return rel;
+}
+
+} // namespace
+
+// --- names -----------------------------------------------------------------------------------
+
+bool IsValidDatabaseName(const QString &name, QString *reason)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]{1,63}$"));
+    static const QSet<QString> reserved = {
+        QStringLiteral("kesrasetup"),
+        QStringLiteral("autolog"),
+        QStringLiteral("postgres"),
+        QStringLiteral("public"),
+        QStringLiteral("master"),
+        QStringLiteral("model"),
+        QStringLiteral("msdb"),
+        QStringLiteral("tempdb"),
+        QStringLiteral("template0"),
+        QStringLiteral("template1"),
+        QStringLiteral("information_schema"),
+        QStringLiteral("main"),
+        QStringLiteral("temp"),
+    };
+    QString why;
+    if (!plain.match(name).hasMatch())
+        why = QStringLiteral("Veritabanı adı yalnız harf, rakam ve _ içerebilir (en çok 63): ") +
+              name.left(80);
+    else if (reserved.contains(db::asciiLower(name)) ||
+             db::asciiLower(name).startsWith(QLatin1String("pg_")))
+        why = QStringLiteral("Bu ad kullanılamaz: ") + name;
+    if (reason)
+        *reason = why;
+    return why.isEmpty();
+}
+
+QString FoldedDatabaseName(const QString &name)
+{
+    return db::asciiLower(name);
+}
+
+// --- existence -------------------------------------------------------------------------------
+
+Existence SetupDatabaseExistence(QString *error)
+{
+    if (postgres())
+        return schemaExistence(kSetup, error);
+    const QString file = setupFile();
+    if (!QFileInfo(file).isFile())
+        return Existence::No;
+    // The company connection attaches the file, which makes it: an empty file holds nothing.
+    try {
+        db::Connection c;
+        c.setConnectionString(sqliteString(file));
+        return db::SchemaInspector::create(c)->tables().isEmpty() ? Existence::No : Existence::Yes;
+    } catch (const Abort &) {
+        throw;
+    } catch (const std::exception &e) {
+        if (error)
+            *error = exceptionText(e);
+        return Existence::Unknown;
+    }
+}
+
+Existence CompanyDatabaseExistence(const QString &name, QString *error)
+{
+    if (postgres())
+        return schemaExistence(name, error);
+    const QFileInfo target(siblingFile(name));
+    const QDir dir(target.absolutePath());
+    if (!dir.exists())
+        return Existence::No;
+    const QStringList files = dir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &f : files)
+        if (db::sameName(f, target.fileName()))
+            return Existence::Yes;
+    return Existence::No;
+}
+
+// --- setup database --------------------------------------------------------------------------
+
+bool SetupDBOlustur()
+{
+    if (g_creatingSetup)
+        return false;
+    Guard guard(g_creatingSetup);
+    DBSQLFolder();
+    QString step;
+    try {
+        if (postgres()) {
+            step = QStringLiteral("server");
+            db::Connection &server = serverConnection();
+            server.beginTrans();
+            try {
+                server.execute(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") +
+                               server.dialect().quoteIdent(FoldedDatabaseName(kSetup)));
+                usePath(server, kSetup);
+                setupTables(server);
+                server.commitTrans();
+            } catch (...) {
+                rollbackQuietly(server);
+                throw;
+            }
+        } else {
+            const QString file = setupFile();
+            const bool existed = QFileInfo(file).isFile();
+            db::Connection c;
+            c.setConnectionString(sqliteString(file));
+            try {
+                c.beginTrans();
+                setupTables(c);
+                c.commitTrans();
+            } catch (...) {
+                rollbackQuietly(c);
+                c.close();
+                if (!existed)
+                    removeDatabaseFile(file);
+                throw;
+            }
+        }
+    } catch (const Abort &) {
+        throw;
+    } catch (const std::exception &e) {
+        UpkeepLog(kCannotCreate + exceptionText(e));
+        ShowMsg(kCannotCreate + exceptionText(e));
+        return false;
+    }
+    resetSetupConnection();
+    return LangTablolariHazirla(SetupCheckReport::Log);
+}
+
+bool EnsureSetupDatabase()
+{
+    if (g_creatingSetup || g_creatingCompany)
+        return true;
+    QString error;
+    switch (SetupDatabaseExistence(&error)) {
+    case Existence::Yes:
+        return true;
+    case Existence::Unknown:
+        UpkeepLog(kSetup + QStringLiteral(": ") + error);
+        return false;
+    case Existence::No:
+        break;
+    }
+    return SetupDBOlustur();
+}
+
+bool LangTablolariHazirla(SetupCheckReport report)
+{
+    db::Connection &s = *dm().DBSetup;
+    QStringList tables;
+    QString failure;
+    try {
+        tables = db::SchemaInspector::create(s)->tables();
+    } catch (const Abort &) {
+        throw;
+    } catch (const std::exception &e) {
+        failure = exceptionText(e);
+    }
+    auto has = [&tables](const QString &name) {
+        for (const QString &t : tables)
+            if (db::sameName(t, name))
+                return true;
+        return false;
+    };
+    if (!failure.isEmpty() || !has(QStringLiteral("LANGCODE"))) {
+        UpkeepLog(kSetup + QStringLiteral(": ") + kMissingTables +
+                  (failure.isEmpty() ? QString() : QStringLiteral(" (") + failure + u')'));
+        if (report == SetupCheckReport::Box)
+            ShowErrorAndAbort(kMissingTables);
+        if (hooks().showStatus)
+            hooks().showStatus(kMissingTables);
+        return false;
+    }
+    QStringList missing;
+    for (const TableDef &t : SetupTableCatalog().tables)
+        if (!has(t.name))
+            missing << t.name;
+    if (!missing.isEmpty())
+        UpkeepLog(kSetup + QStringLiteral(": eksik tablolar: ") +
+                  missing.join(QStringLiteral(", ")));
+
+    // The dictionary's unique index; inserts of a text already there are skipped with
+    // ON CONFLICT DO NOTHING. Nulls count as equal, case does not count.
+    try {
+        if (has(QStringLiteral("LANGDICT")) &&
+            !db::SchemaInspector::create(s)->hasIndex(QStringLiteral("LANGDICT_IDX"))) {
+            s.execute(s.dialect().isPostgres()
+                          ? QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS LANGDICT_IDX ON "
+                                           "LANGDICT (APPNAME, TYPE, TR) NULLS NOT DISTINCT")
+                          : QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS LANGDICT_IDX ON "
+                                           "LANGDICT (COALESCE(APPNAME, '') COLLATE NOCASE, "
+                                           "COALESCE(TYPE, -1), COALESCE(TR, '') COLLATE NOCASE)"));
+        }
+    } catch (const Abort &) {
+        throw;
+    } catch (const std::exception &e) {
+        UpkeepLog(QStringLiteral("LANGDICT_IDX: ") + exceptionText(e));
+    }
+    try {
+        s.execute(QStringLiteral(
+            "INSERT INTO LANGCODE (LANGCODE, LANGNAME) SELECT column1, column2 FROM (VALUES "
+            "('TR', 'TURKCE'), ('EN', 'ENGLISH'), ('DE', 'DEUTSCH'), ('NL', 'DUTCH'), "
+            "('FR', 'FRENCH'), ('RU', 'RUSSIAN'), ('IT', 'ITALIAN'), ('AR', 'ARABIC'), "
+            "('TH', 'THAI'), ('FA', 'PERSIAN')) AS v WHERE NOT EXISTS (SELECT 1 FROM LANGCODE)"));
+    } catch (const Abort &) {
+        throw;
+    } catch (const std::exception &e) {
+        UpkeepLog(QStringLiteral("LANGCODE: ") + exceptionText(e));
+    }
+    return true;
+}
+
+// --- company databases -----------------------------------------------------------------------
+
+QString CompanyConnectionDescription(const QString &companyName)
+{
+    const QString folded = FoldedDatabaseName(companyName);
+    if (postgres()) {
+        const auto &v = gv();
+        return QStringLiteral("Provider=PostgreSQL;User ID=") + v.DbLoginName +
+               QStringLiteral(";Persist Security Info=False;Initial Catalog=") + folded +
+               QStringLiteral(";Data Source=") + v.DbServerName;
+    }
+    return QStringLiteral("Provider=SQLite;Data Source=") + siblingFile(folded) +
+           QStringLiteral(";Persist Security Info=False");
+}
+
+bool DMDatabaseYarat(const QString &companyName, std::optional<int> version,
+                     std::optional<int> module)
+{
+    if (g_creatingCompany)
+        return false;
+    Guard guard(g_creatingCompany);
+    auto &v = gv();
+    TFSDM &m = dm();
+
+    QString name = companyName.trimmed();
+    if (name.isEmpty() && g_asker)
+        name = g_asker(QStringLiteral("Şirket Adını Giriniz ")).trimmed();
+    if (name.isEmpty())
+        return false;
+    QString why;
+    if (!IsValidDatabaseName(name, &why))
+        ShowErrorAndAbort(why);
+    ReadConnectionParams();
+
+    QString error;
+    switch (CompanyDatabaseExistence(name, &error)) {
+    case Existence::Yes:
+        ShowErrorAndAbort(QStringLiteral("Bu veritabanı zaten mevcut!"));
+    case Existence::Unknown:
+        ShowErrorAndAbort(QStringLiteral("Veritabanı sunucusuna ulaşılamadı: ") + error);
+    case Existence::No:
+        break;
+    }
+    const Existence setup = SetupDatabaseExistence(&error);
+    if (setup == Existence::Unknown)
+        ShowErrorAndAbort(kCannotCreate + error);
+
+    const QString folded = FoldedDatabaseName(name);
+    if (postgres()) {
+        // Schema, tables, setup and the company row in one transaction: a failure leaves nothing.
+        db::Connection &server = serverConnection();
+        server.beginTrans();
+        try {
+            server.execute(QStringLiteral("CREATE SCHEMA ") + server.dialect().quoteIdent(folded));
+            usePath(server, folded);
+            companyTables(server);
+            if (setup == Existence::No)
+                server.execute(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") +
+                               server.dialect().quoteIdent(FoldedDatabaseName(kSetup)));
+            usePath(server, kSetup);
+            setupTables(server);
+            registerCompany(server, name, version, module);
+            server.commitTrans();
+        } catch (...) {
+            rollbackQuietly(server);
+            server.close();
+            throw;
+        }
+        server.close();
+    } else {
+        const QString file = siblingFile(folded);
+        const QString setupPath = setupFile();
+        const bool setupExisted = QFileInfo(setupPath).isFile();
+        try {
+            {
+                db::Connection c;
+                c.setConnectionString(sqliteString(file));
+                c.beginTrans();
+                try {
+                    companyTables(c);
+                    c.commitTrans();
+                } catch (...) {
+                    rollbackQuietly(c);
+                    throw;
+                }
+            }
+            db::Connection s;
+            s.setConnectionString(sqliteString(setupPath));
+            s.beginTrans();
+            try {
+                setupTables(s);
+                registerCompany(s, name, version, module);
+                s.commitTrans();
+            } catch (...) {
+                rollbackQuietly(s);
+                throw;
+            }
+        } catch (...) {
+            removeDatabaseFile(file);
+            if (!setupExisted)
+                removeDatabaseFile(setupPath);
+            throw;
+        }
+    }
+
+    m.DatabaseGenelBakimYapilmali = true;
+    v.ConnectionOverride.clear();
+    resetSetupConnection();
+    LangTablolariHazirla(SetupCheckReport::Log);
+
+    // The new company becomes the database opened at start.
+    const QString dbName = v.DbName;
+    if (postgres()) {
+        if (dbName.isEmpty() ||
+            Confirm(QStringLiteral("Bu veritabanının açılışta otomatik olarak gelmesini ister "
+                                   "misiniz.?")))
+            WriteDatabaseIni(QStringLiteral("SQL Server Params"), QStringLiteral("Database Name"),
+                             folded);
+    } else if (dbName.isEmpty() ||
+               Confirm(QStringLiteral("Bu veritabanının açılışta otomatik olarak gelmesini "
+                                      "ister misiniz.?"))) {
+        WriteDatabaseIni(v.ModuleSection, QStringLiteral("Veri Tabanı Dosyası"),
+                         relativeToProgram(siblingFile(folded)));
+    }
+    m.DB->close();
+    v.AltDatabaseName.clear();
+    return true;
+}
+
+bool DMDatabaseYarat(const QString &companyName, const QString &version, const QString &module)
+{
+    return DMDatabaseYarat(companyName, optionalNumber(version), optionalNumber(module));
+}
+
+void AccessDBYarat() {}
+
+QStringList ListCompanies()
+{
+    QStringList out;
+    QSqlQuery q = dm().DBSetup->runQuery(
+        QStringLiteral("SELECT SIRKETADI FROM SIRKETLER ORDER BY SIRKETID"), {}, true);
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+TextAsker SetCompanyNameAsker(TextAsker asker)
+{
+    TextAsker old = std::move(g_asker);
+    g_asker = std::move(asker);
+    return old;
+}
+
+} // namespace nv::core

@@ -1,0 +1,61 @@
+#pragma once
+// The setup database KESRASETUP (a schema on PostgreSQL, a file beside the company file on
+// SQLite): its creation, the language rows and dictionary index checked at start, and the
+// creation of a new company database with its framework tables.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace nv::core
+{
+
+// Whether a database exists; Unknown when it could not be found out (which never leads to a
+// creation).
+enum class Existence { Yes, No, Unknown };
+
+// The one check of a name that becomes a schema, a file or part of a connection string:
+// [A-Za-z0-9_], 1 to 63 characters, not a reserved name. `reason` gets the message.
+bool IsValidDatabaseName(const QString &name, QString *reason = nullptr);
+// The stored form of a checked name: ASCII lower case.
+QString FoldedDatabaseName(const QString &name);
+
+Existence SetupDatabaseExistence(QString *error = nullptr);
+Existence CompanyDatabaseExistence(const QString &name, QString *error = nullptr);
+
+// Creates the setup database and its tables, then prepares the language rows. A failed step
+// stops the sequence with one message ("Can not create KESRASETUP Database. " + message) and
+// leaves nothing half made. Never re-entered; returns whether the database is ready.
+bool SetupDBOlustur();
+// Creates the setup database when it certainly does not exist (the setup catalog's create
+// step); "cannot tell" is logged and creates nothing. Returns whether the database is there.
+bool EnsureSetupDatabase();
+
+enum class SetupCheckReport { Box, Log };
+// Checks the setup tables and prepares the dictionary index and the language rows. A missing
+// LANGCODE gives "Tablo bulunamadı önce genel bakımı çalıştırınız.": in the error box, which
+// ends the action (Box), or in the upkeep log and the status line (Log, the start-up, which goes
+// on). Returns whether the tables are there.
+bool LangTablolariHazirla(SetupCheckReport report = SetupCheckReport::Box);
+
+// Creates a new company database with its framework tables (and the setup database when it is
+// missing), registers it in SIRKETLER (without a password) and offers it as the start database.
+// An empty name is asked for. A failure half-way leaves nothing behind and is raised.
+bool DMDatabaseYarat(const QString &companyName, std::optional<int> version,
+                     std::optional<int> module);
+// The same with version and module as texts: "NULL" or empty for none.
+bool DMDatabaseYarat(const QString &companyName, const QString &version, const QString &module);
+// A company database in an Access file is not made by the system.
+void AccessDBYarat();
+
+// The companies of SIRKETLER, in the order they were made.
+QStringList ListCompanies();
+// The connection description stored for a company: the main connection's, pointed at the
+// company's database, without a password.
+QString CompanyConnectionDescription(const QString &companyName);
+
+// The one-line input that asks for a company name; returns the one it replaces.
+using TextAsker = std::function<QString(const QString &prompt)>;
+TextAsker SetCompanyNameAsker(TextAsker asker);
+
+} // namespace nv::core
