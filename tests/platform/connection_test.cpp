@@ -1,6 +1,7 @@
 #include "nvtest.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "platform/db/sql_functions.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -241,3 +242,22 @@ TEST(ConnectionBackoff, ASecondTryRightAfterAFailureFailsAtOnce)
 
 INSTANTIATE_TEST_SUITE_P(Backends, ConnectionTest, ::testing::ValuesIn(nvtest::AllBackends),
                          nvtest::BackendParamName());
+
+TEST(SqliteFunctions, StayAfterAReconnect)
+{
+    nvtest::TempHome home;
+    nvtest::TestDatabase db(nvtest::Backend::SQLite, home.path());
+    Connection c;
+    c.setConnectionString(db.connectionString());
+    registerSqliteFunction(c, "IKIKATI", 1, [](const QVariantList &a) { return a[0].toInt() * 2; });
+    auto value = [&] {
+        DataSet ds;
+        ds.setConnection(&c);
+        ds.setCommandText("SELECT IKIKATI(21) AS V");
+        ds.open();
+        return ds.fields(0)->asInteger();
+    };
+    EXPECT_EQ(value(), 42);
+    c.close();
+    EXPECT_EQ(value(), 42);
+}

@@ -231,8 +231,21 @@ void Connection::open()
         m_db.close();
         throw;
     }
+    for (const auto &step : std::as_const(m_openSteps))
+        step.second(*this);
     if (onAfterConnect)
         onAfterConnect(*this);
+}
+
+void Connection::addOpenStep(const QString &name, std::function<void(Connection &)> step)
+{
+    for (auto &s : m_openSteps) {
+        if (s.first == name) {
+            s.second = std::move(step);
+            return;
+        }
+    }
+    m_openSteps.append({name, std::move(step)});
 }
 
 void Connection::close()

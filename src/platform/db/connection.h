@@ -71,6 +71,10 @@ public:
     std::function<void(Connection &)> onCommitTransComplete;
     std::function<void(Connection &, const QString &error)> onRollbackTransComplete;
 
+    // A step run after every connect, before onAfterConnect (named: a later step of the same
+    // name replaces it).
+    void addOpenStep(const QString &name, std::function<void(Connection &)> step);
+
     // After a failed connect the next try waits this long, then uses a short connect time-out.
     static void setConnectBackoff(int ms, int shortTimeoutSeconds);
 
@@ -81,6 +85,7 @@ private:
 
     QString m_connectionString;
     QString m_name;
+    QList<QPair<QString, std::function<void(Connection &)>>> m_openSteps;
     QSqlDatabase m_db;
     int m_commandTimeout = 30;
     int m_connectionTimeout = 15;

@@ -67,12 +67,25 @@ void destroy(void *p)
 }
 } // namespace
 
+static void registerOnHandle(Connection &connection, const QString &name, int argumentCount,
+                             SqlFunction function);
+
 void registerSqliteFunction(Connection &connection, const QString &name, int argumentCount,
                             SqlFunction function)
 {
     if (connection.backend() != Backend::SQLite)
         throw DbError(ErrorKind::Other, QStringLiteral("SQLite connection expected"));
     connection.open();
+    registerOnHandle(connection, name, argumentCount, function);
+    // A reconnect gets the function again.
+    connection.addOpenStep(name, [name, argumentCount, function](Connection &c) {
+        registerOnHandle(c, name, argumentCount, function);
+    });
+}
+
+static void registerOnHandle(Connection &connection, const QString &name, int argumentCount,
+                             SqlFunction function)
+{
     const QVariant v = connection.qsql().driver()->handle();
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
         throw DbError(ErrorKind::Other, QStringLiteral("SQLite handle not available"));
