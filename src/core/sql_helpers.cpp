@@ -10,6 +10,7 @@
 #include "platform/db/db_error.h"
 #include "platform/text/formats.h"
 
+#include <functional>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QFile>
@@ -154,8 +155,10 @@ constexpr Runner QRunnerNoTimeout{Runner::Test::AsWritten, Runner::Timeout::None
                                   Runner::OpenFailure::Information,
                                   Runner::ExecFailure::Propagate};
 
-// Opens the text on a report dataset; true when a row came back.
-bool openReport(TDDSet *ds, const QString &text, db::Connection *c)
+// Opens the text on a report dataset; true when a row came back. A failure goes to `onFailure`
+// (rule A when none is given).
+bool openReport(TDDSet *ds, const QString &text, db::Connection *c,
+                const std::function<void(const std::exception &)> &onFailure = {})
 {
     SqlWaitCursor cursor;
     ds->close();
@@ -168,7 +171,10 @@ bool openReport(TDDSet *ds, const QString &text, db::Connection *c)
     } catch (const Abort &) {
         throw;
     } catch (const std::exception &e) {
-        ruleA(e, c);
+        if (onFailure)
+            onFailure(e);
+        else
+            ruleA(e, c);
         return false;
     }
 }
@@ -394,23 +400,10 @@ bool OpenDateQuery(const QString &text)
 
 bool SqlHasRows(const QString &text)
 {
-    TDDSet *ds = dm().qRapor;
-    db::Connection *c = mainConnection();
-    SqlWaitCursor cursor;
-    ds->close();
-    ds->params().clear();
-    ds->setConnection(c);
-    ds->setCommandText(text);
-    try {
-        ds->open();
-        return !ds->isEmpty();
-    } catch (const Abort &) {
-        throw;
-    } catch (const std::exception &e) {
+    return openReport(dm().qRapor, text, mainConnection(), [](const std::exception &e) {
         if (hooks().showStatus)
             hooks().showStatus(exceptionText(e));
-        return false;
-    }
+    });
 }
 
 bool OpenQueryInto(TDDSet *&dataset, const QString &text, db::Connection *connection)
