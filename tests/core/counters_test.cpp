@@ -22,17 +22,14 @@ using nvtest::Backend;
 
 namespace {
 
-class CountersTest : public ::testing::TestWithParam<Backend>
+class CountersTest : public nvtest::ModuleTest
 {
 protected:
     void SetUp() override
     {
-        NV_REQUIRE_BACKEND(GetParam());
-        home = std::make_unique<nvtest::TempHome>();
-        database = std::make_unique<nvtest::TestDatabase>(GetParam(), home->path());
-        module = std::make_unique<nvtest::DataModuleFixture>(*database, home->path());
-        ASSERT_TRUE(FSDM);
-        ASSERT_TRUE(FSDM->DB->isOpen());
+        nvtest::ModuleTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         // Start-up read the program date and the e-invoice mode: each case starts from none.
         FSDM->DB->execute("DELETE FROM PTARIH");
         nv::core::ClearConfigCache();
@@ -41,9 +38,7 @@ protected:
     void TearDown() override
     {
         SetAuditWriter(nullptr);
-        module.reset();
-        database.reset();
-        home.reset();
+        nvtest::ModuleTest::TearDown();
     }
 
     // One value read on a connection of its own.
@@ -68,9 +63,6 @@ protected:
         return FSDM->DB->dialect().columnType(nv::db::FieldKind::Float);
     }
 
-    std::unique_ptr<nvtest::TempHome> home;
-    std::unique_ptr<nvtest::TestDatabase> database;
-    std::unique_ptr<nvtest::DataModuleFixture> module;
 };
 
 // --- counters --------------------------------------------------------------------------------

@@ -26,16 +26,14 @@ struct LogRow {
     QDateTime day;
 };
 
-class DDSetEditTest : public ::testing::TestWithParam<Backend>
+class DDSetEditTest : public nvtest::ModuleTest
 {
 protected:
     void SetUp() override
     {
-        NV_REQUIRE_BACKEND(GetParam());
-        home = std::make_unique<nvtest::TempHome>();
-        database = std::make_unique<nvtest::TestDatabase>(GetParam(), home->path());
-        module = std::make_unique<nvtest::DataModuleFixture>(*database, home->path());
-        ASSERT_TRUE(FSDM && FSDM->DB->isOpen());
+        nvtest::ModuleTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         const auto &d = FSDM->DB->dialect();
         auto t = [&d](int n) { return d.columnType(FieldKind::WideString, n); };
         const QString dt = d.columnType(FieldKind::DateTime);
@@ -56,9 +54,7 @@ protected:
     }
     void TearDown() override
     {
-        module.reset();
-        database.reset();
-        home.reset();
+        nvtest::ModuleTest::TearDown();
     }
 
     void exec(const QString &sql, const nv::db::Params &p = {}) { FSDM->DB->execute(sql, p); }
@@ -106,9 +102,6 @@ protected:
         return ds;
     }
 
-    std::unique_ptr<nvtest::TempHome> home;
-    std::unique_ptr<nvtest::TestDatabase> database;
-    std::unique_ptr<nvtest::DataModuleFixture> module;
 };
 
 } // namespace

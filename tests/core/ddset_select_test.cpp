@@ -121,16 +121,14 @@ std::vector<SelectCase> selectCases()
     };
 }
 
-class DDSetSelectTest : public ::testing::TestWithParam<Backend>
+class DDSetSelectTest : public nvtest::ModuleTest
 {
 protected:
     void SetUp() override
     {
-        NV_REQUIRE_BACKEND(GetParam());
-        home = std::make_unique<nvtest::TempHome>();
-        database = std::make_unique<nvtest::TestDatabase>(GetParam(), home->path());
-        module = std::make_unique<nvtest::DataModuleFixture>(*database, home->path());
-        ASSERT_TRUE(FSDM && FSDM->DB->isOpen());
+        nvtest::ModuleTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         const auto &d = FSDM->DB->dialect();
         const QString text = d.columnType(nv::db::FieldKind::WideString, 20);
         // USER is a framework table already.
@@ -144,14 +142,9 @@ protected:
     }
     void TearDown() override
     {
-        module.reset();
-        database.reset();
-        home.reset();
+        nvtest::ModuleTest::TearDown();
     }
 
-    std::unique_ptr<nvtest::TempHome> home;
-    std::unique_ptr<nvtest::TestDatabase> database;
-    std::unique_ptr<nvtest::DataModuleFixture> module;
 };
 
 } // namespace

@@ -17,17 +17,14 @@ using nvtest::Backend;
 
 namespace {
 
-class SqlRunnerTest : public ::testing::TestWithParam<Backend>
+class SqlRunnerTest : public nvtest::ModuleTest
 {
 protected:
     void SetUp() override
     {
-        NV_REQUIRE_BACKEND(GetParam());
-        home = std::make_unique<nvtest::TempHome>();
-        database = std::make_unique<nvtest::TestDatabase>(GetParam(), home->path());
-        module = std::make_unique<nvtest::DataModuleFixture>(*database, home->path());
-        ASSERT_TRUE(FSDM);
-        ASSERT_TRUE(FSDM->DB->isOpen());
+        nvtest::ModuleTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         const auto &d = FSDM->DB->dialect();
         FSDM->DB->execute(QStringLiteral("CREATE TABLE T (ID INTEGER, AD %1, TARIH %2, SAAT %3)")
                               .arg(d.columnType(nv::db::FieldKind::WideString, 20),
@@ -47,9 +44,7 @@ protected:
     void TearDown() override
     {
         hooks().showStatus = nullptr;
-        module.reset();
-        database.reset();
-        home.reset();
+        nvtest::ModuleTest::TearDown();
     }
 
     // Rows of T, counted on a connection of its own.
@@ -63,9 +58,6 @@ protected:
 
     bool postgres() const { return GetParam() == Backend::PostgreSQL; }
 
-    std::unique_ptr<nvtest::TempHome> home;
-    std::unique_ptr<nvtest::TestDatabase> database;
-    std::unique_ptr<nvtest::DataModuleFixture> module;
 };
 
 struct RunnerCase

@@ -279,4 +279,20 @@ DataModuleFixture::~DataModuleFixture()
     nv::core::resetValues();
 }
 
+void ModuleTest::SetUp()
+{
+    NV_REQUIRE_BACKEND(GetParam());
+    home = std::make_unique<TempHome>();
+    database = std::make_unique<TestDatabase>(GetParam(), home->path());
+    module = std::make_unique<DataModuleFixture>(*database, home->path());
+    ASSERT_TRUE(nv::core::FSDM && nv::core::FSDM->DB->isOpen());
+}
+
+void ModuleTest::TearDown()
+{
+    module.reset();
+    database.reset();
+    home.reset();
+}
+
 } // namespace nvtest

@@ -106,4 +106,17 @@ public:
     ~DataModuleFixture();
 };
 
+// A test run on each back end, with the data module started on a fresh database. A derived
+// SetUp calls this one first and returns when the test was skipped or failed.
+class ModuleTest : public ::testing::TestWithParam<Backend>
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::unique_ptr<TempHome> home;
+    std::unique_ptr<TestDatabase> database;
+    std::unique_ptr<DataModuleFixture> module;
+};
+
 } // namespace nvtest
