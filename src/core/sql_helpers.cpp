@@ -323,6 +323,20 @@ QDate LastDayOfMonth(const QDate &d)
 
 // --- runners ---------------------------------------------------------------------------------
 
+namespace {
+int g_timeoutOverride = 0;
+}
+
+ScopedQueryTimeout::ScopedQueryTimeout(int seconds) : m_previous(g_timeoutOverride)
+{
+    g_timeoutOverride = seconds;
+}
+
+ScopedQueryTimeout::~ScopedQueryTimeout()
+{
+    g_timeoutOverride = m_previous;
+}
+
 int QueryTimeoutSetting()
 {
     const QString text =
@@ -332,7 +346,7 @@ int QueryTimeoutSetting()
     const int seconds = text.trimmed().toInt(&ok);
     if (!ok || seconds < 0)
         throw Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
-    return seconds;
+    return g_timeoutOverride > 0 ? g_timeoutOverride : seconds;
 }
 
 void RunSql(const QString &text, db::Connection *connection)

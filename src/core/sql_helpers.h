@@ -55,6 +55,20 @@ int ExecAdHocQuery(const QString &text, db::Connection *connection = nullptr);
 // The query time-out setting (Raporlar / "Zaman Asimi Suresi"); throws when it is no number.
 int QueryTimeoutSetting();
 
+// While it lives, the runners use `seconds` in place of the time-out setting (which is still
+// read and checked): an unattended poll must not hang on one statement for minutes.
+class ScopedQueryTimeout
+{
+public:
+    explicit ScopedQueryTimeout(int seconds);
+    ~ScopedQueryTimeout();
+    ScopedQueryTimeout(const ScopedQueryTimeout &) = delete;
+    ScopedQueryTimeout &operator=(const ScopedQueryTimeout &) = delete;
+
+private:
+    int m_previous;
+};
+
 // Folders below the program folder, created when missing; each ends with a separator.
 QString AppFolder(const QString &name = {});
 QString FR3Folder();

@@ -160,6 +160,18 @@ TEST_P(SqlRunnerTest, TimeoutSettingIsApplied)
     RunSqlL("UPDATE T SET AD = AD");
     EXPECT_EQ(FSDM->DB->commandTimeout(), 300);
     EXPECT_EQ(QueryTimeoutSetting(), 77);
+
+    // A scoped time-out takes the setting's place while it lives; the setting is still checked.
+    {
+        ScopedQueryTimeout poll(5);
+        RunSqlQ4("SELECT ID FROM T");
+        EXPECT_EQ(FSDM->q4->commandTimeout(), 5);
+        WriteConfig("Raporlar", "Zaman Asimi Suresi", "abc");
+        EXPECT_THROW(RunSqlQ4("SELECT ID FROM T"), nv::Error);
+        WriteConfig("Raporlar", "Zaman Asimi Suresi", "77");
+    }
+    RunSqlQ4("SELECT ID FROM T");
+    EXPECT_EQ(FSDM->q4->commandTimeout(), 77);
 }
 
 TEST_P(SqlRunnerTest, TimeoutSettingNotANumberFailsBeforeTheStatement)

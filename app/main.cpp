@@ -1,0 +1,36 @@
+// santral: links the hotel's database with its Mitel telephone exchange.
+#include "core/fsdm.h"
+#include "core/values.h"
+#include "pbx/main_window.h"
+#include "platform/ui/guard.h"
+#include "platform/ui/prompt.h"
+
+#include <QApplication>
+
+#include <memory>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("santral"));
+
+    nv::core::DataModuleValues &v = nv::core::gv();
+    v.ModuleSection = QStringLiteral("Hotel");
+    v.AccessFileName = QStringLiteral("RawHotel.MDB");
+    v.ModuleCode = QStringLiteral("SANTRAL");
+    v.ProductName = QStringLiteral("Norvani");
+    v.ActiveModule = 4;
+    v.ApplicationTitle = QStringLiteral("Norvani Interface");
+    nv::prompt::setApplicationTitle(v.ApplicationTitle);
+
+    nv::guarded([] { nv::core::CreateDataModule(); });
+
+    int rc = 0;
+    {
+        auto window = std::make_unique<nv::pbx::TFMain>();
+        window->show();
+        rc = QApplication::exec();
+    }
+    nv::core::DestroyDataModule();
+    return rc;
+}

@@ -1,0 +1,266 @@
+// poll_bench: the database work of one poll of the exchange link against RES with a long
+// history (10,000 / 100,000 / 1,000,000 past reservations) beside 500 in-house guests, on
+// SQLite and, when NV_TEST_PG_* name a server, on PostgreSQL.
+//
+// For every search it prints the time through the dataset layer and the ratio to the same
+// statement run bare through QSqlQuery, in a quiet hotel (nothing to send) and a busy one.
+// The check-out and room-move searches are also timed in their plain join form, to show why
+// they start from SANTRALCIN.
+#include "pbx/hotel_link_sql.h"
+#include "pbx/hotel_tables.h"
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+
+using nv::db::Backend;
+using nv::db::Connection;
+
+namespace {
+
+constexpr int kInHouse = 500;
+constexpr int kRooms = 600;
+
+struct Search
+{
+    const char *name;
+    QString sql;
+};
+
+QList<Search> searches(const QDate &today)
+{
+    return {
+        {"check-in", nv::pbx::linksql::checkInSearch()},
+        {"check-out", nv::pbx::linksql::checkOutSearch()},
+        {"room move", nv::pbx::linksql::roomMoveSearch()},
+        {"wake-up", nv::pbx::linksql::wakeUpSearch(today)},
+        {"extension", nv::pbx::linksql::extensionLookup(QStringLiteral("150"))},
+        {"guest name", nv::pbx::linksql::guestNameQuery(5000250)},
+        {"check-out, plain join",
+         QStringLiteral("SELECT SC.ODANO, RES.KNO FROM RES, SANTRALCIN SC WHERE RES.ODA > 0 "
+                        "AND (RES.DURUM <> 'I' OR (RES.DURUM = 'I' AND "
+                        "COALESCE(RES.SANTRAL, 1) = 0)) AND RES.KNO = SC.KNO AND SC.ODANO IN "
+                        "(SELECT YERI FROM ICHAT) LIMIT 1")},
+        {"room move, plain join",
+         QStringLiteral("SELECT RES.ODANO AS YENIODANO, RES.KNO, SANTRALCIN.ODANO FROM RES, "
+                        "SANTRALCIN WHERE RES.KNO = SANTRALCIN.KNO AND RES.ODANO <> "
+                        "SANTRALCIN.ODANO LIMIT 1")},
+    };
+}
+
+// Mean milliseconds of `fn`, repeated for about a quarter second (at least 3 times).
+double timeIt(const std::function<void()> &fn)
+{
+    fn(); // warm up
+    QElapsedTimer t;
+    t.start();
+    int n = 0;
+    while (n < 3 || (t.elapsed() < 250 && n < 2000)) {
+        fn();
+        ++n;
+    }
+    return double(t.nsecsElapsed()) / 1e6 / n;
+}
+
+void exec(Connection &c, const QString &sql)
+{
+    c.execute(sql);
+}
+
+void load(Connection &c, int history)
+{
+    const bool pg = c.dialect().isPostgres();
+    nv::pbx::CreateHotelTables(c);
+    c.beginTrans();
+    const QString series = pg ? QStringLiteral("SELECT i FROM generate_series(1, %1) AS n(i)")
+                              : QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                                               "SELECT i + 1 FROM n WHERE i < %1) "
+                                               "SELECT i FROM n");
+    const QString text = QStringLiteral("CAST(%1 AS TEXT)");
+    const auto from = [&](int n) { return QStringLiteral("(") + series.arg(n) + ") AS s"; };
+    exec(c, QStringLiteral("INSERT INTO ICHAT (YERI, KODU) SELECT %1, '2' || %1 FROM %2")
+                .arg(text.arg("99 + i"), from(kRooms)));
+    // The history: past stays, long gone from the exchange.
+    exec(c, QStringLiteral("INSERT INTO RES (KNO, ODA, ODANO, DURUM, SANTRAL, MADI1, CITARIHI, "
+                           "COUTTARIHI, MUYRUK1, CCTYPE) SELECT i, 1, %1, 'C', 1, "
+                           "'Eski Misafir', '2020-01-01 14:00:00', '2020-01-03 12:00:00', "
+                           "'TC', NULL FROM %2")
+                .arg(text.arg(QStringLiteral("100 + i % %1").arg(kRooms)), from(history)));
+    // In house, every guest already at the exchange; the newest reservation numbers.
+    exec(c, QStringLiteral("INSERT INTO RES (KNO, ODA, ODANO, DURUM, SANTRAL, MADI1, CITARIHI, "
+                           "COUTTARIHI, MUYRUK1, CCTYPE) SELECT 5000000 + i, 1, %1, 'I', 1, "
+                           "'Misafir', "
+                           "'2026-12-14 14:00:00', '2026-12-20 12:00:00', 'TC', NULL FROM %2")
+                .arg(text.arg("99 + i"), from(kInHouse)));
+    exec(c, QStringLiteral("INSERT INTO REZKISI (KNO, SIRA, SOYAD, AD, KTIPI) "
+                           "SELECT 5000000 + i, 1, "
+                           "'Soyad', 'Ad', 'BY' FROM %1")
+                .arg(from(kInHouse)));
+    exec(c, QStringLiteral("INSERT INTO SANTRALCIN (KNO, ODANO, MADI) SELECT KNO, ODANO, MADI1 "
+                           "FROM RES WHERE DURUM = 'I'"));
+    // Wake-up calls: a tenth of the history's length, all sent; today's are sent too.
+    const QString day = pg ? QStringLiteral("DATE '2020-01-01' + (i % 2000)")
+                           : QStringLiteral("date('2020-01-01', '+' || (i % 2000) || ' days') "
+                                            "|| ' 00:00:00'");
+    exec(c, QStringLiteral("INSERT INTO WAKEUP (WUPID, ODANO, TARIH, SAAT, STATU) SELECT i, %1, "
+                           "%2, '1899-12-30 07:00:00', 0 FROM %3")
+                .arg(text.arg(QStringLiteral("100 + i % %1").arg(kRooms)), day,
+                     from(std::max(1, history / 10))));
+    c.commitTrans();
+    // A server keeps its statistics up to date by itself; a SQLite file is analysed only
+    // when someone asks, so it is left as a hotel would have it.
+    if (pg)
+        exec(c, QStringLiteral("VACUUM ANALYZE"));
+}
+
+void explain(Connection &c, const QString &sql)
+{
+    QSqlQuery q(c.qsql());
+    const QString prefix = c.dialect().isPostgres() ? QStringLiteral("EXPLAIN ANALYZE ")
+                                                     : QStringLiteral("EXPLAIN QUERY PLAN ");
+    if (!q.exec(prefix + sql))
+        return;
+    while (q.next()) {
+        QStringList cols;
+        for (int i = 0; i < q.record().count(); ++i)
+            cols << q.value(i).toString();
+        std::printf("      | %s\n", qPrintable(cols.join(u' ')));
+    }
+}
+
+// Something of every kind to send: arrivals, departures, moves, today's calls.
+void makeBusy(Connection &c, const QDate &today)
+{
+    exec(c, QStringLiteral("INSERT INTO RES (KNO, ODA, ODANO, DURUM, SANTRAL, MADI1) "
+                           "VALUES (5000501, 1, '600', 'I', 1, 'Yeni'), "
+                           "(5000502, 1, '601', 'I', 1, "
+                           "'Yeni')"));
+    exec(c, QStringLiteral("UPDATE RES SET DURUM = 'C' WHERE KNO IN (5000001, 5000002, 5000003)"));
+    exec(c, QStringLiteral("UPDATE RES SET ODANO = '650' WHERE KNO IN (5000004, 5000005)"));
+    exec(c, QStringLiteral("INSERT INTO WAKEUP (WUPID, ODANO, TARIH, SAAT, STATU) VALUES "
+                           "(9000001, '110', %1, '1899-12-30 06:30:00', 1)")
+                .arg(c.dialect().dateLiteral(today)));
+}
+
+void runSize(const char *backendName, Connection &c, int history)
+{
+    const QDate today = QDate::currentDate();
+    QElapsedTimer loadTime;
+    loadTime.start();
+    load(c, history);
+    std::printf("%s, %d past reservations (loaded in %.1f s)\n", backendName, history,
+                loadTime.elapsed() / 1000.0);
+    for (const char *state : {"quiet", "busy"}) {
+        if (QByteArray(state) == "busy")
+            makeBusy(c, today);
+        double poll = 0;
+        for (const Search &s : searches(today)) {
+            nv::db::DataSet ds;
+            ds.setConnection(&c);
+            ds.setCommandText(s.sql);
+            bool found = false;
+            const double layer = timeIt([&] {
+                ds.close();
+                ds.open();
+                found = !ds.eof();
+                if (found)
+                    (void)ds.fields(0)->asString();
+            });
+            QSqlDatabase &db = c.qsql();
+            const double bare = timeIt([&] {
+                QSqlQuery q(db);
+                q.setForwardOnly(true);
+                if (!q.exec(s.sql))
+                    std::fprintf(stderr, "bare: %s\n", qPrintable(q.lastError().text()));
+                if (q.next())
+                    (void)q.value(0).toString();
+            });
+            if (!QByteArray(s.name).contains("plain"))
+                poll += layer;
+            if (qEnvironmentVariableIsSet("NV_BENCH_EXPLAIN"))
+                explain(c, s.sql);
+            std::printf("  %-5s %-22s %9.3f ms  bare %9.3f ms  ratio %5.2f  %s\n", state, s.name,
+                        layer, bare, bare > 0 ? layer / bare : 0.0, found ? "row" : "none");
+        }
+        std::printf("  %-5s %-22s %9.3f ms\n", state, "one poll (searches)", poll);
+    }
+    std::fflush(stdout);
+}
+
+QString pgAdminName()
+{
+    return QStringLiteral("poll_bench_admin");
+}
+
+bool pgAvailable()
+{
+    if (qEnvironmentVariableIntValue("NV_TEST_PG_PORT") <= 0)
+        return false;
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), pgAdminName());
+    const QString host = qEnvironmentVariable("NV_TEST_PG_HOST", QStringLiteral("127.0.0.1"));
+    db.setHostName(host);
+    db.setPort(qEnvironmentVariableIntValue("NV_TEST_PG_PORT"));
+    db.setDatabaseName(qEnvironmentVariable("NV_TEST_PG_DB", QStringLiteral("santral_test")));
+    db.setUserName(qEnvironmentVariable("NV_TEST_PG_USER", QStringLiteral("postgres")));
+    db.setConnectOptions(QStringLiteral("connect_timeout=3"));
+    return db.open();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QList<int> sizes = {10000, 100000, 1000000};
+    if (argc > 1) {
+        sizes.clear();
+        for (int i = 1; i < argc; ++i)
+            sizes << QString::fromLocal8Bit(argv[i]).toInt();
+    }
+
+    QTemporaryDir dir;
+    for (int n : sizes) {
+        Connection c;
+        c.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=%1;Attach Setup=False")
+                                  .arg(dir.filePath(QStringLiteral("bench_%1.db").arg(n))));
+        runSize("SQLite", c, n);
+    }
+
+    if (!pgAvailable()) {
+        std::printf("PostgreSQL: skipped (NV_TEST_PG_* do not name a server)\n");
+        return 0;
+    }
+    QSqlDatabase admin = QSqlDatabase::database(pgAdminName());
+    for (int n : sizes) {
+        const QString schema = QStringLiteral("poll_bench_%1_%2").arg(app.applicationPid()).arg(n);
+        QSqlQuery(admin).exec(QStringLiteral("CREATE SCHEMA ") + schema);
+        {
+            Connection c;
+            c.setConnectionString(
+                QStringLiteral("Provider=PostgreSQL;User ID=%1;Initial Catalog=%2;"
+                               "Data Source=%3\\%4,%5")
+                    .arg(qEnvironmentVariable("NV_TEST_PG_USER", QStringLiteral("postgres")),
+                         schema,
+                         qEnvironmentVariable("NV_TEST_PG_HOST", QStringLiteral("127.0.0.1")),
+                         qEnvironmentVariable("NV_TEST_PG_DB", QStringLiteral("santral_test")))
+                    .arg(qEnvironmentVariableIntValue("NV_TEST_PG_PORT")));
+            try {
+                runSize("PostgreSQL", c, n);
+            } catch (const std::exception &e) {
+                std::fprintf(stderr, "PostgreSQL: %s\n", e.what());
+            }
+        }
+        QSqlQuery(admin).exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
+    }
+    return 0;
+}

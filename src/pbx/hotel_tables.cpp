@@ -1,0 +1,80 @@
+#include "pbx/hotel_tables.h"
+
+namespace nv::pbx {
+
+using db::FieldKind;
+
+namespace {
+// Room numbers and extensions are short texts; names as the front office keeps them.
+constexpr int kRoom = 10;
+constexpr int kExtension = 10;
+constexpr int kName = 60;
+} // namespace
+
+const QList<core::TableDef> &HotelTables()
+{
+    static const QList<core::TableDef> tables = {
+        {QStringLiteral("RES"),
+         {{"KNO", FieldKind::Integer, 0, true},
+          {"ODA", FieldKind::Integer},
+          {"ODANO", FieldKind::WideString, kRoom},
+          {"DURUM", FieldKind::WideString, 1},
+          {"SANTRAL", FieldKind::Smallint},
+          {"MADI1", FieldKind::WideString, kName},
+          {"CITARIHI", FieldKind::DateTime},
+          {"COUTTARIHI", FieldKind::DateTime},
+          {"MUYRUK1", FieldKind::WideString, 30},
+          {"MID1", FieldKind::WideString, 30},
+          {"CCTYPE", FieldKind::WideString, 10}},
+         {"KNO"},
+         {{"DURUM"}}},
+        {QStringLiteral("REZKISI"),
+         {{"KNO", FieldKind::Integer, 0, true},
+          {"SIRA", FieldKind::Smallint, 0, true},
+          {"SOYAD", FieldKind::WideString, 40},
+          {"AD", FieldKind::WideString, 40},
+          {"KTIPI", FieldKind::WideString, 10}},
+         {"KNO", "SIRA"},
+         {}},
+        {QStringLiteral("ICHAT"),
+         {{"YERI", FieldKind::WideString, kRoom, true},
+          {"KODU", FieldKind::WideString, kExtension, true}},
+         {"YERI", "KODU"},
+         {}},
+        {QStringLiteral("WAKEUP"),
+         {{"WUPID", FieldKind::Integer, 0, true},
+          {"ODANO", FieldKind::WideString, kRoom},
+          {"TARIH", FieldKind::Date},
+          {"SAAT", FieldKind::Time},
+          {"STATU", FieldKind::Smallint}},
+         {"WUPID"},
+         {{"TARIH"}}},
+    };
+    return tables;
+}
+
+const core::TableDef &SantralCinTable()
+{
+    static const core::TableDef table = {
+        QStringLiteral("SANTRALCIN"),
+        {{"KNO", FieldKind::Integer, 0, true},
+         {"ODANO", FieldKind::WideString, kRoom},
+         {"MADI", FieldKind::WideString, kName}},
+        {"KNO"},
+        {{"ODANO"}}};
+    return table;
+}
+
+void EnsureSantralCin(db::Connection &connection)
+{
+    core::CreateMissingTables(connection, {SantralCinTable()});
+}
+
+void CreateHotelTables(db::Connection &connection)
+{
+    QList<core::TableDef> all = HotelTables();
+    all << SantralCinTable();
+    core::CreateMissingTables(connection, all);
+}
+
+} // namespace nv::pbx

@@ -1,0 +1,109 @@
+#pragma once
+// The exchange link window: the exchange's address, a connect button, the log of every line
+// exchanged, and the poll that sends the hotel's check-ins, check-outs, room moves and wake-up
+// calls to the exchange, recording each once the exchange has answered it.
+#include "pbx/pbx_link.h"
+#include "platform/ui/prompt.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class QTimer;
+
+namespace nv::core {
+class TDDSet;
+}
+
+namespace nv::pbx {
+
+class TFMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    using Clock = std::function<QDateTime()>;
+
+    explicit TFMain(QWidget *parent = nullptr);
+    ~TFMain() override;
+
+    // Components, by the names they carry as objectName.
+    QFrame *Panel1;
+    QLabel *Label1;
+    QLineEdit *txtIP;
+    QLabel *Label2;
+    QLineEdit *txtPort;
+    QPushButton *btnKaydet;
+    QFrame *Panel2;
+    QPlainTextEdit *mmLog;
+    QStatusBar *SB;
+    PbxLink *ServerCmd;
+    QTimer *tmGonder;
+
+    // Tests: the poll interval (5000 ms), the clock of dates and log stamps, the link's waits.
+    void setPollInterval(int ms);
+    int pollInterval() const;
+    void setClock(Clock clock);
+    void setLinkTimings(const PbxTimings &timings);
+    // Seconds a poll statement may run (searches, lookups, recordings).
+    void setStatementTimeout(int seconds) { m_statementTimeout = seconds; }
+
+    // The memo's lines, newest first.
+    QStringList logLines() const;
+    // The day file of the log: "dd.MM.yyyy.cincout".
+    QString dayFileName() const;
+
+    // Event handlers.
+    void FormShow();
+    void btnKaydetClick();
+    void tmGonderTimer();
+    void ServerCmdConnect();
+    void ServerCmdDisconnect();
+    void ServerCmdRead(const QString &frame);
+
+    // Routines.
+    void ServerSocketBaglan();
+    void CinGonder();
+    void COUTGonder();
+    void WakeUpGonder();
+    void CINKomutIsle(core::TDDSet &row);
+    void COUTKomutIsle(core::TDDSet &row);
+    void WakeUpKomutIsle(core::TDDSet &row);
+    void MsgGonder(const QString &text);
+    void LogKayit(const QString &line);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildComponents();
+    QDateTime now() const;
+    bool isConnected() const;
+    void ensureSantralCin();
+    void recordSequence(const PbxSequenceEnd &end);
+    void onSocketError();
+    QString readAddress();
+    quint16 readPort();
+
+    Clock m_clock;
+    int m_statementTimeout = 5;
+    bool m_shown = false;
+    bool m_santralCinReady = false;
+    QElapsedTimer m_connectStarted;
+    std::unique_ptr<prompt::ScopedHandler> m_prompts;
+    std::unique_ptr<core::TDDSet> m_recorder;
+    std::function<void(const QString &)> m_previousStatusHook;
+};
+
+// The window's instance; null when there is none.
+extern TFMain *FMain;
+
+} // namespace nv::pbx

@@ -1,0 +1,290 @@
+#include "link_fixture.h"
+
+#include "core/fsdm.h"
+#include "core/settings.h"
+#include "pbx/hotel_tables.h"
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+
+namespace e2e {
+
+namespace {
+const QString kStx = QStringLiteral("<STX>");
+const QString kEtx = QStringLiteral("<ETX>");
+} // namespace
+
+// ---- simulator ----
+
+Simulator::~Simulator()
+{
+    stop();
+}
+
+bool Simulator::start(const QStringList &args, quint16 port)
+{
+    stop();
+    m_process = std::make_unique<QProcess>();
+    m_buffer.clear();
+    m_lines.clear();
+    m_port = 0;
+    QStringList all = args;
+    all << QStringLiteral("--port") << QString::number(port);
+    QObject::connect(m_process.get(), &QProcess::readyReadStandardOutput,
+                     [this] { readOutput(); });
+    m_process->start(QStringLiteral(NV_PBX_SIM_PATH), all);
+    if (!m_process->waitForStarted(5000))
+        return false;
+    return nvtest::waitFor([this] { return m_port != 0; }, 5000);
+}
+
+void Simulator::stop()
+{
+    if (!m_process)
+        return;
+    m_process->disconnect();
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->kill();
+        m_process->waitForFinished(3000);
+    }
+    m_process.reset();
+}
+
+void Simulator::readOutput()
+{
+    m_buffer += m_process->readAllStandardOutput();
+    qsizetype nl;
+    while ((nl = m_buffer.indexOf('\n')) >= 0) {
+        const QString line = QString::fromUtf8(m_buffer.left(nl));
+        m_buffer.remove(0, nl + 1);
+        static const QRegularExpression listening(QStringLiteral("listening on [^:]+:(\\d+)"));
+        const auto m = listening.match(line);
+        if (m_port == 0 && m.hasMatch()) {
+            m_port = quint16(m.captured(1).toUInt());
+            continue;
+        }
+        const qsizetype sp = line.indexOf(u' ');
+        m_lines << (sp >= 0 ? line.mid(sp + 1) : line);
+    }
+}
+
+QStringList Simulator::lines() const
+{
+    return m_lines;
+}
+
+QStringList Simulator::frames() const
+{
+    QStringList out;
+    for (const QString &l : m_lines) {
+        if (!l.startsWith(QLatin1String("frame ")))
+            continue;
+        out << l.mid(6).section(QStringLiteral(" -> "), 0, 0);
+    }
+    return out;
+}
+
+QStringList Simulator::ackedFrames() const
+{
+    QStringList out;
+    for (const QString &l : m_lines) {
+        if (l.startsWith(QLatin1String("frame ")) && l.contains(QLatin1String(" -> ACK")))
+            out << l.mid(6).section(QStringLiteral(" -> "), 0, 0);
+    }
+    return out;
+}
+
+QString checkInFrame(const QString &ext)
+{
+    return kStx + QStringLiteral("CHK1 ") + ext.rightJustified(5) + kEtx;
+}
+
+QString nameFrame(const QString &name21, const QString &ext)
+{
+    return kStx + QStringLiteral("NAM1 ") + name21 + ext.rightJustified(5) + kEtx;
+}
+
+QString checkOutFrame(const QString &ext)
+{
+    return kStx + QStringLiteral("CHK0 ") + ext.leftJustified(5) + kEtx;
+}
+
+QString wakeUpFrame(const QString &time, const QString &ext)
+{
+    return kStx + QStringLiteral("WKP") + time + ext.rightJustified(5) + kEtx;
+}
+
+// ---- fixture ----
+
+LinkFixture::LinkFixture(nvtest::Backend backend)
+{
+    db = std::make_unique<nvtest::TestDatabase>(backend, home.path());
+    nv::db::Connection c;
+    c.setConnectionString(db->connectionString());
+    nv::pbx::CreateHotelTables(c);
+}
+
+LinkFixture::~LinkFixture()
+{
+    window.reset();
+    sim.stop();
+    module.reset();
+}
+
+void LinkFixture::sql(const QStringList &statements)
+{
+    db->exec(statements);
+}
+
+void LinkFixture::addRoom(const QString &room, const QString &extension)
+{
+    nv::db::Connection c;
+    c.setConnectionString(db->connectionString());
+    c.execute(QStringLiteral("INSERT INTO ICHAT (YERI, KODU) VALUES (:Y, :K)"),
+              {{QStringLiteral("Y"), room}, {QStringLiteral("K"), extension}});
+}
+
+void LinkFixture::addGuest(const Guest &g)
+{
+    nv::db::Connection c;
+    c.setConnectionString(db->connectionString());
+    const QString madi = g.name + u' ' + g.surname;
+    c.execute(QStringLiteral("INSERT INTO RES (KNO, ODA, ODANO, DURUM, SANTRAL, MADI1, CITARIHI, "
+                             "COUTTARIHI, MUYRUK1, MID1, CCTYPE) VALUES (:KNO, :ODA, :ODANO, "
+                             ":DURUM, :SANTRAL, :MADI, :CI, :CO, 'TC', NULL, NULL)"),
+              {{QStringLiteral("KNO"), g.kno},
+               {QStringLiteral("ODA"), g.oda},
+               {QStringLiteral("ODANO"), g.room},
+               {QStringLiteral("DURUM"), g.durum},
+               {QStringLiteral("SANTRAL"), g.santral},
+               {QStringLiteral("MADI"), madi},
+               {QStringLiteral("CI"), QDateTime(clock.date().addDays(-1), QTime(14, 0))},
+               {QStringLiteral("CO"), QDateTime(clock.date().addDays(2), QTime(12, 0))}});
+    if (g.withPerson) {
+        c.execute(QStringLiteral("INSERT INTO REZKISI (KNO, SIRA, SOYAD, AD, KTIPI) "
+                                 "VALUES (:KNO, 1, :S, :A, :T)"),
+                  {{QStringLiteral("KNO"), g.kno},
+                   {QStringLiteral("S"), g.surname},
+                   {QStringLiteral("A"), g.name},
+                   {QStringLiteral("T"), g.title}});
+    }
+}
+
+void LinkFixture::addCheckedIn(qint64 kno, const QString &room, const QString &madi)
+{
+    nv::db::Connection c;
+    c.setConnectionString(db->connectionString());
+    c.execute(QStringLiteral("INSERT INTO SANTRALCIN (KNO, ODANO, MADI) VALUES (:K, :O, :M)"),
+              {{QStringLiteral("K"), kno}, {QStringLiteral("O"), room},
+               {QStringLiteral("M"), madi}});
+}
+
+void LinkFixture::addWakeUp(qint64 id, const QString &room, const QDate &date, const QTime &time,
+                            const QVariant &statu)
+{
+    nv::db::Connection c;
+    c.setConnectionString(db->connectionString());
+    c.execute(QStringLiteral("INSERT INTO WAKEUP (WUPID, ODANO, TARIH, SAAT, STATU) "
+                             "VALUES (:I, :O, :D, :T, :S)"),
+              {{QStringLiteral("I"), id},
+               {QStringLiteral("O"), room},
+               {QStringLiteral("D"), date},
+               {QStringLiteral("T"), time},
+               {QStringLiteral("S"), statu}});
+}
+
+QVariant LinkFixture::value(const QString &select) const
+{
+    nv::db::Connection c;
+    c.setConnectionString(db->connectionString());
+    nv::db::DataSet ds;
+    ds.setConnection(&c);
+    ds.setCommandText(select);
+    ds.open();
+    if (ds.eof())
+        return {};
+    return ds.fields(0)->value();
+}
+
+int LinkFixture::count(const QString &select) const
+{
+    return value(QStringLiteral("SELECT COUNT(*) FROM (") + select + QStringLiteral(") X"))
+        .toInt();
+}
+
+QString LinkFixture::recordedRoom(qint64 kno) const
+{
+    return value(QStringLiteral("SELECT ODANO FROM SANTRALCIN WHERE KNO = %1").arg(kno))
+        .toString();
+}
+
+void LinkFixture::start(const QStringList &simArgs, int pollMs, bool startSim)
+{
+    module = std::make_unique<nvtest::DataModuleFixture>(*db, home.path());
+    if (startSim) {
+        EXPECT_TRUE(sim.start(simArgs)) << "simulator did not start";
+    }
+    nv::core::WriteConfig(QStringLiteral("SANTRAL"), QStringLiteral("MiTEL Santral IP Adres"),
+                          QStringLiteral("127.0.0.1"));
+    nv::core::WriteConfig(QStringLiteral("SANTRAL"), QStringLiteral("MiTEL Santral Port"),
+                          QString::number(startSim ? sim.port() : 1));
+
+    window = std::make_unique<nv::pbx::TFMain>();
+    window->setClock([this] { return clock; });
+    window->setPollInterval(pollMs > 0 ? pollMs : 3600 * 1000);
+    nv::pbx::PbxTimings t;
+    t.answerTimeoutMs = 300;
+    t.busyDelayMs = 100;
+    t.frameTimeoutMs = 300;
+    window->setLinkTimings(t);
+    QObject::connect(window->ServerCmd, &nv::pbx::PbxLink::sequenceEnded, window.get(),
+                     [this](const nv::pbx::PbxSequenceEnd &e) { ended.push_back(e); });
+    window->show();
+}
+
+bool LinkFixture::waitConnected(int ms)
+{
+    return nvtest::waitFor(
+        [this] { return window->ServerCmd->state() == QAbstractSocket::ConnectedState; }, ms);
+}
+
+bool LinkFixture::connectByHand()
+{
+    tick();
+    return waitConnected();
+}
+
+bool LinkFixture::waitEnded(size_t n, int ms)
+{
+    return nvtest::waitFor([this, n] { return ended.size() >= n; }, ms);
+}
+
+void LinkFixture::settle(int ms)
+{
+    nvtest::waitFor([] { return false; }, ms);
+}
+
+bool LinkFixture::logHas(const QString &text) const
+{
+    return window->mmLog->toPlainText().contains(text);
+}
+
+QStringList LinkFixture::dayFile() const
+{
+    const QByteArray data = home.readFile(QStringLiteral("Actions/") + window->dayFileName());
+    QStringList out;
+    for (const QString &line : QString::fromUtf8(data).split(u'\n')) {
+        const QString l = line.trimmed();
+        if (l.isEmpty() || l.startsWith(u'['))
+            continue;
+        const qsizetype eq = l.indexOf(u'=');
+        out << (eq >= 0 ? l.mid(eq + 1) : l);
+    }
+    return out;
+}
+
+} // namespace e2e

@@ -1,0 +1,108 @@
+#pragma once
+// End-to-end fixture of the exchange link: a program folder, a hotel database on one back end,
+// the data module started on it, the simulated exchange on loopback and the real window.
+#include "nvtest.h"
+#include "pbx/main_window.h"
+
+#include <QDateTime>
+#include <QProcess>
+#include <QStringList>
+
+#include <memory>
+#include <ostream>
+#include <vector>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace e2e {
+
+// The exchange simulator as a child process; it prints one line per thing it receives.
+class Simulator
+{
+public:
+    ~Simulator();
+    // Starts it with `args`; port 0 lets it pick a free one. False when it did not start.
+    bool start(const QStringList &args = {}, quint16 port = 0);
+    void stop();
+    quint16 port() const { return m_port; }
+    // Every line printed after the first, without the time stamp.
+    QStringList lines() const;
+    // The frames it received, in order, readable ("<STX>CHK1   101<ETX>").
+    QStringList frames() const;
+    // The frames it acknowledged.
+    QStringList ackedFrames() const;
+
+private:
+    void readOutput();
+    std::unique_ptr<QProcess> m_process;
+    QByteArray m_buffer;
+    QStringList m_lines;
+    quint16 m_port = 0;
+};
+
+// Messages as the simulator prints them.
+QString checkInFrame(const QString &ext);
+QString nameFrame(const QString &name21, const QString &ext);
+QString checkOutFrame(const QString &ext);
+QString wakeUpFrame(const QString &time, const QString &ext);
+
+struct Guest
+{
+    qint64 kno;
+    QString room;
+    QString durum = QStringLiteral("I");
+    QVariant santral = QVariant();
+    int oda = 1;
+    QString surname;
+    QString name;
+    QVariant title = QVariant();
+    bool withPerson = true;
+};
+
+class LinkFixture
+{
+public:
+    explicit LinkFixture(nvtest::Backend backend);
+    ~LinkFixture();
+
+    nvtest::TempHome home;
+    std::unique_ptr<nvtest::TestDatabase> db;
+    std::unique_ptr<nvtest::DataModuleFixture> module;
+    Simulator sim;
+    std::unique_ptr<nv::pbx::TFMain> window;
+    std::vector<nv::pbx::PbxSequenceEnd> ended;
+    QDateTime clock = QDateTime(QDate(2026, 12, 16), QTime(7, 5, 9));
+
+    // Hotel data, written on a connection of the test's own.
+    void sql(const QStringList &statements);
+    void addRoom(const QString &room, const QString &extension);
+    void addGuest(const Guest &g);
+    void addCheckedIn(qint64 kno, const QString &room, const QString &madi = {});
+    void addWakeUp(qint64 id, const QString &room, const QDate &date, const QTime &time,
+                   const QVariant &statu);
+    // Reads one value (first column of the first row); invalid when no row.
+    QVariant value(const QString &select) const;
+    int count(const QString &select) const;
+    // The room SANTRALCIN holds for a reservation; empty when none.
+    QString recordedRoom(qint64 kno) const;
+
+    // Starts the data module, the simulator (with `simArgs`) and the window. A poll interval of
+    // 0 leaves the ticks to tick().
+    void start(const QStringList &simArgs = {}, int pollMs = 0, bool startSim = true);
+    void tick() { window->tmGonderTimer(); }
+    bool waitConnected(int ms = 5000);
+    // Ticks (when driven by hand) until the link is connected.
+    bool connectByHand();
+    bool waitEnded(size_t n, int ms = 5000);
+    // Runs the event loop for `ms`.
+    void settle(int ms);
+    bool logHas(const QString &text) const;
+    QStringList dayFile() const;
+};
+
+} // namespace e2e
