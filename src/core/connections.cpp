@@ -5,6 +5,7 @@
 #include "core/logs.h"
 #include "core/settings.h"
 #include "core/sql_helpers.h"
+#include "core/transaction_log.h"
 #include "core/translate.h"
 #include "core/values.h"
 #include "platform/app_folder.h"
@@ -387,6 +388,7 @@ void InstallConnectionEvents()
             }
         }
     };
+    InstallTransactionLogEvents();
 }
 
 } // namespace nv::core

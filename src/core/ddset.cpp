@@ -17,36 +17,6 @@ namespace nv::core
 using db::DataSetState;
 using db::FieldKind;
 
-// --- TDDTransaction --------------------------------------------------------------------------
-
-QList<TDDSet *> TDDTransaction::DataSets() const
-{
-    QList<TDDSet *> out;
-    for (const auto &p : m_dataSets)
-        if (p)
-            out << p.data();
-    return out;
-}
-
-bool TDDTransaction::contains(const TDDSet *ds) const
-{
-    for (const auto &p : m_dataSets)
-        if (p == ds)
-            return true;
-    return false;
-}
-
-void TDDTransaction::addDataSet(TDDSet *ds)
-{
-    if (ds && !contains(ds))
-        m_dataSets << ds;
-}
-
-void TDDTransaction::removeDataSet(TDDSet *ds)
-{
-    m_dataSets.removeIf([ds](const QPointer<TDDSet> &p) { return !p || p == ds; });
-}
-
 // --- helpers ---------------------------------------------------------------------------------
 
 namespace
@@ -335,6 +305,9 @@ void TDDSet::doAfterClose()
     FInsRecords.clear();
     FUpdatedRecords.clear();
     FUpdRecords.clear();
+    FModifiedFields.clear();
+    m_cachedDeletes.clear();
+    m_pendingDelete.reset();
     db::DataSet::doAfterClose();
 }
 
@@ -641,18 +614,21 @@ void TDDSet::doBeforePost()
     db::DataSet::doBeforePost();
     FIsNewRow = inserting;
     Fmdfields.clear();
-    for (int i = 0; i < fieldCount(); ++i) {
-        const db::Field *f = fields(i);
-        if (f->isDataField() && !db::sameValue(f->dataType(), f->value(), f->oldValue()))
-            Fmdfields << f->fieldName();
+    // A cached row of a group: the fields that differ from the row as last written, so that a
+    // second post keeps the fields of the first.
+    if (m_transaction && cachedUpdates()) {
+        for (int i = 0; i < fieldCount(); ++i) {
+            const db::Field *f = fields(i);
+            if (f->isDataField() && !db::sameValue(f->dataType(), f->value(), f->oldValue()))
+                Fmdfields << f->fieldName();
+        }
     }
-    if (!Fmdfields.isEmpty())
-        FModifiedFields[rowId()] = Fmdfields.join(u',');
     m_auditError.clear();
 }
 
 void TDDSet::doAfterPost()
 {
+    noteCachedPost();
     flushAuditError();
     db::DataSet::doAfterPost();
 }
@@ -666,10 +642,15 @@ void TDDSet::doBeforeDelete()
     FDeleteRecBM = rowId();
     requireConnection();
     m_auditError.clear();
+    m_pendingDelete.reset();
+    if (cachedUpdates() && m_cursor >= 0 && m_cursor < int(m_rows.size()) &&
+        m_rows[size_t(m_cursor)].status != db::UpdateStatus::Inserted)
+        m_pendingDelete = m_rows[size_t(m_cursor)];
 }
 
 void TDDSet::doAfterDelete()
 {
+    noteCachedDelete();
     flushAuditError();
     db::DataSet::doAfterDelete();
 }
@@ -678,6 +659,7 @@ void TDDSet::applyUpdates()
 {
     m_auditError.clear();
     db::DataSet::applyUpdates();
+    groupDiscard();
     flushAuditError();
 }
 

@@ -2,12 +2,15 @@
 // The framework's dataset. It builds its own SELECT from its properties when it has no command
 // text, takes the main connection when it has none, and fills new rows, keys, branch and stamps,
 // and writes the audit rows of edits and deletes into LOG.
+#include "core/dd_transaction.h"
 #include "platform/db/dataset.h"
 
 #include <QFlags>
 #include <QList>
 #include <QMap>
 #include <QPointer>
+#include <optional>
+#include <vector>
 
 namespace nv::core
 {
@@ -20,25 +23,6 @@ Q_DECLARE_FLAGS(TeFilterOption, TEFilterOptions)
 
 enum TUpdateKind { ukModify = 0x1, ukInsert = 0x2, ukDelete = 0x4 };
 Q_DECLARE_FLAGS(TUpdateKinds, TUpdateKind)
-
-// A group of datasets whose changes are applied together. This holds the membership and the
-// read-only switch the datasets consult; applying the group comes with the grouped transactions.
-class TDDTransaction : public QObject
-{
-    Q_OBJECT
-public:
-    using QObject::QObject;
-
-    bool ReadOnly = false;
-
-    QList<TDDSet *> DataSets() const;
-    bool contains(const TDDSet *ds) const;
-    void addDataSet(TDDSet *ds);
-    void removeDataSet(TDDSet *ds);
-
-private:
-    QList<QPointer<TDDSet>> m_dataSets;
-};
 
 class TDDSet : public db::DataSet
 {
@@ -108,6 +92,14 @@ public:
     QString updateTableName() const override;
     void applyUpdates() override;
 
+    // --- grouped transactions -----------------------------------------------------------
+    // Unwritten cached rows, changed-field entries, or an edit or insert in progress.
+    bool HasChanges() const;
+    // The same, or any change the dataset still holds unapplied.
+    bool HasUncommittedChanges() const;
+    // The current row's id: unique and stable while the dataset is open (0 without a row).
+    qint64 GetBookmarkValue() const { return rowId(); }
+
     // Field 0 takes its key from SayacBul: a 32-bit integer, not auto-increment, whose name
     // has its first "ID" as its last two characters.
     static bool takesCounterKey(const db::Field *field);
@@ -126,6 +118,7 @@ protected:
     void doBeforeDelete() override;
     void doAfterDelete() override;
     void doRowWritten(db::UpdateKind kind) override;
+    void doBeforeClose() override;
 
 private:
     TNorvaniDB *session() const;
@@ -137,6 +130,33 @@ private:
     void writeEditAudit(TNorvaniDB &s);
     void writeDeleteAudit(TNorvaniDB &s);
     void flushAuditError();
+
+    // The group's apply step (dd_transaction.cpp).
+    friend class TDDTransaction;
+    bool hasGroupChanges() const;
+    void groupSave();
+    void groupRestore();
+    void groupWriteDeletes(db::Connection *c);
+    void groupWriteRows(db::Connection *c);
+    void groupWritten();
+    void groupDiscard();
+    void groupRowStatement(db::UpdateKind kind, Row &row, db::Connection *c);
+    void groupAudit(db::UpdateKind kind, const Row &row);
+    void noteCachedPost();
+    void noteCachedDelete();
+
+    // Copies of the rows deleted while caching, in the order deleted, and the one whose delete
+    // is in progress.
+    std::vector<Row> m_cachedDeletes;
+    std::optional<Row> m_pendingDelete;
+    // What a running group apply may have to put back.
+    struct GroupSaved {
+        std::vector<Row> rows;
+        int cursor = -1;
+        QList<QVariant> deleted;
+        QList<qint64> inserted, updated;
+    };
+    std::optional<GroupSaved> m_groupSaved;
 
     QPointer<TDDTransaction> m_transaction;
     QString m_generatedText;

@@ -48,6 +48,9 @@ public:
     bool DetailVar(TDDSet *detail);
     void DeleteDetails(TDDSet *detail);
     void DeleteDetailsSQL(TDDSet *detail, const QString &text);
+    // Closes the open TRANSACTION_LOG row with "Commit" or "Rollback" and the error's details
+    // (transaction_log.cpp).
+    void CloseTransactionLog(const QString &result, const struct TransLogError *error = nullptr);
 
     // Public fields.
     QString TransLogId;
