@@ -30,9 +30,12 @@ QString checkInSearch()
                "AND (RES.SANTRAL IS NULL OR RES.SANTRAL = 1) "
                "AND RES.ODANO IN %1 "
                "AND NOT EXISTS (SELECT 1 FROM SANTRALCIN WHERE SANTRALCIN.KNO = RES.KNO) "
-               "AND NOT EXISTS (SELECT 1 FROM SANTRALCIN SC CROSS JOIN RES R "
-               "WHERE SC.ODANO = RES.ODANO AND SC.KNO <> RES.KNO AND R.KNO = SC.KNO "
-               "AND ((%2) OR R.ODANO <> SC.ODANO)) "
+               // The room's other reservation is read by its key in a scalar subquery, which
+               // the planners cannot turn into a join over the whole history of RES.
+               "AND NOT EXISTS (SELECT 1 FROM SANTRALCIN SC "
+               "WHERE SC.ODANO = RES.ODANO AND SC.KNO <> RES.KNO "
+               "AND COALESCE((SELECT CASE WHEN (%2) OR R.ODANO <> SC.ODANO THEN 1 ELSE 0 END "
+               "FROM RES R WHERE R.KNO = SC.KNO), 0) = 1) "
                "LIMIT 1")
         .arg(kRoomsWithExtension, checkOutDue(QStringLiteral("R"), QStringLiteral("SC")));
 }
