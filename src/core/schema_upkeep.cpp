@@ -242,6 +242,38 @@ bool objectExists(db::Connection &c, ObjectKind kind, const QString &name)
     return false;
 }
 
+// Runs `ddl` on `c` and sets the marker once it succeeded: in the same transaction when the
+// object lives in the company database, after it otherwise. A failure leaves the marker unset.
+VersionedResult applyWithMarker(db::Connection &c, const QString &section, const QString &key,
+                                const QString &what, bool show,
+                                const std::function<void()> &ddl)
+{
+    const bool onMain = &c == static_cast<db::Connection *>(FSDM->DB);
+    try {
+        {
+            DdlScope scope(c);
+            ddl();
+            if (onMain)
+                writeMarker(section, key);
+            scope.commit();
+        }
+        if (!onMain) {
+            DdlScope scope(mainConnection());
+            writeMarker(section, key);
+            scope.commit();
+        }
+    } catch (const Abort &) {
+        UncacheConfigValue(section, key);
+        throw;
+    } catch (const std::exception &e) {
+        UncacheConfigValue(section, key);
+        reportFailure(what, exceptionText(e), show);
+        return VersionedResult::Failed;
+    }
+    markerWritten(section, key);
+    return VersionedResult::Created;
+}
+
 // Drop (when asked) and create in one transaction with the marker when the object lives on DB;
 // the marker only after a successful creation.
 VersionedResult createVersioned(ObjectKind kind, const QString &version, const QString &name,
@@ -273,30 +305,10 @@ VersionedResult createVersioned(ObjectKind kind, const QString &version, const Q
     }
     const bool show = showErrors || showsTechnicalErrors();
     waitText(name + QStringLiteral(" is being created..."));
-    try {
-        {
-            DdlScope scope(c);
-            for (const QString &s : statements)
-                c.execute(s);
-            if (onMain)
-                writeMarker(section, key);
-            scope.commit();
-        }
-        if (!onMain) {
-            DdlScope scope(mainConnection());
-            writeMarker(section, key);
-            scope.commit();
-        }
-    } catch (const Abort &) {
-        UncacheConfigValue(section, key);
-        throw;
-    } catch (const std::exception &e) {
-        UncacheConfigValue(section, key);
-        reportFailure(name, exceptionText(e), show);
-        return VersionedResult::Failed;
-    }
-    markerWritten(section, key);
-    return VersionedResult::Created;
+    return applyWithMarker(c, section, key, name, show, [&] {
+        for (const QString &s : statements)
+            c.execute(s);
+    });
 }
 
 } // namespace
@@ -715,36 +727,15 @@ VersionedResult AddColumnIfMissing(const QString &table, const ColumnDef &column
     if (*marker != QLatin1String("0"))
         return VersionedResult::NotNeeded;
     const bool show = showErrors || showsTechnicalErrors();
-    const bool onMain = &c == static_cast<db::Connection *>(FSDM->DB);
-    try {
-        {
-            DdlScope scope(c);
-            auto inspector = db::SchemaInspector::create(c);
-            const QString stored = inspector->tableName(table);
-            if (stored.isEmpty())
-                throw Error(QStringLiteral("Tablo bulunamadı: ") + table);
-            if (!inspector->hasColumn(stored, column.name))
-                for (const QString &s : AddColumnStatements(c.dialect(), stored, column))
-                    c.execute(s);
-            if (onMain)
-                writeMarker(section, key);
-            scope.commit();
-        }
-        if (!onMain) {
-            DdlScope scope(mainConnection());
-            writeMarker(section, key);
-            scope.commit();
-        }
-    } catch (const Abort &) {
-        UncacheConfigValue(section, key);
-        throw;
-    } catch (const std::exception &e) {
-        UncacheConfigValue(section, key);
-        reportFailure(table + u'.' + column.name, exceptionText(e), show);
-        return VersionedResult::Failed;
-    }
-    markerWritten(section, key);
-    return VersionedResult::Created;
+    return applyWithMarker(c, section, key, table + u'.' + column.name, show, [&] {
+        auto inspector = db::SchemaInspector::create(c);
+        const QString stored = inspector->tableName(table);
+        if (stored.isEmpty())
+            throw Error(QStringLiteral("Tablo bulunamadı: ") + table);
+        if (!inspector->hasColumn(stored, column.name))
+            for (const QString &s : AddColumnStatements(c.dialect(), stored, column))
+                c.execute(s);
+    });
 }
 
 VersionedResult AddColumnIfMissing(const QString &table, const QString &column,
