@@ -442,25 +442,7 @@ void TDDSet::groupRowStatement(UpdateKind kind, Row &row, db::Connection *c)
 
     db::Params p;
     // The row is found by the key it was read with, whatever the key holds now.
-    auto where = [&]() {
-        const QList<db::Field *> keys = keyFields();
-        if (keys.isEmpty())
-            throw Error(QStringLiteral("%1: no key to locate the row").arg(objectName()));
-        QStringList conds;
-        for (int i = 0; i < keys.size(); ++i) {
-            const size_t at = size_t(keys[i]->index());
-            const QVariant v = row.original.empty() ? row.values[at] : row.original[at];
-            const QString col = d.identifier(keys[i]->fieldName());
-            if (v.isNull()) {
-                conds << col + QStringLiteral(" IS NULL");
-            } else {
-                const QString name = QStringLiteral("K%1").arg(i);
-                conds << col + QStringLiteral(" = :") + name;
-                p.insert(name, v);
-            }
-        }
-        return conds.join(QLatin1String(" AND "));
-    };
+    auto where = [&]() { return originalKeyCondition(row, d, p); };
 
     QString sql;
     if (kind == UpdateKind::Insert) {

@@ -1253,30 +1253,33 @@ void DataSet::writeRowData(UpdateKind kind, Row &row)
     }
 }
 
+QString DataSet::originalKeyCondition(const Row &row, const Dialect &d, Params &p)
+{
+    const QList<Field *> keys = keyFields();
+    if (keys.isEmpty())
+        throw Error(QStringLiteral("%1: no key to locate the row").arg(objectName()));
+    QStringList conds;
+    for (int i = 0; i < keys.size(); ++i) {
+        const size_t at = size_t(keys[i]->index());
+        const QVariant v = row.original.empty() ? row.values[at] : row.original[at];
+        const QString col = d.identifier(keys[i]->fieldName());
+        if (v.isNull()) {
+            conds << col + QStringLiteral(" IS NULL");
+        } else {
+            const QString name = QStringLiteral("K%1").arg(i);
+            conds << col + QStringLiteral(" = :") + name;
+            p.insert(name, v);
+        }
+    }
+    return conds.join(QLatin1String(" AND "));
+}
+
 bool DataSet::runRowStatement(UpdateKind kind, Row &row, Connection *c)
 {
     const QString target = writeTarget(c);
     const Dialect &d = c->dialect();
     Params p;
-    auto where = [&]() {
-        const QList<Field *> keys = keyFields();
-        if (keys.isEmpty())
-            throw Error(QStringLiteral("%1: no key to locate the row").arg(objectName()));
-        QStringList conds;
-        for (int i = 0; i < keys.size(); ++i) {
-            const size_t at = size_t(keys[i]->index());
-            const QVariant v = row.original.empty() ? row.values[at] : row.original[at];
-            const QString col = d.identifier(keys[i]->fieldName());
-            if (v.isNull()) {
-                conds << col + QStringLiteral(" IS NULL");
-            } else {
-                const QString name = QStringLiteral("K%1").arg(i);
-                conds << col + QStringLiteral(" = :") + name;
-                p.insert(name, v);
-            }
-        }
-        return conds.join(QLatin1String(" AND "));
-    };
+    auto where = [&]() { return originalKeyCondition(row, d, p); };
     QString sql;
     if (kind == UpdateKind::Insert) {
         QStringList cols, vals;

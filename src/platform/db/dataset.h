@@ -288,6 +288,9 @@ protected:
         UpdateStatus status = UpdateStatus::Unmodified;
         int position = 0; // where a cached-deleted row stood
     };
+    // The WHERE condition that finds `row` by the key it was read with; the key values go into
+    // `params` as :K0, :K1 ...
+    QString originalKeyCondition(const Row &row, const Dialect &dialect, Params &params);
 
     std::vector<std::unique_ptr<Field>> m_fields;
     std::vector<Row> m_rows;
