@@ -299,15 +299,7 @@ void TDDSet::doAfterClose()
         assignCommandText(QString());
         m_generatedText.clear();
     }
-    FDeletedRecords.clear();
-    FDelRecords.clear();
-    FInsertedRecords.clear();
-    FInsRecords.clear();
-    FUpdatedRecords.clear();
-    FUpdRecords.clear();
-    FModifiedFields.clear();
-    m_cachedDeletes.clear();
-    m_pendingDelete.reset();
+    groupDiscard();
     db::DataSet::doAfterClose();
 }
 
