@@ -27,71 +27,6 @@ using nvtest::Backend;
 namespace
 {
 
-QAtomicInt g_databases;
-
-// A PostgreSQL database of its own with citext, dropped at the end.
-class PrivatePgDatabase
-{
-public:
-    PrivatePgDatabase()
-        : m_name(QStringLiteral("nvsetup_%1_%2")
-                     .arg(QCoreApplication::applicationPid())
-                     .arg(g_databases.fetchAndAddRelaxed(1)))
-    {
-        run(nvtest::pgDatabase(), {"DROP DATABASE IF EXISTS " + m_name + " WITH (FORCE)",
-                                   "CREATE DATABASE " + m_name + " TEMPLATE template0"});
-        run(m_name, {"CREATE EXTENSION IF NOT EXISTS citext WITH SCHEMA public"});
-    }
-    ~PrivatePgDatabase()
-    {
-        run(nvtest::pgDatabase(), {"DROP DATABASE IF EXISTS " + m_name + " WITH (FORCE)"});
-    }
-    const QString &name() const { return m_name; }
-    void exec(const QStringList &statements) const { run(m_name, statements); }
-    QStringList schemas() const
-    {
-        QStringList out;
-        const QString cn = QStringLiteral("nvsetup_list_") + m_name;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", cn);
-            db.setHostName(nvtest::pgHost());
-            db.setPort(nvtest::pgPort());
-            db.setDatabaseName(m_name);
-            db.setUserName(nvtest::pgUser());
-            db.open();
-            QSqlQuery q(db);
-            q.exec("SELECT nspname FROM pg_namespace");
-            while (q.next())
-                out << q.value(0).toString();
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(cn);
-        return out;
-    }
-
-private:
-    static void run(const QString &database, const QStringList &statements)
-    {
-        const QString cn = QStringLiteral("nvsetup_admin_") + database;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", cn);
-            db.setHostName(nvtest::pgHost());
-            db.setPort(nvtest::pgPort());
-            db.setDatabaseName(database);
-            db.setUserName(nvtest::pgUser());
-            if (!db.open())
-                ADD_FAILURE() << db.lastError().text().toStdString();
-            for (const QString &s : statements) {
-                QSqlQuery q(db);
-                if (!q.exec(s))
-                    ADD_FAILURE() << s.toStdString() << ": " << q.lastError().text().toStdString();
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(cn);
-    }
-    QString m_name;
-};
 
 class SetupDatabaseTest : public ::testing::TestWithParam<Backend>
 {
@@ -105,7 +40,7 @@ protected:
             ini.writeString("Database", "SQL Server 2000", "0");
             ini.writeString("Hotel", QString::fromUtf8("Veri Tabanı Dosyası"), "DB\\FIRMA1.DB");
         } else {
-            pg = std::make_unique<PrivatePgDatabase>();
+            pg = std::make_unique<nvtest::PrivatePgDatabase>("nvsetup");
             pg->exec({"CREATE SCHEMA firma1"});
             ini.writeString("Database", "SQL Server 2000", "1");
             ini.writeString("SQL Server Params", "Server Name",
@@ -167,7 +102,7 @@ protected:
     int count(nv::db::Connection &c, const QString &sql) { return row(c, sql).value(0).toInt(); }
 
     nvtest::TempHome home;
-    std::unique_ptr<PrivatePgDatabase> pg;
+    std::unique_ptr<nvtest::PrivatePgDatabase> pg;
 };
 
 } // namespace

@@ -25,28 +25,6 @@ using nvtest::Backend;
 namespace
 {
 
-QAtomicInt g_databases;
-
-void runOn(const QString &database, const QStringList &statements)
-{
-    const QString cn = QStringLiteral("nvtranslog_admin_") + database;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", cn);
-        db.setHostName(nvtest::pgHost());
-        db.setPort(nvtest::pgPort());
-        db.setDatabaseName(database);
-        db.setUserName(nvtest::pgUser());
-        if (!db.open())
-            ADD_FAILURE() << db.lastError().text().toStdString();
-        for (const QString &s : statements) {
-            QSqlQuery q(db);
-            if (!q.exec(s))
-                ADD_FAILURE() << s.toStdString() << ": " << q.lastError().text().toStdString();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(cn);
-}
 
 class TransactionLogTest : public ::testing::TestWithParam<Backend>
 {
@@ -60,13 +38,9 @@ protected:
             ini.writeString("Database", "SQL Server 2000", "0");
             ini.writeString("Hotel", QString::fromUtf8("Veri Tabanı Dosyası"), "DB\\FIRMA.DB");
         } else {
-            pgName = QStringLiteral("nvtranslog_%1_%2")
-                         .arg(QCoreApplication::applicationPid())
-                         .arg(g_databases.fetchAndAddRelaxed(1));
-            runOn(nvtest::pgDatabase(), {"DROP DATABASE IF EXISTS " + pgName + " WITH (FORCE)",
-                                         "CREATE DATABASE " + pgName + " TEMPLATE template0"});
-            runOn(pgName, {"CREATE EXTENSION IF NOT EXISTS citext WITH SCHEMA public",
-                           "CREATE SCHEMA firma", "CREATE SCHEMA kesrasetup"});
+            pg = std::make_unique<nvtest::PrivatePgDatabase>("nvtranslog");
+            pg->exec({"CREATE SCHEMA firma", "CREATE SCHEMA kesrasetup"});
+            const QString pgName = pg->name();
             ini.writeString("Database", "SQL Server 2000", "1");
             ini.writeString(
                 "SQL Server Params", "Server Name",
@@ -90,8 +64,7 @@ protected:
         DestroyDataModule();
         ResetCaches();
         resetValues();
-        if (!pgName.isEmpty())
-            runOn(nvtest::pgDatabase(), {"DROP DATABASE IF EXISTS " + pgName + " WITH (FORCE)"});
+        pg.reset();
     }
 
     // The log tables as the setup catalog defines them, then the switch on.
@@ -148,7 +121,7 @@ protected:
     }
 
     nvtest::TempHome home;
-    QString pgName;
+    std::unique_ptr<nvtest::PrivatePgDatabase> pg;
 };
 
 } // namespace

@@ -279,6 +279,73 @@ DataModuleFixture::~DataModuleFixture()
     nv::core::resetValues();
 }
 
+namespace {
+QAtomicInt g_privateDatabases;
+} // namespace
+
+void execOnPgDatabase(const QString &database, const QStringList &statements)
+{
+    const QString cn = QStringLiteral("nvtest_on_") + database;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", cn);
+        db.setHostName(pgHost());
+        db.setPort(pgPort());
+        db.setDatabaseName(database);
+        db.setUserName(pgUser());
+        if (!db.open())
+            ADD_FAILURE() << db.lastError().text().toStdString();
+        for (const QString &s : statements) {
+            QSqlQuery q(db);
+            if (!q.exec(s))
+                ADD_FAILURE() << s.toStdString() << ": " << q.lastError().text().toStdString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(cn);
+}
+
+PrivatePgDatabase::PrivatePgDatabase(const QString &prefix)
+    : m_name(QStringLiteral("%1_%2_%3")
+                 .arg(prefix)
+                 .arg(QCoreApplication::applicationPid())
+                 .arg(g_privateDatabases.fetchAndAddRelaxed(1)))
+{
+    execOnPgDatabase(pgDatabase(), {"DROP DATABASE IF EXISTS " + m_name + " WITH (FORCE)",
+                                    "CREATE DATABASE " + m_name + " TEMPLATE template0"});
+    execOnPgDatabase(m_name, {"CREATE EXTENSION IF NOT EXISTS citext WITH SCHEMA public"});
+}
+
+PrivatePgDatabase::~PrivatePgDatabase()
+{
+    execOnPgDatabase(pgDatabase(), {"DROP DATABASE IF EXISTS " + m_name + " WITH (FORCE)"});
+}
+
+void PrivatePgDatabase::exec(const QStringList &statements) const
+{
+    execOnPgDatabase(m_name, statements);
+}
+
+QStringList PrivatePgDatabase::schemas() const
+{
+    QStringList out;
+    const QString cn = QStringLiteral("nvtest_list_") + m_name;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", cn);
+        db.setHostName(pgHost());
+        db.setPort(pgPort());
+        db.setDatabaseName(m_name);
+        db.setUserName(pgUser());
+        db.open();
+        QSqlQuery q(db);
+        q.exec("SELECT nspname FROM pg_namespace");
+        while (q.next())
+            out << q.value(0).toString();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(cn);
+    return out;
+}
+
 void ModuleTest::SetUp()
 {
     NV_REQUIRE_BACKEND(GetParam());

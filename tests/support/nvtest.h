@@ -106,6 +106,23 @@ public:
     ~DataModuleFixture();
 };
 
+// A PostgreSQL database of its own (with citext), for tests whose setup database must not meet
+// another test's; dropped at the end.
+class PrivatePgDatabase
+{
+public:
+    explicit PrivatePgDatabase(const QString &prefix);
+    ~PrivatePgDatabase();
+    const QString &name() const { return m_name; }
+    void exec(const QStringList &statements) const;
+    QStringList schemas() const;
+
+private:
+    QString m_name;
+};
+// Runs statements on another database of the test server.
+void execOnPgDatabase(const QString &database, const QStringList &statements);
+
 // A test run on each back end, with the data module started on a fresh database. A derived
 // SetUp calls this one first and returns when the test was skipped or failed.
 class ModuleTest : public ::testing::TestWithParam<Backend>
