@@ -269,7 +269,9 @@ bool GetHostNameAndIP(QString &hostName, QString &address, QString &errorText)
 
 QString DatabaseNameOf(const db::Connection &connection)
 {
-    const QString d = connection.defaultDatabase();
+    // A file has no default database of its own: its name stands for it.
+    const QString d = connection.backend() == db::Backend::SQLite ? QString()
+                                                                  : connection.defaultDatabase();
     if (!d.isEmpty())
         return d;
     const QString source = db::ConnectionString(connection.connectionString()).value(QStringLiteral("Data Source"));
