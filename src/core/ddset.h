@@ -36,6 +36,8 @@ public:
     // by the program and pasted as they stand: the builders that fill them quote every value
     // (SqlQuote) and take names only from the program. eTop must be digits (checked at open).
     QString eTableName;
+    // A number the owner gives the dataset (the level of a place in the location tree).
+    int Tag = 0;
     TeFilterOption eFilterOptions;
     QString eMasterDetayFilter;
     QString eFilter;

@@ -106,7 +106,8 @@ TFSDM::TFSDM(QObject *parent) : QObject(parent)
     TSABITLER = table("TSABITLER", QStringLiteral("OPTIONS"), DBSetup);
     TTransLog = table("TTransLog", QStringLiteral("TRANSACTION_SQLS"), DBSetup);
 
-    tUser->onNewRecord = [this](db::DataSet &ds) { tUserNewRecord(ds); };
+    TDESIGNES = table("TDESIGNES", QStringLiteral("DESIGNES"), DBSetup);
+    installDatasetHandlers();
     connect(tDoviz, &db::DataSet::afterOpen, this, [this] { guarded([this] { tDovizAfterOpen(); }); });
 }
 

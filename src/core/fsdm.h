@@ -88,7 +88,27 @@ public:
     TDDSet *tUser, *tUserD, *tLU_User, *tLog, *tMesaj, *tRehber, *tKurGir, *tDovizD, *tDoviz,
         *tPtarih, *tSube, *tHesapKod, *TSAYACLAR, *tCONFIG, *tKonfig, *TFORMLAR;
     // Tables of the setup database.
-    TDDSet *tLangCode, *tSIRKETLER, *TSABITLER, *TTransLog;
+    TDDSet *tLangCode, *tSIRKETLER, *TSABITLER, *TTransLog, *TDESIGNES;
+    // The tree of places (LOCATIONS): country, city, district, quarter, area; Tag is the level.
+    TDDSet *TULKE, *TSEHIRLER, *TILCE, *TMAHALLE, *TSEMT;
+
+    // The branch choice list, refilled whenever tSube opens.
+    struct BranchChoice
+    {
+        QString description;      // SUBEADI
+        QString shortDescription; // SUBEKODU
+        int tag = 0;              // SUBEID
+    };
+    QList<BranchChoice> repSubeSec;
+
+    // Handlers of the data module's datasets.
+    void tDovizDNewRecord(db::DataSet &dataSet);
+    void tMesajNewRecord(db::DataSet &dataSet);
+    void tSIRKETLERBeforeOpen(db::DataSet &dataSet);
+    void tSubeAfterOpen(db::DataSet &dataSet);
+    void tUserBeforeDelete(db::DataSet &dataSet);
+    void LocationOnNewRecord(db::DataSet &dataSet);
+    void ForeignCheck(db::DataSet &dataSet);
 
     // The export colours of the Excel export (CCFFFF, 400080, 804000 in blue-green-red order).
     QString ExcelDataColour = QStringLiteral("CCFFFF");
@@ -99,6 +119,7 @@ private:
     TDDSet *scratch(const char *name, db::Connection *c = nullptr);
     TDDSet *table(const char *name, const QString &tableName, db::Connection *c = nullptr);
     void runCreateSteps();
+    void installDatasetHandlers();
 };
 
 // The single instance; null before it is created and after it is destroyed.
