@@ -74,6 +74,13 @@ public:
     // eTableName when set; else the table named after the first whole-word FROM of the command
     // text: one identifier without quotes or schema, empty for a subquery or none.
     QString TableNameFind() const;
+
+    // Table repair from the persistent fields: OpenFix opens a closed dataset and widens its
+    // text columns (ModifyTable); when that fails it adds the missing columns (AlterTable)
+    // and answers false. Each of the two opens the dataset afterwards.
+    bool OpenFix();
+    bool ModifyTable();
+    bool AlterTable();
     bool CloseOpen();
     void RefreshRecord();
     void RefreshWithoutBlink();
