@@ -152,6 +152,28 @@ INSTANTIATE_TEST_SUITE_P(
                 {PbxEndReason::LinkLost, PbxEndReason::LinkLost, PbxEndReason::LinkLost},
                 {kIn + kAcked, kName + " -> dropping the connection"}}));
 
+TEST(AgainstSimulatorDrop, EachConnectionCountsItsOwnFrames)
+{
+    Simulator sim({"--drop-after", "2"});
+    const quint16 port = sim.port();
+    ASSERT_NE(port, 0);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        PbxLink link;
+        std::vector<PbxSequenceEnd> ends;
+        QObject::connect(&link, &PbxLink::sequenceEnded,
+                         [&](const PbxSequenceEnd &e) { ends.push_back(e); });
+        link.connectToExchange(QStringLiteral("127.0.0.1"), port);
+        link.startCheckIn("12", "Öz,SN Ali", {});
+        // The first frame is taken, the second drops the line, on every connection.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !ends.empty(); }, 5000));
+        EXPECT_EQ(ends[0].reason, PbxEndReason::LinkLost);
+        ASSERT_TRUE(sim.waitForFrames(2 * (round + 1)));
+        EXPECT_EQ(sim.frames().mid(2 * round), QStringList({kIn + kAcked,
+                                                             kName + " -> dropping the connection"}));
+    }
+}
+
 TEST(AgainstSimulatorOwnFrames, FramesOfItsOwnAreAcknowledged)
 {
     Simulator sim({"--send-every", "50", "--own-frame", "STS1   101"});

@@ -92,6 +92,7 @@ private:
     {
         QPointer<QTcpSocket> socket;
         PbxFramer framer{1 << 20};
+        int frames = 0; // frames received on this connection
     };
 
     void accept()
@@ -136,8 +137,8 @@ private:
                 answer(client, QStringLiteral("ENQ"), m_opt.nakEnq, false);
                 break;
             case PbxRxEvent::Frame:
-                ++m_frames;
-                if (m_opt.dropAfter > 0 && m_frames >= m_opt.dropAfter) {
+                // Each connection counts its own frames, so a reconnect gets n frames again.
+                if (m_opt.dropAfter > 0 && ++client.frames >= m_opt.dropAfter) {
                     printLine(QStringLiteral("frame %1 -> dropping the connection")
                                   .arg(readable(e.bytes)));
                     client.socket->abort();
@@ -232,7 +233,6 @@ private:
     QTcpServer m_server;
     QTimer m_ownTimer;
     std::vector<std::shared_ptr<Client>> m_clients;
-    int m_frames = 0;
 };
 
 } // namespace
