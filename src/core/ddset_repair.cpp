@@ -5,7 +5,7 @@
 #include "core/schema_upkeep.h"
 #include "core/sql_helpers.h"
 #include "core/translate.h"
-#include "platform/db/schema_inspector.h"
+#include "platform/db/schema_reader.h"
 #include "platform/ui/prompt.h"
 
 #include <optional>
@@ -65,7 +65,7 @@ QString tableOf(const TDDSet &ds)
 QStringList missingColumnStatements(TDDSet &ds, bool autoIncAsInteger, QStringList &unmapped)
 {
     db::Connection *c = ds.connection() ? ds.connection() : FSDM->DB;
-    auto inspector = db::SchemaInspector::create(*c);
+    auto inspector = db::SchemaReader::create(*c);
     const QString table = inspector->tableName(tableOf(ds));
     if (table.isEmpty())
         throw Error(QStringLiteral("Tablo bulunamadı: ") + tableOf(ds));
@@ -117,7 +117,7 @@ bool TDDSet::OpenFix()
 bool TDDSet::ModifyTable()
 {
     db::Connection *c = connection() ? connection() : FSDM->DB;
-    auto inspector = db::SchemaInspector::create(*c);
+    auto inspector = db::SchemaReader::create(*c);
     const QString table = inspector->tableName(tableOf(*this));
     if (table.isEmpty())
         throw Error(QStringLiteral("Tablo bulunamadı: ") + tableOf(*this));

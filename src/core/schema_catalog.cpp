@@ -1,6 +1,6 @@
 #include "core/schema_catalog.h"
 
-#include "platform/db/schema_inspector.h"
+#include "platform/db/schema_reader.h"
 
 namespace nv::core
 {

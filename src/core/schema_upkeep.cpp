@@ -7,7 +7,7 @@
 #include "core/values.h"
 #include "platform/app_folder.h"
 #include "platform/db/connection.h"
-#include "platform/db/schema_inspector.h"
+#include "platform/db/schema_reader.h"
 #include "platform/error.h"
 #include "platform/text/formats.h"
 #include "platform/text/turkish.h"
@@ -229,7 +229,7 @@ enum class ObjectKind { View, Function, Procedure };
 bool objectExists(db::Connection &c, ObjectKind kind, const QString &name)
 {
     if (kind == ObjectKind::View)
-        return db::SchemaInspector::create(c)->hasView(name);
+        return db::SchemaReader::create(c)->hasView(name);
     if (!c.dialect().isPostgres())
         return false;
     QSqlQuery q = c.runQuery(QStringLiteral("SELECT p.proname FROM pg_proc p JOIN pg_namespace n "
@@ -403,7 +403,7 @@ void CreateTableFromDataset(db::Connection &c, const TableDef &t, UpkeepOutcome 
     if (t.columns.isEmpty() || t.name.trimmed().isEmpty())
         return;
     waitText(t.name + QStringLiteral(" is checked now..."));
-    auto inspector = db::SchemaInspector::create(c);
+    auto inspector = db::SchemaReader::create(c);
     const db::Dialect &d = c.dialect();
     const QStringList key = KeyOf(t);
     const QString existing = inspector->tableName(t.name);
@@ -542,7 +542,7 @@ UpkeepOutcome CreateCompanyTables(db::Connection &c)
 void CreateTableIfMissing(const TableDef &table, db::Connection *connection)
 {
     db::Connection &c = opened(connection);
-    if (db::SchemaInspector::create(c)->hasTable(table.name))
+    if (db::SchemaReader::create(c)->hasTable(table.name))
         return;
     DdlScope scope(c);
     for (const QString &s : CreateTableStatements(c.dialect(), table))
@@ -584,14 +584,14 @@ ObjectName objectName(const QString &text)
     return n;
 }
 
-std::unique_ptr<db::SchemaInspector> inspectorFor(const ObjectName &n)
+std::unique_ptr<db::SchemaReader> inspectorFor(const ObjectName &n)
 {
     db::Connection &c = mainConnection();
     QString scope = n.database;
     // The main connection's own database needs no scope.
     if (!scope.isEmpty() && db::sameName(scope, c.defaultDatabase()))
         scope.clear();
-    return db::SchemaInspector::create(c, scope);
+    return db::SchemaReader::create(c, scope);
 }
 } // namespace
 
@@ -641,7 +641,7 @@ VersionedResult CreateSqlView(const QString &version, const QString &name, const
     const db::Dialect &d = c.dialect();
     const QString view = d.quoteIdent(name);
     QStringList statements;
-    if (db::SchemaInspector::create(c)->hasView(name))
+    if (db::SchemaReader::create(c)->hasView(name))
         statements << QStringLiteral("DROP VIEW IF EXISTS ") + view;
     statements << QStringLiteral("CREATE VIEW ") + view + QStringLiteral(" AS \r\n") + body +
                       VersionTrailer(version);
@@ -728,7 +728,7 @@ VersionedResult AddColumnIfMissing(const QString &table, const ColumnDef &column
         return VersionedResult::NotNeeded;
     const bool show = showErrors || showsTechnicalErrors();
     return applyWithMarker(c, section, key, table + u'.' + column.name, show, [&] {
-        auto inspector = db::SchemaInspector::create(c);
+        auto inspector = db::SchemaReader::create(c);
         const QString stored = inspector->tableName(table);
         if (stored.isEmpty())
             throw Error(QStringLiteral("Tablo bulunamadı: ") + table);

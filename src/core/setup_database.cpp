@@ -10,7 +10,7 @@
 #include "platform/app_folder.h"
 #include "platform/db/connection.h"
 #include "platform/db/connection_string.h"
-#include "platform/db/schema_inspector.h"
+#include "platform/db/schema_reader.h"
 #include "platform/error.h"
 
 #include <QDir>
@@ -279,7 +279,7 @@ Existence SetupDatabaseExistence(QString *error)
     try {
         db::Connection c;
         c.setConnectionString(sqliteString(file));
-        return db::SchemaInspector::create(c)->tables().isEmpty() ? Existence::No : Existence::Yes;
+        return db::SchemaReader::create(c)->tables().isEmpty() ? Existence::No : Existence::Yes;
     } catch (const Abort &) {
         throw;
     } catch (const std::exception &e) {
@@ -379,7 +379,7 @@ bool LangTablolariHazirla(SetupCheckReport report)
     QStringList tables;
     QString failure;
     try {
-        tables = db::SchemaInspector::create(s)->tables();
+        tables = db::SchemaReader::create(s)->tables();
     } catch (const Abort &) {
         throw;
     } catch (const std::exception &e) {
@@ -412,7 +412,7 @@ bool LangTablolariHazirla(SetupCheckReport report)
     // ON CONFLICT DO NOTHING. Nulls count as equal, case does not count.
     try {
         if (has(QStringLiteral("LANGDICT")) &&
-            !db::SchemaInspector::create(s)->hasIndex(QStringLiteral("LANGDICT_IDX"))) {
+            !db::SchemaReader::create(s)->hasIndex(QStringLiteral("LANGDICT_IDX"))) {
             s.execute(s.dialect().isPostgres()
                           ? QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS LANGDICT_IDX ON "
                                            "LANGDICT (APPNAME, TYPE, TR) NULLS NOT DISTINCT")

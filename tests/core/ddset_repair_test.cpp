@@ -2,7 +2,7 @@
 
 #include "core/ddset_repair.h"
 #include "core/fsdm.h"
-#include "platform/db/schema_inspector.h"
+#include "platform/db/schema_reader.h"
 
 using namespace nv::core;
 using nv::db::FieldDef;
@@ -25,7 +25,7 @@ protected:
     }
     const nv::db::ColumnFacts *column(const QString &name)
     {
-        auto inspector = nv::db::SchemaInspector::create(*FSDM->DB);
+        auto inspector = nv::db::SchemaReader::create(*FSDM->DB);
         m_facts = inspector->columns(inspector->tableName("T"));
         for (const auto &f : m_facts)
             if (nv::db::sameName(f.name, name))

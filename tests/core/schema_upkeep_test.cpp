@@ -7,7 +7,7 @@
 #include "core/values.h"
 #include "nvtest.h"
 #include "platform/db/connection.h"
-#include "platform/db/schema_inspector.h"
+#include "platform/db/schema_reader.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -36,9 +36,9 @@ protected:
         conn.setConnectionString(db->connectionString());
         conn.onWillExecute = [this](nv::db::Connection &, const QString &sql) { seen << sql; };
     }
-    std::unique_ptr<nv::db::SchemaInspector> inspector()
+    std::unique_ptr<nv::db::SchemaReader> inspector()
     {
-        return nv::db::SchemaInspector::create(conn);
+        return nv::db::SchemaReader::create(conn);
     }
     QVariant scalar(const QString &sql, const nv::db::Params &p = {})
     {
@@ -333,7 +333,7 @@ TEST_P(SchemaModuleTest, TheStartMakesTheLogViewOnceWithItsMarker)
     EXPECT_EQ(names, QStringList({"LOGID", "TARIH", "SAAT", "KULLANICI", "ISLEM", "TABLOADI",
                                   "ICERIK1", "KAYITNO", "DEGISIKLIK"}));
     // The company database without CONFIG got the whole framework catalog when it opened.
-    auto ins = nv::db::SchemaInspector::create(*FSDM->DB);
+    auto ins = nv::db::SchemaReader::create(*FSDM->DB);
     for (const TableDef &t : StdTableCatalog().tables)
         EXPECT_TRUE(ins->hasTable(t.name)) << t.name.toStdString();
     // The menu tables came with the start.
@@ -377,7 +377,7 @@ TEST_P(SchemaModuleTest, AColumnIsAddedOnceWithItsMarker)
 {
     EXPECT_EQ(AddColumnIfMissing("USER", "PASIF", "BIT"), VersionedResult::Created);
     EXPECT_EQ(marker("Guncelleme YeniAlanlar", "USER PASIF Eklendi"), "1");
-    EXPECT_TRUE(nv::db::SchemaInspector::create(*FSDM->DB)->hasColumn("USER", "PASIF"));
+    EXPECT_TRUE(nv::db::SchemaReader::create(*FSDM->DB)->hasColumn("USER", "PASIF"));
     record();
     EXPECT_EQ(AddColumnIfMissing("USER", "PASIF", "BIT"), VersionedResult::NotNeeded);
     EXPECT_FALSE(ddlSeen());

@@ -8,7 +8,7 @@
 #include "core/values.h"
 #include "nvtest.h"
 #include "platform/db/connection.h"
-#include "platform/db/schema_inspector.h"
+#include "platform/db/schema_reader.h"
 #include "platform/error.h"
 #include "platform/ini/ini_file.h"
 
@@ -131,7 +131,7 @@ TEST_P(SetupDatabaseTest, TheSetupDatabaseGetsItsTablesLanguagesAndDictionaryInd
     ASSERT_TRUE(SetupDBOlustur()) << home.readFile("Actions/Bakim").toStdString();
     EXPECT_EQ(SetupDatabaseExistence(), Existence::Yes);
     nv::db::Connection &s = *FSDM->DBSetup;
-    auto ins = nv::db::SchemaInspector::create(s);
+    auto ins = nv::db::SchemaReader::create(s);
     for (const TableDef &t : SetupTableCatalog().tables) {
         EXPECT_TRUE(ins->hasTable(t.name)) << t.name.toStdString();
         EXPECT_TRUE(ins->hasPrimaryKey(t.name)) << t.name.toStdString();
@@ -199,7 +199,7 @@ TEST_P(SetupDatabaseTest, ANewCompanyIsMadeListedAndUsable)
     // Usable: the stored description opens it, with every framework table there.
     nv::db::Connection company;
     company.setConnectionString(r[0].toString());
-    auto ins = nv::db::SchemaInspector::create(company);
+    auto ins = nv::db::SchemaReader::create(company);
     for (const TableDef &t : StdTableCatalog().tables)
         EXPECT_TRUE(ins->hasTable(t.name)) << t.name.toStdString();
     company.execute("INSERT INTO CONFIG (PROGNAME, SECTIONSTR, KEYNAME, VALUESTR) VALUES "
@@ -284,7 +284,7 @@ TEST_P(SetupDatabaseTest, AFailedSetupCreationStopsWithOneMessageAndLeavesNoTabl
     nvtest::expectPrompt(Kind::Information, "Can not create KESRASETUP Database. ");
     EXPECT_FALSE(SetupDBOlustur());
     EXPECT_EQ(nvtest::shownPrompts().size(), 1u);
-    auto ins = nv::db::SchemaInspector::create(*FSDM->DBSetup);
+    auto ins = nv::db::SchemaReader::create(*FSDM->DBSetup);
     EXPECT_TRUE(ins->tables().isEmpty()) << ins->tables().join(",").toStdString();
     EXPECT_TRUE(home.readFile("Actions/Bakim").contains("Can not create KESRASETUP"));
 }

@@ -1,6 +1,6 @@
 #pragma once
 // What a database holds, read from its back end's catalogue: tables, views, indexes and the
-// columns of a table with kind, size, nullability, default and identity. One inspector per back
+// columns of a table with kind, size, nullability, default and identity. One reader per back
 // end, scoped to one database: a PostgreSQL schema, or the main or an attached SQLite file.
 // Names are matched without case by ASCII rules, in C++ (the back ends' lower() is Turkish).
 #include "platform/db/field_kind.h"
@@ -35,17 +35,17 @@ bool sameName(const QString &a, const QString &b);
 // ASCII lower case (no Turkish dotless i).
 QString asciiLower(const QString &name);
 // SQLite has identity only on an INTEGER PRIMARY KEY; another identity column is filled by an
-// AFTER INSERT trigger of this name, by which the inspector knows it.
+// AFTER INSERT trigger of this name, by which the reader knows it.
 QString identityTriggerName(const QString &table, const QString &column);
 
-class SchemaInspector
+class SchemaReader
 {
 public:
-    virtual ~SchemaInspector() = default;
+    virtual ~SchemaReader() = default;
 
     // `database`: the PostgreSQL schema (empty: the connection's current schema), or the SQLite
     // attached name (empty: "main").
-    static std::unique_ptr<SchemaInspector> create(Connection &connection,
+    static std::unique_ptr<SchemaReader> create(Connection &connection,
                                                    const QString &database = {});
 
     // Whether the scope itself exists (the schema, the attached file).
@@ -70,7 +70,7 @@ public:
     }
 
 protected:
-    explicit SchemaInspector(Connection &c) : m_connection(c) {}
+    explicit SchemaReader(Connection &c) : m_connection(c) {}
     Connection &m_connection;
 };
 

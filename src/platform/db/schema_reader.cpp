@@ -1,4 +1,4 @@
-#include "platform/db/schema_inspector.h"
+#include "platform/db/schema_reader.h"
 
 #include "platform/db/connection.h"
 
@@ -48,11 +48,11 @@ QStringList firstColumn(QSqlQuery q)
 
 // --- PostgreSQL ------------------------------------------------------------------------------
 
-class PostgresInspector final : public SchemaInspector
+class PostgresReader final : public SchemaReader
 {
 public:
-    PostgresInspector(Connection &c, const QString &schema)
-        : SchemaInspector(c), m_schema(asciiLower(schema))
+    PostgresReader(Connection &c, const QString &schema)
+        : SchemaReader(c), m_schema(asciiLower(schema))
     {
     }
 
@@ -164,11 +164,11 @@ private:
 
 // --- SQLite ----------------------------------------------------------------------------------
 
-class SqliteInspector final : public SchemaInspector
+class SqliteReader final : public SchemaReader
 {
 public:
-    SqliteInspector(Connection &c, const QString &attached)
-        : SchemaInspector(c), m_schema(attached.isEmpty() ? QStringLiteral("main") : attached)
+    SqliteReader(Connection &c, const QString &attached)
+        : SchemaReader(c), m_schema(attached.isEmpty() ? QStringLiteral("main") : attached)
     {
         static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
         if (!plain.match(m_schema).hasMatch())
@@ -283,32 +283,32 @@ private:
 
 } // namespace
 
-std::unique_ptr<SchemaInspector> SchemaInspector::create(Connection &connection,
+std::unique_ptr<SchemaReader> SchemaReader::create(Connection &connection,
                                                          const QString &database)
 {
     // The connect event may be what sets the connection string, and with it the back end.
     connection.open();
     if (connection.backend() == Backend::PostgreSQL)
-        return std::make_unique<PostgresInspector>(connection, database);
-    return std::make_unique<SqliteInspector>(connection, database);
+        return std::make_unique<PostgresReader>(connection, database);
+    return std::make_unique<SqliteReader>(connection, database);
 }
 
-QString SchemaInspector::tableName(const QString &name)
+QString SchemaReader::tableName(const QString &name)
 {
     return findName(tables(), name);
 }
 
-QString SchemaInspector::viewName(const QString &name)
+QString SchemaReader::viewName(const QString &name)
 {
     return findName(views(), name);
 }
 
-bool SchemaInspector::hasIndex(const QString &name)
+bool SchemaReader::hasIndex(const QString &name)
 {
     return !findName(indexes(), name).isEmpty();
 }
 
-std::optional<ColumnFacts> SchemaInspector::column(const QString &table, const QString &name)
+std::optional<ColumnFacts> SchemaReader::column(const QString &table, const QString &name)
 {
     for (const ColumnFacts &f : columns(table))
         if (sameName(f.name, name))
