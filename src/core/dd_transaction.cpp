@@ -483,32 +483,7 @@ void TDDSet::groupRowStatement(UpdateKind kind, Row &row, db::Connection *c)
         sql = QStringLiteral("DELETE FROM %1 WHERE %2 RETURNING 1").arg(target, where());
     }
 
-    int n = 0;
-    std::vector<std::pair<size_t, QVariant>> back;
-    {
-        QSqlQuery q = c->runQuery(sql, p, true);
-        while (q.next()) {
-            if (n++ > 0 || kind == UpdateKind::Delete)
-                continue;
-            const QSqlRecord rec = q.record();
-            for (const auto &f : m_fields) {
-                if (!f->isDataField())
-                    continue;
-                const int col = rec.indexOf(f->fieldName());
-                if (col >= 0)
-                    back.emplace_back(size_t(f->index()),
-                                      db::normalizeValue(f->dataType(), q.value(col)));
-            }
-        }
-    }
-    if (n == 0)
-        throw db::DbError(db::ErrorKind::Other,
-                          objectName() + QStringLiteral(": ") + db::rowNotFoundText());
-    if (n > 1)
-        throw db::DbError(db::ErrorKind::Other,
-                          objectName() + QStringLiteral(": ") + db::tooManyRowsText());
-    for (auto &[at, v] : back)
-        row.values[at] = v;
+    runSingleRowStatement(c, sql, p, kind, row, objectName() + QStringLiteral(": "));
     groupAudit(kind, row);
 }
 

@@ -1315,6 +1315,13 @@ bool DataSet::runRowStatement(UpdateKind kind, Row &row, Connection *c)
     } else {
         sql = QStringLiteral("DELETE FROM %1 WHERE %2 RETURNING 1").arg(target, where());
     }
+    runSingleRowStatement(c, sql, p, kind, row, QString());
+    return true;
+}
+
+void DataSet::runSingleRowStatement(Connection *c, const QString &sql, const Params &p,
+                                    UpdateKind kind, Row &row, const QString &errorPrefix)
+{
     int n = 0;
     std::vector<std::pair<size_t, QVariant>> back;
     {
@@ -1334,12 +1341,11 @@ bool DataSet::runRowStatement(UpdateKind kind, Row &row, Connection *c)
         }
     }
     if (n == 0)
-        throw DbError(ErrorKind::Other, rowNotFoundText());
+        throw DbError(ErrorKind::Other, errorPrefix + rowNotFoundText());
     if (n > 1)
-        throw DbError(ErrorKind::Other, tooManyRowsText());
+        throw DbError(ErrorKind::Other, errorPrefix + tooManyRowsText());
     for (auto &[at, v] : back)
         row.values[at] = v;
-    return true;
 }
 
 void DataSet::refreshRecord()

@@ -291,6 +291,10 @@ protected:
     // The WHERE condition that finds `row` by the key it was read with; the key values go into
     // `params` as :K0, :K1 ...
     QString originalKeyCondition(const Row &row, const Dialect &dialect, Params &params);
+    // Runs an INSERT/UPDATE/DELETE ... RETURNING that must touch exactly one row; the values it
+    // returns go back into `row`.
+    void runSingleRowStatement(Connection *c, const QString &sql, const Params &params,
+                               UpdateKind kind, Row &row, const QString &errorPrefix);
 
     std::vector<std::unique_ptr<Field>> m_fields;
     std::vector<Row> m_rows;
