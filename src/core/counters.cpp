@@ -1,5 +1,7 @@
 #include "core/counters.h"
 
+#include <optional>
+
 #include "core/fsdm.h"
 #include "core/keys.h"
 #include "core/logs.h"
@@ -332,38 +334,43 @@ Sums sumRows(db::DataSet &t, const QString &debit, const QString &credit, bool s
     return s;
 }
 
-} // namespace
-
-double BorcHesapla(db::DataSet &t, const QString &borc, const QString &alacak)
+// Opens the dataset when closed and sums it; none while detail rows are being deleted.
+std::optional<Sums> balanceOf(db::DataSet &t, const QString &b, const QString &a, bool skipDept)
 {
     const bool wasOpen = t.isActive();
     if (!wasOpen)
         t.open();
     if (deletingItems())
+        return std::nullopt;
+    return sumRows(t, b, a, skipDept, wasOpen);
+}
+
+} // namespace
+
+double BorcHesapla(db::DataSet &t, const QString &borc, const QString &alacak)
+{
+    const auto sums = balanceOf(t, borc, alacak, true);
+    if (!sums)
         return 0;
-    const Sums s = sumRows(t, borc, alacak, true, wasOpen);
+    const Sums &s = *sums;
     return s.debit - s.credit;
 }
 
 double BakiyeHesapla(db::DataSet &t, const QString &b, const QString &a)
 {
-    const bool wasOpen = t.isActive();
-    if (!wasOpen)
-        t.open();
-    if (deletingItems())
+    const auto sums = balanceOf(t, b, a, false);
+    if (!sums)
         return 0;
-    const Sums s = sumRows(t, b, a, false, wasOpen);
+    const Sums &s = *sums;
     return s.debit - s.credit;
 }
 
 QString BABHesapla(db::DataSet &t, const QString &b, const QString &a)
 {
-    const bool wasOpen = t.isActive();
-    if (!wasOpen)
-        t.open();
-    if (deletingItems())
+    const auto sums = balanceOf(t, b, a, false);
+    if (!sums)
         return {};
-    const Sums s = sumRows(t, b, a, false, wasOpen);
+    const Sums &s = *sums;
     return QStringLiteral("Borç :") + BalanceCurrencyText(s.debit) + QStringLiteral("  Alacak :")
            + BalanceCurrencyText(s.credit) + QStringLiteral("  Bakiye :")
            + BalanceCurrencyText(s.debit - s.credit);
@@ -371,12 +378,10 @@ QString BABHesapla(db::DataSet &t, const QString &b, const QString &a)
 
 QString BorcHesapla2(db::DataSet &t, const QString &b, const QString &a)
 {
-    const bool wasOpen = t.isActive();
-    if (!wasOpen)
-        t.open();
-    if (deletingItems())
+    const auto sums = balanceOf(t, b, a, false);
+    if (!sums)
         return {};
-    const Sums s = sumRows(t, b, a, false, wasOpen);
+    const Sums &s = *sums;
     return QStringLiteral("Bakiye : ") + BalanceCurrencyText(s.debit - s.credit);
 }
 
