@@ -6,8 +6,6 @@
 #include "core/ddset.h"
 #include "platform/db/table_info.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <algorithm>
 #include <set>
 
@@ -422,69 +420,10 @@ void TDDSet::groupWriteRows(db::Connection *c)
 
 void TDDSet::groupRowStatement(UpdateKind kind, Row &row, db::Connection *c)
 {
-    const db::Dialect &d = c->dialect();
-    const QString table = updateTableName();
-    if (table.trimmed().isEmpty())
-        throw Error(QStringLiteral("%1: the dataset has no table to write to").arg(objectName()));
-    QStringList parts;
-    for (const QString &p : db::splitQualifiedName(table))
-        parts << d.identifier(p.trimmed());
-    const QString target = parts.join(u'.');
-    const db::TableInfo &info = tableInfo();
-    auto isColumn = [&info](const db::Field *f) {
-        if (!f->isDataField())
-            return false;
-        if (info.columns.isEmpty())
-            return true;
-        const db::ColumnInfo *ci = info.column(f->fieldName());
-        return ci && !ci->generated;
-    };
-
-    db::Params p;
-    // The row is found by the key it was read with, whatever the key holds now.
-    auto where = [&]() { return originalKeyCondition(row, d, p); };
-
-    QString sql;
-    if (kind == UpdateKind::Insert) {
-        // Every field that holds a value, whichever post set it.
-        QStringList cols, vals;
-        for (const auto &f : m_fields) {
-            const QVariant &v = row.values[size_t(f->index())];
-            if (v.isNull() || !isColumn(f.get()))
-                continue;
-            const QString name = QStringLiteral("V%1").arg(cols.size());
-            cols << d.identifier(f->fieldName());
-            vals << u':' + name;
-            p.insert(name, v);
-        }
-        sql = cols.isEmpty()
-                  ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING *").arg(target)
-                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING *")
-                        .arg(target, cols.join(u','), vals.join(u','));
-    } else if (kind == UpdateKind::Modify) {
-        // Every field changed since the row was last written.
-        QStringList sets;
-        for (const auto &f : m_fields) {
-            const size_t at = size_t(f->index());
-            if (f->readOnly || !isColumn(f.get()))
-                continue;
-            if (!row.original.empty() &&
-                db::sameValue(f->dataType(), row.values[at], row.original[at]))
-                continue;
-            const QString name = QStringLiteral("V%1").arg(sets.size());
-            sets << d.identifier(f->fieldName()) + QStringLiteral(" = :") + name;
-            p.insert(name, row.values[at]);
-        }
-        if (sets.isEmpty())
-            return;
-        sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING *")
-                  .arg(target, sets.join(QLatin1String(", ")), where());
-    } else {
-        sql = QStringLiteral("DELETE FROM %1 WHERE %2 RETURNING 1").arg(target, where());
-    }
-
-    runSingleRowStatement(c, sql, p, kind, row, objectName() + QStringLiteral(": "));
-    groupAudit(kind, row);
+    // Inserts carry every field that holds a value, updates every field changed since the row
+    // was last written; the row is found by the key it was read with.
+    if (runRowStatement(kind, row, c, objectName() + QStringLiteral(": ")))
+        groupAudit(kind, row);
 }
 
 void TDDSet::groupAudit(UpdateKind kind, const Row &row)

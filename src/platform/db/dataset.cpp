@@ -1274,7 +1274,8 @@ QString DataSet::originalKeyCondition(const Row &row, const Dialect &d, Params &
     return conds.join(QLatin1String(" AND "));
 }
 
-bool DataSet::runRowStatement(UpdateKind kind, Row &row, Connection *c)
+bool DataSet::runRowStatement(UpdateKind kind, Row &row, Connection *c,
+                              const QString &errorPrefix)
 {
     const QString target = writeTarget(c);
     const Dialect &d = c->dialect();
@@ -1315,7 +1316,7 @@ bool DataSet::runRowStatement(UpdateKind kind, Row &row, Connection *c)
     } else {
         sql = QStringLiteral("DELETE FROM %1 WHERE %2 RETURNING 1").arg(target, where());
     }
-    runSingleRowStatement(c, sql, p, kind, row, QString());
+    runSingleRowStatement(c, sql, p, kind, row, errorPrefix);
     return true;
 }
 

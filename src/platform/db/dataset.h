@@ -295,6 +295,10 @@ protected:
     // returns go back into `row`.
     void runSingleRowStatement(Connection *c, const QString &sql, const Params &params,
                                UpdateKind kind, Row &row, const QString &errorPrefix);
+    // Writes one row by its kind: INSERT of its values, UPDATE of the fields changed since it was
+    // read, DELETE; located by its original key. False when an update had nothing to write.
+    bool runRowStatement(UpdateKind kind, Row &row, Connection *c,
+                         const QString &errorPrefix = {});
 
     std::vector<std::unique_ptr<Field>> m_fields;
     std::vector<Row> m_rows;
@@ -314,7 +318,6 @@ private:
     void insertRow(bool atEnd);
     void removeRowAt(int pos);
     void writeRowData(UpdateKind kind, Row &row);
-    bool runRowStatement(UpdateKind kind, Row &row, Connection *c);
     QString writeTarget(Connection *c) const;
     bool isTableColumn(const Field *f);
     void calcRow();
