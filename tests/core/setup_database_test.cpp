@@ -34,27 +34,13 @@ protected:
     void SetUp() override
     {
         NV_REQUIRE_BACKEND(GetParam());
-        nv::ini::IniFile ini(home.file("Database.ini"));
-        if (GetParam() == Backend::SQLite) {
-            QDir().mkpath(home.file("DB"));
-            ini.writeString("Database", "SQL Server 2000", "0");
-            ini.writeString("Hotel", QString::fromUtf8("Veri Tabanı Dosyası"), "DB\\FIRMA1.DB");
-        } else {
+        if (GetParam() == Backend::PostgreSQL) {
             pg = std::make_unique<nvtest::PrivatePgDatabase>("nvsetup");
             pg->exec({"CREATE SCHEMA firma1"});
-            ini.writeString("Database", "SQL Server 2000", "1");
-            ini.writeString("SQL Server Params", "Server Name",
-                            QStringLiteral("%1\\%2,%3")
-                                .arg(nvtest::pgHost(), pg->name())
-                                .arg(nvtest::pgPort()));
-            ini.writeString("SQL Server Params", "Login Name", nvtest::pgUser());
-            ini.writeString("SQL Server Params", "Database Name", "firma1");
-            // A password the server does not ask for; it must not land in SIRKETLER.
-            ini.writeString("SQL Server Params", "Pswd Encrypted",
-                            EncodeNumericPassword(QStringLiteral("Gizli123")));
-            ini.writeString("SQL Server Params", "Numeric Pswd Encrypted", "");
         }
-        ini.flush();
+        // A password the server does not ask for; it must not land in SIRKETLER.
+        nvtest::writeDatabaseIni(home.path(), GetParam(), "DB\\FIRMA1.DB", pg ? pg->name() : QString(),
+                                 "firma1", EncodeNumericPassword(QStringLiteral("Gizli123")));
     }
     void TearDown() override
     {

@@ -32,25 +32,12 @@ protected:
     void SetUp() override
     {
         NV_REQUIRE_BACKEND(GetParam());
-        nv::ini::IniFile ini(home.file("Database.ini"));
-        if (GetParam() == Backend::SQLite) {
-            QDir().mkpath(home.file("DB"));
-            ini.writeString("Database", "SQL Server 2000", "0");
-            ini.writeString("Hotel", QString::fromUtf8("Veri Tabanı Dosyası"), "DB\\FIRMA.DB");
-        } else {
+        if (GetParam() == Backend::PostgreSQL) {
             pg = std::make_unique<nvtest::PrivatePgDatabase>("nvtranslog");
             pg->exec({"CREATE SCHEMA firma", "CREATE SCHEMA kesrasetup"});
-            const QString pgName = pg->name();
-            ini.writeString("Database", "SQL Server 2000", "1");
-            ini.writeString(
-                "SQL Server Params", "Server Name",
-                QStringLiteral("%1\\%2,%3").arg(nvtest::pgHost(), pgName).arg(nvtest::pgPort()));
-            ini.writeString("SQL Server Params", "Login Name", nvtest::pgUser());
-            ini.writeString("SQL Server Params", "Database Name", "firma");
-            ini.writeString("SQL Server Params", "Pswd Encrypted", "");
-            ini.writeString("SQL Server Params", "Numeric Pswd Encrypted", "");
         }
-        ini.flush();
+        nvtest::writeDatabaseIni(home.path(), GetParam(), "DB\\FIRMA.DB",
+                                 pg ? pg->name() : QString(), "firma");
         resetValues();
         ResetCaches();
         CreateDataModule();

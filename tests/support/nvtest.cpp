@@ -148,25 +148,33 @@ QString TestDatabase::connectionString() const
         .arg(pgPort());
 }
 
-void TestDatabase::writeDatabaseIni(const QString &home) const
+void writeDatabaseIni(const QString &home, Backend backend, const QString &sqliteFile,
+                      const QString &pgDatabase, const QString &pgSchema,
+                      const QString &encodedPassword)
 {
     nv::ini::IniFile ini(home + QStringLiteral("Database.ini"));
-    if (m_backend == Backend::SQLite) {
+    if (backend == Backend::SQLite) {
+        QDir().mkpath(home + "DB");
         ini.writeString("Database", "SQL Server 2000", "0");
-        QString rel = m_name.mid(home.size());
-        rel.replace('/', '\\');
-        ini.writeString("Hotel", QString::fromUtf8("Veri Tabanı Dosyası"), rel);
+        ini.writeString("Hotel", QString::fromUtf8("Veri Tabanı Dosyası"), sqliteFile);
     } else {
         ini.writeString("Database", "SQL Server 2000", "1");
         ini.writeString("SQL Server Params", "Server Name",
-                        QStringLiteral("%1\\%2,%3").arg(pgHost(), pgDatabase()).arg(pgPort()));
+                        QStringLiteral("%1\\%2,%3").arg(pgHost(), pgDatabase).arg(pgPort()));
         ini.writeString("SQL Server Params", "Login Name", pgUser());
-        ini.writeString("SQL Server Params", "Database Name", m_name);
-        ini.writeString("SQL Server Params", "Pswd Encrypted", "");
+        ini.writeString("SQL Server Params", "Database Name", pgSchema);
+        ini.writeString("SQL Server Params", "Pswd Encrypted", encodedPassword);
         ini.writeString("SQL Server Params", "Numeric Pswd Encrypted", "");
     }
     ini.setOwnerOnly(true);
     ini.flush();
+}
+
+void TestDatabase::writeDatabaseIni(const QString &home) const
+{
+    QString rel = m_name.mid(home.size());
+    rel.replace('/', '\\');
+    nvtest::writeDatabaseIni(home, m_backend, rel, pgDatabase(), m_name);
 }
 
 void TestDatabase::exec(const QStringList &statements) const

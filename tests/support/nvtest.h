@@ -47,6 +47,13 @@ int pgPort();
 QString pgDatabase();
 QString pgUser();
 
+// Writes Database.ini of `home` so that the data module opens a company database: the SQLite
+// file `sqliteFile` (below the program folder, Windows separators), or schema `pgSchema` of the
+// test server's database `pgDatabase`. `encodedPassword` goes to "Pswd Encrypted".
+void writeDatabaseIni(const QString &home, Backend backend, const QString &sqliteFile,
+                      const QString &pgDatabase, const QString &pgSchema,
+                      const QString &encodedPassword = {});
+
 // A fresh company database: a SQLite file below the program folder's DB folder, or a new
 // PostgreSQL schema (dropped at the end).
 class TestDatabase
