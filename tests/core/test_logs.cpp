@@ -280,25 +280,8 @@ TEST_F(LogTest, HandleErrorWithoutTheDataModuleShowsTheError)
 
 // --- the error policy on both back ends --------------------------------------------------------
 
-class HandleErrorTest : public ::testing::TestWithParam<Backend>
+class HandleErrorTest : public nvtest::ModuleTest
 {
-protected:
-    void SetUp() override
-    {
-        NV_REQUIRE_BACKEND(GetParam());
-        db = std::make_unique<nvtest::TestDatabase>(GetParam(), home.path());
-        module = std::make_unique<nvtest::DataModuleFixture>(*db, home.path());
-        ASSERT_NE(FSDM, nullptr);
-        ASSERT_TRUE(nvtest::shownPrompts().empty()) << "start-up showed a prompt";
-    }
-    void TearDown() override
-    {
-        module.reset();
-        db.reset();
-    }
-    nvtest::TempHome home;
-    std::unique_ptr<nvtest::TestDatabase> db;
-    std::unique_ptr<nvtest::DataModuleFixture> module;
 };
 
 TEST_P(HandleErrorTest, TheTwoSwitchesDecide)
@@ -323,7 +306,7 @@ TEST_P(HandleErrorTest, TheTwoSwitchesDecide)
         const QString message = "hata " + QString::number(++n);
         SCOPED_TRACE(message.toStdString());
         ClearConfigCache();
-        db->exec({"DELETE FROM CONFIG WHERE SECTIONSTR='Error Handling'"});
+        database->exec({"DELETE FROM CONFIG WHERE SECTIONSTR='Error Handling'"});
         if (c.show)
             WriteConfig("Error Handling", "Error Mesajlarini Goster", c.show);
         if (c.save)
@@ -336,7 +319,7 @@ TEST_P(HandleErrorTest, TheTwoSwitchesDecide)
             EXPECT_NO_THROW(HandleError(message));
         }
         EXPECT_EQ(nvtest::shownPrompts().size(), before + (c.box ? 1 : 0));
-        const QByteArray log = home.readFile("Errors/ErrorLog.Txt");
+        const QByteArray log = home->readFile("Errors/ErrorLog.Txt");
         EXPECT_EQ(log.contains("=" + message.toUtf8() + "\r\n"), c.logged) << log.data();
         if (c.logged) {
             EXPECT_TRUE(log.contains(" : OPR")) << "the user is in the key";

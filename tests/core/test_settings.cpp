@@ -20,22 +20,13 @@ namespace {
 
 // --- CONFIG on both back ends ----------------------------------------------------------------
 
-class ConfigStoreTest : public ::testing::TestWithParam<Backend>
+class ConfigStoreTest : public nvtest::ModuleTest
 {
 protected:
-    void SetUp() override
-    {
-        NV_REQUIRE_BACKEND(GetParam());
-        db = std::make_unique<nvtest::TestDatabase>(GetParam(), home.path());
-        module = std::make_unique<nvtest::DataModuleFixture>(*db, home.path());
-        ASSERT_NE(FSDM, nullptr);
-        ASSERT_TRUE(nvtest::shownPrompts().empty()) << "start-up showed a prompt";
-    }
     void TearDown() override
     {
         hooks().showStatus = nullptr;
-        module.reset();
-        db.reset();
+        nvtest::ModuleTest::TearDown();
     }
 
     // Rows of one triple, read on a connection of the test's own.
@@ -48,7 +39,7 @@ protected:
                        const QString &program = QStringLiteral("SANTRAL")) const
     {
         nv::db::Connection c;
-        c.setConnectionString(db->connectionString());
+        c.setConnectionString(database->connectionString());
         QSqlQuery q = c.runQuery(QStringLiteral("SELECT VALUESTR FROM CONFIG WHERE PROGNAME=:P "
                                                 "AND SECTIONSTR=:S AND KEYNAME=:K"),
                                  {{"P", program}, {"S", section}, {"K", key}}, true);
@@ -57,7 +48,7 @@ protected:
             out << q.value(0).toString();
         return out;
     }
-    void exec(const QStringList &statements) const { db->exec(statements); }
+    void exec(const QStringList &statements) const { database->exec(statements); }
 
     // Makes every further INSERT of the value 'boom' into CONFIG fail: a row holding it and a
     // unique index on that value (a failure both back ends report as a plain statement error).
@@ -69,9 +60,6 @@ protected:
     }
     void allowBoom() const { exec({"DROP INDEX NV_BOOM"}); }
 
-    nvtest::TempHome home;
-    std::unique_ptr<nvtest::TestDatabase> db;
-    std::unique_ptr<nvtest::DataModuleFixture> module;
 };
 
 TEST_P(ConfigStoreTest, FirstReadInsertsOneRowWithTheDefault)
