@@ -1,4 +1,5 @@
 #include "core/counters.h"
+#include "platform/db/dialect.h"
 
 #include <optional>
 
@@ -38,12 +39,6 @@ db::Connection &mainConnection()
     return *dm().DB;
 }
 
-bool isPlainName(const QString &name)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return plain.match(name).hasMatch();
-}
-
 // "#,##0" with `decimals` decimals, as the Delphi format reader takes it.
 QString thousandsFormat(int decimals)
 {
@@ -64,7 +59,7 @@ qint64 NextCounter(const QString &name, db::Connection *connection, const QStrin
         db::Connection &c = connection ? *connection : mainConnection();
         qint64 floor = 1;
         if (!table.isEmpty() && !column.isEmpty()) {
-            if (!isPlainName(table) || !isPlainName(column))
+            if (!db::isPlainIdentifier(table) || !db::isPlainIdentifier(column))
                 throw Error(QStringLiteral("Invalid counter table or column: %1.%2")
                                 .arg(table, column));
             const db::Dialect &d = c.dialect();

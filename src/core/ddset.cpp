@@ -5,6 +5,7 @@
 #include "core/logs.h"
 #include "core/norvani_db.h"
 #include "core/sql_helpers.h"
+#include "platform/db/dialect.h"
 #include "platform/db/table_info.h"
 #include "platform/ui/prompt.h"
 
@@ -21,12 +22,6 @@ using db::FieldKind;
 
 namespace
 {
-
-bool isPlainIdentifier(const QString &name)
-{
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return re.match(name).hasMatch();
-}
 
 bool isWordChar(QChar c)
 {
@@ -410,7 +405,7 @@ QString TDDSet::DDSetExcStr(const QString &message)
 qint64 NextTableKey(db::Connection &c, const QString &table, const QString &keyField)
 {
     qint64 floor = 1;
-    if (isPlainIdentifier(table) && isPlainIdentifier(keyField) &&
+    if (db::isPlainIdentifier(table) && db::isPlainIdentifier(keyField) &&
         db::readTableInfo(c, table).column(keyField)) {
         const db::Dialect &d = c.dialect();
         QSqlQuery q = c.runQuery(QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2")

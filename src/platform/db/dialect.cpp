@@ -37,10 +37,22 @@ QString Dialect::quoteIdent(const QString &name) const
     return u'"' + n.toLower() + u'"';
 }
 
+bool isPlainIdentifier(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+        if (!letter && !(i > 0 && c >= u'0' && c <= u'9'))
+            return false;
+    }
+    return true;
+}
+
 QString Dialect::identifier(const QString &name) const
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (plain.match(name).hasMatch() && !isReservedWord(name))
+    if (isPlainIdentifier(name) && !isReservedWord(name))
         return name;
     return quoteIdent(name);
 }

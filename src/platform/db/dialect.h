@@ -9,6 +9,10 @@ namespace nv::db {
 
 enum class Backend { PostgreSQL, SQLite };
 
+// A name that may stand in SQL unquoted: an ASCII letter or '_', then letters, digits or '_'.
+// Names from data (tables, columns, languages) pass this check before they reach SQL.
+bool isPlainIdentifier(const QString &name);
+
 struct Dialect
 {
     Backend backend = Backend::SQLite;

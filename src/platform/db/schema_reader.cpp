@@ -170,8 +170,7 @@ public:
     SqliteReader(Connection &c, const QString &attached)
         : SchemaReader(c), m_schema(attached.isEmpty() ? QStringLiteral("main") : attached)
     {
-        static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-        if (!plain.match(m_schema).hasMatch())
+        if (!isPlainIdentifier(m_schema))
             throw DbError(ErrorKind::Other, QStringLiteral("Geçersiz veritabanı adı: ") + attached);
     }
 

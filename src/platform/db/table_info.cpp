@@ -161,8 +161,7 @@ TableInfo readSqlite(Connection &c, const QStringList &parts)
     TableInfo info;
     const QString table = parts.last();
     const QString schema = parts.size() > 1 ? parts.first() : QStringLiteral("main");
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!plain.match(schema).hasMatch())
+    if (!isPlainIdentifier(schema))
         return info;
     // Names are matched here with ASCII case rules: lower() on the connection is Turkish.
     QString createSql;
