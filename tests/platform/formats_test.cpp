@@ -3,6 +3,7 @@
 #include "platform/text/codec.h"
 #include "platform/db/connection_string.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace fmt = nv::fmt;
@@ -105,4 +106,48 @@ TEST(ConnectionString, PartsAndRedaction)
         EXPECT_EQ(s.instance, c.instance);
         EXPECT_EQ(s.port, c.port);
     }
+}
+
+TEST(DelphiFormat, TwelveHourFormsAndSundayNames)
+{
+    const QDateTime dt(QDate(2026, 3, 8), QTime(13, 5)); // a Sunday
+    struct Case
+    {
+        const char *format;
+        const char *expected;
+    } cases[] = {
+        {"dddd ddd", "Pazar Paz"},
+        {"hh:nn am/pm", "01:05 pm"},
+        {"h:nn ampm", "1:05 ÖS"},
+        {"tt", "13:05:00"},
+        {"c", "08.03.2026 13:05:00"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(fmt::formatDateTime(c.format, dt), QString::fromUtf8(c.expected)) << c.format;
+}
+
+TEST(DateValue, DaysSinceTheBaseDateWithTheTimeAsFraction)
+{
+    struct Case
+    {
+        QDateTime at;
+        double value;
+    } cases[] = {
+        {QDateTime(QDate(1899, 12, 30), QTime(0, 0)), 0},
+        {QDateTime(QDate(1899, 12, 30), QTime(12, 0)), 0.5},
+        {QDateTime(QDate(1900, 1, 1), QTime(0, 0)), 2},
+        {QDateTime(QDate(2019, 2, 14), QTime(6, 0)), 43510.25},
+        {QDateTime(QDate(1899, 12, 29), QTime(6, 0)), -1.25}, // the time still runs forward
+        {QDateTime(QDate(1899, 12, 28), QTime(18, 0)), -2.75},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(fmt::toDateValue(c.at), c.value) << c.value;
+        EXPECT_EQ(fmt::fromDateValue(c.value), c.at) << c.value;
+    }
+    const QDateTime lastMsec(QDate(2019, 2, 14), QTime(23, 59, 59, 999));
+    EXPECT_EQ(fmt::fromDateValue(fmt::toDateValue(lastMsec)), lastMsec);
+    EXPECT_EQ(fmt::fromDateValue(43510.99999999999), QDateTime(QDate(2019, 2, 15), QTime(0, 0)));
+    EXPECT_EQ(fmt::toDateValue(QDateTime()), 0);
+    EXPECT_FALSE(fmt::fromDateValue(std::nan("")).isValid());
+    EXPECT_FALSE(fmt::fromDateValue(1e300).isValid());
 }

@@ -5,30 +5,6 @@
 
 namespace nv::fmt {
 
-namespace {
-const char16_t *const kMonthShort[] = {u"Oca", u"Şub", u"Mar", u"Nis", u"May", u"Haz",
-                                       u"Tem", u"Ağu", u"Eyl", u"Eki", u"Kas", u"Ara"};
-const char16_t *const kMonthLong[] = {u"Ocak",   u"Şubat",  u"Mart",    u"Nisan",
-                                      u"Mayıs",  u"Haziran", u"Temmuz", u"Ağustos",
-                                      u"Eylül",  u"Ekim",   u"Kasım",   u"Aralık"};
-const char16_t *const kDayShort[] = {u"Pzt", u"Sal", u"Çar", u"Per", u"Cum", u"Cmt", u"Paz"};
-const char16_t *const kDayLong[] = {u"Pazartesi", u"Salı",     u"Çarşamba", u"Perşembe",
-                                    u"Cuma",      u"Cumartesi", u"Pazar"};
-
-QString pad(int v, int width)
-{
-    return QString::number(v).rightJustified(width, u'0');
-}
-
-int runLength(const QString &f, int i, QChar c)
-{
-    int n = 0;
-    while (i + n < f.size() && f[i + n].toLower() == c)
-        ++n;
-    return n;
-}
-} // namespace
-
 QString shortDate(const QDate &d)
 {
     return d.toString(QStringLiteral("dd.MM.yyyy"));
@@ -47,116 +23,6 @@ QString shortDateTime(const QDateTime &dt)
 QDate parseShortDate(const QString &text)
 {
     return QDate::fromString(text.trimmed(), QStringLiteral("dd.MM.yyyy"));
-}
-
-QString formatDateTime(const QString &f, const QDateTime &value)
-{
-    const QDate d = value.date();
-    const QTime t = value.time();
-    QString out;
-    bool lastWasHour = false;
-    int i = 0;
-    while (i < f.size()) {
-        const QChar c = f[i];
-        const QChar lc = c.toLower();
-        if (c == u'\'' || c == u'"') {
-            const int end = f.indexOf(c, i + 1);
-            const int stop = end < 0 ? f.size() : end;
-            out += f.mid(i + 1, stop - i - 1);
-            i = stop + 1;
-            continue;
-        }
-        if (f.mid(i, 5).compare(QLatin1String("am/pm"), Qt::CaseInsensitive) == 0) {
-            out += t.hour() < 12 ? QStringLiteral("am") : QStringLiteral("pm");
-            i += 5;
-            continue;
-        }
-        if (f.mid(i, 3).compare(QLatin1String("a/p"), Qt::CaseInsensitive) == 0) {
-            out += t.hour() < 12 ? QStringLiteral("a") : QStringLiteral("p");
-            i += 3;
-            continue;
-        }
-        if (lc == u'y') {
-            const int n = runLength(f, i, u'y');
-            out += n <= 2 ? pad(d.year() % 100, 2) : pad(d.year(), 4);
-            i += n;
-            lastWasHour = false;
-        } else if (lc == u'm') {
-            const int n = runLength(f, i, u'm');
-            if (lastWasHour && n <= 2) {
-                out += n == 1 ? QString::number(t.minute()) : pad(t.minute(), 2);
-            } else if (n == 1) {
-                out += QString::number(d.month());
-            } else if (n == 2) {
-                out += pad(d.month(), 2);
-            } else if (d.isValid()) {
-                out += QString::fromUtf16(n == 3 ? kMonthShort[d.month() - 1]
-                                                 : kMonthLong[d.month() - 1]);
-            }
-            i += n;
-            lastWasHour = false;
-        } else if (lc == u'd') {
-            const int n = runLength(f, i, u'd');
-            if (n == 1)
-                out += QString::number(d.day());
-            else if (n == 2)
-                out += pad(d.day(), 2);
-            else if (n == 3 && d.isValid())
-                out += QString::fromUtf16(kDayShort[d.dayOfWeek() - 1]);
-            else if (n == 4 && d.isValid())
-                out += QString::fromUtf16(kDayLong[d.dayOfWeek() - 1]);
-            else if (n == 5)
-                out += shortDate(d);
-            else if (d.isValid())
-                out += QString::number(d.day()) + u' ' + QString::fromUtf16(kMonthLong[d.month() - 1])
-                       + u' ' + QString::number(d.year()) + u' '
-                       + QString::fromUtf16(kDayLong[d.dayOfWeek() - 1]);
-            i += n;
-            lastWasHour = false;
-        } else if (lc == u'h') {
-            const int n = runLength(f, i, u'h');
-            out += n == 1 ? QString::number(t.hour()) : pad(t.hour(), 2);
-            i += n;
-            lastWasHour = true;
-            continue;
-        } else if (lc == u'n') {
-            const int n = runLength(f, i, u'n');
-            out += n == 1 ? QString::number(t.minute()) : pad(t.minute(), 2);
-            i += n;
-            lastWasHour = false;
-        } else if (lc == u's') {
-            const int n = runLength(f, i, u's');
-            out += n == 1 ? QString::number(t.second()) : pad(t.second(), 2);
-            i += n;
-            lastWasHour = false;
-        } else if (lc == u'z') {
-            const int n = runLength(f, i, u'z');
-            out += n < 3 ? QString::number(t.msec()) : pad(t.msec(), 3);
-            i += n;
-            lastWasHour = false;
-        } else if (lc == u't') {
-            const int n = runLength(f, i, u't');
-            out += n == 1 ? t.toString(QStringLiteral("HH:mm")) : longTime(t);
-            i += n;
-            lastWasHour = false;
-        } else if (lc == u'c') {
-            out += shortDate(d);
-            if (t != QTime(0, 0))
-                out += u' ' + longTime(t);
-            ++i;
-            lastWasHour = false;
-        } else if (c == u'/') {
-            out += DateSeparator;
-            ++i;
-        } else if (c == u':') {
-            out += TimeSeparator;
-            ++i;
-        } else {
-            out += c;
-            ++i;
-        }
-    }
-    return out;
 }
 
 QString floatText(double value, int decimals)
@@ -277,6 +143,60 @@ QString formatFloat(const QString &format, double value)
     if (firstPh < 0)
         return literal(f);
     return literal(f.left(firstPh)) + digits + literal(f.mid(lastPh + 1));
+}
+
+namespace {
+const QDate DateValueBase(1899, 12, 30);
+constexpr double MsecsPerDay = 86400000.0;
+// Far beyond any date a field holds, well inside what QDate and qint64 take.
+constexpr double DateValueLimit = 1e9;
+} // namespace
+
+double toDateValue(const QDateTime &value)
+{
+    if (!value.isValid())
+        return 0;
+    const qint64 days = DateValueBase.daysTo(value.date());
+    const double fraction = value.time().msecsSinceStartOfDay() / MsecsPerDay;
+    return days < 0 ? days - fraction : days + fraction;
+}
+
+QDateTime fromDateValue(double value)
+{
+    if (!(std::fabs(value) < DateValueLimit))
+        return QDateTime();
+    double whole = 0;
+    const double fraction = std::fabs(std::modf(value, &whole));
+    auto msecs = static_cast<qint64>(std::nearbyint(fraction * MsecsPerDay));
+    QDate date = DateValueBase.addDays(static_cast<qint64>(whole));
+    if (msecs >= qint64(MsecsPerDay)) { // rounded up to midnight
+        date = date.addDays(1);
+        msecs = 0;
+    }
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(msecs)));
+}
+
+const FormatSettings &programFormats()
+{
+    using namespace Qt::StringLiterals;
+    static const FormatSettings turkish{
+        DateSeparator,
+        TimeSeparator,
+        QStringLiteral("dd.mm.yyyy"),
+        QStringLiteral("d mmmm yyyy dddd"),
+        QStringLiteral("hh:nn"),
+        QStringLiteral("hh:nn:ss"),
+        QStringLiteral("ÖÖ"),
+        QStringLiteral("ÖS"),
+        {u"Oca"_s, u"Şub"_s, u"Mar"_s, u"Nis"_s, u"May"_s, u"Haz"_s, u"Tem"_s, u"Ağu"_s,
+         u"Eyl"_s, u"Eki"_s, u"Kas"_s, u"Ara"_s},
+        {u"Ocak"_s, u"Şubat"_s, u"Mart"_s, u"Nisan"_s, u"Mayıs"_s, u"Haziran"_s,
+         u"Temmuz"_s, u"Ağustos"_s, u"Eylül"_s, u"Ekim"_s, u"Kasım"_s, u"Aralık"_s},
+        {u"Paz"_s, u"Pzt"_s, u"Sal"_s, u"Çar"_s, u"Per"_s, u"Cum"_s, u"Cmt"_s},
+        {u"Pazar"_s, u"Pazartesi"_s, u"Salı"_s, u"Çarşamba"_s, u"Perşembe"_s, u"Cuma"_s,
+         u"Cumartesi"_s},
+    };
+    return turkish;
 }
 
 } // namespace nv::fmt
