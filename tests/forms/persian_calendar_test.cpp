@@ -120,10 +120,12 @@ TEST(PersianFormat, CodesOnAGivenDay)
         {QTime(0, 0), "a", "a"},
         {QTime(0, 0), "yyyy-mm-dd!", "1397-11-25!"},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(FormatPersianDateTime(c.format, valueOf(Valentine, c.time), fmt::programFormats()),
+    for (const Case &c : cases) {
+        const double value = valueOf(Valentine, c.time);
+        EXPECT_EQ(FormatPersianDateTime(c.format, value, fmt::programFormats()),
                   QString::fromUtf8(c.expected))
             << c.format;
+    }
 }
 
 TEST(PersianFormat, SeparatorsComeFromTheSettings)
