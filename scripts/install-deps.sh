@@ -10,6 +10,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev
     postgresql postgresql-contrib
     libicu-dev
+    libcurl4-openssl-dev
 )
 
 missing=()
