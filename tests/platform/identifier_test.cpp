@@ -29,3 +29,30 @@ TEST(DataAwareMarker, NamesTheKindOfTheBoundControl)
     EXPECT_FALSE(ui::isDataAware(&plain));
     EXPECT_FALSE(ui::isDataAware(nullptr));
 }
+
+TEST(CatalogIdent, QuotesWhatTheBackEndWouldMisreadAndKeepsTheSpelling)
+{
+    struct Case { const char16_t *name; const char16_t *sqlite; const char16_t *postgres; };
+    const Case cases[] = {
+        {u"adi", u"adi", u"adi"},
+        {u"ADI", u"ADI", u"\"ADI\""},
+        {u"Adi_2", u"Adi_2", u"\"Adi_2\""},
+        {u"SOY AD", u"\"SOY AD\"", u"\"SOY AD\""},
+        {u"EN,TR", u"\"EN,TR\"", u"\"EN,TR\""},
+        {u"KOD\"NO", u"\"KOD\"\"NO\"", u"\"KOD\"\"NO\""},
+        {u"ORDER", u"\"ORDER\"", u"\"ORDER\""},
+        {u"user", u"\"user\"", u"\"user\""},
+        {u"1ABC", u"\"1ABC\"", u"\"1ABC\""},
+        {u"A-B", u"\"A-B\"", u"\"A-B\""},
+        {u"şube", u"şube", u"şube"},
+        {u"Şube", u"Şube", u"Şube"},
+        {u"Satış Özeti", u"\"Satış Özeti\"", u"\"Satış Özeti\""},
+    };
+    const db::Dialect &lite = db::Dialect::of(db::Backend::SQLite);
+    const db::Dialect &pg = db::Dialect::of(db::Backend::PostgreSQL);
+    for (const Case &c : cases) {
+        const QString name = QString::fromUtf16(c.name);
+        EXPECT_EQ(lite.catalogIdent(name), QString::fromUtf16(c.sqlite)) << name.toStdString();
+        EXPECT_EQ(pg.catalogIdent(name), QString::fromUtf16(c.postgres)) << name.toStdString();
+    }
+}

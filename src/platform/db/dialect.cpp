@@ -57,6 +57,23 @@ QString Dialect::identifier(const QString &name) const
     return quoteIdent(name);
 }
 
+QString Dialect::catalogIdent(const QString &name) const
+{
+    bool quote = name.isEmpty() || isReservedWord(name);
+    for (qsizetype i = 0; i < name.size() && !quote; ++i) {
+        const QChar c = name.at(i);
+        const bool digit = c >= u'0' && c <= u'9';
+        // Both back ends take non-ASCII letters unquoted; PostgreSQL folds only ASCII capitals.
+        quote = !(c == u'_' || c.isLetter() || (digit && i > 0)) ||
+                (isPostgres() && c >= u'A' && c <= u'Z');
+    }
+    if (!quote)
+        return name;
+    QString n = name;
+    n.replace(u'"', QLatin1String("\"\""));
+    return u'"' + n + u'"';
+}
+
 QString Dialect::crossDatabaseName(const QString &database, const QString &table) const
 {
     return identifier(database) + u'.' + identifier(table);

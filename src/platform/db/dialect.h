@@ -27,6 +27,10 @@ struct Dialect
     QString quoteIdent(const QString &name) const;
     // Quotes only what must be quoted (reserved words, odd characters).
     QString identifier(const QString &name) const;
+    // A name read from the catalogue, written so that it names that object: between double
+    // quotes with its spelling kept when it is not a plain name (letters, digits and '_', not
+    // starting with a digit), is a reserved word, or on PostgreSQL holds an ASCII capital.
+    QString catalogIdent(const QString &name) const;
     // A table of another database (the setup database): "KESRASETUP.TABLE" on both back ends.
     QString crossDatabaseName(const QString &database, const QString &table) const;
 
