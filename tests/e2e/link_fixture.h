@@ -3,21 +3,14 @@
 // the data module started on it, the simulated exchange on loopback and the real window.
 #include "nvtest.h"
 #include "pbx/main_window.h"
+#include "qt_print.h"
 
 #include <QDateTime>
 #include <QProcess>
 #include <QStringList>
 
 #include <memory>
-#include <ostream>
 #include <vector>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace e2e {
 
