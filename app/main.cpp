@@ -1,6 +1,7 @@
 // santral: links the hotel's database with its Mitel telephone exchange.
 #include "core/fsdm.h"
 #include "core/values.h"
+#include "lang/dictionary.h"
 #include "pbx/main_window.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/prompt.h"
@@ -23,6 +24,7 @@ int main(int argc, char **argv)
     v.ApplicationTitle = QStringLiteral("Norvani Interface");
     nv::prompt::setApplicationTitle(v.ApplicationTitle);
 
+    nv::lang::InstallTranslator();
     nv::guarded([] { nv::core::CreateDataModule(); });
 
     int rc = 0;

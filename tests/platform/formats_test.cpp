@@ -2,6 +2,7 @@
 #include "platform/text/turkish.h"
 #include "platform/text/codec.h"
 #include "platform/db/connection_string.h"
+#include "platform/error.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -150,4 +151,37 @@ TEST(DateValue, DaysSinceTheBaseDateWithTheTimeAsFraction)
     EXPECT_EQ(fmt::toDateValue(QDateTime()), 0);
     EXPECT_FALSE(fmt::fromDateValue(std::nan("")).isValid());
     EXPECT_FALSE(fmt::fromDateValue(1e300).isValid());
+}
+
+TEST(Patterns, SpecifiersAndFilling)
+{
+    struct Case
+    {
+        const char *pattern;
+        QVariantList args;
+        const char *specifiers;
+        const char *expected;
+    } cases[] = {
+        {"%s (%s) size(%d) : %s", {"AD", "ftString", 20, "x"}, "ssds", "AD (ftString) size(20) : x"},
+        {"%S raporu %D", {"Gelir", qlonglong(7)}, "sd", "Gelir raporu 7"},
+        {"%% %d%%", {50}, "d", "% 50%"},
+        {"yüzde %x %", {}, "", "yüzde %x %"},
+        {"%d", {QString("12")}, "d", "12"},
+        {"%d", {3.0}, "d", "3"},
+        {"%s", {"%d", 1}, "s", "%d"}, // an argument is not read as a pattern
+        {"", {}, "", ""},
+    };
+    for (const Case &c : cases) {
+        const QString p = QString::fromUtf8(c.pattern);
+        EXPECT_EQ(fmt::patternSpecifiers(p), QString::fromLatin1(c.specifiers)) << c.pattern;
+        EXPECT_EQ(fmt::formatPattern(p, c.args), QString::fromUtf8(c.expected)) << c.pattern;
+    }
+}
+
+TEST(Patterns, AMissingOrWrongArgumentIsAnError)
+{
+    const std::pair<const char *, QVariantList> cases[] = {
+        {"%s ve %s", {"bir"}}, {"%d oda", {"üç"}}, {"%d oda", {2.5}}, {"%d", {}}};
+    for (const auto &[pattern, args] : cases)
+        EXPECT_THROW(fmt::formatPattern(QString::fromUtf8(pattern), args), nv::Error) << pattern;
 }

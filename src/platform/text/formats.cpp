@@ -1,5 +1,7 @@
 #include "platform/text/formats.h"
 
+#include "platform/error.h"
+
 #include <QRegularExpression>
 #include <cmath>
 
@@ -197,6 +199,80 @@ const FormatSettings &programFormats()
          u"Cumartesi"_s},
     };
     return turkish;
+}
+
+// --- "%s" and "%d" patterns -------------------------------------------------------------------
+
+namespace {
+
+// Walks a pattern: `text` gets the plain stretches, `specifier` each specifier in lower case.
+template <typename Text, typename Specifier>
+void scanPattern(const QString &pattern, Text text, Specifier specifier)
+{
+    qsizetype plain = 0;
+    for (qsizetype i = 0; i + 1 < pattern.size(); ++i) {
+        if (pattern[i] != u'%')
+            continue;
+        const QChar c = pattern[i + 1].toLower();
+        if (c != u's' && c != u'd' && c != u'%')
+            continue;
+        text(QStringView(pattern).sliced(plain, i - plain));
+        if (c == u'%')
+            text(u"%");
+        else
+            specifier(c);
+        plain = i + 2;
+        ++i;
+    }
+    text(QStringView(pattern).sliced(plain));
+}
+
+bool wholeNumber(const QVariant &v, qlonglong *out)
+{
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+        const double d = v.toDouble();
+        if (!std::isfinite(d) || d != std::trunc(d) || std::fabs(d) > 9.0e18)
+            return false;
+        *out = qlonglong(d);
+        return true;
+    }
+    bool ok = false;
+    *out = v.toLongLong(&ok);
+    return ok;
+}
+
+} // namespace
+
+QString patternSpecifiers(const QString &pattern)
+{
+    QString out;
+    scanPattern(pattern, [](QStringView) {}, [&out](QChar c) { out += c; });
+    return out;
+}
+
+QString formatPattern(const QString &pattern, const QVariantList &args)
+{
+    QString out;
+    qsizetype next = 0;
+    auto incompatible = [&pattern] {
+        return Error(QStringLiteral("Format '%1' invalid or incompatible with argument").arg(pattern));
+    };
+    scanPattern(
+        pattern, [&out](QStringView s) { out += s; },
+        [&](QChar c) {
+            if (next >= args.size())
+                throw incompatible();
+            const QVariant &v = args[next++];
+            if (c == u's') {
+                out += v.toString();
+                return;
+            }
+            qlonglong n = 0;
+            if (!wholeNumber(v, &n))
+                throw incompatible();
+            out += QString::number(n);
+        });
+    return out;
 }
 
 } // namespace nv::fmt

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QTime>
+#include <QVariantList>
 #include <array>
 
 namespace nv::fmt {
@@ -74,5 +75,16 @@ struct DateParts
 // separators; quoted text without the quotes; anything else as it is.
 QString formatDateParts(const QString &delphiFormat, const DateParts &parts,
                         const FormatSettings &settings);
+
+// --- "%s" and "%d" patterns -------------------------------------------------------------------
+// The patterns of messages and captions: "%s" takes an argument as text, "%d" as a whole number
+// (either in upper case too), "%%" is a percent sign; any other '%' stands as it is.
+
+// The specifiers of a pattern in order, in lower case ("sds"): two patterns with the same
+// specifiers take the same arguments.
+QString patternSpecifiers(const QString &pattern);
+// Fills the specifiers with the arguments in order; extra arguments are left over. Throws
+// nv::Error when an argument is missing or a "%d" argument is no whole number.
+QString formatPattern(const QString &pattern, const QVariantList &args);
 
 } // namespace nv::fmt
