@@ -16,7 +16,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-namespace nv::lang {
+namespace nv::lang
+{
 
 using core::FSDM;
 using core::gv;
@@ -35,7 +36,8 @@ void resetDictionary()
     s.generation = generation;
 }
 
-namespace {
+namespace
+{
 
 DictionaryState &st()
 {
@@ -44,7 +46,8 @@ DictionaryState &st()
 
 bool isTurkish(const QString &code)
 {
-    return code.trimmed().isEmpty() || code.trimmed().compare(QLatin1String("TR"), Qt::CaseInsensitive) == 0;
+    return code.trimmed().isEmpty() ||
+           code.trimmed().compare(QLatin1String("TR"), Qt::CaseInsensitive) == 0;
 }
 
 void logOnce(bool &logged, const QString &text)
@@ -60,7 +63,8 @@ void refuseCode(const QString &code)
     DictionaryState &s = st();
     s.codeRefused = true;
     s.column.clear();
-    core::SaveErrorLog(QStringLiteral("Dil kodu kullanılamaz, bu çalışmada çeviri kapalı: ") + code);
+    core::SaveErrorLog(QStringLiteral("Dil kodu kullanılamaz, bu çalışmada çeviri kapalı: ") +
+                       code);
 }
 
 // Whether the current code may name a language column, without any statement: a code met the
@@ -112,14 +116,12 @@ void goOffline(const std::exception &e)
 }
 
 // Runs the dictionary's statements; Cevir passes its text through while they run.
-template <typename F>
-auto running(F fn)
+template <typename F> auto running(F fn)
 {
     DictionaryState &s = st();
     const bool was = s.running;
     s.running = true;
-    struct Restore
-    {
+    struct Restore {
         bool &flag;
         bool value;
         ~Restore() { flag = value; }
@@ -128,8 +130,7 @@ auto running(F fn)
 }
 
 // A direct call: a failed statement takes the dictionary offline and reaches the caller.
-template <typename F>
-auto directly(F fn)
+template <typename F> auto directly(F fn)
 {
     try {
         return running(fn);
@@ -345,7 +346,8 @@ void SozlukEkle(const QString &text, bool sentence, const QString &translation)
         return true;
     });
     if (added)
-        (sentence ? s.sentences : s.words).add(key, translation.isNull() ? QStringLiteral("") : translation);
+        (sentence ? s.sentences : s.words)
+            .add(key, translation.isNull() ? QStringLiteral("") : translation);
 }
 
 void CeviriEkleGuncelle(const QString &text, bool sentence, const QString &translation)

@@ -11,7 +11,8 @@
 #include <QString>
 #include <QVariantList>
 
-namespace nv::lang {
+namespace nv::lang
+{
 
 // The key of a text: blanks trimmed, Turkish letters to ASCII, every '&' removed, ASCII upper
 // case.
@@ -46,8 +47,7 @@ bool TranslationActive();
 void InstallTranslator();
 
 // The module's state; `resetDictionary` gives the state of a new run.
-struct DictionaryState
-{
+struct DictionaryState {
     KeyCache words;
     KeyCache sentences;
     // The language column, checked once per language code (again by SozlukYukle).

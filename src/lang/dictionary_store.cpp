@@ -6,9 +6,11 @@
 
 #include <QSqlQuery>
 
-namespace nv::lang::store {
+namespace nv::lang::store
+{
 
-namespace {
+namespace
+{
 
 const QString kTable = QStringLiteral("LANGDICT");
 
@@ -21,7 +23,8 @@ QVariant text(const QString &s)
 // Words belong to an application (empty or NULL: all of them); sentences to all.
 QString kindCondition(bool sentence)
 {
-    return sentence ? QStringLiteral("TYPE = 1") : QStringLiteral("COALESCE(APPNAME, '') = :A AND TYPE = 0");
+    return sentence ? QStringLiteral("TYPE = 1")
+                    : QStringLiteral("COALESCE(APPNAME, '') = :A AND TYPE = 0");
 }
 
 db::Params kindParams(bool sentence, const QString &app, const QString &key)
@@ -53,8 +56,9 @@ int insertEntry(db::Connection &c, const QString &column, bool sentence, const Q
     db::Params p = kindParams(sentence, app, key);
     p.insert(QStringLiteral("T"), text(translation));
     const QString sql =
-        sentence ? QStringLiteral("INSERT INTO LANGDICT (TYPE, TR, %1) VALUES (1, :K, :T)")
-                 : QStringLiteral("INSERT INTO LANGDICT (APPNAME, TYPE, TR, %1) VALUES (:A, 0, :K, :T)");
+        sentence
+            ? QStringLiteral("INSERT INTO LANGDICT (TYPE, TR, %1) VALUES (1, :K, :T)")
+            : QStringLiteral("INSERT INTO LANGDICT (APPNAME, TYPE, TR, %1) VALUES (:A, 0, :K, :T)");
     return c.execute(sql.arg(column) + tail, p);
 }
 
@@ -94,10 +98,11 @@ QList<QPair<QString, QString>> readSentence(db::Connection &c, const QString &co
                                             const QString &key)
 {
     QList<QPair<QString, QString>> out;
-    QSqlQuery q = c.runQuery(QStringLiteral("SELECT TR, %1 FROM LANGDICT WHERE TR = :K AND TYPE = 1 "
-                                            "AND COALESCE(%1, '') <> '' ORDER BY TR")
-                                 .arg(column),
-                             {{QStringLiteral("K"), key}}, true);
+    QSqlQuery q =
+        c.runQuery(QStringLiteral("SELECT TR, %1 FROM LANGDICT WHERE TR = :K AND TYPE = 1 "
+                                  "AND COALESCE(%1, '') <> '' ORDER BY TR")
+                       .arg(column),
+                   {{QStringLiteral("K"), key}}, true);
     while (q.next())
         out.append({q.value(0).toString(), q.value(1).toString()});
     return out;
@@ -114,10 +119,10 @@ void addEntry(db::Connection &c, const QString &column, bool sentence, const QSt
         p.insert(QStringLiteral("K2"), key);
     }
     inTransaction(c, [&] {
-        QSqlQuery q = c.runQuery(QStringLiteral("SELECT 1 FROM LANGDICT WHERE ") +
-                                     kindCondition(sentence) + QStringLiteral(" AND ") + match +
-                                     QStringLiteral(" LIMIT 1"),
-                                 p, true);
+        QSqlQuery q =
+            c.runQuery(QStringLiteral("SELECT 1 FROM LANGDICT WHERE ") + kindCondition(sentence) +
+                           QStringLiteral(" AND ") + match + QStringLiteral(" LIMIT 1"),
+                       p, true);
         if (!q.next())
             insertEntry(c, column, sentence, app, key, translation,
                         QStringLiteral(" ON CONFLICT DO NOTHING"));
@@ -142,8 +147,9 @@ int saveEntry(db::Connection &c, const QString &column, bool sentence, const QSt
         if (q.next()) {
             const QVariant id = q.value(0);
             q.finish();
-            written = c.execute(QStringLiteral("UPDATE LANGDICT SET %1 = :T WHERE ID = :ID").arg(column),
-                                {{QStringLiteral("T"), text(translation)}, {QStringLiteral("ID"), id}});
+            written =
+                c.execute(QStringLiteral("UPDATE LANGDICT SET %1 = :T WHERE ID = :ID").arg(column),
+                          {{QStringLiteral("T"), text(translation)}, {QStringLiteral("ID"), id}});
         } else {
             written = insertEntry(c, column, sentence, app, key, translation);
         }
@@ -161,11 +167,11 @@ bool hasSentenceTables(db::Connection &c)
 std::optional<QString> reportSentence(db::Connection &c, const QString &sentence,
                                       const QString &code)
 {
-    QSqlQuery q = c.runQuery(
-        QStringLiteral("SELECT T.LANGSENT, D.TRANSLATION FROM LANGSENT T\n"
-                       "INNER JOIN LANGSENTD D ON T.LANGSENTID = D.LANGSENTID\n"
-                       "WHERE D.LANGCODE = :L AND T.LANGSENT = :S LIMIT 1"),
-        {{QStringLiteral("L"), code}, {QStringLiteral("S"), sentence}}, true);
+    QSqlQuery q =
+        c.runQuery(QStringLiteral("SELECT T.LANGSENT, D.TRANSLATION FROM LANGSENT T\n"
+                                  "INNER JOIN LANGSENTD D ON T.LANGSENTID = D.LANGSENTID\n"
+                                  "WHERE D.LANGCODE = :L AND T.LANGSENT = :S LIMIT 1"),
+                   {{QStringLiteral("L"), code}, {QStringLiteral("S"), sentence}}, true);
     if (!q.next())
         return std::nullopt;
     return q.value(1).toString();

@@ -7,11 +7,13 @@
 #include <functional>
 #include <optional>
 
-namespace nv::db {
+namespace nv::db
+{
 class Connection;
 }
 
-namespace nv::lang::store {
+namespace nv::lang::store
+{
 
 // The sizes of LANGDICT's key and translation columns.
 inline constexpr int kKeySize = 300;

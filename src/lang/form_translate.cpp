@@ -15,9 +15,11 @@
 #include <QWidget>
 #include <optional>
 
-namespace nv::lang {
+namespace nv::lang
+{
 
-namespace {
+namespace
+{
 
 constexpr const char *kWindowKind = "nvWindowKind";
 constexpr const char *kFrame = "nvFrame";
@@ -116,7 +118,8 @@ public:
             barActions();
         if (kind == WindowKind::SimpleDialog)
             if (auto *w = qobject_cast<QWidget *>(m_root))
-                visitSlot(windowTitleSlot(w));
+                m_mode == WalkMode::CollectOnly ? collect(windowTitleSlot(w))
+                                                : translate(windowTitleSlot(w));
     }
 
 private:
@@ -136,33 +139,39 @@ private:
         if (m_visited.contains(object))
             return;
         m_visited.insert(object);
-        for (const WalkSlot &ws : textSlotsOf(object))
-            visitSlot(ws);
-        if (m_mode == WalkMode::Translate)
-            if (auto *w = qobject_cast<QWidget *>(object); w && !w->toolTip().isEmpty())
-                w->setToolTip(QString()); // hints are off in a translated window
         if (qobject_cast<QToolBar *>(object) || qobject_cast<QMenuBar *>(object) ||
             qobject_cast<QMenu *>(object))
             m_bars << static_cast<QWidget *>(object);
-    }
-
-    void visitSlot(const WalkSlot &ws)
-    {
         if (m_mode == WalkMode::CollectOnly) {
-            const QString text = lookupText(ws, sourceOf(ws));
-            if (!text.isEmpty())
-                SozlukEkle(text, false);
+            for (const WalkSlot &ws : textSlotsOf(object))
+                collect(ws);
             return;
         }
+        // Translating a window never stops its show: a holder that fails is logged and left.
         try {
-            const QStringList source = sourceOf(ws);
-            const std::optional<QStringList> t = translated(ws, source);
-            if (t && *t != ws.slot.texts && ws.slot.set)
-                ws.slot.set(*t);
-            remember(ws, source, t ? *t : ws.slot.texts);
+            for (const WalkSlot &ws : textSlotsOf(object))
+                translate(ws);
+            if (auto *w = qobject_cast<QWidget *>(object); w && !w->toolTip().isEmpty())
+                w->setToolTip(QString()); // hints are off in a translated window
         } catch (const std::exception &e) {
             core::SaveErrorLog(QStringLiteral("Çeviri: ") + exceptionText(e));
         }
+    }
+
+    static void collect(const WalkSlot &ws)
+    {
+        const QString text = lookupText(ws, sourceOf(ws));
+        if (!text.isEmpty())
+            SozlukEkle(text, false);
+    }
+
+    static void translate(const WalkSlot &ws)
+    {
+        const QStringList source = sourceOf(ws);
+        const std::optional<QStringList> t = translated(ws, source);
+        if (t && *t != ws.slot.texts && ws.slot.set)
+            ws.slot.set(*t);
+        remember(ws, source, t ? *t : ws.slot.texts);
     }
 
     // A list window's bar items with an action, wherever the actions live.
@@ -177,7 +186,8 @@ private:
     static WalkSlot windowTitleSlot(QWidget *w)
     {
         QPointer<QWidget> p(w);
-        return {ui::TextSlot{TextSlotKind::InfoText, QStringLiteral("windowTitle"),
+        return {ui::TextSlot{TextSlotKind::InfoText,
+                             QStringLiteral("windowTitle"),
                              {w->windowTitle()},
                              [p](const QStringList &t) {
                                  if (p && !t.isEmpty())
@@ -205,8 +215,9 @@ WindowKind windowKind(const QObject *window)
     if (!window)
         return WindowKind::Other;
     const int k = window->property(kWindowKind).toInt();
-    return k == int(WindowKind::ListWindow) || k == int(WindowKind::SimpleDialog) ? WindowKind(k)
-                                                                               : WindowKind::Other;
+    return k == int(WindowKind::ListWindow) || k == int(WindowKind::SimpleDialog)
+               ? WindowKind(k)
+               : WindowKind::Other;
 }
 
 void markFrame(QObject *object)

@@ -9,7 +9,8 @@
 
 class QObject;
 
-namespace nv::lang {
+namespace nv::lang
+{
 
 // The kinds of window the walk treats apart, set by the forms layer on its windows.
 enum class WindowKind { Other, ListWindow, SimpleDialog };

@@ -2,7 +2,8 @@
 
 #include "platform/db/schema_reader.h"
 
-namespace nv::lang {
+namespace nv::lang
+{
 
 QString KeyCache::fold(const QString &key)
 {

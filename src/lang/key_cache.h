@@ -7,7 +7,8 @@
 #include <QString>
 #include <optional>
 
-namespace nv::lang {
+namespace nv::lang
+{
 
 class KeyCache
 {

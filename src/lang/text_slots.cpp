@@ -19,9 +19,11 @@
 #include <QToolBar>
 #include <QToolButton>
 
-namespace nv::lang {
+namespace nv::lang
+{
 
-namespace {
+namespace
+{
 
 using ui::TextSlot;
 using ui::TextSlotKind;
@@ -31,7 +33,9 @@ template <typename T, typename Set>
 WalkSlot caption(T *object, const QString &key, const QString &text, Set set)
 {
     QPointer<T> p(object);
-    return {TextSlot{TextSlotKind::Caption, key, {text},
+    return {TextSlot{TextSlotKind::Caption,
+                     key,
+                     {text},
                      [p, set](const QStringList &t) {
                          if (p && !t.isEmpty())
                              set(p.data(), t.first());
@@ -53,8 +57,8 @@ WalkSlot comboSlot(QComboBox *combo)
 {
     QPointer<QComboBox> p(combo);
     const bool bound = ui::isDataAware(combo);
-    TextSlot slot{bound ? TextSlotKind::ItemsByItem : TextSlotKind::ItemsWhole, QStringLiteral("items"),
-                  comboItems(combo), [p, bound](const QStringList &texts) {
+    TextSlot slot{bound ? TextSlotKind::ItemsByItem : TextSlotKind::ItemsWhole,
+                  QStringLiteral("items"), comboItems(combo), [p, bound](const QStringList &texts) {
                       if (!p)
                           return;
                       const int current = p->currentIndex();
@@ -107,7 +111,8 @@ void addQtSlots(QObject *object, QList<WalkSlot> &out)
 {
     const QString text = QStringLiteral("text");
     if (auto *label = qobject_cast<QLabel *>(object)) {
-        out << caption(label, text, label->text(), [](QLabel *l, const QString &t) { l->setText(t); });
+        out << caption(label, text, label->text(),
+                       [](QLabel *l, const QString &t) { l->setText(t); });
     } else if (auto *button = qobject_cast<QAbstractButton *>(object)) {
         // A tool button that shows an action is translated through the action.
         auto *tool = qobject_cast<QToolButton *>(button);

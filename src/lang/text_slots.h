@@ -5,10 +5,10 @@
 
 class QObject;
 
-namespace nv::lang {
-
-struct WalkSlot
+namespace nv::lang
 {
+
+struct WalkSlot {
     ui::TextSlot slot;
     QObject *store = nullptr; // the object that remembers the slot's source text
     // Display only: a list keeps its number of items, and a combo box its stored values.

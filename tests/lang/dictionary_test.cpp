@@ -75,7 +75,8 @@ TEST_P(LangTest, TurkishReturnsEveryTextAndRunsNoStatement)
         FormuCevir(&label);
         EXPECT_EQ(label.text(), "Kaydet");
         afterEvent();
-        EXPECT_EQ(statements + connects, 0) << code << ": " << statementTexts.join("; ").toStdString();
+        EXPECT_EQ(statements + connects, 0)
+            << code << ": " << statementTexts.join("; ").toStdString();
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM LANGDICT"), 1);
 }
@@ -110,8 +111,11 @@ TEST_P(LangTest, TheLoadTakesTheFirstRowOfAKeyInTrOrder)
     addRow("", 0, "BOS", "");
     addRow(nullptr, 1, "KAYDET", "Save as a sentence");
     SozlukYukle();
-    const char *cases[][2] = {
-        {"Çıkış", "Exit"}, {"&Sil", "Delete"}, {"Yaz", "Yaz"}, {"Boş", "Boş"}, {"Kaydet", "Kaydet"}};
+    const char *cases[][2] = {{"Çıkış", "Exit"},
+                              {"&Sil", "Delete"},
+                              {"Yaz", "Yaz"},
+                              {"Boş", "Boş"},
+                              {"Kaydet", "Kaydet"}};
     for (const auto &c : cases)
         EXPECT_EQ(Tr(QString::fromUtf8(c[0])), QString::fromUtf8(c[1])) << c[0];
     EXPECT_EQ(TersCevir("Exit"), "CIKIS");
@@ -132,7 +136,15 @@ TEST_P(LangTest, SentencesComeBackTranslatedOrAsTheirKey)
     const int afterFirst = statements;
     EXPECT_EQ(Tr(QString::fromUtf8("KAYIT SİLİNSİN Mİ?"), true), "Delete the record?");
     EXPECT_EQ(statements, afterFirst) << "the second lookup is the cache's";
+    // A text translated while a statement of the dictionary runs (an error box of the
+    // connection) passes through and starts no statement of its own.
+    QStringList inner;
+    setup().onWillExecute = [&inner](nv::db::Connection &, const QString &) {
+        inner << Tr("Bağlantı") << Cevir("Bağlantı koptu", true);
+    };
     EXPECT_EQ(Cevir(QString::fromUtf8("Dosya bulunamadı"), true), "DOSYA BULUNAMADI");
+    EXPECT_EQ(inner, QStringList({"Bağlantı", "Bağlantı koptu"}));
+    setup().onWillExecute = nullptr;
     EXPECT_EQ(Tr(QString::fromUtf8("Dosya bulunamadı"), true), "DOSYA BULUNAMADI");
     afterEvent();
     EXPECT_EQ(count("SELECT COUNT(*) FROM LANGDICT"), 1) << "sentences are not learned";
@@ -157,8 +169,7 @@ TEST_P(LangTest, CeviriEkleGuncelleInsertsUpdatesAndFindsByTranslation)
     addRow("", 0, "IPTAL", "Cancel");
     addRow("", 0, "KAPAT", "Close");
     addRow(nullptr, 1, "DEVAM EDILSIN MI?", "Go on?");
-    struct Case
-    {
+    struct Case {
         const char *text;
         bool sentence;
         const char *translation;
@@ -175,8 +186,9 @@ TEST_P(LangTest, CeviriEkleGuncelleInsertsUpdatesAndFindsByTranslation)
     for (const Case &c : cases) {
         CeviriEkleGuncelle(QString::fromUtf8(c.text), c.sentence, c.translation);
         const QString type = c.sentence ? "1" : "0";
-        EXPECT_EQ(column("SELECT EN FROM LANGDICT WHERE TR = :T AND TYPE = " + type, {{"T", c.key}}),
-                  QStringList{c.translation})
+        EXPECT_EQ(
+            column("SELECT EN FROM LANGDICT WHERE TR = :T AND TYPE = " + type, {{"T", c.key}}),
+            QStringList{c.translation})
             << c.text;
         EXPECT_EQ(count("SELECT COUNT(*) FROM LANGDICT WHERE TYPE = " + type), c.rows) << c.text;
         EXPECT_EQ(Tr(QString::fromUtf8(c.text), c.sentence), c.translation) << "the cache has it";
@@ -232,8 +244,7 @@ TEST_P(LangTest, SozlukYukleAddsAMissingLanguageColumn)
 TEST_P(LangTest, ALanguageCodeThatIsNoListedNameIsRefusedBeforeAnySql)
 {
     addRow("", 0, "KAYDET", "Save");
-    struct Case
-    {
+    struct Case {
         const char *code;
         bool readsLanguageList;
     } cases[] = {{"EN,TR FROM X--", false}, {"EN\"; --", false}, {"XX", true}, {"LANGDICT", true}};

@@ -27,7 +27,8 @@ using langtest::LangTest;
 using nv::ui::TextSlot;
 using nv::ui::TextSlotKind;
 
-namespace {
+namespace
+{
 
 // A grid column's texts as the grid offers them: a caption, an item list put back item by
 // item, and an editor's buttons.
@@ -41,8 +42,12 @@ public:
 
     QList<TextSlot> textSlots() override
     {
-        return {{TextSlotKind::Caption, "caption", {caption}, [this](const QStringList &t) { caption = t.value(0); }},
-                {TextSlotKind::ItemsByItem, "items", items, [this](const QStringList &t) { items = t; }},
+        return {{TextSlotKind::Caption,
+                 "caption",
+                 {caption},
+                 [this](const QStringList &t) { caption = t.value(0); }},
+                {TextSlotKind::ItemsByItem, "items", items,
+                 [this](const QStringList &t) { items = t; }},
                 {TextSlotKind::EditorButtons, "buttons", buttons,
                  [this](const QStringList &t) { buttons = t; }}};
     }
@@ -89,7 +94,8 @@ public:
         bound->setCurrentIndex(2);
         nv::ui::markDataAware(bound, "DBComboBox");
         holder = new ColumnTexts(this);
-        for (QWidget *w : std::initializer_list<QWidget *>{label, save, active, group, tabs, plain, bound})
+        for (QWidget *w :
+             std::initializer_list<QWidget *>{label, save, active, group, tabs, plain, bound})
             layout->addWidget(w);
     }
 
@@ -123,10 +129,11 @@ protected:
         LangTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        const char *rows[][2] = {{"ADI", "Name"},       {"KAYDET", "Save"},   {"AKTIF", "Active"},
-                                 {"BILGILER", "Details"}, {"GENEL", "General"}, {"DOSYA", "&File"},
-                                 {"CIKIS", "E&xit"},     {"BIR,IKI,UC", "One,Two"},
-                                 {"SUTUN", "Column"},    {"0:...,1:TEMIZLE", "0:...,1:Clear"}};
+        const char *rows[][2] = {{"ADI", "Name"},      {"KAYDET", "Save"},
+                                 {"AKTIF", "Active"},  {"BILGILER", "Details"},
+                                 {"GENEL", "General"}, {"DOSYA", "&File"},
+                                 {"CIKIS", "E&xit"},   {"BIR,IKI,UC", "One,Two"},
+                                 {"SUTUN", "Column"},  {"0:...,1:TEMIZLE", "0:...,1:Clear"}};
         for (const auto &r : rows)
             addRow("", 0, r[0], r[1]);
         dictionaryKeys = wordKeys();
@@ -186,7 +193,9 @@ TEST_P(WindowTest, AWindowShownTwiceIsTranslatedAndLearnsOnlyItsTurkishTexts)
     // Learned: the Turkish texts without an entry, once each; nothing translated, nothing of
     // the action on no bar.
     QStringList expected = dictionaryKeys;
-    expected << "DETAY" << "SECENEK" << "YENI DURUM";
+    expected << "DETAY"
+             << "SECENEK"
+             << "YENI DURUM";
     expected.sort();
     EXPECT_EQ(wordKeys(), expected);
 }
@@ -237,9 +246,9 @@ TEST_P(WindowTest, CollectOnlyAddsEachCaptionOnceAndChangesNothing)
     FormuCevir(&w, WalkMode::CollectOnly);
     FormuCevir(&w, WalkMode::CollectOnly);
     afterEvent();
-    QStringList expected = {"ADI",   "KAYDET", "AKTIF",      "BILGILER", "SECENEK",
-                            "GENEL", "DETAY",  "BIR,IKI,UC", "DOSYA",    "CIKIS",
-                            "SUTUN", "0:...,1:TEMIZLE"};
+    QStringList expected = {"ADI",     "KAYDET", "AKTIF", "BILGILER",
+                            "SECENEK", "GENEL",  "DETAY", "BIR,IKI,UC",
+                            "DOSYA",   "CIKIS",  "SUTUN", "0:...,1:TEMIZLE"};
     expected.sort();
     EXPECT_EQ(wordKeys(), expected);
     EXPECT_EQ(column("SELECT COALESCE(EN, 'null') FROM LANGDICT WHERE EN <> '' OR EN IS NULL"),
@@ -259,7 +268,8 @@ TEST_P(WindowTest, WindowKindsFramesAndOtherWindows)
     QObject elsewhere; // the standard list's shared actions live outside the window
     auto *refresh = new QAction("Yenile", &elsewhere);
 
-    for (const WindowKind kind : {WindowKind::Other, WindowKind::ListWindow, WindowKind::SimpleDialog}) {
+    for (const WindowKind kind :
+         {WindowKind::Other, WindowKind::ListWindow, WindowKind::SimpleDialog}) {
         QDialog w;
         w.setWindowTitle("Kayıt Sil");
         setWindowKind(&w, kind);
@@ -271,7 +281,8 @@ TEST_P(WindowTest, WindowKindsFramesAndOtherWindows)
         markFrame(frame);
         auto *frameLabel = new QLabel("Alt Pencere", frame);
         FormuCevir(&w);
-        EXPECT_EQ(w.windowTitle(), kind == WindowKind::SimpleDialog ? "Delete Record" : "Kayıt Sil");
+        EXPECT_EQ(w.windowTitle(),
+                  kind == WindowKind::SimpleDialog ? "Delete Record" : "Kayıt Sil");
         EXPECT_EQ(refresh->text(), kind == WindowKind::ListWindow ? "Refresh" : "Yenile");
         EXPECT_EQ(childLabel->text(), "Alt Pencere");
         EXPECT_EQ(frameLabel->text(), "Child Window");

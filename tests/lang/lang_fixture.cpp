@@ -12,7 +12,8 @@
 
 using namespace nv::core;
 
-namespace langtest {
+namespace langtest
+{
 
 void LangTest::SetUp()
 {

@@ -10,7 +10,8 @@
 #include <QVariantList>
 #include <memory>
 
-namespace langtest {
+namespace langtest
+{
 
 class LangTest : public ::testing::TestWithParam<nvtest::Backend>
 {
