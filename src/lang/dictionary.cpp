@@ -13,7 +13,6 @@
 #include "platform/text/formats.h"
 #include "platform/ui/guard.h"
 
-#include <QCoreApplication>
 #include <QTimer>
 
 namespace nv::lang

@@ -83,6 +83,7 @@ public:
         active = new QCheckBox("Aktif", this);
         group = new QGroupBox("Bilgiler", this);
         option = new QRadioButton(QString::fromUtf8("Seçenek"), group);
+        (new QVBoxLayout(group))->addWidget(option);
         tabs = new QTabWidget(this);
         tabs->addTab(new QWidget, "Genel");
         tabs->addTab(new QWidget, "Detay");
