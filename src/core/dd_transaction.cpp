@@ -219,11 +219,9 @@ bool TDDTransaction::Post()
                                        "connection; %2 and %3 use different ones")
                             .arg(objectName(), changed.first()->objectName(), ds->objectName()));
 
-    const bool began = !c->inTransaction();
-    if (began)
-        c->beginTrans();
-    else
-        c->execute(QStringLiteral("SAVEPOINT nv_group"));
+    // The group is the caller's transaction (the transaction log sees it), or a savepoint in
+    // one already open.
+    db::TransactionScope scope(*c, db::TransactionEvents::Raise);
     for (TDDSet *ds : changed)
         ds->groupSave();
     try {
@@ -231,20 +229,9 @@ bool TDDTransaction::Post()
             (*it)->groupWriteDeletes(c);
         for (TDDSet *ds : changed)
             ds->groupWriteRows(c);
-        if (began)
-            c->commitTrans();
-        else
-            c->execute(QStringLiteral("RELEASE SAVEPOINT nv_group"));
+        scope.commit();
     } catch (...) {
-        try {
-            if (began) {
-                c->rollbackTrans();
-            } else if (c->inTransaction()) {
-                c->execute(QStringLiteral("ROLLBACK TO SAVEPOINT nv_group"));
-                c->execute(QStringLiteral("RELEASE SAVEPOINT nv_group"));
-            }
-        } catch (const std::exception &) {
-        }
+        scope.rollback();
         for (TDDSet *ds : changed)
             ds->groupRestore();
         throw;

@@ -69,20 +69,15 @@ void CreateMissingTables(db::Connection &c, const QList<TableDef> &tables)
             missing << &t;
     if (missing.isEmpty())
         return;
-    c.beginTrans();
-    try {
-        for (const TableDef *t : missing) {
-            c.execute(CreateTableSql(c.dialect(), *t));
-            for (const QString &s : CreateIndexSql(c.dialect(), *t))
-                c.execute(s);
-            for (const QString &s : ExtraTableSql(*t))
-                c.execute(s);
-        }
-        c.commitTrans();
-    } catch (...) {
-        c.rollbackTrans();
-        throw;
+    db::TransactionScope scope(c);
+    for (const TableDef *t : missing) {
+        c.execute(CreateTableSql(c.dialect(), *t));
+        for (const QString &s : CreateIndexSql(c.dialect(), *t))
+            c.execute(s);
+        for (const QString &s : ExtraTableSql(*t))
+            c.execute(s);
     }
+    scope.commit();
 }
 
 const QList<TableDef> &FrameworkTableDefs()

@@ -13,7 +13,6 @@
 #include "platform/text/turkish.h"
 #include "platform/ui/prompt.h"
 
-#include <QAtomicInt>
 #include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
@@ -27,52 +26,8 @@ using db::FieldKind;
 namespace
 {
 
-QAtomicInt g_savepoints;
-
 // A transaction of its own, or a savepoint inside the caller's; rolled back unless committed.
-class DdlScope
-{
-public:
-    explicit DdlScope(db::Connection &c) : m_c(c), m_nested(c.inTransaction())
-    {
-        if (m_nested) {
-            m_savepoint = QStringLiteral("nv_upkeep_%1").arg(g_savepoints.fetchAndAddRelaxed(1));
-            m_c.execute(QStringLiteral("SAVEPOINT ") + m_savepoint);
-        } else {
-            m_c.beginTrans();
-        }
-    }
-    ~DdlScope()
-    {
-        if (m_done)
-            return;
-        try {
-            if (m_nested) {
-                m_c.execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint);
-                m_c.execute(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
-            } else {
-                m_c.rollbackTrans();
-            }
-        } catch (const std::exception &) {
-        }
-    }
-    void commit()
-    {
-        if (m_nested)
-            m_c.execute(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
-        else
-            m_c.commitTrans();
-        m_done = true;
-    }
-    DdlScope(const DdlScope &) = delete;
-    DdlScope &operator=(const DdlScope &) = delete;
-
-private:
-    db::Connection &m_c;
-    bool m_nested;
-    bool m_done = false;
-    QString m_savepoint;
-};
+using DdlScope = db::TransactionScope;
 
 void run(db::Connection &c, const QString &sql, UpkeepOutcome *out)
 {

@@ -135,6 +135,26 @@ void CacheConfigValue(const QString &section, const QString &key, const QString 
         cache.insert(k, value);
 }
 
+namespace {
+// A value read or written inside a transaction of the main connection reaches the cache only
+// once that transaction commits: a rollback leaves the cache as the table is. A written value
+// replaces a cached one; a read one does not.
+void cacheWhenCommitted(const QString &section, const QString &key, const QString &value,
+                        bool written)
+{
+    auto cache = [section, key, value, written] {
+        if (written)
+            ConfigCache().insert(cacheKey(section, key), value);
+        else
+            CacheConfigValue(section, key, value);
+    };
+    if (FSDM && FSDM->DB)
+        FSDM->DB->afterCommit(cache);
+    else
+        cache();
+}
+} // namespace
+
 void UncacheConfigValue(const QString &section, const QString &key)
 {
     try {
@@ -209,7 +229,7 @@ std::optional<QString> ReadConfigChecked(const QString &section, const QString &
         }
         value = defaultValue;
     }
-    CacheConfigValue(section, key, value);
+    cacheWhenCommitted(section, key, value, false);
     return value;
 }
 
@@ -225,8 +245,10 @@ QString ReadConfig(const QString &section, const QString &key, const QString &de
     return ReadConfigRow(section, key, defaultValue, programCodeOr(programCode));
 }
 
-void WriteConfigRow(const QString &section, const QString &key, const QString &value,
-                    const QString &programCode)
+namespace {
+// `cache`: the value goes to the cache once it is committed.
+void writeConfigRow(const QString &section, const QString &key, const QString &value,
+                    const QString &programCode, bool cache)
 {
     const QString code = programCodeOr(programCode);
     if (!FSDM || !FSDM->DB)
@@ -235,38 +257,17 @@ void WriteConfigRow(const QString &section, const QString &key, const QString &v
     TNorvaniDB &db = *FSDM->DB;
     // The delete and the insert go together, so that a failed insert never loses the setting.
     // Inside a caller's transaction a savepoint keeps a failure from spoiling the caller's work.
-    const bool nested = db.inTransaction();
-    const QString savepoint = QStringLiteral("nv_write_config");
     try {
-        if (nested)
-            db.execute(QStringLiteral("SAVEPOINT ") + savepoint);
-        else
-            db.beginTrans();
-        try {
-            db.execute(QStringLiteral("DELETE FROM CONFIG WHERE ")
-                       + tripleCondition(code, section, key));
-            UncacheConfigValue(section, key);
-            db.execute(QStringLiteral("INSERT INTO CONFIG (PROGNAME,SECTIONSTR,KEYNAME,VALUESTR) "
-                                      "VALUES (")
-                       + SqlQuote(code) + QStringLiteral(" , ") + SqlQuote(section)
-                       + QStringLiteral(", ") + SqlQuote(key) + QStringLiteral(", ")
-                       + SqlQuote(value) + QLatin1Char(')'));
-            if (nested)
-                db.execute(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
-            else
-                db.commitTrans();
-        } catch (...) {
-            try {
-                if (nested) {
-                    db.execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
-                    db.execute(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
-                } else {
-                    db.rollbackTrans();
-                }
-            } catch (const std::exception &) {
-            }
-            throw;
-        }
+        db::TransactionScope scope(db);
+        db.execute(QStringLiteral("DELETE FROM CONFIG WHERE ")
+                   + tripleCondition(code, section, key));
+        UncacheConfigValue(section, key);
+        db.execute(QStringLiteral("INSERT INTO CONFIG (PROGNAME,SECTIONSTR,KEYNAME,VALUESTR) "
+                                  "VALUES (")
+                   + SqlQuote(code) + QStringLiteral(" , ") + SqlQuote(section)
+                   + QStringLiteral(", ") + SqlQuote(key) + QStringLiteral(", ")
+                   + SqlQuote(value) + QLatin1Char(')'));
+        scope.commit();
     } catch (const Abort &) {
         UncacheConfigValue(section, key);
         throw;
@@ -275,7 +276,15 @@ void WriteConfigRow(const QString &section, const QString &key, const QString &v
         ShowMsg(exceptionText(e));
         return;
     }
-    CacheConfigValue(section, key, value);
+    if (cache)
+        cacheWhenCommitted(section, key, value, true);
+}
+} // namespace
+
+void WriteConfigRow(const QString &section, const QString &key, const QString &value,
+                    const QString &programCode)
+{
+    writeConfigRow(section, key, value, programCode, true);
 }
 
 void WriteConfig(const QString &section, const QString &key, const QString &value)
@@ -291,8 +300,7 @@ QString ReadPcConfig(const QString &section, const QString &key, const QString &
 void WritePcConfig(const QString &section, const QString &key, const QString &value)
 {
     const QString pcSection = ComputerName() + QLatin1Char('-') + section;
-    WriteConfig(pcSection, key, value);
-    UncacheConfigValue(pcSection, key);
+    writeConfigRow(pcSection, key, value, gv().ModuleCode, false);
 }
 
 // --- INI files -------------------------------------------------------------------------------

@@ -81,7 +81,8 @@ void switchOff(const std::exception &e)
 }
 
 // The switch, read inside the transaction just begun: a first read that fails (no CONFIG yet)
-// is undone to a savepoint so that it cannot spoil the transaction.
+// is undone to a savepoint so that it cannot spoil the transaction (PostgreSQL refuses even the
+// release after a failed statement).
 bool logSwitchedOn(db::Connection &c)
 {
     const QString section = QStringLiteral("TransLog");
@@ -93,10 +94,14 @@ bool logSwitchedOn(db::Connection &c)
     const QString savepoint = QStringLiteral("nv_translog");
     c.execute(QStringLiteral("SAVEPOINT ") + savepoint);
     const std::optional<QString> v = ReadConfigChecked(section, key, QStringLiteral("0"));
-    // A failed read or write is not cached.
-    if (!v || !ConfigCache().contains(section + u' ' + key))
+    try {
+        c.execute(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+    } catch (const db::DbError &e) {
+        if (e.isConnectionLost())
+            throw;
         c.execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
-    c.execute(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+        c.execute(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+    }
     return v && *v == QLatin1String("1");
 }
 

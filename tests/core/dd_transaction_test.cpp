@@ -144,6 +144,42 @@ TEST_P(GroupTest, MasterAndDetailsAreWrittenAllOrNothing)
     EXPECT_EQ(d->updateStatus(), UpdateStatus::Unmodified);
 }
 
+TEST_P(GroupTest, AConnectionLostWhileTheGroupWritesCommitsNothing)
+{
+    TDDTransaction group;
+    group.setCachedUpdates(true);
+    auto m = member("tMaster", "GMASTER", group);
+    addRow(*m, "ADI", "a");
+    addRow(*m, "ADI", "b");
+    // The session ends after the group's first row went out.
+    int inserts = 0;
+    auto prev = FSDM->DB->onWillExecute;
+    FSDM->DB->onWillExecute = [&, prev](nv::db::Connection &c, const QString &sql) {
+        if (prev)
+            prev(c, sql);
+        if (sql.startsWith("INSERT") && sql.contains("GMASTER", Qt::CaseInsensitive) &&
+            ++inserts == 2)
+            nvtest::loseConnection(c);
+    };
+    TNorvaniDB &db = *FSDM->DB;
+    db.StartTrans();
+    exec("INSERT INTO GOTO (ADI) VALUES ('the caller''s row')");
+    try {
+        group.Post();
+        ADD_FAILURE() << "the group was posted";
+    } catch (const nv::db::DbError &e) {
+        EXPECT_EQ(e.kind(), nv::db::ErrorKind::ConnectionLost) << e.message().toStdString();
+    }
+    EXPECT_THROW(db.commitTrans(), nv::db::DbError) << "the caller's commit fails too";
+    FSDM->DB->onWillExecute = prev;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GOTO"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GMASTER"), 0);
+    // The group keeps its rows for another try, which writes them.
+    EXPECT_TRUE(group.HasChanges());
+    EXPECT_TRUE(group.Post());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GMASTER"), 2);
+}
+
 TEST_P(GroupTest, WithoutCachingOnlyTheEditsArePosted)
 {
     exec("INSERT INTO GMASTER (GMID, ADI, TUTAR) VALUES (1, 'A', 0)");

@@ -177,6 +177,50 @@ TEST_P(ConfigStoreTest, FailedWriteInsideATransactionSparesTheCallersWork)
     EXPECT_EQ(values("Deneme", "Atomik"), QStringList{"old"});
 }
 
+TEST_P(ConfigStoreTest, AWriteInsideATransactionIsCachedOnlyOnceItCommits)
+{
+    WriteConfig("Deneme", "Islem", "old");
+    const struct
+    {
+        const char *name;
+        bool commit;
+        const char *after;
+    } ends[] = {{"rollback", false, "old"}, {"commit", true, "new"}};
+    for (const auto &end : ends) {
+        SCOPED_TRACE(end.name);
+        FSDM->DB->beginTrans();
+        WriteConfig("Deneme", "Islem", "new");
+        EXPECT_EQ(ReadConfig("Deneme", "Islem", "x"), "new") << "the transaction sees its write";
+        FSDM->DB->beginTrans();
+        FSDM->DB->commitTrans();
+        EXPECT_FALSE(ConfigCache().contains("Deneme Islem")) << "a nested commit is no commit";
+        if (end.commit)
+            FSDM->DB->commitTrans();
+        else
+            FSDM->DB->rollbackTrans();
+        EXPECT_EQ(values("Deneme", "Islem"), QStringList{end.after});
+        EXPECT_EQ(ReadConfig("Deneme", "Islem", "x"), end.after);
+    }
+    // The committed value is served from the cache.
+    exec({"UPDATE CONFIG SET VALUESTR='changed' WHERE SECTIONSTR='Deneme' AND KEYNAME='Islem'"});
+    EXPECT_EQ(ReadConfig("Deneme", "Islem", "x"), "new");
+}
+
+TEST_P(ConfigStoreTest, AWriteInALostTransactionIsNeitherStoredNorCached)
+{
+    FSDM->DB->StartTrans();
+    WriteConfig("Deneme", "Kayip", "1");
+    ASSERT_NO_FATAL_FAILURE(nvtest::loseConnection(*FSDM->DB));
+    nvtest::expectPrompt(nv::prompt::Kind::Information, QString::fromUtf8("Bağlantı "));
+    WriteConfig("Deneme", "Kayip2", "2");
+    EXPECT_TRUE(nvtest::allExpectedPromptsShown());
+    EXPECT_THROW(FSDM->DB->commitTrans(), nv::db::DbError);
+    EXPECT_FALSE(FSDM->DB->inTransaction());
+    EXPECT_FALSE(ConfigCache().contains("Deneme Kayip"));
+    EXPECT_EQ(ReadConfig("Deneme", "Kayip", "yok"), "yok");
+    EXPECT_TRUE(values("Deneme", "Kayip2").isEmpty());
+}
+
 TEST_P(ConfigStoreTest, FailedDefaultInsertShowsStatusAndIsNotCached)
 {
     QStringList status;

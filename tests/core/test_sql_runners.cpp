@@ -458,14 +458,7 @@ TEST_P(SqlRunnerTest, WaitCursorWhileWorkingArrowAfterwards)
 class SqlLostConnectionTest : public SqlRunnerTest
 {
 protected:
-    void terminate(nv::db::Connection &c)
-    {
-        QSqlQuery q = c.runQuery("SELECT pg_backend_pid()", {}, true);
-        ASSERT_TRUE(q.next());
-        const int pid = q.value(0).toInt();
-        q = QSqlQuery();
-        database->exec({QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid)});
-    }
+    void terminate(nv::db::Connection &c) { nvtest::loseConnection(c); }
 };
 
 TEST_P(SqlLostConnectionTest, LostConnectionIsClosedWithoutAMessage)
@@ -521,6 +514,31 @@ TEST_P(SqlLostConnectionTest, OnlyTheConnectionThatFailedIsClosed)
     EXPECT_THROW(RunSqlL("SELECT ID FROM T", &other), nv::Abort);
     EXPECT_FALSE(other.isOpen());
     EXPECT_EQ(SqlLookup("SELECT COUNT(*) FROM T", &other), "3");
+}
+
+TEST_P(SqlLostConnectionTest, ATransactionLostUnderTheRunnersCommitsNothing)
+{
+    TNorvaniDB &db = *FSDM->DB;
+    QueryTimeoutSetting();
+    db.StartTrans();
+    RunSql("INSERT INTO T (ID) VALUES (3)");
+    ASSERT_NO_FATAL_FAILURE(terminate(db));
+    // Rule A closes quietly, but nothing of the transaction runs on a new connection.
+    RunSql("SELECT ID FROM T");
+    EXPECT_TRUE(nvtest::shownPrompts().empty());
+    nvtest::expectPrompt(Kind::Error, QString::fromUtf8("Bağlantı "));
+    EXPECT_THROW(RunSql("INSERT INTO T (ID) VALUES (4)"), nv::Abort);
+    try {
+        db.commitTrans();
+        ADD_FAILURE() << "the commit of a lost transaction succeeded";
+    } catch (const nv::db::DbError &e) {
+        EXPECT_EQ(e.kind(), nv::db::ErrorKind::ConnectionLost);
+    }
+    EXPECT_EQ(rowsOfT(), 2);
+    // Outside it the next statement reconnects.
+    RunSql("INSERT INTO T (ID) VALUES (5)");
+    EXPECT_EQ(rowsOfT(), 3);
+    EXPECT_TRUE(nvtest::allExpectedPromptsShown());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SqlRunnerTest, ::testing::ValuesIn(nvtest::AllBackends),

@@ -154,6 +154,42 @@ TEST_P(TransactionLogTest, ACommitLeavesOneRowAndTheStatementsOfItsTransaction)
     EXPECT_EQ(count("SELECT COUNT(*) FROM DOVIZ WHERE ADI = 'Amerikan Doları'"), 1);
 }
 
+TEST_P(TransactionLogTest, OnlyTransactionsACallerBeginsAreLogged)
+{
+    createLogTables();
+    switchLogOn();
+    // The layer's own transactions: a settings write and a single row's post.
+    WriteConfig("Deneme", "Anahtar", "1");
+    TDDSet *doviz = FSDM->tDoviz;
+    doviz->open();
+    doviz->append();
+    doviz->fieldByName("KODU")->setValue("XAG");
+    doviz->post();
+    EXPECT_TRUE(logRows().empty());
+    EXPECT_TRUE(statementRows().empty());
+    // A caller's transaction and a group's are.
+    FSDM->DB->beginTrans();
+    doviz->edit();
+    doviz->fieldByName("ADI")->setValue("GUMUS");
+    doviz->post();
+    FSDM->DB->commitTrans();
+    TDDTransaction group;
+    group.setCachedUpdates(true);
+    TDDSet member;
+    member.eTableName = "DOVIZ";
+    member.setETransaction(&group);
+    member.open();
+    member.append();
+    member.fieldByName("KODU")->setValue("XPT");
+    member.post();
+    EXPECT_TRUE(group.Post());
+    const auto rows = logRows();
+    ASSERT_EQ(rows.size(), 2u);
+    for (const LogRow &r : rows)
+        EXPECT_EQ(r.result, "Commit");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DOVIZ WHERE KODU IN ('XAG', 'XPT')"), 2);
+}
+
 TEST_P(TransactionLogTest, ARollbackKeepsTheErrorWithItsQuotesTurned)
 {
     createLogTables();

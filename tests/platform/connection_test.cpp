@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QElapsedTimer>
 #include <QFile>
+#include <functional>
 
 using namespace nv::db;
 using TB = nvtest::Backend;
@@ -198,6 +199,87 @@ TEST_P(ConnectionTest, LostConnectionIsTold)
     EXPECT_FALSE(conn.isOpen());
     insert("after reconnect");
     EXPECT_EQ(names("SELECT AD FROM KISI"), QStringList({"after reconnect"}));
+}
+
+TEST_P(ConnectionTest, ATransactionWhoseConnectionIsLostCommitsNothing)
+{
+    auto expectLost = [](const std::function<void()> &call) {
+        try {
+            call();
+            ADD_FAILURE() << "no error";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.kind(), ErrorKind::ConnectionLost) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8("Bağlantı ")));
+        }
+    };
+    const struct
+    {
+        const char *name;
+        bool commit;
+    } ends[] = {{"commit", true}, {"rollback", false}};
+    for (const auto &end : ends) {
+        SCOPED_TRACE(end.name);
+        int committed = 0;
+        conn.beginTrans();
+        conn.beginTrans();
+        insert(QString("before ") + end.name);
+        conn.afterCommit([&] { ++committed; });
+        ASSERT_NO_FATAL_FAILURE(nvtest::loseConnection(conn));
+        // Every further statement of it fails; none reconnects and runs on its own.
+        expectLost([&] { insert("after"); });
+        expectLost([&] { insert("after"); });
+        expectLost([&] { conn.beginTrans(); });
+        EXPECT_TRUE(conn.inTransaction());
+        EXPECT_FALSE(conn.isOpen());
+        if (end.commit) {
+            expectLost([&] { conn.commitTrans(); });
+            EXPECT_TRUE(conn.inTransaction()) << "the outer level is still to end";
+            expectLost([&] { conn.commitTrans(); });
+        } else {
+            conn.rollbackTrans();
+        }
+        EXPECT_FALSE(conn.inTransaction());
+        EXPECT_EQ(committed, 0);
+        // Outside it the next statement reconnects.
+        insert(QString("next ") + end.name);
+    }
+    EXPECT_EQ(names("SELECT AD FROM KISI ORDER BY ID"), QStringList({"next commit", "next rollback"}));
+}
+
+TEST_P(ConnectionTest, OnlyACallersTransactionRaisesTheEvents)
+{
+    QStringList events;
+    conn.onBeginTransComplete = [&](Connection &) { events << "begin"; };
+    conn.onCommitTransComplete = [&](Connection &) { events << "commit"; };
+    conn.onRollbackTransComplete = [&](Connection &, const QString &) { events << "rollback"; };
+    QStringList steps;
+    // The layer's own transaction, and a caller's begun inside it, raise nothing.
+    conn.beginTrans(TransactionEvents::Quiet);
+    conn.beginTrans();
+    insert("a");
+    conn.afterCommit([&] { steps << "a"; });
+    conn.commitTrans();
+    EXPECT_TRUE(steps.isEmpty()) << "waits for the outermost commit";
+    conn.commitTrans();
+    conn.beginTrans(TransactionEvents::Quiet);
+    conn.rollbackTrans();
+    EXPECT_TRUE(events.isEmpty()) << events.join(",").toStdString();
+    // A caller's transaction raises its begin and its end; a nested level adds a begin only.
+    conn.beginTrans();
+    {
+        TransactionScope scope(conn);
+        insert("b");
+        scope.commit();
+    }
+    conn.afterCommit([&] { steps << "b"; });
+    conn.commitTrans();
+    conn.beginTrans();
+    conn.afterCommit([&] { steps << "dropped"; });
+    conn.rollbackTrans();
+    conn.afterCommit([&] { steps << "at once"; });
+    EXPECT_EQ(events, QStringList({"begin", "commit", "begin", "rollback"}));
+    EXPECT_EQ(steps, QStringList({"a", "b", "at once"}));
+    EXPECT_EQ(names("SELECT AD FROM KISI ORDER BY ID"), QStringList({"a", "b"}));
 }
 
 TEST_P(ConnectionTest, EachDatabaseIsItsOwnSchemaOrFile)

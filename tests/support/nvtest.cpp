@@ -114,6 +114,25 @@ bool postgresAvailable()
     return known == 1;
 }
 
+void loseConnection(nv::db::Connection &c)
+{
+    if (c.backend() == nv::db::Backend::SQLite) {
+        c.close();
+        return;
+    }
+    int pid = 0;
+    {
+        QSqlQuery q = c.runQuery(QStringLiteral("SELECT pg_backend_pid()"), {}, true);
+        if (q.next())
+            pid = q.value(0).toInt();
+    }
+    ASSERT_GT(pid, 0);
+    QSqlQuery q(adminConnection());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT pg_terminate_backend(%1, 10000)").arg(pid)))
+        << q.lastError().text().toStdString();
+    ASSERT_TRUE(q.next() && q.value(0).toBool()) << "the session did not end";
+}
+
 TestDatabase::TestDatabase(Backend backend, const QString &home) : m_backend(backend), m_home(home)
 {
     if (backend == Backend::SQLite) {

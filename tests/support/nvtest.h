@@ -9,6 +9,10 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace nv::db {
+class Connection;
+}
+
 namespace nvtest {
 
 enum class Backend { SQLite, PostgreSQL };
@@ -47,6 +51,11 @@ int pgPort();
 QString pgDatabase();
 QString pgUser();
 
+// Takes a connection away in the middle of its work: on PostgreSQL the server ends its session
+// (the call returns once it is gone); a SQLite file does not go away, so the connection is
+// closed, as the runners close a lost one.
+void loseConnection(nv::db::Connection &c);
+
 // Writes Database.ini of `home` so that the data module opens a company database: the SQLite
 // file `sqliteFile` (below the program folder, Windows separators), or schema `pgSchema` of the
 // test server's database `pgDatabase`. `encodedPassword` goes to "Pswd Encrypted".
@@ -66,7 +75,12 @@ public:
     QString connectionString() const;
     // For SQLite the file's path; for PostgreSQL the schema.
     QString name() const { return m_name; }
-    // Writes Database.ini of `home` so that the data module connects here.
+    // Takes a connection away in the middle of its work: on PostgreSQL the server ends its session
+// (the call returns once it is gone); a SQLite file does not go away, so the connection is
+// closed, as the runners close a lost one.
+void loseConnection(nv::db::Connection &c);
+
+// Writes Database.ini of `home` so that the data module connects here.
     void writeDatabaseIni(const QString &home) const;
     // Runs statements on a connection of its own (fixtures).
     void exec(const QStringList &statements) const;

@@ -17,6 +17,7 @@ namespace nv::db {
 
 namespace {
 QAtomicInt g_counter;
+QAtomicInt g_savepoints;
 int g_backoffMs = 3000;
 int g_shortTimeout = 3;
 
@@ -136,6 +137,8 @@ void Connection::open()
 {
     if (isOpen() || m_opening)
         return;
+    if (m_transactionLost)
+        raiseLostTransaction();
     m_opening = true;
     struct Reset
     {
@@ -179,7 +182,6 @@ void Connection::open()
         m_db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(std::max(1, timeout)));
     }
     m_appliedTimeout = -1;
-    m_transactionDepth = 0;
     if (!m_db.open()) {
         const QSqlError err = m_db.lastError();
         m_failedAt = QDateTime::currentDateTime();
@@ -252,7 +254,17 @@ void Connection::close()
 {
     if (m_db.isValid() && m_db.isOpen())
         m_db.close();
-    m_transactionDepth = 0;
+    // The server drops an open transaction with the session: it has failed.
+    if (m_transactionDepth > 0 && !m_transactionLost) {
+        m_transactionLost = true;
+        m_lostMessage = QStringLiteral("Bağlantı kapandı; açık işlem geri alındı");
+    }
+}
+
+void Connection::raiseLostTransaction()
+{
+    throw DbError(ErrorKind::ConnectionLost,
+                  m_lostMessage + QStringLiteral(" (işlem geri alınmadan bağlantı açılmaz)"));
 }
 
 void Connection::raise(const QSqlError &err, const QString &sql)
@@ -263,9 +275,13 @@ void Connection::raise(const QSqlError &err, const QString &sql)
         kind = ErrorKind::ConnectionLost;
     QString text = err.databaseText().isEmpty() ? err.text() : err.databaseText();
     if (kind == ErrorKind::ConnectionLost) {
-        close();
         if (!text.contains(QLatin1String("Bağlantı ")))
             text = QStringLiteral("Bağlantı koptu: ") + text;
+        if (m_transactionDepth > 0 && !m_transactionLost) {
+            m_transactionLost = true;
+            m_lostMessage = text.trimmed() + QStringLiteral("; açık işlem geri alındı");
+        }
+        close();
     }
     throw DbError(kind, text.trimmed(), err.nativeErrorCode());
 }
@@ -292,6 +308,8 @@ void Connection::bindAll(QSqlQuery &q, const Params &params)
 
 QSqlQuery Connection::runQuery(const QString &sql, const Params &params, bool forwardOnly)
 {
+    if (m_transactionLost)
+        raiseLostTransaction();
     open();
     if (backend() == Backend::SQLite)
         sqlite::setStatementTimeout(m_db, m_commandTimeout);
@@ -299,6 +317,8 @@ QSqlQuery Connection::runQuery(const QString &sql, const Params &params, bool fo
         applyStatementTimeout();
     if (onWillExecute)
         onWillExecute(*this, sql);
+    if (m_transactionLost)
+        raiseLostTransaction();
     QSqlQuery q(m_db);
     q.setForwardOnly(forwardOnly);
     bool ok;
@@ -350,15 +370,18 @@ bool Connection::columnExists(const QString &table, const QString &column)
     return anyNameMatches(dialect().columnNamesSql(), {{QStringLiteral("TABLE"), t}}, column);
 }
 
-void Connection::beginTrans()
+void Connection::beginTrans(TransactionEvents events)
 {
+    if (m_transactionLost)
+        raiseLostTransaction();
     open();
     if (m_transactionDepth == 0) {
         if (!m_db.transaction())
             raise(m_db.lastError(), QStringLiteral("BEGIN"));
+        m_transactionQuiet = events == TransactionEvents::Quiet;
     }
     ++m_transactionDepth;
-    if (onBeginTransComplete)
+    if (events == TransactionEvents::Raise && !m_transactionQuiet && onBeginTransComplete)
         onBeginTransComplete(*this);
 }
 
@@ -366,25 +389,104 @@ void Connection::commitTrans()
 {
     if (m_transactionDepth == 0)
         return;
+    if (m_transactionLost) {
+        const QString message = m_lostMessage;
+        if (--m_transactionDepth == 0)
+            endTransaction(false, message);
+        throw DbError(ErrorKind::ConnectionLost, message);
+    }
     if (--m_transactionDepth > 0)
         return;
     if (!m_db.commit()) {
         const QSqlError err = m_db.lastError();
         m_db.rollback();
+        endTransaction(false, err.text());
         raise(err, QStringLiteral("COMMIT"));
     }
-    if (onCommitTransComplete)
-        onCommitTransComplete(*this);
+    endTransaction(true, QString());
 }
 
 void Connection::rollbackTrans()
 {
     if (m_transactionDepth == 0)
         return;
+    QString error;
+    if (m_transactionLost)
+        error = m_lostMessage; // the server dropped it with the session
+    else if (!m_db.rollback())
+        error = m_db.lastError().text();
+    endTransaction(false, error);
+}
+
+void Connection::endTransaction(bool committed, const QString &error)
+{
+    const bool quiet = m_transactionQuiet;
     m_transactionDepth = 0;
-    const bool ok = m_db.rollback();
-    if (onRollbackTransComplete)
-        onRollbackTransComplete(*this, ok ? QString() : m_db.lastError().text());
+    m_transactionLost = false;
+    m_transactionQuiet = false;
+    m_lostMessage.clear();
+    std::vector<std::function<void()>> steps;
+    steps.swap(m_afterCommit);
+    if (!committed) {
+        if (!quiet && onRollbackTransComplete)
+            onRollbackTransComplete(*this, error);
+        return;
+    }
+    for (const auto &step : steps)
+        step();
+    if (!quiet && onCommitTransComplete)
+        onCommitTransComplete(*this);
+}
+
+void Connection::afterCommit(std::function<void()> step)
+{
+    if (m_transactionDepth == 0)
+        step();
+    else
+        m_afterCommit.push_back(std::move(step));
+}
+
+TransactionScope::TransactionScope(Connection &c, TransactionEvents events) : m_c(c)
+{
+    if (c.inTransaction()) {
+        const QString name = QStringLiteral("nv_sp_%1").arg(g_savepoints.fetchAndAddRelaxed(1));
+        c.execute(QStringLiteral("SAVEPOINT ") + name);
+        m_savepoint = name;
+    } else {
+        c.beginTrans(events);
+    }
+}
+
+TransactionScope::~TransactionScope()
+{
+    rollback();
+}
+
+void TransactionScope::commit()
+{
+    if (m_done)
+        return;
+    if (nested())
+        m_c.execute(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
+    else
+        m_c.commitTrans();
+    m_done = true;
+}
+
+void TransactionScope::rollback()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    try {
+        if (nested()) {
+            m_c.execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint);
+            m_c.execute(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
+        } else {
+            m_c.rollbackTrans();
+        }
+    } catch (const std::exception &) {
+    }
 }
 
 } // namespace nv::db

@@ -10,12 +10,17 @@
 #include <QSqlDatabase>
 #include <QVariantMap>
 #include <functional>
+#include <vector>
 
 class QSqlQuery;
 
 namespace nv::db {
 
 using Params = QVariantMap; // bound values by name, without the leading ':'
+
+// Whether a transaction raises the transaction events: one a caller begins does; one the layer
+// opens for its own work (a row's write, a settings write) does not.
+enum class TransactionEvents { Raise, Quiet };
 
 class Connection : public QObject
 {
@@ -52,10 +57,17 @@ public:
     bool viewExists(const QString &view);
     bool columnExists(const QString &table, const QString &column);
 
-    void beginTrans();
+    // A transaction whose connection was lost (or closed) has failed: every statement of it and
+    // its commit raise a connection-lost error, nothing of it is committed, until it is rolled
+    // back. The statement after that reconnects.
+    void beginTrans(TransactionEvents events = TransactionEvents::Raise);
     void commitTrans();
     void rollbackTrans();
     bool inTransaction() const { return m_transactionDepth > 0; }
+    bool transactionLost() const { return m_transactionLost; }
+    // Runs `step` once the work so far is committed: at once outside a transaction, else after
+    // the outermost commit. A rollback drops it.
+    void afterCommit(std::function<void()> step);
 
     QSqlDatabase &qsql() { return m_db; }
 
@@ -80,6 +92,8 @@ public:
 
 private:
     void applyStatementTimeout();
+    [[noreturn]] void raiseLostTransaction();
+    void endTransaction(bool committed, const QString &error);
     bool anyNameMatches(const QString &sql, const Params &params, const QString &name);
     void bindAll(QSqlQuery &q, const Params &params);
 
@@ -91,9 +105,35 @@ private:
     int m_connectionTimeout = 15;
     int m_appliedTimeout = -1;
     int m_transactionDepth = 0;
+    bool m_transactionLost = false;
+    bool m_transactionQuiet = false; // the outermost transaction raises no events
+    QString m_lostMessage;
+    std::vector<std::function<void()>> m_afterCommit;
     bool m_opening = false;
     QDateTime m_failedAt;
     QString m_failedMessage;
+};
+
+// One step's work as a unit: a transaction of its own, or a savepoint inside the transaction
+// already open. Undone unless committed; the destructor never throws.
+class TransactionScope
+{
+public:
+    explicit TransactionScope(Connection &c,
+                              TransactionEvents events = TransactionEvents::Quiet);
+    ~TransactionScope();
+    TransactionScope(const TransactionScope &) = delete;
+    TransactionScope &operator=(const TransactionScope &) = delete;
+
+    bool nested() const { return !m_savepoint.isEmpty(); }
+    void commit();
+    // Undoes the work; a failure to undo it is swallowed (a lost connection undid it already).
+    void rollback();
+
+private:
+    Connection &m_c;
+    QString m_savepoint;
+    bool m_done = false;
 };
 
 // The value bound for a date or time: SQLite gets the layer's own text form.

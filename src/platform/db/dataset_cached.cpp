@@ -53,7 +53,7 @@ void DataSet::applyUpdates()
     for (const Row &r : m_rows)
         saved.push_back(r.values);
     const int cursor = m_cursor;
-    c->beginTrans();
+    c->beginTrans(TransactionEvents::Quiet);
     try {
         for (Row &r : m_deletedRows)
             writeRowData(UpdateKind::Delete, r);

@@ -96,7 +96,7 @@ void DataSet::writeRowData(UpdateKind kind, Row &row)
     if (outer)
         c->execute(QStringLiteral("SAVEPOINT nv_row"));
     else
-        c->beginTrans();
+        c->beginTrans(TransactionEvents::Quiet);
     Row *savedOverride = m_rowOverride;
     m_rowOverride = &row;
     try {
