@@ -4,12 +4,14 @@
 #include "core/framework_tables.h"
 #include "core/logs.h"
 #include "core/settings.h"
+#include "core/setup_database.h"
 #include "core/sql_helpers.h"
 #include "core/transaction_log.h"
 #include "core/translate.h"
 #include "core/values.h"
 #include "platform/app_folder.h"
 #include "platform/db/connection_string.h"
+#include "platform/db/schema_reader.h"
 #include "platform/deployment.h"
 #include "platform/ini/ini_file.h"
 
@@ -168,6 +170,9 @@ bool DatabaseExists(const QString &databaseName)
 {
     try {
         if (!gv().SqlServerMode) {
+            // The attach makes the setup file: an empty one is no setup database.
+            if (db::sameName(databaseName, QStringLiteral("KESRASETUP")))
+                return SetupDatabaseExistence() == Existence::Yes;
             QString file = QFileInfo(databaseName).isAbsolute() ? databaseName
                                                                 : programPath(databaseName);
             if (QFileInfo(databaseName).suffix().isEmpty() && FSDM && FSDM->DB)

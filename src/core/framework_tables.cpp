@@ -1,5 +1,6 @@
 #include "core/framework_tables.h"
 
+#include "core/schema_catalog.h"
 #include "core/schema_upkeep.h"
 
 #include "platform/db/dataset.h"
@@ -162,6 +163,9 @@ const QList<TableDef> &FrameworkTables()
 void CreateFrameworkTables(TNorvaniDB &connection)
 {
     CreateCompanyTables(connection);
+    // The company creation's step for the setup database: made when it is not there (on SQLite
+    // the attach has left an empty file), completed when it is.
+    CheckTableModule(SetupTableCatalog());
 }
 
 } // namespace nv::core

@@ -39,7 +39,8 @@ QStringList ExtraTableSql(const TableDef &table);
 const QList<TableDef> &FrameworkTableDefs();
 // The framework tables this build knows: the whole framework catalog (TFDMSTDTABLO).
 const QList<TableDef> &FrameworkTables();
-// Brings the framework tables in line with the catalog, in one transaction.
+// Brings the framework tables in line with the catalog, in one transaction, then makes or
+// completes the setup database.
 void CreateFrameworkTables(TNorvaniDB &connection);
 
 } // namespace nv::core

@@ -99,6 +99,12 @@ Existence schemaExistence(const QString &name, QString *error)
     }
 }
 
+// Two clients that make the setup schema at once take turns: the second finds it made.
+void lockSetupCreation(db::Connection &c)
+{
+    c.execute(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(0x4b455352));
+}
+
 void usePath(db::Connection &c, const QString &schema)
 {
     c.execute(QStringLiteral("SET LOCAL search_path TO %1, public")
@@ -319,6 +325,7 @@ bool SetupDBOlustur()
             db::Connection &server = serverConnection();
             server.beginTrans();
             try {
+                lockSetupCreation(server);
                 server.execute(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") +
                                server.dialect().quoteIdent(FoldedDatabaseName(kSetup)));
                 usePath(server, kSetup);
@@ -413,12 +420,14 @@ bool LangTablolariHazirla(SetupCheckReport report)
     try {
         if (has(QStringLiteral("LANGDICT")) &&
             !db::SchemaReader::create(s)->hasIndex(QStringLiteral("LANGDICT_IDX"))) {
+            const QString collate = s.dialect().textCollation();
             s.execute(s.dialect().isPostgres()
                           ? QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS LANGDICT_IDX ON "
                                            "LANGDICT (APPNAME, TYPE, TR) NULLS NOT DISTINCT")
                           : QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS LANGDICT_IDX ON "
-                                           "LANGDICT (COALESCE(APPNAME, '') COLLATE NOCASE, "
-                                           "COALESCE(TYPE, -1), COALESCE(TR, '') COLLATE NOCASE)"));
+                                           "LANGDICT (COALESCE(APPNAME, '')%1, "
+                                           "COALESCE(TYPE, -1), COALESCE(TR, '')%1)")
+                                .arg(collate));
         }
     } catch (const Abort &) {
         throw;
@@ -495,6 +504,7 @@ bool DMDatabaseYarat(const QString &companyName, std::optional<int> version,
             server.execute(QStringLiteral("CREATE SCHEMA ") + server.dialect().quoteIdent(folded));
             usePath(server, folded);
             companyTables(server);
+            lockSetupCreation(server);
             if (setup == Existence::No)
                 server.execute(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") +
                                server.dialect().quoteIdent(FoldedDatabaseName(kSetup)));

@@ -107,6 +107,9 @@ TEST_P(CountersTest, NextCounterSeedsAMissingRowFromTheLargestNumberInUse)
 TEST_P(CountersTest, NextCounterFailureIsShownAndRaised)
 {
     FSDM->DB->execute("DROP TABLE SAYACLAR");
+    // SQLite would find the attached setup database's table of the same name.
+    if (GetParam() == Backend::SQLite)
+        FSDM->DB->execute("DROP TABLE KESRASETUP.SAYACLAR");
     // Error boxes on: the box ends the action.
     nvtest::expectPrompt(Kind::Error, QString::fromUtf8("Sıradaki Fis No Okunamıyor"));
     EXPECT_THROW(NextCounter("FATURA"), nv::Abort);

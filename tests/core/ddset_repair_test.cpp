@@ -36,7 +36,8 @@ protected:
     {
         const auto &d = FSDM->DB->dialect();
         FSDM->DB->execute(QString("CREATE TABLE T (ID INTEGER PRIMARY KEY, A %1)")
-                              .arg(d.isPostgres() ? "VARCHAR(10)" : "VARCHAR(10) COLLATE NOCASE"));
+                              .arg(d.isPostgres() ? QString("VARCHAR(10)")
+                                                  : d.columnType(FieldKind::WideString, 10)));
         FSDM->DB->execute("INSERT INTO T (ID, A) VALUES (1, 'bir')");
     }
 

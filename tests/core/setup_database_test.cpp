@@ -45,16 +45,26 @@ protected:
     void TearDown() override
     {
         DestroyDataModule();
+        hooks().createFrameworkTables = nullptr;
         ResetCaches();
         resetValues();
         pg.reset();
     }
-    void start()
+    // Most cases start from a company database made before its setup database was: the first
+    // start makes the company's own tables only. `whole`: the first start as the program runs it.
+    void start(bool whole = false)
     {
         resetValues();
         ResetCaches();
+        hooks().createFrameworkTables = nullptr;
+        if (!whole)
+            hooks().createFrameworkTables = [](TNorvaniDB &c) { CreateCompanyTables(c); };
         CreateDataModule();
         ASSERT_TRUE(FSDM->DB->isOpen());
+    }
+    QString pragma(nv::db::Connection &c, const QString &sql)
+    {
+        return row(c, sql).value(0).toString();
     }
     bool sqlite() const { return GetParam() == Backend::SQLite; }
     // The databases there are: schemas of the private database, or files of the DB folder.
@@ -93,10 +103,38 @@ protected:
 
 } // namespace
 
+TEST_P(SetupDatabaseTest, AFirstStartMakesTheSetupDatabaseWhole)
+{
+    start(true);
+    EXPECT_TRUE(nvtest::shownPrompts().empty());
+    EXPECT_EQ(SetupDatabaseExistence(), Existence::Yes);
+    EXPECT_TRUE(DatabaseExists("KESRASETUP"));
+    nv::db::Connection &s = *FSDM->DBSetup;
+    auto ins = nv::db::SchemaReader::create(s);
+    for (const TableDef &t : SetupTableCatalog().tables)
+        EXPECT_TRUE(ins->hasTable(t.name)) << t.name.toStdString();
+    EXPECT_EQ(count(s, "SELECT COUNT(*) FROM LANGCODE"), 10);
+    EXPECT_TRUE(ins->hasIndex("LANGDICT_IDX"));
+    const QByteArray upkeep = home.readFile("Actions/Bakim");
+    EXPECT_FALSE(upkeep.contains(QString::fromUtf8("Tablo bulunamadı").toUtf8()))
+        << upkeep.toStdString();
+    if (sqlite()) {
+        EXPECT_EQ(pragma(*FSDM->DB, "PRAGMA main.integrity_check"), "ok");
+        EXPECT_EQ(pragma(*FSDM->DB, "PRAGMA KESRASETUP.integrity_check"), "ok");
+    }
+    // A second start finds it whole and adds nothing.
+    DestroyDataModule();
+    start(true);
+    EXPECT_EQ(count(*FSDM->DBSetup, "SELECT COUNT(*) FROM LANGCODE"), 10);
+    EXPECT_TRUE(nvtest::shownPrompts().empty());
+}
+
 TEST_P(SetupDatabaseTest, AMissingSetupDatabaseIsLoggedAndTheStartGoesOn)
 {
     start();
     EXPECT_TRUE(nvtest::shownPrompts().empty());
+    // On SQLite the attach has made an empty file: no setup database all the same.
+    EXPECT_FALSE(DatabaseExists("KESRASETUP"));
     EXPECT_TRUE(
         home.readFile("Actions/Bakim")
             .contains(

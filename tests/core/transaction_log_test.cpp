@@ -225,6 +225,8 @@ TEST_P(TransactionLogTest, ARollbackKeepsTheErrorWithItsQuotesTurned)
 
 TEST_P(TransactionLogTest, AMissingLogTableNeverStopsTheTransaction)
 {
+    // The first start made the setup database whole: take the table away.
+    FSDM->DBSetup->execute("DROP TABLE TRANSACTION_LOG");
     switchLogOn();
     nvtest::expectPrompt(Kind::Warning, QString::fromUtf8("Transaction Log kaydedilemedi"));
     for (const char *code : {"AAA", "BBB"}) {

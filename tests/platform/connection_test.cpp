@@ -4,6 +4,7 @@
 #include "platform/db/sql_functions.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QElapsedTimer>
 #include <QFile>
@@ -324,6 +325,63 @@ TEST(ConnectionBackoff, ASecondTryRightAfterAFailureFailsAtOnce)
 
 INSTANTIATE_TEST_SUITE_P(Backends, ConnectionTest, ::testing::ValuesIn(nvtest::AllBackends),
                          nvtest::BackendParamName());
+
+TEST(SqliteCollation, OursOrdersTheIndexAndAToolWithoutItRefusesInsteadOfMisreading)
+{
+    nvtest::TempHome home;
+    nvtest::TestDatabase db(nvtest::Backend::SQLite, home.path());
+    {
+        Connection c;
+        c.setConnectionString(db.connectionString());
+        const Dialect &d = c.dialect();
+        c.execute("CREATE TABLE SOZ (ID INTEGER PRIMARY KEY, AD " +
+                  d.columnType(FieldKind::WideString, 30) + ", NOT1 " +
+                  d.columnType(FieldKind::WideMemo) + ")");
+        c.execute("CREATE UNIQUE INDEX UX_SOZ_AD ON SOZ (AD)");
+        int n = 0;
+        for (const char *w : {"çiçek", "Çınar", "ılık", "İzmir", "ışık", "IRMAK", "istanbul",
+                              "öğrenci", "Ördek", "şeker", "Şimşek", "ürün", "Üzüm", "ağaç",
+                              "zeytin", "Zafer", "cadde", "Ceviz", "dere", "Dağ", "Ilgaz"})
+            c.execute("INSERT INTO SOZ (ID, AD, NOT1) VALUES (:ID, :AD, :AD)",
+                      {{"ID", ++n}, {"AD", QString::fromUtf8(w)}});
+        DataSet check;
+        check.setConnection(&c);
+        check.setCommandText("PRAGMA integrity_check");
+        check.open();
+        EXPECT_EQ(check.fields(0)->asString(), "ok");
+        DataSet found;
+        found.setConnection(&c);
+        found.setCommandText("SELECT ID FROM SOZ WHERE AD = 'ÇINAR' OR NOT1 = 'izmir' ORDER BY ID");
+        found.open();
+        EXPECT_EQ(found.recordCount(), 2);
+    }
+    // Another program on the same file, without our collation: the statements that need it
+    // are refused, none reads the index in an order of its own.
+    const QString name = QStringLiteral("plain_sqlite_tool");
+    {
+        QSqlDatabase plain = QSqlDatabase::addDatabase("QSQLITE", name);
+        plain.setDatabaseName(db.name());
+        ASSERT_TRUE(plain.open());
+        for (const char *sql : {"PRAGMA integrity_check",
+                                "SELECT ID FROM SOZ WHERE AD = 'cadde'",
+                                "INSERT INTO SOZ (ID, AD) VALUES (99, 'CADDE')"}) {
+            QSqlQuery q(plain);
+            const bool ok = q.exec(QString::fromLatin1(sql));
+            EXPECT_FALSE(ok) << sql;
+            EXPECT_TRUE(q.lastError().text().contains("no such collation sequence"))
+                << sql << ": " << q.lastError().text().toStdString();
+        }
+        // What needs no collation still works.
+        QSqlQuery q(plain);
+        ASSERT_TRUE(q.exec("SELECT ID FROM SOZ ORDER BY ID")) << q.lastError().text().toStdString();
+        int rows = 0;
+        while (q.next())
+            ++rows;
+        EXPECT_EQ(rows, 21);
+        plain.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
 
 TEST(SqliteFunctions, StayAfterAReconnect)
 {

@@ -105,10 +105,10 @@ QString Dialect::columnType(FieldKind kind, int size) const
     case FieldKind::Guid:
         if (pg)
             return QStringLiteral("citext");
-        return QStringLiteral("VARCHAR(%1) COLLATE NOCASE").arg(size > 0 ? size : 255);
+        return QStringLiteral("VARCHAR(%1)").arg(size > 0 ? size : 255) + textCollation();
     case FieldKind::Memo:
     case FieldKind::WideMemo:
-        return pg ? QStringLiteral("citext") : QStringLiteral("TEXT COLLATE NOCASE");
+        return pg ? QStringLiteral("citext") : QStringLiteral("TEXT") + textCollation();
     case FieldKind::Smallint:
     case FieldKind::Word:
         return QStringLiteral("SMALLINT");
@@ -136,7 +136,14 @@ QString Dialect::columnType(FieldKind kind, int size) const
     case FieldKind::Unknown:
         break;
     }
-    return pg ? QStringLiteral("citext") : QStringLiteral("TEXT COLLATE NOCASE");
+    return pg ? QStringLiteral("citext") : QStringLiteral("TEXT") + textCollation();
+}
+
+QString Dialect::textCollation() const
+{
+    if (isPostgres())
+        return {};
+    return QStringLiteral(" COLLATE ") + QLatin1String(sqliteCollationName);
 }
 
 QString Dialect::autoIncrementKey() const

@@ -38,8 +38,14 @@ struct Dialect
     QString dateLiteral(const QDate &d) const;
     QString dateTimeLiteral(const QDateTime &dt) const;
 
-    // The one table of field kinds to column types.
+    // The one table of field kinds to column types. Text columns on SQLite are declared with
+    // the Turkish collation of our own name (never a built-in one, which another tool would
+    // order by its own rules).
     QString columnType(FieldKind kind, int size = 0) const;
+    // " COLLATE <name>" of the Turkish case-insensitive collation on SQLite; empty on
+    // PostgreSQL, whose citext columns compare that way themselves.
+    QString textCollation() const;
+    static constexpr const char *sqliteCollationName = "TURKCE_CI";
     // The declaration of an auto-increment key column (the column name not included).
     QString autoIncrementKey() const;
     // Reads a declared or native column type back to a field kind.

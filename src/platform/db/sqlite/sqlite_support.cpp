@@ -1,6 +1,7 @@
 #include "platform/db/sqlite/sqlite_support.h"
 
 #include "platform/db/db_error.h"
+#include "platform/db/dialect.h"
 #include "platform/text/turkish.h"
 
 #include <QDeadlineTimer>
@@ -96,9 +97,12 @@ void prepareConnection(QSqlDatabase &db, int busyTimeoutMs)
     if (!h)
         throw DbError(ErrorKind::Other, QStringLiteral("SQLite handle not available"));
     sqlite3_busy_timeout(h, busyTimeoutMs);
-    // Registered for UTF-8, the files' encoding, so they take the place of the built-in ones.
+    // The Turkish rules have a collation of their own name, which the text columns declare: a
+    // tool without it refuses what needs it instead of reading an index in another order. The
+    // functions order no index and may take the place of the built-in ones.
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    sqlite3_create_collation_v2(h, "NOCASE", SQLITE_UTF8, nullptr, collateNoCase, nullptr);
+    sqlite3_create_collation_v2(h, Dialect::sqliteCollationName, SQLITE_UTF8, nullptr,
+                                collateNoCase, nullptr);
     sqlite3_create_function_v2(h, "upper", 1, flags, nullptr, fnUpper, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(h, "lower", 1, flags, nullptr, fnLower, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(h, "like", 2, flags, nullptr, fnLike, nullptr, nullptr, nullptr);

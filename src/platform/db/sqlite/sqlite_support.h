@@ -1,5 +1,5 @@
 #pragma once
-// SQLite specifics of a connection: Turkish-aware NOCASE, like, upper and lower; WAL; busy
+// SQLite specifics of a connection: the Turkish collation, like, upper and lower; WAL; busy
 // time-out; the statement handle of a query for its declared column types.
 #include <QSqlDatabase>
 #include <QSqlQuery>
