@@ -39,15 +39,6 @@ db::Connection &mainConnection()
     return *dm().DB;
 }
 
-// "#,##0" with `decimals` decimals, as the Delphi format reader takes it.
-QString thousandsFormat(int decimals)
-{
-    QString f = QStringLiteral("#,##0");
-    if (decimals > 0)
-        f += u'.' + QString(decimals, u'0');
-    return f;
-}
-
 } // namespace
 
 // --- counters --------------------------------------------------------------------------------
@@ -269,7 +260,7 @@ QString LikeListFilterSql(const QString &list, const QString &column)
 
 QString FormatBalance(int decimals, double value)
 {
-    const QString format = thousandsFormat(std::max(0, decimals));
+    const QString format = fmt::thousandsFormat(std::max(0, decimals));
     if (value > 0)
         return fmt::formatFloat(format, value) + QStringLiteral(" (B)");
     if (value < 0)
@@ -281,7 +272,7 @@ QString BalanceCurrencyText(double value)
 {
     // Keeps "-0,00 TL" out: a sum that rounds to zero is shown as zero.
     const double rounded = std::round(value * 100) / 100;
-    const QString text = fmt::formatFloat(thousandsFormat(2), std::fabs(rounded));
+    const QString text = fmt::formatFloat(fmt::thousandsFormat(2), std::fabs(rounded));
     return (rounded < 0 ? QStringLiteral("-") : QString()) + text + QStringLiteral(" TL");
 }
 
@@ -401,7 +392,7 @@ QString SQLBakiyeHesaplaBA(const QString &tableName, const QString &borcField,
                            const QString &alacakField, const QString &whereStr)
 {
     const double balance = SQLBakiyeHesapla(tableName, borcField, alacakField, whereStr);
-    const QString text = fmt::formatFloat(thousandsFormat(2), std::fabs(balance));
+    const QString text = fmt::formatFloat(fmt::thousandsFormat(2), std::fabs(balance));
     if (balance > 0)
         return text + QStringLiteral(" (B)");
     if (balance < 0)

@@ -78,6 +78,9 @@ struct DataModuleValues
     bool OutputToFile = false;
     QString OutputFileName;
     QString ReportValue;
+    // The legacy report filter's description of its conditions, and the report's title.
+    QString ReportConditionsText;
+    QString ReportTitleText;
 };
 
 DataModuleValues &gv();

@@ -34,6 +34,14 @@ QString floatText(double value, int decimals)
     return s;
 }
 
+QString thousandsFormat(int decimals)
+{
+    QString f = QStringLiteral("#,##0");
+    if (decimals > 0)
+        f += u'.' + QString(decimals, u'0');
+    return f;
+}
+
 QString formatFloat(const QString &format, double value)
 {
     // Sections: positive;negative;zero. Quoted text is kept as it stands.

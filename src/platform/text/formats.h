@@ -26,6 +26,8 @@ QString formatDateTime(const QString &delphiFormat, const QDateTime &value);
 QString formatFloat(const QString &delphiFormat, double value);
 // A number with the decimal comma and as many decimals as given.
 QString floatText(double value, int decimals);
+// "#,##0" followed by `decimals` decimal places ("#,##0.00" for 2), for formatFloat.
+QString thousandsFormat(int decimals);
 
 // The platform's date value: days since 30 December 1899 in the whole part, the time as the
 // fraction of the day. Before that date the whole part counts back while the time still runs
