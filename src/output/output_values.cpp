@@ -1,8 +1,10 @@
 #include "output/output_values.h"
 
-namespace nv::output {
+namespace nv::output
+{
 
-namespace {
+namespace
+{
 OutputValues g_values;
 ReportClock g_clock;
 } // namespace

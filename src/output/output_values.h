@@ -5,10 +5,10 @@
 #include <QString>
 #include <functional>
 
-namespace nv::output {
-
-struct OutputValues
+namespace nv::output
 {
+
+struct OutputValues {
     // The two column-title lines (as filled) of the last detail line expanded; DOS printing
     // repeats them at the top of every page.
     QString ColumnTitle1;

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <vector>
 
-namespace nv::output {
+namespace nv::output
+{
 
-namespace {
+namespace
+{
 
 bool isWordChar(QChar c)
 {
@@ -58,8 +60,7 @@ std::vector<bool> codeMask(const QString &sql)
     return code;
 }
 
-struct Word
-{
+struct Word {
     qsizetype pos;
     qsizetype length;
     QString upper;
@@ -105,7 +106,7 @@ std::vector<int> depths(const QString &sql, const std::vector<bool> &code)
 
 bool endsClause(const QString &upper)
 {
-    static const char *const enders[] = {"GROUP", "HAVING", "ORDER", "UNION",
+    static const char *const enders[] = {"GROUP",  "HAVING",    "ORDER", "UNION",
                                          "EXCEPT", "INTERSECT", "LIMIT"};
     for (const char *e : enders)
         if (upper == QLatin1String(e))
@@ -125,6 +126,15 @@ QString ReplaceSqlWord(const QString &sql, const QString &word, const QString &r
         if (it->upper == upper)
             out.replace(it->pos, it->length, replacement);
     return out;
+}
+
+bool HasSqlWord(const QString &sql, const QString &word)
+{
+    const QString upper = word.toUpper();
+    for (const Word &w : codeWords(sql, codeMask(sql)))
+        if (w.upper == upper)
+            return true;
+    return false;
 }
 
 bool IsSingleStatement(const QString &sql)
@@ -149,8 +159,7 @@ QString AddWhereCondition(const QString &sql, const QString &condition)
     const std::vector<bool> code = codeMask(sql);
     const std::vector<int> depth = depths(sql, code);
     const QList<Word> words = codeWords(sql, code);
-    struct Insertion
-    {
+    struct Insertion {
         qsizetype pos;
         QString text;
     };
@@ -173,8 +182,8 @@ QString AddWhereCondition(const QString &sql, const QString &condition)
             }
             while (next < words.size() && words[next].pos < i)
                 ++next;
-            if (next < words.size() && words[next].pos == i && depth[size_t(i)] == d
-                && endsClause(words[next].upper)) {
+            if (next < words.size() && words[next].pos == i && depth[size_t(i)] == d &&
+                endsClause(words[next].upper)) {
                 end = i;
                 break;
             }

@@ -3,13 +3,16 @@
 // outside quoted text ('...', "...", [...]) and comments, in any case.
 #include <QString>
 
-namespace nv::output {
+namespace nv::output
+{
 
 // `sql` with every whole word `word` replaced by `replacement`.
 QString ReplaceSqlWord(const QString &sql, const QString &word, const QString &replacement);
 
 // True when the text holds one statement: a ";" may only end it.
 bool IsSingleStatement(const QString &sql);
+// True when `word` stands in the code as a whole word (any case).
+bool HasSqlWord(const QString &sql, const QString &word);
 
 // `sql` with `condition` joined to each WHERE clause: "WHERE (condition) AND (clause)". A clause
 // ends at the next GROUP BY, HAVING, ORDER BY, UNION, EXCEPT, INTERSECT or LIMIT of its own

@@ -4,9 +4,11 @@
 
 #include <cmath>
 
-namespace nv::output {
+namespace nv::output
+{
 
-namespace {
+namespace
+{
 
 // The first opener and the first closer of `s` from `start` when the closer comes after the
 // opener.
@@ -20,8 +22,8 @@ bool nextGroup(const QString &s, QChar open, QChar close, qsizetype &from, qsize
 
 bool twoDigits(const QString &s, qsizetype at, int &out)
 {
-    if (at < 0 || at + 2 > s.size() || !s[at].isDigit() || !s[at + 1].isDigit()
-        || s[at].unicode() > 127 || s[at + 1].unicode() > 127)
+    if (at < 0 || at + 2 > s.size() || !s[at].isDigit() || !s[at + 1].isDigit() ||
+        s[at].unicode() > 127 || s[at + 1].unicode() > 127)
         return false;
     out = s[at].digitValue() * 10 + s[at + 1].digitValue();
     return true;
@@ -98,8 +100,8 @@ void readMarkers(TemplateCell &cell, const QString &inner, LineKind kind)
         cell.computed = true;
         cell.runningDifference = inner.size() > 2 && inner[2] == u'&';
         const qsizetype at = cell.runningDifference ? 3 : 2;
-        cell.columnsValid = twoDigits(inner, at, cell.columnA)
-                            && twoDigits(inner, at + 3, cell.columnB);
+        cell.columnsValid =
+            twoDigits(inner, at, cell.columnA) && twoDigits(inner, at + 3, cell.columnB);
         cell.op = at + 2 < inner.size() ? inner[at + 2] : QChar();
         cell.balance = inner.contains(QLatin1String("BA"));
         if (cell.balance)
@@ -137,12 +139,16 @@ QString FitToCell(const QString &value, qsizetype width, CellAlign align, bool n
 {
     QString v = number && value.size() > width ? QString(width, u'*') : value.left(width);
     switch (align) {
-    case CellAlign::Right: v = v.rightJustified(width); break;
+    case CellAlign::Right:
+        v = v.rightJustified(width);
+        break;
     case CellAlign::Centre:
         v = QString((width - v.size() + 1) / 2, u' ') + v;
         v = v.leftJustified(width);
         break;
-    case CellAlign::Left: v = v.leftJustified(width); break;
+    case CellAlign::Left:
+        v = v.leftJustified(width);
+        break;
     }
     v.replace(u'[', u' ');
     v.replace(u']', u' ');

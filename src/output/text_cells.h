@@ -4,21 +4,22 @@
 #include <QList>
 #include <QString>
 
-namespace nv::output {
+namespace nv::output
+{
 
 enum class LineKind { Fixed, Detail };
 enum class CellAlign { Left, Right, Centre };
 
-struct TemplateCell
-{
+struct TemplateCell {
     qsizetype pos = 0;   // the "[" in the line
     qsizetype width = 0; // "[" to "]", both included
     QString text;        // the cell as written
     CellAlign align = CellAlign::Left;
-    int decimals = -1;   // chosen by the marker; -1 when none chose
-    int totalDecimals = 0; // of the column's totals: the "~" digit (2 without one), 2 for "$", "€", "BA"
+    int decimals = -1; // chosen by the marker; -1 when none chose
+    int totalDecimals =
+        0; // of the column's totals: the "~" digit (2 without one), 2 for "$", "€", "BA"
     bool totalled = false;
-    bool words = false;  // "%": the amount in words
+    bool words = false; // "%": the amount in words
     bool groupKey = false;
     bool subgroupKey = false;
     bool rowNumber = false;

@@ -14,14 +14,15 @@
 #include "platform/db/dataset.h"
 #include "platform/error.h"
 
-namespace nv::output {
+namespace nv::output
+{
 
-namespace {
+namespace
+{
 
 const QString kSqlSwitch(15, u'>');
 
-struct CellText
-{
+struct CellText {
     QString text;
     bool number = false;
 };
@@ -68,10 +69,12 @@ void TextTemplateEngine::LoadTextTemplate()
 {
     const QString &name = m_run.templateName;
     const bool plain = IsPlainTemplateName(name);
-    const QString path = plain ? TemplatePath(name) : programFolder() + QStringLiteral("Tsr/") + name;
+    const QString path =
+        plain ? TemplatePath(name) : programFolder() + QStringLiteral("Tsr/") + name;
     const auto lines = plain ? ReadTemplateFile(path) : std::nullopt;
     if (!lines)
-        core::ShowError(QStringLiteral("%s Form Dosyasi Bulunamadi").replace(QLatin1String("%s"), path));
+        core::ShowError(
+            QStringLiteral("%s Form Dosyasi Bulunamadi").replace(QLatin1String("%s"), path));
     m_run.lines = *lines;
     m_run.index = 0;
 }
@@ -101,10 +104,11 @@ void TextTemplateEngine::RunSqlSwitch()
     if (sql.contains(QLatin1String("BUGUN"), Qt::CaseInsensitive))
         sql = ReplaceSqlWord(sql, QStringLiteral("BUGUN"), core::ProgramDateSql());
     sql = AddWhereCondition(sql, ov().EkSQL);
-    // Templates are files others can replace: the switch reads rows and changes nothing.
-    if (!db::isSelectText(sql, true) || !IsSingleStatement(sql))
-        throw Error(QStringLiteral("Rapor sablonundaki SQL bir sorgu degil; calistirilmadi : ")
-                    + sql.left(200));
+    // Templates are files others can replace: the switch reads rows and changes nothing (one
+    // SELECT, and no SELECT ... INTO that makes a table).
+    if (!db::isSelectText(sql, true) || !IsSingleStatement(sql) || HasSqlWord(sql, "INTO"))
+        throw Error(QStringLiteral("Rapor sablonundaki SQL bir sorgu degil; calistirilmadi : ") +
+                    sql.left(200));
     core::RunSql(sql);
     // A failure was reported by the runner.
     if (!core::FSDM->q->isActive())

@@ -5,15 +5,16 @@
 #include <QString>
 #include <QStringList>
 
-namespace nv::db {
+namespace nv::db
+{
 class DataSet;
 }
 
-namespace nv::output {
+namespace nv::output
+{
 
 // The state of one report run, owned by the report output call.
-struct TextReportRun
-{
+struct TextReportRun {
     QString templateName;
     db::DataSet *header = nullptr; // either may be absent
     db::DataSet *detail = nullptr; // the SQL switch replaces it by the shared query

@@ -16,9 +16,11 @@
 #include <QSet>
 #include <array>
 
-namespace nv::output {
+namespace nv::output
+{
 
-namespace {
+namespace
+{
 
 // Tables indexed by column number: a detail line has at most 200 cells.
 constexpr int kColumns = 201;
@@ -38,16 +40,16 @@ bool nameIs(const QString &name, std::initializer_list<const char *> names)
 // Balance columns 5 and 6 computed as differences of columns 3 and 4.
 bool isBalanceDifferenceTemplate(const QString &name)
 {
-    return nameIs(name, {"FMIZAN.LST", "FMIZAN2.LST", "FMIZANKUM0.LST", "FMIZAN3.LST",
-                         "FMIZANX.LST"});
+    return nameIs(name,
+                  {"FMIZAN.LST", "FMIZAN2.LST", "FMIZANKUM0.LST", "FMIZAN3.LST", "FMIZANX.LST"});
 }
 
 // Trial-balance templates count only main accounts, in the grand and group totals.
 bool isTrialBalanceTemplate(const QString &name)
 {
-    return nameIs(name, {"FMIZAN.LST", "FMIZAN0.LST", "FMIZAN1.LST", "FMIZANKUM0.LST",
-                         "FMIZAN2.LST", "FMIZAN3.LST", "FMIZANX.LST", "FMUHFISI.RPF",
-                         "YEVDEF.RPR"});
+    return nameIs(name,
+                  {"FMIZAN.LST", "FMIZAN0.LST", "FMIZAN1.LST", "FMIZANKUM0.LST", "FMIZAN2.LST",
+                   "FMIZAN3.LST", "FMIZANX.LST", "FMUHFISI.RPF", "YEVDEF.RPR"});
 }
 
 bool hasExtension(const QString &name, const char *ext)
@@ -58,8 +60,9 @@ bool hasExtension(const QString &name, const char *ext)
 QChar settingChar(const QString &key, int fallback)
 {
     bool ok = false;
-    const int code = core::ReadConfig(QStringLiteral("Printer"), key,
-                                      QString::number(fallback)).trimmed().toInt(&ok);
+    const int code = core::ReadConfig(QStringLiteral("Printer"), key, QString::number(fallback))
+                         .trimmed()
+                         .toInt(&ok);
     return QChar(ok && code >= 0 && code <= 255 ? code : fallback);
 }
 
@@ -71,19 +74,26 @@ bool isDetailNumber(const db::Field &field)
     case db::FieldKind::Integer:
     case db::FieldKind::Word:
     case db::FieldKind::Float:
-    case db::FieldKind::Currency: return true;
-    default: return false;
+    case db::FieldKind::Currency:
+        return true;
+    default:
+        return false;
     }
 }
 
 double compute(double a, QChar op, double b)
 {
     switch (op.unicode()) {
-    case u'+': return a + b;
-    case u'-': return a - b;
-    case u'*': return a * b;
-    case u'/': return b == 0 ? 0 : a / b;
-    default: return 0;
+    case u'+':
+        return a + b;
+    case u'-':
+        return a - b;
+    case u'*':
+        return a * b;
+    case u'/':
+        return b == 0 ? 0 : a / b;
+    default:
+        return 0;
     }
 }
 
@@ -120,8 +130,7 @@ public:
     void WriteSubgroupFooter(SubgroupFooter mode, const QString &newKey);
 
 private:
-    struct CellSource
-    {
+    struct CellSource {
         db::Field *field = nullptr;
         bool failed = false;
     };
@@ -182,12 +191,13 @@ DetailExpansion::DetailExpansion(TextReportRun &run, QString pattern, int minRow
     }
     m_split = outside.indexOf(u'é');
     m_trialBalance = isTrialBalanceTemplate(m_run.templateName);
-    m_boldByFont = core::ReadPcConfig(QStringLiteral("Printer"),
-                                      QStringLiteral("FONT Alanina Göre Koyu Yaz"),
-                                      QStringLiteral("0")) == QLatin1String("1");
+    m_boldByFont =
+        core::ReadPcConfig(QStringLiteral("Printer"), QStringLiteral("FONT Alanina Göre Koyu Yaz"),
+                           QStringLiteral("0")) == QLatin1String("1");
     if (m_boldByFont) {
         m_boldOn = QString(kEsc) + settingChar(QStringLiteral("Dos Çıktısında Koyu Yazı Modu"), 71);
-        m_boldOff = QString(kEsc) + settingChar(QStringLiteral("Dos Çıktısında Koyu Yazı Modu İptali"), 72);
+        m_boldOff =
+            QString(kEsc) + settingChar(QStringLiteral("Dos Çıktısında Koyu Yazı Modu İptali"), 72);
     }
 }
 
@@ -241,7 +251,8 @@ QString DetailExpansion::fieldText(const TemplateCell &cell, int col)
             return {};
         if (m_listed == 0 || !m_asked.contains(cell.name)) {
             m_asked.insert(cell.name);
-            if (!core::Confirm(cell.name + QStringLiteral(" isimli alan hatali ; Devam Edilsin mi ?")))
+            if (!core::Confirm(cell.name +
+                               QStringLiteral(" isimli alan hatali ; Devam Edilsin mi ?")))
                 abortAction();
         }
         return {};
@@ -384,11 +395,11 @@ void DetailExpansion::WriteGroupFooter(const QString &newKey)
         insert(QString());
     }
     if (rowsRemain()) {
-        const bool yevdef = m_run.templateName.contains(QLatin1String("YEVDEF"),
-                                                        Qt::CaseInsensitive);
-        const QString header = yevdef ? u' ' + newKey.left(std::max(0, length() - 4))
-                                      : QStringLiteral(" Grup : ")
-                                            + newKey.left(std::max(0, length() - 12));
+        const bool yevdef =
+            m_run.templateName.contains(QLatin1String("YEVDEF"), Qt::CaseInsensitive);
+        const QString header =
+            yevdef ? u' ' + newKey.left(std::max(0, length() - 4))
+                   : QStringLiteral(" Grup : ") + newKey.left(std::max(0, length() - 12));
         insert(yevdef && m_boldByFont ? bold(header) : header);
         insert(u' ' + QString(std::max<qsizetype>(0, header.size() - 1), u'.'));
     }
@@ -402,13 +413,14 @@ void DetailExpansion::WriteSubgroupFooter(SubgroupFooter mode, const QString &ne
     if (mode != SubgroupFooter::HeaderOnly && !m_previousSubgroupKey.isEmpty()) {
         insert(QStringLiteral("   ") + QString(std::max(0, length() - 4), u'.'));
         QString totals = totalsLine(m_subgroup, &m_inSubgroup, false, kFooterBias);
-        totals.replace(0, 12, QStringLiteral("   Adet:") + QString::asprintf("%4d", m_subgroupRows));
+        totals.replace(0, 12,
+                       QStringLiteral("   Adet:") + QString::asprintf("%4d", m_subgroupRows));
         insert(totals);
         insert(QString());
     }
     if (mode != SubgroupFooter::WithoutHeader && rowsRemain()) {
-        const QString header = QStringLiteral("   Alt Grup : ")
-                               + newKey.left(std::max(0, length() - 12));
+        const QString header =
+            QStringLiteral("   Alt Grup : ") + newKey.left(std::max(0, length() - 12));
         insert(header.leftJustified(length() - 1, u'.'));
     }
     m_subgroup = m_inSubgroup;
@@ -436,8 +448,8 @@ void DetailExpansion::expand()
     if (m_split >= 0)
         insert(u' ' + QString(std::max<qsizetype>(0, m_split - 1), u'='));
     else
-        insert(QString(std::max<qsizetype>(0, m_brace), u' ')
-               + QString(std::max<qsizetype>(0, length() - m_brace), u'='));
+        insert(QString(std::max<qsizetype>(0, m_brace), u' ') +
+               QString(std::max<qsizetype>(0, length() - m_brace), u'='));
     if (core::gv().BalanceByDifference && isBalanceDifferenceTemplate(m_run.templateName)) {
         m_grand[5] = std::max(0.0, m_grand[3] - m_grand[4]);
         m_grand[6] = std::max(0.0, m_grand[4] - m_grand[3]);
@@ -445,9 +457,9 @@ void DetailExpansion::expand()
     insertSplit(totalsLine(m_grand, nullptr, true, 0));
     for (int i = m_listed; i < m_minRows; ++i)
         insert(QString());
-    const QString listed = core::ReadPcConfig(QStringLiteral("Rapor Ciktisi"),
-                                              QStringLiteral("Listelenen Kismi Yazsin"),
-                                              QStringLiteral("1"));
+    const QString listed =
+        core::ReadPcConfig(QStringLiteral("Rapor Ciktisi"),
+                           QStringLiteral("Listelenen Kismi Yazsin"), QStringLiteral("1"));
     if (listed == QLatin1String("1") && !hasExtension(m_run.templateName, ".RPF")) {
         insert(QStringLiteral(" "));
         insert(QStringLiteral(" _______________"));
@@ -472,8 +484,8 @@ void TextTemplateEngine::PrintTextReport()
         close = line.indexOf(u'}');
     int minRows = 0;
     const QString digits = line.mid(close + 1, 2);
-    if (digits.size() == 2 && digits[0] >= u'0' && digits[0] <= u'9' && digits[1] >= u'0'
-        && digits[1] <= u'9')
+    if (digits.size() == 2 && digits[0] >= u'0' && digits[0] <= u'9' && digits[1] >= u'0' &&
+        digits[1] <= u'9')
         minRows = digits.toInt();
     line.truncate(close + 1);
 
@@ -481,8 +493,8 @@ void TextTemplateEngine::PrintTextReport()
     ov().ColumnTitle2 = m_run.lines[m_run.index - 1];
     const QString &name = m_run.templateName;
     QString &conditions = core::gv().ReportConditionsText;
-    if ((hasExtension(name, ".RPR") || hasExtension(name, ".LST"))
-        && !conditions.trimmed().isEmpty()) {
+    if ((hasExtension(name, ".RPR") || hasExtension(name, ".LST")) &&
+        !conditions.trimmed().isEmpty()) {
         conditions = conditions.trimmed().left(std::max<qsizetype>(0, line.size() - 1));
         m_run.lines.insert(m_run.index - 2, u' ' + conditions);
         m_run.lines.insert(m_run.index - 1, QString());

@@ -7,7 +7,8 @@
 #include "output/output_values.h"
 #include "platform/text/formats.h"
 
-namespace nv::output {
+namespace nv::output
+{
 
 std::optional<QString> VariableValue(const QString &name)
 {
@@ -61,8 +62,8 @@ FieldLookup LookUpField(db::DataSet *ds, const QString &name)
 
 bool IsTimeName(const QString &name)
 {
-    return name.contains(QLatin1String("SAAT"), Qt::CaseInsensitive)
-           || name.contains(QLatin1String("TIME"), Qt::CaseInsensitive);
+    return name.contains(QLatin1String("SAAT"), Qt::CaseInsensitive) ||
+           name.contains(QLatin1String("TIME"), Qt::CaseInsensitive);
 }
 
 std::optional<QString> ClockText(const QString &text)
@@ -75,8 +76,8 @@ std::optional<QString> ClockText(const QString &text)
 
 bool IsMoneyField(const db::Field &field)
 {
-    return field.dataType() == db::FieldKind::Currency || field.fieldName().contains(u'$')
-           || field.fieldName().contains(u'€');
+    return field.dataType() == db::FieldKind::Currency || field.fieldName().contains(u'$') ||
+           field.fieldName().contains(u'€');
 }
 
 } // namespace nv::output

@@ -6,14 +6,14 @@
 #include <QString>
 #include <optional>
 
-namespace nv::output {
+namespace nv::output
+{
 
 // The value of a template variable (fixed lines only); nothing when `name` is none.
 std::optional<QString> VariableValue(const QString &name);
 
 // The field a cell names: by zero-based position for a name holding ".", else by name.
-struct FieldLookup
-{
+struct FieldLookup {
     db::Field *field = nullptr;
     bool byPosition = false;
     bool badPosition = false; // the position is not a number or not a field

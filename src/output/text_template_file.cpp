@@ -8,16 +8,18 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
-namespace nv::output {
+namespace nv::output
+{
 
-namespace {
+namespace
+{
 const QString kFolder = QStringLiteral("Tsr");
 }
 
 bool IsPlainTemplateName(const QString &name)
 {
-    return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\')
-           && !name.contains(QLatin1String(".."));
+    return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') &&
+           !name.contains(QLatin1String(".."));
 }
 
 QString TemplatePath(const QString &name)
@@ -29,8 +31,8 @@ QStringList DecodeTemplateText(const QByteArray &bytes)
 {
     QString text;
     // Only a byte-order mark decides; a text without one is in the ANSI code page.
-    const bool marked = bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE")
-                        || bytes.startsWith("\xFE\xFF");
+    const bool marked = bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") ||
+                        bytes.startsWith("\xFE\xFF");
     const auto encoding = marked ? QStringConverter::encodingForData(bytes) : std::nullopt;
     if (encoding) {
         QStringDecoder decoder(*encoding);

@@ -6,7 +6,8 @@
 #include <QStringList>
 #include <optional>
 
-namespace nv::output {
+namespace nv::output
+{
 
 // True for one plain file name: not empty, no folder separator, no "..".
 bool IsPlainTemplateName(const QString &name);

@@ -15,7 +15,8 @@ using nv::db::FieldKind;
 using nv::prompt::Answer;
 using nv::prompt::Kind;
 
-namespace {
+namespace
+{
 
 class DetailLineTest : public ReportTest
 {
@@ -43,10 +44,10 @@ TEST_P(DetailLineTest, GroupsWithTotalsAndTheRowCount)
 {
     addRows({{1, "A", "MEHMET", 10}, {2, "A", "AYSE", 5}, {3, "B", "ALI", 2}});
     nv::db::DataSet *detail = query("SELECT GRUP, AD, TUTAR FROM R ORDER BY ID");
-    const QStringList out = fill("GOLD.LST",
-                                 {"TITLE", "GRUP    AD       TUTAR", "-------",
-                                  "{[^GRUP ][AD     ][+TUTAR  ]}", "END"},
-                                 nullptr, detail);
+    const QStringList out =
+        fill("GOLD.LST",
+             {"TITLE", "GRUP    AD       TUTAR", "-------", "{[^GRUP ][AD     ][+TUTAR  ]}", "END"},
+             nullptr, detail);
     const QStringList expected = {
         "TITLE",
         "GRUP    AD       TUTAR",
@@ -79,18 +80,16 @@ TEST_P(DetailLineTest, GroupsWithTotalsAndTheRowCount)
 
 TEST_P(DetailLineTest, SubgroupsInGroupsWithTheKeysRightOfTheAmount)
 {
-    const struct
-    {
+    const struct {
         const char *grup, *alt, *ad;
         double tutar;
-    } rows[] = {{"A", "X", "a1", 10}, {"A", "X", "a2", 20}, {"A", "Y", "a3", 40},
-                {"B", "Z", "b1", 100}};
+    } rows[] = {
+        {"A", "X", "a1", 10}, {"A", "X", "a2", 20}, {"A", "Y", "a3", 40}, {"B", "Z", "b1", 100}};
     int id = 0;
     for (const auto &r : rows)
         addRow({{"ID", ++id}, {"GRUP", r.grup}, {"ALT", r.alt}, {"AD", r.ad}, {"TUTAR", r.tutar}});
     nv::db::DataSet *detail = query("SELECT AD, TUTAR, GRUP, ALT FROM R ORDER BY ID");
-    const QStringList out =
-        fillDetail("ALT.LST", "{[AD        ][+TUTAR ][^GRUP][_ALT]}", detail);
+    const QStringList out = fillDetail("ALT.LST", "{[AD        ][+TUTAR ][^GRUP][_ALT]}", detail);
     // A footer written in the middle of the first row of the next group leaves that row out.
     EXPECT_EQ(starting(out, " Adet :"),
               QStringList({" Adet :    3" + blanks(8) + "70" + blanks(14),
@@ -115,8 +114,7 @@ TEST_P(DetailLineTest, SubgroupsInGroupsWithTheKeysRightOfTheAmount)
 
 TEST_P(DetailLineTest, RunningDifferenceFollowsTheSubgroup)
 {
-    const struct
-    {
+    const struct {
         const char *alt;
         double tutar;
         int adet;
@@ -125,8 +123,7 @@ TEST_P(DetailLineTest, RunningDifferenceFollowsTheSubgroup)
     for (const auto &r : rows)
         addRow({{"ID", ++id}, {"ALT", r.alt}, {"TUTAR", r.tutar}, {"ADET", r.adet}});
     nv::db::DataSet *detail = query("SELECT ALT, TUTAR, ADET FROM R ORDER BY ID");
-    const QStringList out =
-        fillDetail("FARK.TXT", "{[_ALT][>TUTAR][>ADET][>&&02-03 ]}", detail);
+    const QStringList out = fillDetail("FARK.TXT", "{[_ALT][>TUTAR][>ADET][>&&02-03 ]}", detail);
     // The "&&" cell: pattern columns 22 to 32.
     QStringList shown;
     for (const QString &l : out)
@@ -140,20 +137,19 @@ TEST_P(DetailLineTest, NumbersDecimalsAndScale)
     addRow({{"ID", 1}, {"AD", "a"}, {"TUTAR", 1234.56}, {"ADET", 7}});
     addRow({{"ID", 2}, {"AD", "b"}, {"TUTAR", 2000000.0}, {"ADET", 0}});
     nv::db::DataSet *detail = query("SELECT AD, TUTAR, ADET FROM R ORDER BY ID");
-    const QStringList out =
-        fillDetail("SAYI.TXT",
-                   "{[>#][~TUTAR     ][~1TUTAR    ][|2TUTAR     ][>ADET ][+TUTAR/M ]}", detail);
+    const QStringList out = fillDetail(
+        "SAYI.TXT", "{[>#][~TUTAR     ][~1TUTAR    ][|2TUTAR     ][>ADET ][+TUTAR/M ]}", detail);
     // Row number; "~" 0 decimals in a row, 2 in the totals; "|" never totalled; "/M" scales the
     // row only.
-    EXPECT_EQ(out[1], "    1" + blanks(8) + "1.235" + blanks(6) + "1.234,6" + blanks(6)
-                          + "1.234,56" + blanks(7) + "7" + blanks(10) + "0 ");
-    EXPECT_EQ(out[2], "    2" + blanks(4) + "2.000.000" + blanks(2) + "2.000.000,0" + blanks(2)
-                          + "2.000.000,00" + blanks(7) + "0" + blanks(10) + "2 ");
+    EXPECT_EQ(out[1], "    1" + blanks(8) + "1.235" + blanks(6) + "1.234,6" + blanks(6) +
+                          "1.234,56" + blanks(7) + "7" + blanks(10) + "0 ");
+    EXPECT_EQ(out[2], "    2" + blanks(4) + "2.000.000" + blanks(2) + "2.000.000,0" + blanks(2) +
+                          "2.000.000,00" + blanks(7) + "0" + blanks(10) + "2 ");
     const qsizetype sep = separator(out);
     ASSERT_GT(sep, 0);
     EXPECT_EQ(out[sep], chars(int(out[1].size()), u'='));
-    EXPECT_EQ(out[sep + 1], blanks(6) + "2.001.234,56" + blanks(2) + "2.001.234,6" + blanks(24)
-                                + "2.001.235 ");
+    EXPECT_EQ(out[sep + 1],
+              blanks(6) + "2.001.234,56" + blanks(2) + "2.001.234,6" + blanks(24) + "2.001.235 ");
 }
 
 TEST_P(DetailLineTest, CurrencyColumnsAndOverflowingTotals)
@@ -177,12 +173,12 @@ TEST_P(DetailLineTest, ComputedColumns)
     addRow({{"ID", 1}, {"TUTAR", 9.0}, {"ADET", 0}});
     addRow({{"ID", 2}, {"TUTAR", 9.0}, {"ADET", 4}});
     nv::db::DataSet *detail = query("SELECT ID, TUTAR, ADET FROM R ORDER BY ID");
-    const QStringList out = fillDetail(
-        "HESAP.TXT", "{[>ID][>TUTAR][>ADET][>&02/03 ][>&02x03 ][+&02*03 ]}", detail);
-    EXPECT_EQ(out[1], blanks(5) + "1" + blanks(7) + "9" + blanks(6) + "0" + blanks(6) + "0,00"
-                          + blanks(6) + "0,00" + blanks(6) + "0,00 ");
-    EXPECT_EQ(out[2], blanks(5) + "2" + blanks(7) + "9" + blanks(6) + "4" + blanks(6) + "2,25"
-                          + blanks(6) + "0,00" + blanks(5) + "36,00 ");
+    const QStringList out =
+        fillDetail("HESAP.TXT", "{[>ID][>TUTAR][>ADET][>&02/03 ][>&02x03 ][+&02*03 ]}", detail);
+    EXPECT_EQ(out[1], blanks(5) + "1" + blanks(7) + "9" + blanks(6) + "0" + blanks(6) + "0,00" +
+                          blanks(6) + "0,00" + blanks(6) + "0,00 ");
+    EXPECT_EQ(out[2], blanks(5) + "2" + blanks(7) + "9" + blanks(6) + "4" + blanks(6) + "2,25" +
+                          blanks(6) + "0,00" + blanks(5) + "36,00 ");
     // The computed "+" column is totalled; its total has no decimals.
     EXPECT_EQ(out[separator(out) + 1], blanks(49) + "36 ");
 
@@ -194,8 +190,7 @@ TEST_P(DetailLineTest, ComputedColumns)
 
 TEST_P(DetailLineTest, DebitCreditMarks)
 {
-    const struct
-    {
+    const struct {
         double tutar;
         int adet;
     } rows[] = {{5, 5}, {3, 8}, {5, 0}};
@@ -234,11 +229,10 @@ TEST_P(DetailLineTest, BoldRowsByTheFontField)
 
 TEST_P(DetailLineTest, SplitRowsAndTimes)
 {
-    addRow({{"ID", 1}, {"AD", QString::fromUtf8("JOSé")}, {"TUTAR", 10.0},
-            {"SAAT", QTime(8, 5, 0)}});
+    addRow(
+        {{"ID", 1}, {"AD", QString::fromUtf8("JOSé")}, {"TUTAR", 10.0}, {"SAAT", QTime(8, 5, 0)}});
     addRow({{"ID", 2}, {"AD", "ALI"}, {"TUTAR", 20.0}});
-    nv::db::DataSet *detail =
-        query("SELECT AD, TUTAR, SAAT, AD AS ADSAAT FROM R ORDER BY ID");
+    nv::db::DataSet *detail = query("SELECT AD, TUTAR, SAAT, AD AS ADSAAT FROM R ORDER BY ID");
     const QStringList out =
         fillDetail("IKI.TXT", QString::fromUtf8("{[AD    ][SAAT ]é[+TUTAR ][ADSAAT]}"), detail);
     // The row splits where the pattern's "é" stands, not at one in a value.
@@ -286,16 +280,19 @@ TEST_P(DetailLineTest, MinimumRowsEmptyDatasetAndTheCountBlock)
 
 TEST_P(DetailLineTest, TrialBalanceTemplates)
 {
-    const struct
-    {
+    const struct {
         const char *kodu;
         double borc;
         int alacak;
     } rows[] = {{"100", 50, 20}, {"100.01", 5, 1}, {"101", 10, 30}};
     int id = 0;
     for (const auto &r : rows)
-        addRow({{"ID", ++id}, {"KODU", r.kodu}, {"TUTAR", r.borc}, {"ADET", r.alacak},
-                {"Font", 9}, {"BUGUNKU", 9}});
+        addRow({{"ID", ++id},
+                {"KODU", r.kodu},
+                {"TUTAR", r.borc},
+                {"ADET", r.alacak},
+                {"Font", 9},
+                {"BUGUNKU", 9}});
     nv::db::DataSet *detail =
         query("SELECT KODU, AD, TUTAR, ADET, Font AS B5, BUGUNKU AS B6 FROM R ORDER BY ID");
     // Code, name, debit, credit, the two balances: the layout of the trial balances.
@@ -317,6 +314,35 @@ TEST_P(DetailLineTest, TrialBalanceTemplates)
     EXPECT_EQ(grand("FMIZAN0.LST"), totals("60", "50", "18", "18"));
 }
 
+TEST_P(DetailLineTest, TrialBalanceGroupsWithTheKeyRightOfTheAmount)
+{
+    addRow({{"ID", 1}, {"KODU", "100"}, {"TUTAR", 10.0}, {"GRUP", "G1"}});
+    addRow({{"ID", 2}, {"KODU", "100.01"}, {"TUTAR", 4.0}, {"GRUP", "G1"}});
+    addRow({{"ID", 3}, {"KODU", "200"}, {"TUTAR", 5.0}, {"GRUP", "G2"}});
+    nv::db::DataSet *detail = query("SELECT KODU, TUTAR, GRUP FROM R ORDER BY ID");
+    const QStringList out = fillDetail("FMIZAN.LST", "{[KODU   ][+TUTAR][^GRUP]}", detail);
+    // The first row of G2 counted before its key closed G1: the footer takes it back out, and
+    // G2 starts with it.
+    EXPECT_EQ(starting(out, " Adet :"),
+              QStringList({" Adet :    2" + blanks(4) + "10" + blanks(8),
+                           " Adet :    1" + blanks(5) + "5" + blanks(8)}));
+}
+
+TEST_P(DetailLineTest, JournalGroupHeaders)
+{
+    addRows({{1, "G1", "a", 1}, {2, "G2", "b", 2}});
+    nv::db::DataSet *detail = query("SELECT GRUP, AD FROM R ORDER BY ID");
+    const QString esc(QChar(27));
+    const QString pattern = "{[^GRUP][AD  ]}";
+    QStringList out = fillDetail("XYEVDEF.TXT", pattern, detail);
+    EXPECT_EQ(out.mid(1, 2), QStringList({" G1     ", " " + chars(7, u'.')}));
+    setPcSetting("Printer", QString::fromUtf8("FONT Alanina Göre Koyu Yaz"), "1");
+    out = fillDetail("XYEVDEF.TXT", pattern, detail);
+    EXPECT_EQ(out.mid(1, 2), QStringList({esc + "G G1     " + esc + "H", " " + chars(7, u'.')}));
+    // Other templates: the key cut to the pattern's length less 12.
+    EXPECT_EQ(fillDetail("LISTE.TXT", pattern, detail).value(1), QString(" Grup : G1 "));
+}
+
 TEST_P(DetailLineTest, MissingFieldAsksOnceAndNoEndsTheRun)
 {
     addRows({{1, "A", "a", 1}, {2, "A", "b", 2}, {3, "A", "c", 3}});
@@ -328,13 +354,12 @@ TEST_P(DetailLineTest, MissingFieldAsksOnceAndNoEndsTheRun)
     // Yes: each failing cell of the first row asks; names beginning with "3" never do.
     nvtest::expectPrompt(Kind::Question, "YOK isimli alan hatali ; Devam Edilsin mi ?",
                          Answer::Yes);
-    nvtest::expectPrompt(Kind::Question, ".7 isimli alan hatali ; Devam Edilsin mi ?",
-                         Answer::Yes);
+    nvtest::expectPrompt(Kind::Question, ".7 isimli alan hatali ; Devam Edilsin mi ?", Answer::Yes);
     const QStringList out = fillDetail("SOR.TXT", pattern, detail);
     EXPECT_TRUE(nvtest::allExpectedPromptsShown());
     EXPECT_EQ(nvtest::shownPrompts().size(), 2u);
-    EXPECT_EQ(out.mid(1, 3), QStringList({" a" + blanks(23), " b" + blanks(23),
-                                          " c" + blanks(23)}));
+    EXPECT_EQ(out.mid(1, 3),
+              QStringList({" a" + blanks(23), " b" + blanks(23), " c" + blanks(23)}));
     // The rows were read with the controls off: no row notifications, one reset at the end.
     EXPECT_EQ(moved.count(), 0);
     EXPECT_EQ(reset.count(), 1);

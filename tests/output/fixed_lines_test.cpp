@@ -12,7 +12,8 @@ using namespace outtest;
 using nv::db::FieldKind;
 using nv::prompt::Kind;
 
-namespace {
+namespace
+{
 
 class FixedLineTest : public ReportTest
 {
@@ -22,17 +23,22 @@ protected:
         ReportTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        addRow({{"ID", 1}, {"GRUP", "G1"}, {"ALT", "AB"}, {"AD", "MEHMET"}, {"TUTAR", 1234.25},
-                {"ADET", 7}, {"SAAT", QTime(8, 5, 0)},
-                {"TARIH", QDateTime(QDate(2024, 1, 2), QTime(13, 45, 0))}, {"KODU", "A[B]"}});
+        addRow({{"ID", 1},
+                {"GRUP", "G1"},
+                {"ALT", "AB"},
+                {"AD", "MEHMET"},
+                {"TUTAR", 1234.25},
+                {"ADET", 7},
+                {"SAAT", QTime(8, 5, 0)},
+                {"TARIH", QDateTime(QDate(2024, 1, 2), QTime(13, 45, 0))},
+                {"KODU", "A[B]"}});
         header = query("SELECT ID, GRUP, ALT, AD, TUTAR, ADET, SAAT, TARIH, KODU FROM R");
     }
 
     nv::db::DataSet *header = nullptr;
 };
 
-struct FixedCase
-{
+struct FixedCase {
     const char *line;
     QString expected;
 };

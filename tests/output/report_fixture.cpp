@@ -10,7 +10,8 @@
 using namespace nv::core;
 using nv::db::FieldKind;
 
-namespace outtest {
+namespace outtest
+{
 
 void ReportTest::SetUp()
 {
@@ -76,8 +77,8 @@ int ReportTest::rowsOfR()
     return q.next() ? q.value(0).toInt() : -1;
 }
 
-QStringList ReportTest::fill(const QString &name, const QStringList &lines,
-                             nv::db::DataSet *header, nv::db::DataSet *detail)
+QStringList ReportTest::fill(const QString &name, const QStringList &lines, nv::db::DataSet *header,
+                             nv::db::DataSet *detail)
 {
     nv::output::SaveTextTemplate(name, lines);
     run = nv::output::TextReportRun();

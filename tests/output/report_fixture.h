@@ -18,11 +18,13 @@ inline void PrintTo(const QString &s, std::ostream *os)
     QString shown = s;
     for (qsizetype i = shown.size() - 1; i >= 0; --i)
         if (shown[i].unicode() < 32)
-            shown.replace(i, 1, QStringLiteral("\\x%1").arg(shown[i].unicode(), 2, 16, QChar(u'0')));
+            shown.replace(i, 1,
+                          QStringLiteral("\\x%1").arg(shown[i].unicode(), 2, 16, QChar(u'0')));
     *os << '"' << shown.toStdString() << '"';
 }
 
-namespace outtest {
+namespace outtest
+{
 
 // The fixed clock of the tests, and the program date they store.
 inline const QDateTime Now(QDate(2024, 5, 6), QTime(14, 7, 9));
@@ -47,8 +49,7 @@ protected:
                      nv::db::DataSet *header = nullptr, nv::db::DataSet *detail = nullptr);
     // The filled lines of a template of one title, two column titles and `detailLine`, from
     // the line after the column titles.
-    QStringList fillDetail(const QString &name, const QString &detailLine,
-                           nv::db::DataSet *detail);
+    QStringList fillDetail(const QString &name, const QString &detailLine, nv::db::DataSet *detail);
     // The one filled line of a template whose first line is `line`.
     QString fillFixed(const QString &line, nv::db::DataSet *header = nullptr);
 
@@ -60,7 +61,13 @@ protected:
 };
 
 // `n` blanks, `n` copies of `c`.
-inline QString blanks(int n) { return QString(n, u' '); }
-inline QString chars(int n, QChar c) { return QString(n, c); }
+inline QString blanks(int n)
+{
+    return QString(n, u' ');
+}
+inline QString chars(int n, QChar c)
+{
+    return QString(n, c);
+}
 
 } // namespace outtest

@@ -11,7 +11,8 @@
 using namespace nv::output;
 using nv::prompt::Kind;
 
-namespace {
+namespace
+{
 
 QStringList load(const QString &name)
 {
@@ -33,8 +34,7 @@ TEST(TemplateFile, EncodingsAndLineEnds)
     const QString text = QString::fromUtf8("Şube é\r\nİkinci ğ\nÜç\rDört\r\n");
     const QStringList lines = {QString::fromUtf8("Şube é"), QString::fromUtf8("İkinci ğ"),
                                QString::fromUtf8("Üç"), QString::fromUtf8("Dört")};
-    struct Case
-    {
+    struct Case {
         const char *file;
         QByteArray bytes;
     } cases[] = {
@@ -44,7 +44,8 @@ TEST(TemplateFile, EncodingsAndLineEnds)
         {"UTF16BE.LST", encoded(text, QStringConverter::Utf16BE)},
     };
     // The code page file holds single bytes: Ş is 0xDE and é is 0xE9 in 1254.
-    ASSERT_TRUE(cases[0].bytes.startsWith("\xDE" "ube \xE9"));
+    ASSERT_TRUE(cases[0].bytes.startsWith("\xDE"
+                                          "ube \xE9"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
         home.writeFile(QStringLiteral("Tsr/") + c.file, c.bytes);
@@ -70,8 +71,7 @@ TEST(TemplateFile, MissingOrRefusedTemplateShowsItsPath)
     nvtest::TempHome home;
     home.writeFile("x.LST", "outside");
     home.writeFile("Tsr/IN.LST", "inside");
-    struct Case
-    {
+    struct Case {
         QString name;
         QString path;
     } cases[] = {
