@@ -4,24 +4,13 @@
 #include "nvtest.h"
 #include "output/text_report.h"
 #include "platform/db/dataset.h"
+#include "qt_print.h"
 
 #include <QDateTime>
 #include <QStringList>
 #include <QVariantMap>
 #include <memory>
-#include <ostream>
 #include <vector>
-
-// Texts in failure messages, with control characters visible.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    QString shown = s;
-    for (qsizetype i = shown.size() - 1; i >= 0; --i)
-        if (shown[i].unicode() < 32)
-            shown.replace(i, 1,
-                          QStringLiteral("\\x%1").arg(shown[i].unicode(), 2, 16, QChar(u'0')));
-    *os << '"' << shown.toStdString() << '"';
-}
 
 namespace outtest
 {

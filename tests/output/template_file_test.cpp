@@ -5,6 +5,7 @@
 #include "output/text_template_file.h"
 #include "platform/error.h"
 #include "platform/text/codec.h"
+#include "qt_print.h"
 
 #include <QStringEncoder>
 
