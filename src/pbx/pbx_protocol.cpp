@@ -1,5 +1,6 @@
 #include "pbx/pbx_protocol.h"
 
+#include "core/translate.h"
 #include "platform/text/codec.h"
 
 #include <algorithm>
@@ -14,6 +15,50 @@ const QString kAck = QString(QChar(ACK));
 QString readable(const QByteArray &bytes)
 {
     return ShowControlChars(codec::fromAnsi(bytes));
+}
+
+QString tr(const char *text)
+{
+    return core::Translate(QString::fromUtf8(text));
+}
+
+// The characters of `text`, a surrogate pair kept together.
+QStringList characters(const QString &text)
+{
+    QStringList out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size()
+                          && text[i + 1].isLowSurrogate();
+        out << text.mid(i, pair ? 2 : 1);
+        if (pair)
+            ++i;
+    }
+    return out;
+}
+
+// Cuts `text` to whole characters of at most `bytes` bytes in the ANSI code page, then fills
+// it with blanks to `width` bytes, on the left or on the right.
+QString fitBytes(const QString &text, int bytes, int width, bool blanksOnLeft)
+{
+    const int codePage = codec::ansiCodePage();
+    QString kept;
+    int used = 0;
+    for (const QString &one : characters(text)) {
+        const int size = int(codec::encode(one, codePage).size());
+        if (used + size > bytes)
+            break;
+        kept += one;
+        used += size;
+    }
+    const QString blanks(std::max(0, width - used), u' ');
+    return blanksOnLeft ? blanks + kept : kept + blanks;
+}
+
+QString extensionField(const QString &extension, bool blanksOnLeft)
+{
+    const QString text = exchangeText(extension);
+    const int size = int(codec::toAnsi(text).size());
+    return fitBytes(text, size, 5, blanksOnLeft);
 }
 
 } // namespace
@@ -41,6 +86,22 @@ QString FoldTurkishToAscii(const QString &text)
     return out;
 }
 
+QString exchangeText(const QString &text)
+{
+    const int codePage = codec::ansiCodePage();
+    QString out;
+    out.reserve(text.size());
+    for (const QString &one : characters(text)) {
+        const char32_t c = one.size() == 2 ? QChar::surrogateToUcs4(one[0], one[1])
+                                           : char32_t(one[0].unicode());
+        // A character the code page cannot carry does not come back from it unchanged.
+        const bool carried =
+            QChar::isPrint(c) && codec::decode(codec::encode(one, codePage), codePage) == one;
+        out += carried ? one : QStringLiteral(" ");
+    }
+    return out;
+}
+
 QString ShowControlChars(const QString &text)
 {
     QString out;
@@ -62,17 +123,19 @@ QString ShowControlChars(const QString &text)
 
 QString rightAlignedExtension(const QString &extension)
 {
-    return extension.rightJustified(5, u' ');
+    return extensionField(extension, true);
 }
 
 QString leftAlignedExtension(const QString &extension)
 {
-    return extension.leftJustified(5, u' ');
+    return extensionField(extension, false);
 }
 
 QString nameField(const QString &name)
 {
-    return FoldTurkishToAscii(name.left(20)).leftJustified(21, u' ');
+    // Twenty characters (not UTF-16 units), and no more than twenty bytes of them.
+    const QString first20 = characters(name).mid(0, 20).join(QString());
+    return fitBytes(exchangeText(FoldTurkishToAscii(first20)), 20, 21, false);
 }
 
 static QString framed(const QString &text)
@@ -97,15 +160,15 @@ QString checkOutMessage(const QString &extension)
 
 QString wakeUpMessage(const QString &time, const QString &extension)
 {
-    return framed(QLatin1String("WKP") + time + rightAlignedExtension(extension));
+    return framed(QLatin1String("WKP") + exchangeText(time) + rightAlignedExtension(extension));
 }
 
 QString kindName(PbxSequenceKind kind)
 {
     switch (kind) {
-    case PbxSequenceKind::CheckIn: return QStringLiteral("check-in");
-    case PbxSequenceKind::CheckOut: return QStringLiteral("check-out");
-    case PbxSequenceKind::WakeUp: return QStringLiteral("wake-up");
+    case PbxSequenceKind::CheckIn: return QStringLiteral("CheckIn");
+    case PbxSequenceKind::CheckOut: return QStringLiteral("CheckOut");
+    case PbxSequenceKind::WakeUp: return QStringLiteral("WakeUp");
     }
     return {};
 }
@@ -113,12 +176,20 @@ QString kindName(PbxSequenceKind kind)
 QString endReasonText(PbxEndReason reason)
 {
     switch (reason) {
-    case PbxEndReason::Acknowledged: return QStringLiteral("acknowledged");
-    case PbxEndReason::Refused: return QStringLiteral("refused");
-    case PbxEndReason::NoAnswer: return QStringLiteral("no answer");
-    case PbxEndReason::LinkLost: return QStringLiteral("link lost");
+    case PbxEndReason::Acknowledged: return tr("onaylandı");
+    case PbxEndReason::Refused: return tr("reddedildi");
+    case PbxEndReason::NoAnswer: return tr("cevap gelmedi");
+    case PbxEndReason::LinkLost: return tr("bağlantı koptu");
     }
     return {};
+}
+
+QString clippedReadable(const QByteArray &bytes, int limit)
+{
+    if (bytes.size() <= limit)
+        return readable(bytes);
+    return readable(bytes.left(limit))
+           + tr(" ...(%1 bayt kesildi)").arg(bytes.size() - limit);
 }
 
 PbxSequence checkInSequence(const QString &extension, const QString &name,
@@ -311,19 +382,23 @@ void PbxProtocol::connected(qint64 now)
 
 void PbxProtocol::linkLost(qint64 now)
 {
+    Q_UNUSED(now);
     m_connected = false;
     m_framer.reset();
     m_slots.reset();
-    m_running = false;
     m_wait = Wait::None;
     resetStep();
+    const bool wasRunning = m_running;
+    m_running = false;
     std::deque<PbxSequence> lost;
     lost.swap(m_queue);
+    bool first = true;
     for (PbxSequence &s : lost) {
-        log(QStringLiteral("%1 ended: %2").arg(kindName(s.kind),
-                                               endReasonText(PbxEndReason::LinkLost)));
+        log(tr("%1 sonucu: %2").arg(kindName(s.kind), endReasonText(PbxEndReason::LinkLost)));
         if (m_cb.sequenceEnded)
-            m_cb.sequenceEnded({s.id, s.kind, PbxEndReason::LinkLost, s.values});
+            m_cb.sequenceEnded({s.id, s.kind, PbxEndReason::LinkLost, s.values,
+                                first && wasRunning});
+        first = false;
     }
 }
 
@@ -364,18 +439,32 @@ void PbxProtocol::finish(PbxEndReason reason, qint64 now)
     m_running = false;
     m_wait = Wait::None;
     resetStep();
-    log(QStringLiteral("%1 ended: %2").arg(kindName(s.kind), endReasonText(reason)));
+    log(tr("%1 sonucu: %2").arg(kindName(s.kind), endReasonText(reason)));
     if (m_cb.sequenceEnded)
-        m_cb.sequenceEnded({s.id, s.kind, reason, s.values});
+        m_cb.sequenceEnded({s.id, s.kind, reason, s.values, true});
     startNext(now);
+}
+
+// An answer that no step waits for. During the guard after a silent wait it is a late answer
+// to the step given up: dropped, and the line must be quiet for the whole guard again.
+bool PbxProtocol::dropUnexpected(const char *what, qint64 now)
+{
+    if (m_wait == Wait::Guard && !m_sentInChunk) {
+        log(tr("Geç gelen %1 dikkate alınmadı").arg(QLatin1String(what)));
+        m_deadline = now + m_timings.guardMs;
+        return true;
+    }
+    if (m_sentInChunk || (m_wait != Wait::EnqAnswer && m_wait != Wait::MessageAnswer)) {
+        log(tr("Beklenmeyen %1 dikkate alınmadı").arg(QLatin1String(what)));
+        return true;
+    }
+    return false;
 }
 
 void PbxProtocol::onAck(qint64 now)
 {
-    if (m_sentInChunk || (m_wait != Wait::EnqAnswer && m_wait != Wait::MessageAnswer)) {
-        log(QStringLiteral("ACK while no step waits, ignored"));
+    if (dropUnexpected("ACK", now))
         return;
-    }
     int &counter = m_slots.PbxSlotCounter;
     if (m_wait == Wait::EnqAnswer) {
         ++counter;
@@ -392,16 +481,14 @@ void PbxProtocol::onAck(qint64 now)
 
 void PbxProtocol::onNak(qint64 now)
 {
-    if (m_sentInChunk || (m_wait != Wait::EnqAnswer && m_wait != Wait::MessageAnswer)) {
-        log(QStringLiteral("NAK while no step waits, ignored"));
+    if (dropUnexpected("NAK", now))
         return;
-    }
     if (m_wait == Wait::EnqAnswer) {
         if (++m_stepFails >= m_timings.maxTries) {
             finish(PbxEndReason::NoAnswer, now);
             return;
         }
-        log(QStringLiteral("exchange busy, ENQ again in %1 ms").arg(m_timings.busyDelayMs));
+        log(tr("Santral meşgul, %1 ms sonra tekrar ENQ").arg(m_timings.busyDelayMs));
         m_wait = Wait::BusyBackoff;
         m_deadline = now + m_timings.busyDelayMs;
         return;
@@ -410,26 +497,36 @@ void PbxProtocol::onNak(qint64 now)
         finish(PbxEndReason::Refused, now);
         return;
     }
-    log(QStringLiteral("message refused, ENQ again"));
+    log(tr("Santral mesajı reddetti, tekrar ENQ"));
     --m_slots.PbxSlotCounter; // back to the ENQ before the message
     sendSlot(now);
 }
 
 void PbxProtocol::onSilence(qint64 now)
 {
-    if (++m_stepFails >= m_timings.maxTries) {
+    const bool tryAgain = ++m_stepFails < m_timings.maxTries;
+    log(tr("Santral %1 ms içinde cevap vermedi").arg(m_timings.answerTimeoutMs)
+        + (tryAgain ? tr(", %1 ms sessizlikten sonra tekrar ENQ").arg(m_timings.guardMs)
+                    : QString()));
+    // A silent message is sent again after a fresh ENQ.
+    if (m_wait == Wait::MessageAnswer)
+        --m_slots.PbxSlotCounter;
+    m_wait = Wait::Guard;
+    m_deadline = now + m_timings.guardMs;
+}
+
+void PbxProtocol::onGuardOver(qint64 now)
+{
+    if (m_stepFails >= m_timings.maxTries) {
         finish(PbxEndReason::NoAnswer, now);
         return;
     }
-    log(QStringLiteral("no answer in %1 ms, ENQ again").arg(m_timings.answerTimeoutMs));
-    if (m_wait == Wait::MessageAnswer)
-        --m_slots.PbxSlotCounter;
     sendSlot(now);
 }
 
 void PbxProtocol::received(const QByteArray &chunk, qint64 now)
 {
-    log(QLatin1String("[S]") + readable(chunk));
+    log(QLatin1String("[S]") + clippedReadable(chunk, m_timings.maxFrameBytes));
     m_inReceive = true;
     m_sentInChunk = false;
     for (const PbxRxEvent &e : m_framer.feed(chunk, now)) {
@@ -449,14 +546,14 @@ void PbxProtocol::received(const QByteArray &chunk, qint64 now)
                 m_cb.frameReceived(e.bytes);
             break;
         case PbxRxEvent::Stray:
-            log(QLatin1String("dropped outside a frame: ") + readable(e.bytes));
+            log(tr("Çerçeve dışında gelen atıldı: ") + clippedReadable(e.bytes));
             break;
         case PbxRxEvent::Broken:
-            log(QLatin1String("unfinished frame dropped: ") + readable(e.bytes));
+            log(tr("Yarım kalan çerçeve atıldı: ") + clippedReadable(e.bytes));
             break;
         case PbxRxEvent::Overflow:
-            log(QStringLiteral("frame longer than %1 bytes dropped: ")
-                    .arg(m_timings.maxFrameBytes) + readable(e.bytes.left(40)) + "...");
+            log(tr("%1 bayttan uzun çerçeve atıldı: ").arg(m_timings.maxFrameBytes)
+                + clippedReadable(e.bytes, 40));
             break;
         }
     }
@@ -467,13 +564,15 @@ void PbxProtocol::received(const QByteArray &chunk, qint64 now)
 void PbxProtocol::checkTimeouts(qint64 now)
 {
     if (const auto frame = m_framer.expire(now, m_timings.frameTimeoutMs)) {
-        log(QStringLiteral("frame not closed in %1 ms dropped: ").arg(m_timings.frameTimeoutMs)
-            + readable(*frame));
+        log(tr("%1 ms içinde kapanmayan çerçeve atıldı: ").arg(m_timings.frameTimeoutMs)
+            + clippedReadable(*frame));
     }
     if (!m_running || m_wait == Wait::None || now < m_deadline)
         return;
     if (m_wait == Wait::BusyBackoff)
         sendSlot(now);
+    else if (m_wait == Wait::Guard)
+        onGuardOver(now);
     else
         onSilence(now);
 }

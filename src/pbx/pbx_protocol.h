@@ -25,15 +25,20 @@ inline constexpr char NAK = 0x15;
 
 // Upper-cases a-z and maps the Turkish letters to C, S, O, G, I, U; all else unchanged.
 QString FoldTurkishToAscii(const QString &text);
+// What a field of a message may hold: every character that is not printable, or that the ANSI
+// code page cannot carry, becomes a blank.
+QString exchangeText(const QString &text);
 // The readable form of a line for the log: "<STX>", "<ETX>", "<ACK>", "<NAK>", "<CR>", "<LF>",
 // "<1>" for character 1; ENQ and every other character stay as they are.
 QString ShowControlChars(const QString &text);
 
+// Widths are counted in bytes of the text in the ANSI code page, so that every frame keeps its
+// layout whatever the characters; the fields hold only what exchangeText() lets through.
 // Extension field of check-in, guest-name and wake-up messages: blanks on the left to five.
 QString rightAlignedExtension(const QString &extension);
 // Extension field of check-out messages: blanks on the right to five.
 QString leftAlignedExtension(const QString &extension);
-// Name field: the first 20 characters, folded, blanks on the right to 21.
+// Name field: the first 20 characters (at most 20 bytes), folded, blanks on the right to 21.
 QString nameField(const QString &name);
 
 // The messages, STX..ETX, as texts (they go out in the ANSI code page).
@@ -45,9 +50,13 @@ QString wakeUpMessage(const QString &time, const QString &extension);
 enum class PbxSequenceKind { CheckIn, CheckOut, WakeUp };
 enum class PbxEndReason { Acknowledged, Refused, NoAnswer, LinkLost };
 
+// "CheckIn", "CheckOut", "WakeUp", as the link's log names them.
 QString kindName(PbxSequenceKind kind);
-// "acknowledged", "refused", "no answer", "link lost".
+// "onaylandı", "reddedildi", "cevap gelmedi", "bağlantı koptu" (translated).
 QString endReasonText(PbxEndReason reason);
+// The readable form of received bytes for one log line: at most `limit` bytes, then the
+// count of what was cut.
+QString clippedReadable(const QByteArray &bytes, int limit = 512);
 
 // One command sequence: the texts of slots 1 to 4 (an empty slot ends it) and the values the
 // caller carries with it (reservation, room ...), handed back when it ends.
@@ -74,6 +83,8 @@ struct PbxSequenceEnd
     PbxSequenceKind kind = PbxSequenceKind::CheckIn;
     PbxEndReason reason = PbxEndReason::Acknowledged;
     QVariantMap values;
+    // It was the sequence on the line (not one waiting behind it) when it ended.
+    bool wasRunning = false;
 };
 
 // One item of what arrived, in order.
@@ -120,6 +131,9 @@ struct PbxTimings
     qint64 answerTimeoutMs = 3000; // wait for ACK/NAK after ENQ or a message
     qint64 busyDelayMs = 3000;     // after a NAK to ENQ, before ENQ again
     qint64 frameTimeoutMs = 3000;  // an STX not closed by then is dropped
+    // After a wait that went unanswered the line must stay quiet this long before the next
+    // ENQ: an answer that comes late is dropped then, never taken for the next step's.
+    qint64 guardMs = 1000;
     int maxFrameBytes = 512;
     int maxTries = 3; // silent or busy tries of one step; NAKs to one message
 };
@@ -183,7 +197,7 @@ public:
     void resetSlots() { m_slots.reset(); }
 
 private:
-    enum class Wait { None, EnqAnswer, MessageAnswer, BusyBackoff };
+    enum class Wait { None, EnqAnswer, MessageAnswer, BusyBackoff, Guard };
 
     void log(const QString &line);
     void startNext(qint64 now);
@@ -191,6 +205,8 @@ private:
     void onAck(qint64 now);
     void onNak(qint64 now);
     void onSilence(qint64 now);
+    void onGuardOver(qint64 now);
+    bool dropUnexpected(const char *what, qint64 now);
     void finish(PbxEndReason reason, qint64 now);
     void resetStep();
 

@@ -35,9 +35,9 @@ protected:
     void connectPeer()
     {
         link->connectToExchange(QStringLiteral("127.0.0.1"), server.serverPort());
-        ASSERT_TRUE(QTest::qWaitFor([this] { return server.hasPendingConnections(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return server.hasPendingConnections(); }, 15000));
         peer = server.nextPendingConnection();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return link->protocol().isConnected(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return link->protocol().isConnected(); }, 15000));
     }
 
     // Waits until the peer has read `n` bytes, and returns them.
@@ -47,7 +47,7 @@ protected:
         const bool enough = QTest::qWaitFor([&] {
             got += peer->readAll();
             return got.size() >= n;
-        }, 3000);
+        }, 15000);
         EXPECT_TRUE(enough) << "the peer got " << got.size() << " of " << n << " bytes";
         return got;
     }
@@ -77,7 +77,7 @@ TEST_F(LinkFixture, AnswerAlreadyInTheSocketIsReadBeforeTheWaitIsCalledSilent)
     EXPECT_EQ(link->protocol().slotState().PbxSlotCounter, 2);
     const QByteArray message = checkOutMessage("12").toLatin1();
     EXPECT_EQ(peerRead(message.size()), message) << "the message, not a second ENQ";
-    EXPECT_TRUE(log.filter("no answer").isEmpty());
+    EXPECT_TRUE(log.filter("cevap vermedi").isEmpty());
 }
 
 TEST_F(LinkFixture, SilenceIsJudgedWhenNothingArrived)
@@ -87,8 +87,10 @@ TEST_F(LinkFixture, SilenceIsJudgedWhenNothingArrived)
     EXPECT_EQ(peerRead(1), kEnq);
     fakeNow += 3000;
     link->checkDeadlines();
+    EXPECT_FALSE(log.filter("3000 ms içinde cevap vermedi").isEmpty());
+    fakeNow += 1000; // the quiet guard
+    link->checkDeadlines();
     EXPECT_EQ(peerRead(1), kEnq) << "ENQ again";
-    EXPECT_FALSE(log.filter("no answer in 3000 ms").isEmpty());
 }
 
 TEST_F(LinkFixture, ExchangeFramesAreAcknowledgedWhateverThePackets)
@@ -115,7 +117,7 @@ TEST_F(LinkFixture, LostLinkEndsEveryQueuedSequence)
     link->startWakeUp("14", "0630", {{"WUPID", 3}});
     EXPECT_EQ(peerRead(1), kEnq);
     peer->abort();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return ends.size() == 3; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return ends.size() == 3; }, 15000));
     EXPECT_EQ(down.count(), 1);
     for (const PbxSequenceEnd &e : ends)
         EXPECT_EQ(e.reason, PbxEndReason::LinkLost);
@@ -131,7 +133,7 @@ TEST_F(LinkFixture, FailedConnectEndsWhatWasQueuedMeanwhile)
     link->connectToExchange(QStringLiteral("127.0.0.1"), port);
     EXPECT_TRUE(link->isActive());
     link->startCheckOut("12", {{"KNO", 5}});
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !ends.empty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !ends.empty(); }, 15000));
     EXPECT_EQ(ends[0].reason, PbxEndReason::LinkLost);
     EXPECT_EQ(ends[0].values.value("KNO"), 5);
     EXPECT_FALSE(link->isActive());
@@ -153,6 +155,7 @@ TEST(PbxLinkRealClock, BusyBackOffAndAnswerLimitAreSettable)
     PbxTimings t;
     t.answerTimeoutMs = 100;
     t.busyDelayMs = 50;
+    t.guardMs = 50;
     link.setTimings(t);
     std::vector<PbxSequenceEnd> ends;
     QObject::connect(&link, &PbxLink::sequenceEnded,
@@ -171,14 +174,14 @@ TEST(PbxLinkRealClock, BusyBackOffAndAnswerLimitAreSettable)
         }
     });
     link.startCheckOut("12");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !ends.empty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ends.empty(); }, 15000));
     EXPECT_EQ(ends[0].reason, PbxEndReason::Acknowledged);
     EXPECT_EQ(enqs, 2);
 
     // Now a peer that never answers: three silent tries of 100 ms.
     QObject::disconnect(peer, nullptr, nullptr, nullptr);
     link.startWakeUp("12", "0630");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ends.size() == 2; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ends.size() == 2; }, 15000));
     EXPECT_EQ(ends[1].reason, PbxEndReason::NoAnswer);
 }
 

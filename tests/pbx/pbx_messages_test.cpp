@@ -2,6 +2,9 @@
 #include "pbx/pbx_protocol.h"
 #include "pbx_test_print.h"
 
+#include "nvtest.h"
+#include "platform/text/codec.h"
+
 #include <gtest/gtest.h>
 
 using namespace nv::pbx;
@@ -88,6 +91,64 @@ TEST(NameField, IsCutFoldedAndPaddedToTwentyOne)
         EXPECT_EQ(c.actual, c.expected);
         EXPECT_EQ(c.actual.size(), 21);
     }
+}
+
+// Names and extensions from the hotel's data: whatever they hold, every frame keeps its layout,
+// counted in bytes as it goes out, and holds nothing but printable characters of the code page.
+TEST(MessageLayout, KeepsItsBytesWhateverTheFieldsHold)
+{
+    const QString etx = QString(QChar(ETX));
+    struct Case
+    {
+        const char *what;
+        QString name;
+        QString extension;
+        QString expectName; // the name field
+        QString expectExtension;
+    };
+    const Case cases[] = {
+        {"line feed, tab and ETX in the name", QString("Ali\nVeli\tKaya") + etx + "X", "101",
+         "ALI VELI KAYA X      ", "  101"},
+        {"an emoji is one character, not two", QString::fromUtf8("Ali 😀 Veli"), "101",
+         "ALI   VELI           ", "  101"},
+        {"outside the code page", QString::fromUtf8("Zoë 中村"), "101",
+         QString::fromUtf8("ZOë                  "), "  101"},
+        {"ETX in the extension", "Ali", QString("10") + etx, "ALI                  ", "  10 "},
+        {"an emoji cut at the twentieth character",
+         QString::fromUtf8("ABCDEFGHIJKLMNOPQRS😀TU"), "7", "ABCDEFGHIJKLMNOPQRS  ", "    7"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(nameField(c.name), c.expectName);
+        EXPECT_EQ(rightAlignedExtension(c.extension), c.expectExtension);
+        const QByteArray in = nv::codec::toAnsi(checkInMessage(c.extension));
+        const QByteArray name = nv::codec::toAnsi(guestNameMessage(c.name, c.extension));
+        const QByteArray out = nv::codec::toAnsi(checkOutMessage(c.extension));
+        const QByteArray wake = nv::codec::toAnsi(wakeUpMessage("06\t0", c.extension));
+        EXPECT_EQ(in.size(), 12);
+        EXPECT_EQ(name.size(), 33);
+        EXPECT_EQ(out.size(), 12);
+        EXPECT_EQ(wake.size(), 14);
+        for (const QByteArray &frame : {in, name, out, wake}) {
+            EXPECT_EQ(frame.count(STX), 1) << frame.toStdString();
+            EXPECT_EQ(frame.count(ETX), 1) << frame.toStdString();
+            EXPECT_TRUE(frame.startsWith(STX) && frame.endsWith(ETX));
+            for (const char b : frame.mid(1, frame.size() - 2))
+                EXPECT_GE(uchar(b), 0x20) << "a control byte in " << frame.toStdString();
+        }
+    }
+}
+
+// With a code page of several bytes per character the name field is still 21 bytes.
+TEST(MessageLayout, CountsWidthsInBytesOfTheCodePage)
+{
+    nvtest::TempHome home;
+    home.writeFile("Deployment.ini", "[Codepages]\nAnsi=65001\n");
+    ASSERT_EQ(nv::codec::ansiCodePage(), 65001);
+    const QString e = QString::fromUtf8("é");
+    EXPECT_EQ(nameField(e.repeated(25)), e.repeated(10) + " ");
+    EXPECT_EQ(nv::codec::toAnsi(nameField(e.repeated(25))).size(), 21);
+    EXPECT_EQ(nv::codec::toAnsi(guestNameMessage(e.repeated(3), "12")).size(), 33);
 }
 
 TEST(FoldTurkishToAscii, MapsLettersAndLeavesTheRest)

@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <map>
+
 using namespace nv::pbx;
 
 namespace {
@@ -108,7 +110,7 @@ TEST(PbxProtocol, CheckInRunsToItsEndAndCarriesItsValues)
     EXPECT_EQ(h.ends[0].values, values);
     EXPECT_FALSE(h.p.hasQueued(PbxSequenceKind::CheckIn));
     EXPECT_FALSE(h.p.nextDeadline().has_value());
-    EXPECT_TRUE(h.logHas("ACK while no step waits, ignored"));
+    EXPECT_TRUE(h.logHas("Beklenmeyen ACK dikkate alınmadı"));
 }
 
 TEST(PbxProtocol, LogsWhatGoesOutAndWhatArrivesReadably)
@@ -177,7 +179,7 @@ TEST(PbxProtocol, BusyExchangeGetsEnqAgainAfterTheBackOff)
             EXPECT_EQ(h.takeSent(), "") << "no ENQ before the back-off";
             ASSERT_EQ(h.p.nextDeadline(), t + 3000);
             h.rx(kAck, t + 10); // nothing waits during the back-off
-            EXPECT_TRUE(h.logHas("ACK while no step waits, ignored"));
+            EXPECT_TRUE(h.logHas("Beklenmeyen ACK dikkate alınmadı"));
             h.tick(t + 2999);
             EXPECT_EQ(h.takeSent(), "");
             h.tick(t += 3000);
@@ -245,15 +247,14 @@ TEST(PbxProtocol, ThreeNaksToOneMessageEndRefusedAndTheNextStarts)
 
 // ---- silence ----
 
-TEST(PbxProtocol, SilenceGetsEnqAgainAndThreeSilentTriesGiveUp)
+TEST(PbxProtocol, SilenceGetsEnqAgainAfterAQuietGuardAndThreeSilentTriesGiveUp)
 {
     struct Case
     {
         const char *what;
         int acksBefore; // 0: silent after ENQ, 1: silent after the message
-        QByteArray resend;
     };
-    const Case cases[] = {{"after ENQ", 0, kEnq}, {"after the message", 1, kEnq}};
+    const Case cases[] = {{"after ENQ", 0}, {"after the message", 1}};
     for (const Case &c : cases) {
         Harness h;
         h.p.enqueueCheckOut("12", {}, 0);
@@ -266,15 +267,25 @@ TEST(PbxProtocol, SilenceGetsEnqAgainAndThreeSilentTriesGiveUp)
         h.tick(deadline - 1);
         EXPECT_EQ(h.takeSent(), "") << c.what;
         h.tick(deadline);
-        EXPECT_EQ(h.takeSent(), c.resend) << c.what;
+        EXPECT_EQ(h.takeSent(), "") << c.what << ": the line stays quiet for the guard";
         EXPECT_EQ(h.counter(), 1) << c.what;
-        h.tick(deadline + 3000);
+        EXPECT_EQ(h.p.nextDeadline(), deadline + 1000) << c.what;
+        h.tick(deadline + 999);
+        EXPECT_EQ(h.takeSent(), "") << c.what;
+        h.tick(deadline + 1000);
+        EXPECT_EQ(h.takeSent(), kEnq) << c.what;
+        h.tick(deadline + 4000);
+        h.tick(deadline + 5000);
         EXPECT_EQ(h.takeSent(), kEnq) << c.what;
         EXPECT_TRUE(h.ends.empty()) << c.what;
-        h.tick(deadline + 6000);
+        h.tick(deadline + 8000);
+        EXPECT_TRUE(h.ends.empty()) << c.what << ": the last silence has its guard too";
+        h.tick(deadline + 9000);
         EXPECT_EQ(h.takeSent(), "") << c.what;
         ASSERT_EQ(h.ends.size(), 1u) << c.what;
         EXPECT_EQ(h.ends[0].reason, PbxEndReason::NoAnswer) << c.what;
+        EXPECT_TRUE(h.logHas("Santral 3000 ms içinde cevap vermedi, 1000 ms sessizlikten "
+                             "sonra tekrar ENQ"));
     }
 }
 
@@ -284,9 +295,11 @@ TEST(PbxProtocol, BusyAndSilentTriesOfOneStepCountTogether)
     h.p.enqueueCheckOut("12", {}, 0);
     h.rx(kNak, 10);         // busy
     h.tick(3010);           // ENQ again
-    h.tick(6010);           // silent, ENQ again
+    h.tick(6010);           // silent
+    h.tick(7010);           // quiet guard over: ENQ again
     EXPECT_TRUE(h.ends.empty());
-    h.tick(9010);           // silent: third failed try
+    h.tick(10010);          // silent: third failed try
+    h.tick(11010);
     ASSERT_EQ(h.ends.size(), 1u);
     EXPECT_EQ(h.ends[0].reason, PbxEndReason::NoAnswer);
 }
@@ -295,15 +308,15 @@ TEST(PbxProtocol, AnAcknowledgedMessageStartsTheNextStepWithFreshTries)
 {
     Harness h;
     h.p.enqueueCheckIn("12", "A", {}, 0);
-    h.tick(3000);
-    h.tick(6000); // two silent tries of the first step
-    h.rx(kAck, 6100);
-    h.rx(kAck, 6200); // first message acknowledged
-    h.tick(9200);
-    h.tick(12200); // two silent tries of the second step
+    for (const qint64 t : {3000, 4000, 7000, 8000}) // two silent tries of the first step
+        h.tick(t);
+    h.rx(kAck, 8100);
+    h.rx(kAck, 8200); // first message acknowledged
+    for (const qint64 t : {11200, 12200, 15200, 16200}) // two silent tries of the second step
+        h.tick(t);
     EXPECT_TRUE(h.ends.empty());
-    h.rx(kAck, 12300);
-    h.rx(kAck, 12400);
+    h.rx(kAck, 16300);
+    h.rx(kAck, 16400);
     ASSERT_EQ(h.ends.size(), 1u);
     EXPECT_EQ(h.ends[0].reason, PbxEndReason::Acknowledged);
 }
@@ -330,8 +343,8 @@ TEST(PbxProtocol, AnswersReadWithTheOneThatMovedTheStepAreNotPairedWithIt)
         const char *logPart;
     };
     const Case cases[] = {
-        {kAck + kAck, kCheckOut12, "ACK while no step waits"},
-        {kAck + kNak, kCheckOut12, "NAK while no step waits"},
+        {kAck + kAck, kCheckOut12, "Beklenmeyen ACK"},
+        {kAck + kNak, kCheckOut12, "Beklenmeyen NAK"},
     };
     for (const Case &c : cases) {
         Harness h;
@@ -343,6 +356,182 @@ TEST(PbxProtocol, AnswersReadWithTheOneThatMovedTheStepAreNotPairedWithIt)
         EXPECT_TRUE(h.ends.empty());
         EXPECT_TRUE(h.logHas(c.logPart));
     }
+}
+
+// An exchange that answers each ENQ and each message it receives from a script of
+// (delay, answer) pairs, run against the protocol on the injected clock. It keeps its own view:
+// every message it got and the answer it gave it.
+class ScriptedExchange
+{
+public:
+    struct Answer
+    {
+        qint64 delayMs;
+        char byte; // ACK or NAK
+    };
+    struct Verdict
+    {
+        QByteArray message;
+        char answer;
+        qint64 at; // when the answer reached the program
+    };
+
+    ScriptedExchange(Harness &h, std::vector<Answer> script) : m_h(h), m_script(std::move(script))
+    {
+    }
+
+    // Runs until nothing is due any more or `until` is reached.
+    void run(qint64 until)
+    {
+        take(0);
+        while (true) {
+            const auto deadline = m_h.p.nextDeadline();
+            const bool answerFirst = !m_pending.empty()
+                                     && (!deadline || m_pending.begin()->first <= *deadline);
+            if (answerFirst) {
+                const auto [at, byte] = *m_pending.begin();
+                m_pending.erase(m_pending.begin());
+                if (at > until)
+                    return;
+                m_h.rx(QByteArray(1, byte), at);
+                take(at);
+            } else if (deadline && *deadline <= until) {
+                m_h.tick(*deadline);
+                take(*deadline);
+            } else {
+                return;
+            }
+        }
+    }
+
+    std::vector<Verdict> verdicts; // messages only, in order
+
+private:
+    // Reads what the program sent and schedules the scripted answers.
+    void take(qint64 now)
+    {
+        for (const char b : m_h.takeSent()) {
+            m_open += b;
+            if (b != ENQ && b != ETX)
+                continue;
+            const QByteArray got = m_open;
+            m_open.clear();
+            if (m_next >= m_script.size())
+                continue; // out of answers: silent
+            const Answer a = m_script[m_next++];
+            m_pending.emplace(now + a.delayMs, a.byte);
+            if (got != kEnq)
+                verdicts.push_back({got, a.byte, now + a.delayMs});
+        }
+    }
+
+    Harness &m_h;
+    std::vector<Answer> m_script;
+    size_t m_next = 0;
+    std::multimap<qint64, char> m_pending;
+    QByteArray m_open;
+};
+
+// The soak's timings: answers in time at 2.9 s and late at 3.3 s. A late answer is never taken
+// for the next step's, and a sequence ends "acknowledged" only on an in-time ACK to its last
+// message.
+TEST(PbxProtocol, LateAnswersAreDroppedAndNeverCreditedToTheNextStep)
+{
+    constexpr qint64 inTime = 2900;
+    constexpr qint64 late = 3300;
+    struct Case
+    {
+        const char *what;
+        PbxSequence sequence;
+        std::vector<ScriptedExchange::Answer> script;
+        PbxEndReason end;
+        int messagesSeen; // messages that reached the exchange
+    };
+    const Case cases[] = {
+        {"every answer at 2.9 s", wakeUpSequence("12", "0630"),
+         {{inTime, ACK}, {inTime, ACK}}, PbxEndReason::Acknowledged, 1},
+        {"every answer at 3.3 s", wakeUpSequence("12", "0630"),
+         {{late, ACK}, {late, ACK}, {late, ACK}}, PbxEndReason::NoAnswer, 0},
+        // The ENQ is answered late, the next in time; the wake-up is refused late, then
+        // acknowledged: the late NAK is not read as anything.
+        {"a refusal that came late", wakeUpSequence("12", "0630"),
+         {{late, ACK}, {inTime, ACK}, {late, NAK}, {inTime, ACK}, {inTime, ACK}},
+         PbxEndReason::Acknowledged, 2},
+        // The same, but the exchange refuses every wake-up: never "acknowledged".
+        {"refused, late and in time", wakeUpSequence("12", "0630"),
+         {{late, ACK}, {inTime, ACK}, {late, NAK}, {inTime, ACK}, {inTime, NAK}, {inTime, ACK},
+          {inTime, NAK}, {inTime, ACK}, {inTime, NAK}},
+         PbxEndReason::Refused, 4},
+        // The ENQ before the name is answered late: the name goes out after a fresh ENQ, and
+        // the check-in ends when the exchange acknowledged the name itself.
+        {"a check-in whose second ENQ is answered late", checkInSequence("12", "A"),
+         {{inTime, ACK}, {inTime, ACK}, {late, ACK}, {inTime, ACK}, {inTime, ACK}},
+         PbxEndReason::Acknowledged, 2},
+        {"a check-in whose name is answered late every time", checkInSequence("12", "A"),
+         {{inTime, ACK}, {inTime, ACK}, {inTime, ACK}, {late, ACK}, {inTime, ACK}, {late, ACK},
+          {inTime, ACK}, {late, ACK}},
+         PbxEndReason::NoAnswer, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        ScriptedExchange exchange(h, c.script);
+        h.p.enqueue(c.sequence, 0);
+        exchange.run(120000);
+        ASSERT_EQ(h.ends.size(), 1u);
+        EXPECT_EQ(h.ends[0].reason, c.end);
+        EXPECT_EQ(int(exchange.verdicts.size()), c.messagesSeen);
+        if (c.end == PbxEndReason::Acknowledged) {
+            // The exchange's last word on the last message was an ACK that came in time.
+            const QByteArray last = c.sequence.slotTexts[c.sequence.slotTexts[3].isEmpty() ? 1 : 3]
+                                        .toLatin1();
+            ASSERT_FALSE(exchange.verdicts.empty());
+            EXPECT_EQ(exchange.verdicts.back().message, last);
+            EXPECT_EQ(exchange.verdicts.back().answer, ACK);
+        }
+        const bool anyLate = std::any_of(c.script.begin(), c.script.end(),
+                                         [](const auto &a) { return a.delayMs > 3000; });
+        EXPECT_EQ(h.logHas("Geç gelen"), anyLate);
+    }
+}
+
+TEST(PbxProtocol, ALateAnswerRestartsTheQuietGuard)
+{
+    Harness h;
+    h.p.enqueueCheckOut("12", {}, 0);
+    h.takeSent();
+    h.tick(3000); // silent
+    h.rx(kAck, 3300);
+    EXPECT_TRUE(h.logHas("Geç gelen ACK dikkate alınmadı"));
+    EXPECT_EQ(h.p.nextDeadline(), 4300);
+    h.rx(kNak, 4200);
+    EXPECT_EQ(h.p.nextDeadline(), 5200);
+    h.tick(5199);
+    EXPECT_EQ(h.takeSent(), "");
+    h.tick(5200);
+    EXPECT_EQ(h.takeSent(), kEnq);
+    EXPECT_EQ(h.counter(), 1);
+}
+
+// After a sequence gave up on silence, the next one starts only once the line was quiet.
+TEST(PbxProtocol, TheNextSequenceWaitsForTheGuardOfTheOneThatGaveUp)
+{
+    PbxTimings t;
+    t.maxTries = 1;
+    Harness h(t);
+    h.p.enqueueCheckOut("12", {}, 0);
+    h.p.enqueueWakeUp("12", "0630", {}, 0);
+    h.takeSent();
+    h.tick(3000);
+    h.rx(kAck, 3500); // the late answer to the check-out's ENQ
+    EXPECT_TRUE(h.ends.empty());
+    EXPECT_EQ(h.takeSent(), "");
+    h.tick(4500);
+    ASSERT_EQ(h.ends.size(), 1u);
+    EXPECT_EQ(h.ends[0].reason, PbxEndReason::NoAnswer);
+    EXPECT_EQ(h.takeSent(), kEnq) << "the wake-up's ENQ";
+    h.rx(kAck, 4600);
+    EXPECT_EQ(h.takeSent(), kWakeUp12);
 }
 
 // ---- framing ----
@@ -393,19 +582,19 @@ INSTANTIATE_TEST_SUITE_P(
                     {"\x02" "A\x03\x02" "B\x03" "\x05"}, 3, {"\x02" "A\x03", "\x02" "B\x03"}, ""},
         FramingCase{"ENQ split from its frame", {kEnq, "\x02" "A", "\x03"}, 2,
                     {"\x02" "A\x03"}, ""},
-        FramingCase{"ACK with no step", {kAck}, 0, {}, "ACK while no step waits, ignored"},
-        FramingCase{"NAK with no step", {kNak}, 0, {}, "NAK while no step waits, ignored"},
+        FramingCase{"ACK with no step", {kAck}, 0, {}, "Beklenmeyen ACK dikkate alınmadı"},
+        FramingCase{"NAK with no step", {kNak}, 0, {}, "Beklenmeyen NAK dikkate alınmadı"},
         FramingCase{"ACK and character 0", {QByteArray("\x06\x00", 2)}, 0, {},
-                    "ACK while no step waits"},
+                    "Beklenmeyen ACK"},
         FramingCase{"character 0 alone", {QByteArray(1, '\0')}, 0, {}, ""},
-        FramingCase{"lone ETX", {"\x03"}, 0, {}, "dropped outside a frame: <ETX>"},
-        FramingCase{"CR LF", {"\r\n"}, 0, {}, "dropped outside a frame: <CR><LF>"},
+        FramingCase{"lone ETX", {"\x03"}, 0, {}, "Çerçeve dışında gelen atıldı: <ETX>"},
+        FramingCase{"CR LF", {"\r\n"}, 0, {}, "Çerçeve dışında gelen atıldı: <CR><LF>"},
         FramingCase{"text around a frame", {"ab\x02" "C\x03" "d"}, 1, {"\x02" "C\x03"},
-                    "dropped outside a frame: ab"},
+                    "Çerçeve dışında gelen atıldı: ab"},
         FramingCase{"frame cut by ENQ", {"\x02" "AB\x05"}, 1, {},
-                    "unfinished frame dropped: <STX>AB"},
+                    "Yarım kalan çerçeve atıldı: <STX>AB"},
         FramingCase{"frame cut by STX", {"\x02" "AB", "\x02" "C\x03"}, 1, {"\x02" "C\x03"},
-                    "unfinished frame dropped: <STX>AB"}));
+                    "Yarım kalan çerçeve atıldı: <STX>AB"}));
 
 TEST(PbxProtocol, ReceivedChunkIsLoggedWhole)
 {
@@ -413,6 +602,20 @@ TEST(PbxProtocol, ReceivedChunkIsLoggedWhole)
     h.rx("\x02" "A\r\x03\x05", 1);
     ASSERT_FALSE(h.log.isEmpty());
     EXPECT_EQ(h.log.first(), QString("[S]<STX>A<CR><ETX>") + QChar(ENQ));
+}
+
+// A chatty or broken exchange cannot fill the log with one endless line.
+TEST(PbxProtocol, LogsAtMost512BytesOfAReceivedChunkPerLine)
+{
+    Harness h;
+    h.rx(QByteArray(2000, 'x'), 1);
+    ASSERT_GE(h.log.size(), 2);
+    const QString cut = QString(512, u'x') + " ...(1488 bayt kesildi)";
+    EXPECT_EQ(h.log[0], "[S]" + cut);
+    EXPECT_EQ(h.log[1], QString::fromUtf8("Çerçeve dışında gelen atıldı: ") + cut);
+    h.log.clear();
+    h.rx(QByteArray(512, 'y'), 2);
+    EXPECT_EQ(h.log[0], "[S]" + QString(512, u'y'));
 }
 
 TEST(PbxProtocol, GluedAckAndFrameMoveTheStepAndAnswerTheFrame)
@@ -446,13 +649,13 @@ TEST(PbxProtocol, FrameNotClosedInTimeIsDropped)
     EXPECT_EQ(h.p.nextDeadline(), 3100);
     h.tick(3099);
     h.rx("1", 3099);
-    EXPECT_TRUE(h.log.filter("not closed").isEmpty());
+    EXPECT_TRUE(h.log.filter("kapanmayan").isEmpty());
     h.tick(3100);
-    EXPECT_TRUE(h.logHas("frame not closed in 3000 ms dropped: <STX>STS1"));
+    EXPECT_TRUE(h.logHas("3000 ms içinde kapanmayan çerçeve atıldı: <STX>STS1"));
     EXPECT_FALSE(h.p.nextDeadline().has_value());
     h.rx("\x03", 3200);
     EXPECT_EQ(h.takeSent(), "") << "the late ETX is outside a frame";
-    EXPECT_TRUE(h.logHas("dropped outside a frame: <ETX>"));
+    EXPECT_TRUE(h.logHas("Çerçeve dışında gelen atıldı: <ETX>"));
 }
 
 TEST(PbxProtocol, FramesLongerThan512BytesAreDropped)
@@ -469,8 +672,8 @@ TEST(PbxProtocol, FramesLongerThan512BytesAreDropped)
         h.rx(frame.mid(300), 2);
         EXPECT_EQ(h.takeSent(), c.answered ? kAck : "") << c.total;
         EXPECT_EQ(h.frames.size(), c.answered ? 1 : 0) << c.total;
-        EXPECT_EQ(h.logHas("longer than 512 bytes dropped"), !c.answered) << c.total;
-        EXPECT_FALSE(h.logHas("outside a frame")) << "its tail is dropped with it";
+        EXPECT_EQ(h.logHas("512 bayttan uzun çerçeve atıldı"), !c.answered) << c.total;
+        EXPECT_FALSE(h.logHas("Çerçeve dışında")) << "its tail is dropped with it";
         h.rx(kEnq, 3);
         EXPECT_EQ(h.takeSent(), kAck) << "the framer goes on";
     }

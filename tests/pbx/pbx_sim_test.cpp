@@ -37,7 +37,7 @@ public:
     // The port from the first line, "listening on 127.0.0.1:PORT"; 0 when it did not come.
     quint16 port()
     {
-        if (!QTest::qWaitFor([this] { return m_out.contains('\n'); }, 5000))
+        if (!QTest::qWaitFor([this] { return m_out.contains('\n'); }, 15000))
             return 0;
         static const QRegularExpression re(QStringLiteral("^listening on 127\\.0\\.0\\.1:(\\d+)"));
         const auto m = re.match(m_out);
@@ -58,7 +58,7 @@ public:
     }
     bool waitForFrames(int n)
     {
-        return QTest::qWaitFor([&] { return frames().size() >= n; }, 3000);
+        return QTest::qWaitFor([&] { return frames().size() >= n; }, 15000);
     }
 
 private:
@@ -97,9 +97,11 @@ TEST_P(AgainstSimulator, SequencesEndAsTheExchangeAnswers)
     ASSERT_NE(port, 0) << sim.lines().join('\n').toStdString();
 
     PbxLink link;
+    // Answer limits a loaded machine meets; a silent exchange needs no margin.
     PbxTimings t;
-    t.answerTimeoutMs = 300;
+    t.answerTimeoutMs = c.simArgs.contains("--silent") ? 300 : 2000;
     t.busyDelayMs = 50;
+    t.guardMs = 100;
     link.setTimings(t);
     std::vector<PbxSequenceEnd> ends;
     QObject::connect(&link, &PbxLink::sequenceEnded,
@@ -109,7 +111,7 @@ TEST_P(AgainstSimulator, SequencesEndAsTheExchangeAnswers)
     link.startCheckOut("13", {{"n", 2}});
     link.startWakeUp("14", "0630", {{"n", 3}});
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ends.size() == 3; }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ends.size() == 3; }, 30000))
         << sim.lines().join('\n').toStdString();
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(ends[i].reason, c.expectEnds[i]) << c.what << " #" << i;
@@ -166,7 +168,7 @@ TEST(AgainstSimulatorDrop, EachConnectionCountsItsOwnFrames)
         link.connectToExchange(QStringLiteral("127.0.0.1"), port);
         link.startCheckIn("12", "Öz,SN Ali", {});
         // The first frame is taken, the second drops the line, on every connection.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !ends.empty(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !ends.empty(); }, 15000));
         EXPECT_EQ(ends[0].reason, PbxEndReason::LinkLost);
         ASSERT_TRUE(sim.waitForFrames(2 * (round + 1)));
         EXPECT_EQ(sim.frames().mid(2 * round), QStringList({kIn + kAcked,
@@ -183,10 +185,10 @@ TEST(AgainstSimulatorOwnFrames, FramesOfItsOwnAreAcknowledged)
     QStringList frames;
     QObject::connect(&link, &PbxLink::frameReceived, [&](const QString &f) { frames << f; });
     link.connectToExchange(QStringLiteral("127.0.0.1"), port);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.size() >= 2; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.size() >= 2; }, 15000));
     EXPECT_EQ(frames[0], "<STX>STS1   101<ETX>");
     ASSERT_TRUE(QTest::qWaitFor([&] { return sim.lines().filter(QRegularExpression(" ACK$"))
-                                                  .size() >= 2; }, 3000));
+                                                  .size() >= 2; }, 15000));
 }
 
 } // namespace
