@@ -2,6 +2,8 @@
 
 #include "core/sql_helpers.h"
 
+#include <QStringList>
+
 namespace nv::pbx::linksql {
 
 namespace {
@@ -9,13 +11,29 @@ namespace {
 const QString kRoomsWithExtension =
     QStringLiteral("(SELECT YERI FROM ICHAT WHERE KODU <> '')");
 
-// A reservation R, checked in as SC, whose check-out the check-out search finds: it left the
-// house (DURUM other than 'I') or was taken off the exchange (SANTRAL 0).
-QString checkOutDue(const QString &r, const QString &sc)
+// A reservation R that is to be at the exchange: in house, with a room, not taken off.
+// Written out rather than COALESCE(SANTRAL, 1) = 1, so that PostgreSQL's planner sees that most
+// in-house guests pass it.
+QString toBeCheckedIn(const QString &r)
 {
-    return QStringLiteral("%1.ODA > 0 AND (COALESCE(%1.DURUM, '') <> 'I' "
-                          "OR COALESCE(%1.SANTRAL, 1) = 0) AND %2.ODANO IN %3")
-        .arg(r, sc, kRoomsWithExtension);
+    return QStringLiteral("%1.ODA > 0 AND %1.DURUM = 'I' "
+                          "AND (%1.SANTRAL IS NULL OR %1.SANTRAL = 1)")
+        .arg(r);
+}
+
+// A reservation R, checked in, whose check-out is due: it left the house (DURUM other than
+// 'I'), was taken off the exchange (SANTRAL 0) or lost its room (ODA 0).
+QString checkOutDue(const QString &r)
+{
+    return QStringLiteral("(COALESCE(%1.ODA, 0) <= 0 OR COALESCE(%1.DURUM, '') <> 'I' "
+                          "OR COALESCE(%1.SANTRAL, 1) = 0)")
+        .arg(r);
+}
+
+// No unsettled command for the reservation `kno`.
+QString noCommandFor(const QString &kno)
+{
+    return QStringLiteral("NOT EXISTS (SELECT 1 FROM SANTRALKOMUT J WHERE J.KNO = %1)").arg(kno);
 }
 } // namespace
 
@@ -24,39 +42,49 @@ QString checkInSearch()
     return QStringLiteral(
                "SELECT RES.ODANO, RES.CITARIHI, RES.COUTTARIHI, RES.KNO, RES.MADI1, "
                "RES.MUYRUK1, RES.MID1, COALESCE(RES.CCTYPE, '') AS VIP FROM RES "
-               "WHERE RES.ODA > 0 AND RES.DURUM = 'I' "
-               // Written out rather than COALESCE(SANTRAL, 1) = 1, so that PostgreSQL's
-               // planner sees that most in-house guests pass it.
-               "AND (RES.SANTRAL IS NULL OR RES.SANTRAL = 1) "
-               "AND RES.ODANO IN %1 "
+               "WHERE %1 AND RES.ODANO IN %2 "
                "AND NOT EXISTS (SELECT 1 FROM SANTRALCIN WHERE SANTRALCIN.KNO = RES.KNO) "
+               "AND NOT EXISTS (SELECT 1 FROM SANTRALKOMUT J "
+               "WHERE J.KNO = RES.KNO OR J.ODANO = RES.ODANO) "
                // The room's other reservation is read by its key in a scalar subquery, which
-               // the planners cannot turn into a join over the whole history of RES.
+               // the planners cannot turn into a join over the whole history of RES; one that
+               // is gone from RES counts as leaving.
                "AND NOT EXISTS (SELECT 1 FROM SANTRALCIN SC "
                "WHERE SC.ODANO = RES.ODANO AND SC.KNO <> RES.KNO "
-               "AND COALESCE((SELECT CASE WHEN (%2) OR R.ODANO <> SC.ODANO THEN 1 ELSE 0 END "
-               "FROM RES R WHERE R.KNO = SC.KNO), 0) = 1) "
+               "AND COALESCE((SELECT CASE WHEN %3 OR R.ODANO <> SC.ODANO THEN 1 ELSE 0 END "
+               "FROM RES R WHERE R.KNO = SC.KNO), 1) = 1) "
                "LIMIT 1")
-        .arg(kRoomsWithExtension, checkOutDue(QStringLiteral("R"), QStringLiteral("SC")));
+        .arg(toBeCheckedIn(QStringLiteral("RES")), kRoomsWithExtension,
+             checkOutDue(QStringLiteral("R")));
 }
 
 QString checkOutSearch()
 {
-    return QStringLiteral("SELECT SC.ODANO, SC.KNO FROM SANTRALCIN SC CROSS JOIN RES "
-                          "WHERE RES.KNO = SC.KNO AND %1 LIMIT 1")
-        .arg(checkOutDue(QStringLiteral("RES"), QStringLiteral("SC")));
+    return QStringLiteral("SELECT SC.ODANO, SC.KNO FROM SANTRALCIN SC "
+                          "LEFT JOIN RES ON RES.KNO = SC.KNO "
+                          "WHERE SC.ODANO IN %1 AND (RES.KNO IS NULL OR %2) AND %3 LIMIT 1")
+        .arg(kRoomsWithExtension, checkOutDue(QStringLiteral("RES")),
+             noCommandFor(QStringLiteral("SC.KNO")));
 }
 
 QString roomMoveSearch()
 {
     return QStringLiteral(
-        "SELECT RES.ODANO AS YENIODANO, RES.CITARIHI, RES.COUTTARIHI, RES.KNO, RES.MADI1, "
-        "COALESCE(RES.CCTYPE, '') AS VIP, SC.ODANO FROM SANTRALCIN SC CROSS JOIN RES "
-        "WHERE RES.KNO = SC.KNO AND RES.ODANO <> SC.ODANO LIMIT 1");
+               "SELECT RES.ODANO AS YENIODANO, RES.CITARIHI, RES.COUTTARIHI, RES.KNO, RES.MADI1, "
+               "COALESCE(RES.CCTYPE, '') AS VIP, SC.ODANO FROM SANTRALCIN SC CROSS JOIN RES "
+               "WHERE RES.KNO = SC.KNO AND RES.ODANO <> SC.ODANO AND %1 LIMIT 1")
+        .arg(noCommandFor(QStringLiteral("SC.KNO")));
 }
 
-QString wakeUpSearch(const QDate &today)
+QString wakeUpSearch(const QDate &today, const QList<qint64> &skip)
 {
+    QString leftOut;
+    if (!skip.isEmpty()) {
+        QStringList ids;
+        for (const qint64 id : skip)
+            ids << QString::number(id);
+        leftOut = QStringLiteral(" AND WAKEUP.WUPID NOT IN (%1)").arg(ids.join(u','));
+    }
     // A range of the day, so that a date stored with a time of day still counts.
     return QStringLiteral(
                "SELECT RES.ODANO, RES.CITARIHI, RES.COUTTARIHI, RES.KNO, RES.MADI1, "
@@ -64,9 +92,9 @@ QString wakeUpSearch(const QDate &today)
                "COALESCE(RES.CCTYPE, '') AS VIP FROM WAKEUP CROSS JOIN RES "
                "WHERE RES.DURUM = 'I' AND RES.ODANO = WAKEUP.ODANO "
                "AND WAKEUP.TARIH >= %1 AND WAKEUP.TARIH < %2 "
-               "AND WAKEUP.STATU = 1 AND WAKEUP.ODANO IN %3 LIMIT 1")
+               "AND WAKEUP.STATU = 1 AND WAKEUP.ODANO IN %3%4 LIMIT 1")
         .arg(core::DateSqlLiteral(today), core::DateSqlLiteral(today.addDays(1)),
-             kRoomsWithExtension);
+             kRoomsWithExtension, leftOut);
 }
 
 QString extensionLookup(const QString &room)
@@ -81,6 +109,35 @@ QString guestNameQuery(qint64 reservation)
     return QStringLiteral("SELECT COALESCE(KTIPI, 'SN') AS UNVAN, SOYAD, AD FROM REZKISI "
                           "WHERE KNO = %1 ORDER BY SIRA LIMIT 1")
         .arg(core::SqlQuote(QString::number(reservation)));
+}
+
+QString stayingGuestLookup(const QString &room, qint64 leaving)
+{
+    return QStringLiteral("SELECT SC.KNO FROM SANTRALCIN SC CROSS JOIN RES "
+                          "WHERE RES.KNO = SC.KNO AND SC.ODANO = %1 AND SC.KNO <> %2 "
+                          "AND RES.ODANO = SC.ODANO AND NOT %3 ORDER BY SC.KNO DESC LIMIT 1")
+        .arg(core::SqlQuote(room), QString::number(leaving), checkOutDue(QStringLiteral("RES")));
+}
+
+QString unsettledCommands()
+{
+    return QStringLiteral("SELECT J.KNO, J.ODANO, J.KOMUT, RES.MADI1, "
+                          "CASE WHEN %1 AND RES.ODANO = J.ODANO AND J.ODANO IN %2 "
+                          "THEN 1 ELSE 0 END AS KALIYOR "
+                          "FROM SANTRALKOMUT J LEFT JOIN RES ON RES.KNO = J.KNO ORDER BY J.KNO")
+        .arg(toBeCheckedIn(QStringLiteral("RES")), kRoomsWithExtension);
+}
+
+QString writeCommand()
+{
+    return QStringLiteral("INSERT INTO SANTRALKOMUT (KNO, ODANO, KOMUT) "
+                          "VALUES (:KNO, :ODANO, :KOMUT) ON CONFLICT (KNO) DO UPDATE SET "
+                          "ODANO = excluded.ODANO, KOMUT = excluded.KOMUT");
+}
+
+QString clearCommand()
+{
+    return QStringLiteral("DELETE FROM SANTRALKOMUT WHERE KNO = :KNO");
 }
 
 QString recordCheckIn()
@@ -98,7 +155,9 @@ QString recordCheckOut()
 
 QString recordWakeUp()
 {
-    return QStringLiteral("UPDATE WAKEUP SET STATU = 0 WHERE WUPID = :WUPID");
+    // Only the call as it went out: one whose time or day changed meanwhile stays due.
+    return QStringLiteral("UPDATE WAKEUP SET STATU = 0 WHERE WUPID = :WUPID "
+                          "AND TARIH = :TARIH AND SAAT = :SAAT");
 }
 
 } // namespace nv::pbx::linksql

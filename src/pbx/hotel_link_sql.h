@@ -2,31 +2,48 @@
 // The statements of the exchange link's poll: the searches of the hotel database and the
 // statements that record what the exchange took. One text serves both back ends.
 //
-// The check-out and room-move searches start from SANTRALCIN (a CROSS JOIN keeps that order on
-// SQLite), so their cost follows the number of guests checked in, not the length of RES.
+// The check-out and room-move searches start from SANTRALCIN (a CROSS JOIN or LEFT JOIN keeps
+// that order on SQLite), so their cost follows the number of guests checked in, not the length
+// of RES. A reservation with a row in SANTRALKOMUT (a command whose outcome is not recorded
+// yet) is left to the resolution of that command and found by no search.
 #include <QDate>
+#include <QList>
 #include <QString>
 
 namespace nv::pbx::linksql {
 
 // In-house reservations of rooms with an extension, not checked in yet. A room is left out
-// while SANTRALCIN holds another reservation of it whose check-out is due, so that the old
-// guest's check-out goes before the new guest's check-in.
+// while SANTRALCIN holds another reservation of it whose check-out is due, or while a command
+// for another reservation of it is unsettled, so that the old guest's check-out goes before the
+// new guest's check-in.
 QString checkInSearch();
-// Reservations checked in at the exchange that left the house or were taken off it.
+// Reservations checked in at the exchange that left the house, were taken off it, lost their
+// room (ODA 0) or were deleted from RES.
 QString checkOutSearch();
 // Reservations checked in at the exchange whose room changed; ODANO is the recorded room,
 // YENIODANO the new one.
 QString roomMoveSearch();
-// Wake-up calls of `today` still to be sent for in-house rooms with an extension.
-QString wakeUpSearch(const QDate &today);
+// Wake-up calls of `today` still to be sent for in-house rooms with an extension, leaving out
+// the calls in `skip` (sent, and waiting to be recorded).
+QString wakeUpSearch(const QDate &today, const QList<qint64> &skip = {});
 
 // The extension of a room (first column of the first row).
 QString extensionLookup(const QString &room);
 // The first guest of a reservation: UNVAN, SOYAD, AD.
 QString guestNameQuery(qint64 reservation);
+// Another reservation recorded in `room` whose guest stays there (KNO, newest first).
+QString stayingGuestLookup(const QString &room, qint64 leaving);
 
-// Recording statements, with bound :KNO, :ODANO, :MADI / :KNO / :WUPID.
+// The unsettled commands: KNO, ODANO, KOMUT, MADI1 and KALIYOR (1 when the reservation is in
+// house in that room, which has an extension).
+QString unsettledCommands();
+
+// Statements with bound values.
+// :KNO, :ODANO, :KOMUT: the command about to be sent.
+QString writeCommand();
+// :KNO: the command's outcome is recorded.
+QString clearCommand();
+// :KNO, :ODANO, :MADI / :KNO / :WUPID, :TARIH, :SAAT (the date and time that went out).
 QString recordCheckIn();
 QString recordCheckOut();
 QString recordWakeUp();

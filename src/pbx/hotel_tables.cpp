@@ -65,15 +65,27 @@ const core::TableDef &SantralCinTable()
     return table;
 }
 
+const core::TableDef &SantralKomutTable()
+{
+    static const core::TableDef table = {
+        QStringLiteral("SANTRALKOMUT"),
+        {{"KNO", FieldKind::Integer, 0, true},
+         {"ODANO", FieldKind::WideString, kRoom},
+         {"KOMUT", FieldKind::WideString, 4}},
+        {"KNO"},
+        {}};
+    return table;
+}
+
 void EnsureSantralCin(db::Connection &connection)
 {
-    core::CreateMissingTables(connection, {SantralCinTable()});
+    core::CreateMissingTables(connection, {SantralCinTable(), SantralKomutTable()});
 }
 
 void CreateHotelTables(db::Connection &connection)
 {
     QList<core::TableDef> all = HotelTables();
-    all << SantralCinTable();
+    all << SantralCinTable() << SantralKomutTable();
     core::CreateMissingTables(connection, all);
 }
 

@@ -10,10 +10,15 @@ namespace nv::pbx {
 const QList<core::TableDef> &HotelTables();
 // SANTRALCIN: KNO (key), ODANO, MADI.
 const core::TableDef &SantralCinTable();
+// SANTRALKOMUT: the check-ins and check-outs sent (or about to be sent) to the exchange whose
+// outcome is not recorded yet: KNO (key), ODANO (the room the command is for), KOMUT ("CHK1" or
+// "CHK0"). Written before the first ENQ and cleared with the recording, so that a stop in
+// between is resolved at the next start. Only this program reads it.
+const core::TableDef &SantralKomutTable();
 
-// Creates SANTRALCIN when it is missing.
+// Creates SANTRALCIN and SANTRALKOMUT when they are missing.
 void EnsureSantralCin(db::Connection &connection);
-// Creates the missing hotel tables and SANTRALCIN (demo data, tests, benchmark).
+// Creates the missing hotel tables, SANTRALCIN and SANTRALKOMUT (demo data, tests, benchmark).
 void CreateHotelTables(db::Connection &connection);
 
 } // namespace nv::pbx

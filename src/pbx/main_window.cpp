@@ -7,6 +7,9 @@
 #include "core/sql_helpers.h"
 #include "pbx/hotel_link_sql.h"
 #include "pbx/hotel_tables.h"
+#include "core/translate.h"
+#include "platform/app_folder.h"
+#include "platform/db/dataset.h"
 #include "platform/deployment.h"
 #include "platform/error.h"
 #include "platform/text/formats.h"
@@ -16,10 +19,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -40,6 +43,9 @@ const QString kPortKey = QStringLiteral("MiTEL Santral Port");
 const QString kWakeUpFormatKey = QStringLiteral("WakeUp Komut Saat Formati");
 const QString kDefaultPort = QStringLiteral("15374");
 const QString kNotConnected = QStringLiteral("Santrale Bağlanılamadı. Hata:");
+
+// The lock file that keeps a second instance on the same program folder off the exchange.
+const QString kLockFile = QStringLiteral("Santral.lck");
 
 constexpr int kMaxLogLines = 200;
 // A connect that has not gone through by then is given up and tried again.
@@ -74,37 +80,6 @@ private:
     int m_saved = 0;
 };
 
-// On SQLite a statement that waits for another writer's lock waits the connection's busy
-// time-out (the connect time-out): a recording waits only the poll's own time-out.
-class ScopedBusyTimeout
-{
-public:
-    explicit ScopedBusyTimeout(int seconds) : m_connection(mainConnection())
-    {
-        if (!m_connection || m_connection->dialect().isPostgres() || !m_connection->isOpen())
-            return;
-        QSqlQuery q(m_connection->qsql());
-        if (q.exec(QStringLiteral("PRAGMA busy_timeout")) && q.next()) {
-            m_saved = q.value(0).toInt();
-            m_set = QSqlQuery(m_connection->qsql())
-                        .exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(seconds * 1000));
-        }
-    }
-    ~ScopedBusyTimeout()
-    {
-        if (m_set && m_connection && m_connection->isOpen())
-            QSqlQuery(m_connection->qsql())
-                .exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(m_saved));
-    }
-    ScopedBusyTimeout(const ScopedBusyTimeout &) = delete;
-    ScopedBusyTimeout &operator=(const ScopedBusyTimeout &) = delete;
-
-private:
-    QPointer<db::Connection> m_connection;
-    int m_saved = 0;
-    bool m_set = false;
-};
-
 bool hasRow(core::TDDSet *dataset)
 {
     return dataset && dataset->isActive() && !dataset->eof();
@@ -117,9 +92,15 @@ core::TFSDM &dataModule()
     return *core::FSDM;
 }
 
+QString translated(const QString &text)
+{
+    return core::Translate(text);
+}
+
 } // namespace
 
-TFMain::TFMain(QWidget *parent) : QMainWindow(parent)
+TFMain::TFMain(QWidget *parent)
+    : QMainWindow(parent), m_records([this](const QString &line) { LogKayit(line); })
 {
     FMain = this;
     buildComponents();
@@ -148,8 +129,6 @@ TFMain::TFMain(QWidget *parent) : QMainWindow(parent)
     });
     m_previousStatusHook = std::exchange(
         core::hooks().showStatus, [this](const QString &text) { SB->showMessage(text); });
-
-    m_recorder = std::make_unique<core::TDDSet>();
 }
 
 TFMain::~TFMain()
@@ -213,6 +192,8 @@ void TFMain::buildComponents()
     mmLog->setObjectName(QStringLiteral("mmLog"));
     mmLog->setReadOnly(true);
     mmLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Every line logged would stay in the undo history: about 0.25 kB a line, for ever.
+    mmLog->setUndoRedoEnabled(false);
     fill->addWidget(mmLog);
     column->addWidget(Panel2, 1);
     setCentralWidget(central);
@@ -242,6 +223,12 @@ int TFMain::pollInterval() const
 void TFMain::setClock(Clock clock)
 {
     m_clock = std::move(clock);
+}
+
+void TFMain::setStatementTimeout(int seconds)
+{
+    m_statementTimeout = seconds;
+    m_records.setStatementTimeout(seconds);
 }
 
 void TFMain::setLinkTimings(const PbxTimings &timings)
@@ -292,6 +279,8 @@ void TFMain::FormShow()
         LogKayit(exceptionText(e));
     }
     ServerCmd->resetSlots();
+    if (!takeProgramFolder())
+        return;
     try {
         ensureSantralCin();
     } catch (const std::exception &e) {
@@ -300,12 +289,46 @@ void TFMain::FormShow()
     tmGonder->start();
 }
 
+bool TFMain::takeProgramFolder()
+{
+    if (m_lock)
+        return true;
+    auto lock = std::make_unique<QLockFile>(programPath(kLockFile));
+    // Only a lock whose process is gone is stale, however old it is.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        m_lock = std::move(lock);
+        return true;
+    }
+    qint64 pid = 0;
+    QString host, application;
+    lock->getLockInfo(&pid, &host, &application);
+    const QString text = translated(QStringLiteral("Bu program klasöründe başka bir Santral çalışıyor "
+                                           "(pid %1); santrale bağlanılmıyor."))
+                             .arg(pid);
+    LogKayit(text);
+    SB->showMessage(text);
+    return false;
+}
+
 void TFMain::btnKaydetClick()
 {
+    if (!takeProgramFolder())
+        return;
+    bool ok = false;
+    const uint port = txtPort->text().trimmed().toUInt(&ok);
+    if (!ok || port < 1 || port > 65535) {
+        // Not saved: a port that is no port would be replaced by 15374 without a word.
+        const QString text =
+            translated(QStringLiteral("Port 1 ile 65535 arasında bir sayı olmalı: ")) + txtPort->text();
+        SB->showMessage(text);
+        prompt::show(prompt::Kind::Warning, text);
+        return;
+    }
     if (ServerCmd->isActive())
         ServerCmd->close();
     core::WriteConfig(kSection, kAddressKey, txtIP->text());
-    core::WriteConfig(kSection, kPortKey, txtPort->text());
+    core::WriteConfig(kSection, kPortKey, txtPort->text().trimmed());
     ServerSocketBaglan();
 }
 
@@ -314,6 +337,7 @@ void TFMain::ServerSocketBaglan()
     try {
         const QString host = readAddress();
         const quint16 port = readPort();
+        m_target = host + u':' + QString::number(port);
         m_connectStarted.start();
         ServerCmd->connectToExchange(host, port);
     } catch (const std::exception &e) {
@@ -328,7 +352,8 @@ void TFMain::onSocketError()
     if (error == QAbstractSocket::RemoteHostClosedError
         || error == QAbstractSocket::SocketTimeoutError)
         return;
-    LogKayit(kNotConnected + ServerCmd->socket()->errorString());
+    LogKayit(kNotConnected + ServerCmd->socket()->errorString() + QStringLiteral(" (")
+             + m_target + u')');
 }
 
 void TFMain::ServerCmdConnect()
@@ -361,17 +386,14 @@ void TFMain::MsgGonder(const QString &text)
 
 void TFMain::ensureSantralCin()
 {
-    if (m_santralCinReady)
-        return;
-    db::Connection *c = mainConnection();
-    if (!c)
-        return;
-    EnsureSantralCin(*c);
-    m_santralCinReady = true;
+    if (mainConnection())
+        m_records.ensureTables();
 }
 
 void TFMain::tmGonderTimer()
 {
+    if (!ownsProgramFolder())
+        return;
     tmGonder->stop();
     struct Restart
     {
@@ -379,33 +401,53 @@ void TFMain::tmGonderTimer()
         ~Restart() { timer->start(); }
     } restart{tmGonder};
 
+    ScopedCommandTimeout timeout(m_statementTimeout);
+    const core::ScopedQueryTimeout searchTimeout(m_statementTimeout);
+    try {
+        ensureSantralCin();
+    } catch (const std::exception &e) {
+        LogKayit(exceptionText(e));
+    }
+    // Recordings that failed are tried again whether or not the exchange is there.
+    m_records.retryPending();
+
     try {
         if (!ServerCmd->isActive()) {
             ServerSocketBaglan();
         } else if (!isConnected() && m_connectStarted.isValid()
                    && m_connectStarted.elapsed() > kConnectTimeoutMs) {
             ServerCmd->close();
-            LogKayit(kNotConnected + QStringLiteral("Bağlantı zaman aşımına uğradı"));
+            LogKayit(kNotConnected + QStringLiteral("Bağlantı zaman aşımına uğradı (")
+                     + m_target + u')');
             ServerSocketBaglan();
         }
         if (!isConnected())
             return;
-        ensureSantralCin();
     } catch (const std::exception &e) {
         LogKayit(exceptionText(e));
         return;
     }
+    try {
+        readUnsettled();
+    } catch (const std::exception &e) {
+        m_unsettled.clear();
+        LogKayit(exceptionText(e));
+    }
 
-    ScopedCommandTimeout timeout(m_statementTimeout);
-    const core::ScopedQueryTimeout searchTimeout(m_statementTimeout);
     // Each kind on its own: a failing search of one kind does not hold up the others. A kind
-    // whose sequence still waits for the exchange is not searched again.
-    const std::pair<PbxSequenceKind, void (TFMain::*)()> searches[] = {
+    // whose sequence still waits for the exchange is not searched again. The kind that was on
+    // the line when the link was lost goes last, so that it cannot hold up the others for good.
+    using Step = std::pair<PbxSequenceKind, void (TFMain::*)()>;
+    QList<Step> steps = {
         {PbxSequenceKind::CheckIn, &TFMain::CinGonder},
         {PbxSequenceKind::CheckOut, &TFMain::COUTGonder},
         {PbxSequenceKind::WakeUp, &TFMain::WakeUpGonder},
     };
-    for (const auto &[kind, search] : searches) {
+    if (const auto lost = std::exchange(m_lostKind, std::nullopt)) {
+        std::stable_partition(steps.begin(), steps.end(),
+                              [&](const Step &s) { return s.first != *lost; });
+    }
+    for (const auto &[kind, search] : steps) {
         if (!isConnected() || ServerCmd->hasQueued(kind))
             continue;
         try {
@@ -416,8 +458,44 @@ void TFMain::tmGonderTimer()
     }
 }
 
+void TFMain::readUnsettled()
+{
+    m_unsettled.clear();
+    db::DataSet ds;
+    ds.setConnection(core::FSDM->DB);
+    ds.setCommandText(linksql::unsettledCommands());
+    ds.open();
+    for (; !ds.eof(); ds.next()) {
+        Unsettled u;
+        u.reservation = ds.fieldByName(QStringLiteral("KNO"))->asLargeInt();
+        u.room = ds.fieldByName(QStringLiteral("ODANO"))->asString();
+        u.command = ds.fieldByName(QStringLiteral("KOMUT"))->asString();
+        u.guest = ds.fieldByName(QStringLiteral("MADI1"))->asString();
+        u.staying = ds.fieldByName(QStringLiteral("KALIYOR"))->asInteger() == 1;
+        m_unsettled << u;
+    }
+}
+
+std::optional<TFMain::Unsettled> TFMain::nextUnsettled(bool staying)
+{
+    for (const Unsettled &u : m_unsettled) {
+        if (u.staying != staying || m_records.isBusy(u.reservation))
+            continue;
+        LogKayit(translated(QStringLiteral("Sonucu kaydedilmemiş komut: KNO:%1 Oda:%2 %3"))
+                     .arg(u.reservation)
+                     .arg(u.room, u.command));
+        return u;
+    }
+    return std::nullopt;
+}
+
 void TFMain::CinGonder()
 {
+    // A check-in left unsettled while its guest is still in house is sent again.
+    if (const auto u = nextUnsettled(true)) {
+        checkIn(u->reservation, u->room, u->guest);
+        return;
+    }
     core::RunSqlQ4(linksql::checkInSearch());
     if (hasRow(dataModule().q4))
         CINKomutIsle(*dataModule().q4);
@@ -425,6 +503,11 @@ void TFMain::CinGonder()
 
 void TFMain::COUTGonder()
 {
+    // A command left unsettled for a guest who is gone from its room: the room is checked out.
+    if (const auto u = nextUnsettled(false)) {
+        departure(u->reservation, u->room);
+        return;
+    }
     core::RunSqlQ2(linksql::checkOutSearch());
     if (hasRow(dataModule().q2)) {
         COUTKomutIsle(*dataModule().q2);
@@ -437,51 +520,81 @@ void TFMain::COUTGonder()
 
 void TFMain::WakeUpGonder()
 {
-    core::RunSqlQ2(linksql::wakeUpSearch(now().date()));
+    core::RunSqlQ2(linksql::wakeUpSearch(now().date(), m_records.busyWakeUps()));
     if (hasRow(dataModule().q2))
         WakeUpKomutIsle(*dataModule().q2);
 }
 
 void TFMain::CINKomutIsle(core::TDDSet &row)
 {
-    const QString room = row.fieldByName(QStringLiteral("ODANO"))->asString();
-    const qint64 reservation = row.fieldByName(QStringLiteral("KNO"))->asLargeInt();
-    const QString guest = row.fieldByName(QStringLiteral("MADI1"))->asString();
+    checkIn(row.fieldByName(QStringLiteral("KNO"))->asLargeInt(),
+            row.fieldByName(QStringLiteral("ODANO"))->asString(),
+            row.fieldByName(QStringLiteral("MADI1"))->asString());
+}
 
+QString TFMain::guestName(qint64 reservation)
+{
+    if (!core::OpenReportQuery2(linksql::guestNameQuery(reservation)))
+        return {};
+    core::TDDSet *g = dataModule().qRapor2;
+    return g->fieldByName(QStringLiteral("SOYAD"))->asString() + u','
+           + g->fieldByName(QStringLiteral("UNVAN"))->asString() + u' '
+           + g->fieldByName(QStringLiteral("AD"))->asString();
+}
+
+void TFMain::checkIn(qint64 reservation, const QString &room, const QString &guest)
+{
     const QString extension = core::SqlLookup(linksql::extensionLookup(room));
     LogKayit(QStringLiteral("CheckIn OdaNo:") + room);
-
-    QString name;
-    if (core::OpenReportQuery2(linksql::guestNameQuery(reservation))) {
-        core::TDDSet *g = dataModule().qRapor2;
-        name = g->fieldByName(QStringLiteral("SOYAD"))->asString() + u','
-               + g->fieldByName(QStringLiteral("UNVAN"))->asString() + u' '
-               + g->fieldByName(QStringLiteral("AD"))->asString();
-    }
+    const QString name = guestName(reservation);
     LogKayit(QStringLiteral("CheckIn Ichat:") + rightAlignedExtension(extension));
 
-    ServerCmd->startCheckIn(extension, name,
-                            {{QStringLiteral("KNO"), reservation},
-                             {QStringLiteral("ODANO"), room},
-                             {QStringLiteral("MADI"), guest}});
+    PbxSequence s = checkInSequence(extension, name,
+                                    {{QStringLiteral("KNO"), reservation},
+                                     {QStringLiteral("ODANO"), room},
+                                     {QStringLiteral("MADI"), guest}});
+    if (m_records.beginCommand(s.kind, s.values))
+        ServerCmd->enqueue(std::move(s));
 }
 
 void TFMain::COUTKomutIsle(core::TDDSet &row)
 {
-    const QString room = row.fieldByName(QStringLiteral("ODANO"))->asString();
-    const qint64 reservation = row.fieldByName(QStringLiteral("KNO"))->asLargeInt();
+    departure(row.fieldByName(QStringLiteral("KNO"))->asLargeInt(),
+              row.fieldByName(QStringLiteral("ODANO"))->asString());
+}
 
+void TFMain::departure(qint64 reservation, const QString &room)
+{
     const QString extension = core::SqlLookup(linksql::extensionLookup(room));
     LogKayit(QStringLiteral("CheckOut OdaNo-Dahili:") + room + u' ' + extension);
-
-    ServerCmd->startCheckOut(extension, {{QStringLiteral("KNO"), reservation},
-                                         {QStringLiteral("ODANO"), room}});
+    const QVariantMap values{{QStringLiteral("KNO"), reservation},
+                             {QStringLiteral("ODANO"), room}};
+    if (extension.isEmpty()) {
+        // Nothing to check out at the exchange: only the record goes.
+        m_records.recordWithoutSending(reservation, room);
+        return;
+    }
+    // Another guest of the room stays: the room stays checked in and shows that guest's name,
+    // the last name the exchange was sent.
+    const QString staying = core::SqlLookup(linksql::stayingGuestLookup(room, reservation));
+    PbxSequence s;
+    if (!staying.isEmpty()) {
+        LogKayit(translated(QStringLiteral("Odada kalan misafir var, KNO:%1 tekrar gönderiliyor"))
+                     .arg(staying));
+        s = checkInSequence(extension, guestName(staying.toLongLong()), values);
+        s.kind = PbxSequenceKind::CheckOut;
+    } else {
+        s = checkOutSequence(extension, values);
+    }
+    if (m_records.beginCommand(s.kind, s.values))
+        ServerCmd->enqueue(std::move(s));
 }
 
 void TFMain::WakeUpKomutIsle(core::TDDSet &row)
 {
     const QString room = row.fieldByName(QStringLiteral("ODANO"))->asString();
     const qint64 wakeUp = row.fieldByName(QStringLiteral("WUPID"))->asLargeInt();
+    const QDateTime day = row.fieldByName(QStringLiteral("TARIH"))->asDateTime();
     const QDateTime at = row.fieldByName(QStringLiteral("SAAT"))->asDateTime();
 
     const QString extension = core::SqlLookup(linksql::extensionLookup(room));
@@ -490,49 +603,22 @@ void TFMain::WakeUpKomutIsle(core::TDDSet &row)
     const QString time = fmt::formatDateTime(format, at);
     LogKayit(QStringLiteral("Wake Up :") + field + u' ' + time);
 
-    ServerCmd->startWakeUp(extension, time, {{QStringLiteral("WUPID"), wakeUp},
-                                             {QStringLiteral("ODANO"), room}});
+    PbxSequence s = wakeUpSequence(extension, time,
+                                   {{QStringLiteral("WUPID"), wakeUp},
+                                    {QStringLiteral("ODANO"), room},
+                                    {QStringLiteral("TARIH"), day},
+                                    {QStringLiteral("SAAT"), at}});
+    if (m_records.beginCommand(s.kind, s.values))
+        ServerCmd->enqueue(std::move(s));
 }
 
 void TFMain::recordSequence(const PbxSequenceEnd &end)
 {
+    if (end.reason == PbxEndReason::LinkLost && end.wasRunning)
+        m_lostKind = end.kind;
     // Only what the exchange answered is recorded; a sequence that got no answer or lost the
-    // link is found again by a later poll.
-    if (end.reason != PbxEndReason::Acknowledged && end.reason != PbxEndReason::Refused)
-        return;
-
-    core::TDDSet &q = *m_recorder;
-    q.close();
-    q.params().clear();
-    const auto bind = [&](const char *name) {
-        q.setParam(QLatin1String(name), end.values.value(QLatin1String(name)));
-    };
-    switch (end.kind) {
-    case PbxSequenceKind::CheckIn:
-        q.setCommandText(linksql::recordCheckIn());
-        bind("KNO");
-        bind("ODANO");
-        bind("MADI");
-        break;
-    case PbxSequenceKind::CheckOut:
-        q.setCommandText(linksql::recordCheckOut());
-        bind("KNO");
-        break;
-    case PbxSequenceKind::WakeUp:
-        q.setCommandText(linksql::recordWakeUp());
-        bind("WUPID");
-        break;
-    }
-    q.setCommandTimeout(m_statementTimeout);
-    try {
-        ensureSantralCin();
-        ScopedBusyTimeout busy(m_statementTimeout);
-        q.execSql();
-    } catch (const std::exception &e) {
-        LogKayit(QStringLiteral("Kayıt yapılamadı (%1, %2). Hata:")
-                     .arg(kindName(end.kind), endReasonText(end.reason))
-                 + exceptionText(e));
-    }
+    // link stays unsettled and a later poll resolves it.
+    m_records.ended(end);
 }
 
 // ---- the log ----

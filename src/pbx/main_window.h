@@ -2,6 +2,7 @@
 // The exchange link window: the exchange's address, a connect button, the log of every line
 // exchanged, and the poll that sends the hotel's check-ins, check-outs, room moves and wake-up
 // calls to the exchange, recording each once the exchange has answered it.
+#include "pbx/link_records.h"
 #include "pbx/pbx_link.h"
 #include "platform/ui/prompt.h"
 
@@ -11,10 +12,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QLockFile;
 class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
@@ -54,7 +57,11 @@ public:
     void setClock(Clock clock);
     void setLinkTimings(const PbxTimings &timings);
     // Seconds a poll statement may run (searches, lookups, recordings).
-    void setStatementTimeout(int seconds) { m_statementTimeout = seconds; }
+    void setStatementTimeout(int seconds);
+    // False when another instance runs on the program folder: this one does not connect.
+    bool ownsProgramFolder() const { return m_lock != nullptr; }
+    // Recordings that failed and wait for their retry.
+    int pendingRecordings() const { return m_records.pendingCount(); }
 
     // The memo's lines, newest first.
     QStringList logLines() const;
@@ -84,10 +91,26 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // A command sent earlier whose outcome was never recorded (SANTRALKOMUT).
+    struct Unsettled
+    {
+        qint64 reservation = 0;
+        QString room;
+        QString command;
+        QString guest;
+        bool staying = false; // the guest is in house in that room
+    };
+
     void buildComponents();
     QDateTime now() const;
     bool isConnected() const;
     void ensureSantralCin();
+    bool takeProgramFolder();
+    void readUnsettled();
+    std::optional<Unsettled> nextUnsettled(bool staying);
+    void checkIn(qint64 reservation, const QString &room, const QString &guest);
+    void departure(qint64 reservation, const QString &room);
+    QString guestName(qint64 reservation);
     void recordSequence(const PbxSequenceEnd &end);
     void onSocketError();
     QString readAddress();
@@ -96,10 +119,14 @@ private:
     Clock m_clock;
     int m_statementTimeout = 5;
     bool m_shown = false;
-    bool m_santralCinReady = false;
+    LinkRecords m_records;
+    QList<Unsettled> m_unsettled;
+    // The kind on the line when the link was lost goes last in the next poll.
+    std::optional<PbxSequenceKind> m_lostKind;
+    std::unique_ptr<QLockFile> m_lock;
+    QString m_target; // "address:port" of the last connect
     QElapsedTimer m_connectStarted;
     std::unique_ptr<prompt::ScopedHandler> m_prompts;
-    std::unique_ptr<core::TDDSet> m_recorder;
     std::function<void(const QString &)> m_previousStatusHook;
 };
 

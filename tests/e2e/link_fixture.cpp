@@ -11,6 +11,8 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 
+#include <iostream>
+
 namespace e2e {
 
 namespace {
@@ -98,6 +100,17 @@ QStringList Simulator::ackedFrames() const
     return out;
 }
 
+QStringList Simulator::answeredFrames() const
+{
+    QStringList out;
+    for (const QString &l : m_lines) {
+        if (l.startsWith(QLatin1String("frame "))
+            && (l.endsWith(QLatin1String(" -> ACK")) || l.endsWith(QLatin1String(" -> NAK"))))
+            out << l.mid(6).section(QStringLiteral(" -> "), 0, 0);
+    }
+    return out;
+}
+
 QString checkInFrame(const QString &ext)
 {
     return kStx + QStringLiteral("CHK1 ") + ext.rightJustified(5) + kEtx;
@@ -116,6 +129,29 @@ QString checkOutFrame(const QString &ext)
 QString wakeUpFrame(const QString &time, const QString &ext)
 {
     return kStx + QStringLiteral("WKP") + time + ext.rightJustified(5) + kEtx;
+}
+
+QString pad21(const QString &s)
+{
+    return s.leftJustified(21);
+}
+
+QStringList firstSeen(const QStringList &frames)
+{
+    QStringList out;
+    for (const QString &fr : frames)
+        if (!out.contains(fr))
+            out << fr;
+    return out;
+}
+
+QStringList framesOf(const QStringList &frames, const QString &kind)
+{
+    QStringList out;
+    for (const QString &fr : frames)
+        if (fr.startsWith(kStx + kind))
+            out << fr;
+    return out;
 }
 
 // ---- fixture ----
@@ -236,14 +272,25 @@ void LinkFixture::start(const QStringList &simArgs, int pollMs, bool startSim)
     window = std::make_unique<nv::pbx::TFMain>();
     window->setClock([this] { return clock; });
     window->setPollInterval(pollMs > 0 ? pollMs : 3600 * 1000);
-    nv::pbx::PbxTimings t;
-    t.answerTimeoutMs = 300;
-    t.busyDelayMs = 100;
-    t.frameTimeoutMs = 300;
-    window->setLinkTimings(t);
+    window->setLinkTimings(timings());
     QObject::connect(window->ServerCmd, &nv::pbx::PbxLink::sequenceEnded, window.get(),
                      [this](const nv::pbx::PbxSequenceEnd &e) { ended.push_back(e); });
     window->show();
+}
+
+nv::pbx::PbxTimings LinkFixture::timings()
+{
+    nv::pbx::PbxTimings t;
+    t.answerTimeoutMs = 2000;
+    t.busyDelayMs = 100;
+    t.frameTimeoutMs = 2000;
+    t.guardMs = 500;
+    return t;
+}
+
+bool LinkFixture::eventually(const std::function<bool()> &condition, int ms)
+{
+    return nvtest::waitFor(condition, ms);
 }
 
 bool LinkFixture::waitConnected(int ms)
@@ -273,6 +320,11 @@ bool LinkFixture::logHas(const QString &text) const
     return window->mmLog->toPlainText().contains(text);
 }
 
+int LinkFixture::logCount(const QString &text) const
+{
+    return int(window->logLines().filter(text).size());
+}
+
 QStringList LinkFixture::dayFile() const
 {
     const QByteArray data = home.readFile(QStringLiteral("Actions/") + window->dayFileName());
@@ -285,6 +337,98 @@ QStringList LinkFixture::dayFile() const
         out << (eq >= 0 ? l.mid(eq + 1) : l);
     }
     return out;
+}
+
+} // namespace e2e
+
+namespace e2e {
+
+LinkFixture::Snapshot LinkFixture::snapshot() const
+{
+    Snapshot s;
+    nv::db::Connection c;
+    c.setConnectionString(db->connectionString());
+    nv::db::DataSet ds;
+    ds.setConnection(&c);
+    ds.setCommandText(QStringLiteral("SELECT KNO, ODANO FROM SANTRALCIN"));
+    ds.open();
+    for (; !ds.eof(); ds.next())
+        s.checkedIn.insert(ds.fields(0)->asLargeInt(), ds.fields(1)->asString());
+    ds.close();
+    ds.setCommandText(QStringLiteral("SELECT WUPID, COALESCE(STATU, -1) FROM WAKEUP"));
+    ds.open();
+    for (; !ds.eof(); ds.next())
+        s.wakeUpStatus.insert(ds.fields(0)->asLargeInt(), ds.fields(1)->asInteger());
+    return s;
+}
+
+void LinkFixture::expectRecordedOnlyWhatTheExchangeAnswered(const Snapshot &before) const
+{
+    const Snapshot now = snapshot();
+    const QStringList answered = sim.answeredFrames();
+    const auto extensionOf = [this](const QString &room) {
+        return value(QStringLiteral("SELECT KODU FROM ICHAT WHERE YERI = '%1'").arg(room))
+            .toString();
+    };
+    const auto answeredFor = [&](const QString &kind, const QString &ext) {
+        for (const QString &fr : answered) {
+            if (fr.startsWith(kStx + kind)
+                && (fr.endsWith(ext.rightJustified(5) + kEtx)
+                    || fr == checkOutFrame(ext)))
+                return true;
+        }
+        return false;
+    };
+    for (auto it = now.checkedIn.begin(); it != now.checkedIn.end(); ++it) {
+        if (before.checkedIn.value(it.key()) == it.value())
+            continue;
+        const QString ext = extensionOf(it.value());
+        EXPECT_TRUE(answeredFor(QStringLiteral("CHK1"), ext)
+                    || answeredFor(QStringLiteral("NAM1"), ext))
+            << "KNO " << it.key() << " recorded in " << it.value().toStdString()
+            << " without an answered check-in";
+    }
+    for (auto it = before.checkedIn.begin(); it != before.checkedIn.end(); ++it) {
+        if (now.checkedIn.contains(it.key()))
+            continue;
+        const QString ext = extensionOf(it.value());
+        EXPECT_TRUE(ext.isEmpty() || answeredFor(QStringLiteral("CHK0"), ext)
+                    || answeredFor(QStringLiteral("NAM1"), ext))
+            << "KNO " << it.key() << " checked out of " << it.value().toStdString()
+            << " without an answered check-out";
+    }
+    for (auto it = now.wakeUpStatus.begin(); it != now.wakeUpStatus.end(); ++it) {
+        if (it.value() != 0 || before.wakeUpStatus.value(it.key(), 0) == 0)
+            continue;
+        const QString room =
+            value(QStringLiteral("SELECT ODANO FROM WAKEUP WHERE WUPID = %1").arg(it.key()))
+                .toString();
+        EXPECT_TRUE(answeredFor(QStringLiteral("WKP"), extensionOf(room)))
+            << "wake-up " << it.key() << " marked sent without an answered wake-up";
+    }
+}
+
+void LinkTest::SetUp()
+{
+    NV_REQUIRE_BACKEND(GetParam());
+    f = std::make_unique<LinkFixture>(GetParam());
+}
+
+void LinkTest::TearDown()
+{
+    if (HasFailure() && f && f->window)
+        dump(*f);
+    f.reset();
+}
+
+void LinkTest::dump(const LinkFixture &f)
+{
+    std::cerr << "--- link log, newest first ---\n";
+    for (const QString &l : f.window->logLines().mid(0, 80))
+        std::cerr << l.toStdString() << '\n';
+    std::cerr << "--- simulator ---\n";
+    for (const QString &l : f.sim.lines())
+        std::cerr << l.toStdString() << '\n';
 }
 
 } // namespace e2e

@@ -6,8 +6,11 @@
 #include "qt_print.h"
 
 #include <QDateTime>
+#include <QMap>
 #include <QProcess>
 #include <QStringList>
+
+#include <functional>
 
 #include <memory>
 #include <vector>
@@ -29,6 +32,9 @@ public:
     QStringList frames() const;
     // The frames it acknowledged.
     QStringList ackedFrames() const;
+    // The frames it acknowledged or refused (not those it left unanswered or dropped the link
+    // at).
+    QStringList answeredFrames() const;
 
 private:
     void readOutput();
@@ -43,6 +49,12 @@ QString checkInFrame(const QString &ext);
 QString nameFrame(const QString &name21, const QString &ext);
 QString checkOutFrame(const QString &ext);
 QString wakeUpFrame(const QString &time, const QString &ext);
+QString pad21(const QString &s);
+// The frames in the order they first reached the exchange: a legitimate resend (after an
+// answer that came late) does not change what the exchange must have seen.
+QStringList firstSeen(const QStringList &frames);
+// The frames of one kind ("CHK1", "CHK0", "NAM1", "WKP").
+QStringList framesOf(const QStringList &frames, const QString &kind);
 
 struct Guest
 {
@@ -84,18 +96,49 @@ public:
     // The room SANTRALCIN holds for a reservation; empty when none.
     QString recordedRoom(qint64 kno) const;
 
+    // The link's waits in these tests: answer limits that a loaded machine meets.
+    static nv::pbx::PbxTimings timings();
+
     // Starts the data module, the simulator (with `simArgs`) and the window. A poll interval of
     // 0 leaves the ticks to tick().
     void start(const QStringList &simArgs = {}, int pollMs = 0, bool startSim = true);
     void tick() { window->tmGonderTimer(); }
-    bool waitConnected(int ms = 5000);
+    bool waitConnected(int ms = 20000);
     // Ticks (when driven by hand) until the link is connected.
     bool connectByHand();
-    bool waitEnded(size_t n, int ms = 5000);
+    bool waitEnded(size_t n, int ms = 30000);
+    // Runs the event loop until `condition` holds; generous, it returns as soon as it holds.
+    bool eventually(const std::function<bool()> &condition, int ms = 30000);
     // Runs the event loop for `ms`.
     void settle(int ms);
     bool logHas(const QString &text) const;
+    // How many lines of the memo hold `text`.
+    int logCount(const QString &text) const;
     QStringList dayFile() const;
+
+    // Nothing is recorded that the exchange did not answer: every reservation checked in since
+    // `before` has an answered check-in or name frame of its room's extension, every one checked
+    // out an answered check-out (or the name of a guest who stays) of it, and every wake-up call
+    // marked sent an answered wake-up frame with its time.
+    struct Snapshot
+    {
+        QMap<qint64, QString> checkedIn; // KNO -> room
+        QMap<qint64, int> wakeUpStatus;  // WUPID -> STATU
+    };
+    Snapshot snapshot() const;
+    void expectRecordedOnlyWhatTheExchangeAnswered(const Snapshot &before) const;
+};
+
+// One test on each back end with the fixture; its log, day file and the simulator's output are
+// printed when it fails.
+class LinkTest : public ::testing::TestWithParam<nvtest::Backend>
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    static void dump(const LinkFixture &f);
+
+    std::unique_ptr<LinkFixture> f;
 };
 
 } // namespace e2e

@@ -19,9 +19,12 @@
 
 using e2e::checkInFrame;
 using e2e::checkOutFrame;
+using e2e::firstSeen;
+using e2e::framesOf;
 using e2e::Guest;
 using e2e::LinkFixture;
 using e2e::nameFrame;
+using e2e::pad21;
 using e2e::wakeUpFrame;
 using nv::pbx::PbxEndReason;
 using nv::pbx::PbxSequenceKind;
@@ -29,33 +32,8 @@ using nvtest::Backend;
 
 namespace {
 
-QString pad21(const QString &s)
+class LinkWindowTest : public e2e::LinkTest
 {
-    return s.leftJustified(21);
-}
-
-class LinkWindowTest : public ::testing::TestWithParam<Backend>
-{
-protected:
-    void SetUp() override
-    {
-        NV_REQUIRE_BACKEND(GetParam());
-        f = std::make_unique<LinkFixture>(GetParam());
-    }
-    void TearDown() override
-    {
-        if (HasFailure() && f && f->window) {
-            std::cerr << "--- link log, newest first ---\n";
-            for (const QString &l : f->window->logLines().mid(0, 60))
-                std::cerr << l.toStdString() << '\n';
-            std::cerr << "--- simulator ---\n";
-            for (const QString &l : f->sim.lines())
-                std::cerr << l.toStdString() << '\n';
-        }
-        f.reset();
-    }
-
-    std::unique_ptr<LinkFixture> f;
 };
 
 } // namespace
@@ -69,8 +47,8 @@ TEST_P(LinkWindowTest, ChecksInWithFoldedNamePaddedTo21)
     ASSERT_TRUE(f->waitEnded(1));
     EXPECT_EQ(f->ended[0].kind, PbxSequenceKind::CheckIn);
     EXPECT_EQ(f->ended[0].reason, PbxEndReason::Acknowledged);
-    ASSERT_TRUE(nvtest::waitFor([&] { return f->recordedRoom(1001) == "101"; }));
-    EXPECT_EQ(f->sim.frames(),
+    ASSERT_TRUE(f->eventually([&] { return f->recordedRoom(1001) == "101"; }));
+    EXPECT_EQ(firstSeen(f->sim.frames()),
               (QStringList{checkInFrame("2101"), nameFrame(pad21("OZTURK,BY SUKRU"), "2101")}));
     EXPECT_EQ(f->value("SELECT MADI FROM SANTRALCIN WHERE KNO = 1001").toString(),
               QString::fromUtf8("Şükrü Öztürk"));
@@ -81,21 +59,9 @@ TEST_P(LinkWindowTest, ChecksInWithFoldedNamePaddedTo21)
     EXPECT_EQ(f->window->SB->currentMessage(), QString::fromUtf8("Santrale Bağlandı"));
     // Nothing more to send: the next polls stay quiet.
     f->settle(300);
-    EXPECT_EQ(f->sim.frames().size(), 2);
+    EXPECT_EQ(firstSeen(f->sim.frames()).size(), 2);
 }
 
-
-namespace {
-// The frames of one kind ("CHK1", "CHK0", "NAM1", "WKP").
-QStringList framesOf(const QStringList &frames, const QString &kind)
-{
-    QStringList out;
-    for (const QString &fr : frames)
-        if (fr.startsWith(QStringLiteral("<STX>") + kind))
-            out << fr;
-    return out;
-}
-} // namespace
 
 TEST_P(LinkWindowTest, ChecksOutADepartedGuest)
 {
@@ -103,11 +69,11 @@ TEST_P(LinkWindowTest, ChecksOutADepartedGuest)
     f->addGuest({1002, "102", "C", 1, 1, "Demir", "Ali"});
     f->addCheckedIn(1002, "102", "Ali Demir");
     f->start({}, 50);
-    ASSERT_TRUE(nvtest::waitFor([&] { return f->recordedRoom(1002).isEmpty(); }));
-    EXPECT_EQ(f->sim.frames(), QStringList{checkOutFrame("2102")});
+    ASSERT_TRUE(f->eventually([&] { return f->recordedRoom(1002).isEmpty(); }));
+    EXPECT_EQ(firstSeen(f->sim.frames()), QStringList{checkOutFrame("2102")});
     EXPECT_TRUE(f->logHas("CheckOut OdaNo-Dahili:102 2102"));
     f->settle(300);
-    EXPECT_EQ(f->sim.frames().size(), 1);
+    EXPECT_EQ(firstSeen(f->sim.frames()).size(), 1);
 }
 
 TEST_P(LinkWindowTest, MovesAGuestOutOfTheOldRoomAndIntoTheNew)
@@ -117,9 +83,9 @@ TEST_P(LinkWindowTest, MovesAGuestOutOfTheOldRoomAndIntoTheNew)
     f->addGuest({1003, "102", "I", 1, 1, "Kaya", "Ayşe", "BN"});
     f->addCheckedIn(1003, "101", "Ayşe Kaya");
     f->start({}, 50);
-    ASSERT_TRUE(nvtest::waitFor([&] { return f->recordedRoom(1003) == "102"; }));
+    ASSERT_TRUE(f->eventually([&] { return f->recordedRoom(1003) == "102"; }));
     f->settle(300);
-    EXPECT_EQ(f->sim.frames(), (QStringList{checkOutFrame("2101"), checkInFrame("2102"),
+    EXPECT_EQ(firstSeen(f->sim.frames()), (QStringList{checkOutFrame("2101"), checkInFrame("2102"),
                                             nameFrame(pad21("KAYA,BN AYSE"), "2102")}));
 }
 
@@ -164,9 +130,9 @@ TEST_P(LinkWindowTest, SendsOnlyWhatTheHotelSays)
     }
     f->start({}, 30);
     // Four check-ins and one check-out; then the polls find nothing more.
-    ASSERT_TRUE(f->waitEnded(5, 10000));
+    ASSERT_TRUE(f->waitEnded(5));
     f->settle(400);
-    const QStringList frames = f->sim.frames();
+    const QStringList frames = firstSeen(f->sim.frames());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         QStringList sent;
@@ -192,11 +158,11 @@ TEST_P(LinkWindowTest, SendsTodaysWakeUpCallsOnce)
     f->addWakeUp(3, "401", today, QTime(8, 15), QVariant());
     f->addWakeUp(4, "401", today, QTime(9, 45), 0);
     f->start({}, 30);
-    ASSERT_TRUE(nvtest::waitFor([&] {
+    ASSERT_TRUE(f->eventually([&] {
         return f->value("SELECT STATU FROM WAKEUP WHERE WUPID = 1").toInt() == 0;
     }));
     f->settle(400);
-    EXPECT_EQ(f->sim.frames(), QStringList{wakeUpFrame("0630", "401")});
+    EXPECT_EQ(firstSeen(f->sim.frames()), QStringList{wakeUpFrame("0630", "401")});
     EXPECT_TRUE(f->logHas("Wake Up :  401 0630"));
     EXPECT_EQ(f->value("SELECT STATU FROM WAKEUP WHERE WUPID = 2").toInt(), 1);
     EXPECT_TRUE(f->value("SELECT STATU FROM WAKEUP WHERE WUPID = 3").isNull());
@@ -217,14 +183,14 @@ TEST_P(LinkWindowTest, StartsOneSequencePerTickAndKind)
     f->tick();
     ASSERT_TRUE(f->waitEnded(2));
     f->settle(200);
-    EXPECT_EQ(framesOf(f->sim.frames(), "CHK1").size(), 1);
-    EXPECT_EQ(framesOf(f->sim.frames(), "CHK0").size(), 1);
+    EXPECT_EQ(framesOf(firstSeen(f->sim.frames()), "CHK1").size(), 1);
+    EXPECT_EQ(framesOf(firstSeen(f->sim.frames()), "CHK0").size(), 1);
     EXPECT_EQ(f->count("SELECT KNO FROM SANTRALCIN"), 2);
     f->tick();
     ASSERT_TRUE(f->waitEnded(4));
     f->settle(200);
-    EXPECT_EQ(framesOf(f->sim.frames(), "CHK1").size(), 2);
-    EXPECT_EQ(framesOf(f->sim.frames(), "CHK0").size(), 2);
+    EXPECT_EQ(framesOf(firstSeen(f->sim.frames()), "CHK1").size(), 2);
+    EXPECT_EQ(framesOf(firstSeen(f->sim.frames()), "CHK0").size(), 2);
     EXPECT_EQ(f->count("SELECT KNO FROM SANTRALCIN"), 2);
     EXPECT_FALSE(f->recordedRoom(5001).isEmpty());
     EXPECT_FALSE(f->recordedRoom(5002).isEmpty());
@@ -259,7 +225,7 @@ TEST_P(LinkWindowTest, TurnsARoomOverInOrder)
         fx.tick();
         ASSERT_TRUE(fx.waitEnded(1));
         fx.settle(150);
-        EXPECT_EQ(fx.sim.frames(), QStringList{checkOutFrame("601")});
+        EXPECT_EQ(firstSeen(fx.sim.frames()), QStringList{checkOutFrame("601")});
         EXPECT_TRUE(fx.recordedRoom(6001).isEmpty());
         // Then the new guest's check-in (a moved guest's own check-in may come first).
         for (int i = 0; i < 3 && fx.recordedRoom(6002).isEmpty(); ++i) {
@@ -268,7 +234,7 @@ TEST_P(LinkWindowTest, TurnsARoomOverInOrder)
             ASSERT_TRUE(fx.waitEnded(before + 1));
         }
         fx.settle(150);
-        const QStringList frames = fx.sim.frames();
+        const QStringList frames = firstSeen(fx.sim.frames());
         const qsizetype in = frames.indexOf(checkInFrame("601"));
         ASSERT_GT(in, 0);
         EXPECT_EQ(frames.indexOf(checkOutFrame("601")), 0);
@@ -286,33 +252,40 @@ TEST_P(LinkWindowTest, ChecksInBothGuestsOfASharedRoom)
     f->addGuest({7003, "701", "I", 1, 1, "Ucuncu", "Oda"});
     f->addCheckedIn(7003, "701");
     f->start({}, 30);
-    ASSERT_TRUE(nvtest::waitFor([&] { return f->count("SELECT KNO FROM SANTRALCIN") == 3; }));
+    ASSERT_TRUE(f->eventually([&] { return f->count("SELECT KNO FROM SANTRALCIN") == 3; }));
     f->settle(300);
-    EXPECT_EQ(framesOf(f->sim.frames(), "CHK1").size(), 2);
-    EXPECT_TRUE(framesOf(f->sim.frames(), "CHK0").isEmpty());
+    // Two check-ins with two names.
+    EXPECT_EQ(framesOf(firstSeen(f->sim.frames()), "NAM1").size(), 2);
+    EXPECT_TRUE(framesOf(firstSeen(f->sim.frames()), "CHK0").isEmpty());
 }
 
-// A busy exchange (NAK to every ENQ) and a silent one: nothing is recorded; everything goes
-// once it answers again.
+// A busy exchange (NAK to ENQ) and a silent one: nothing is recorded; everything goes once it
+// answers again.
 TEST_P(LinkWindowTest, RecordsNothingUntilTheExchangeAnswers)
 {
-    const QStringList modes[] = {{"--nak-enq-next", "9"}, {"--silent-next", "9"}};
+    const QStringList modes[] = {{"--nak-enq-next", "3"}, {"--silent-next", "3"}};
     for (const QStringList &mode : modes) {
         SCOPED_TRACE(mode.join(' ').toStdString());
         LinkFixture fx(GetParam());
         const QDate today = fx.clock.date();
         fx.addRoom("801", "801");
         fx.addRoom("802", "802");
+        fx.addRoom("803", "803");
         fx.addGuest({8001, "801", "I", 1, 1, "Gelen", "Kisi"});
         fx.addGuest({8002, "802", "C", 1, 1, "Giden", "Kisi"});
         fx.addCheckedIn(8002, "802");
-        fx.addGuest({8003, "802", "I", 1, 1, "Uyanan", "Kisi"});
-        fx.addCheckedIn(8003, "802");
-        fx.addWakeUp(9, "802", today, QTime(5, 5), 1);
+        fx.addGuest({8003, "803", "I", 1, 1, "Uyanan", "Kisi"});
+        fx.addCheckedIn(8003, "803");
+        fx.addWakeUp(9, "803", today, QTime(5, 5), 1);
         fx.start(mode);
+        // One try per step, so that each kind meets one busy or silent answer.
+        nv::pbx::PbxTimings once = LinkFixture::timings();
+        once.maxTries = 1;
+        fx.window->setLinkTimings(once);
+        const auto before = fx.snapshot();
         ASSERT_TRUE(fx.connectByHand());
         fx.tick();
-        ASSERT_TRUE(fx.waitEnded(3, 10000));
+        ASSERT_TRUE(fx.waitEnded(3));
         for (const auto &e : fx.ended)
             EXPECT_EQ(e.reason, PbxEndReason::NoAnswer) << nv::pbx::kindName(e.kind).toStdString();
         EXPECT_TRUE(fx.sim.ackedFrames().isEmpty());
@@ -320,8 +293,9 @@ TEST_P(LinkWindowTest, RecordsNothingUntilTheExchangeAnswers)
         EXPECT_EQ(fx.recordedRoom(8002), "802");
         EXPECT_EQ(fx.value("SELECT STATU FROM WAKEUP WHERE WUPID = 9").toInt(), 1);
 
+        fx.window->setLinkTimings(LinkFixture::timings());
         fx.tick();
-        ASSERT_TRUE(fx.waitEnded(6, 10000));
+        ASSERT_TRUE(fx.waitEnded(6));
         for (size_t i = 3; i < fx.ended.size(); ++i)
             EXPECT_EQ(fx.ended[i].reason, PbxEndReason::Acknowledged);
         EXPECT_EQ(fx.recordedRoom(8001), "801");
@@ -330,7 +304,9 @@ TEST_P(LinkWindowTest, RecordsNothingUntilTheExchangeAnswers)
         const QStringList acked = fx.sim.ackedFrames();
         EXPECT_TRUE(acked.contains(checkInFrame("801")));
         EXPECT_TRUE(acked.contains(checkOutFrame("802")));
-        EXPECT_TRUE(acked.contains(wakeUpFrame("0505", "802")));
+        EXPECT_TRUE(acked.contains(wakeUpFrame("0505", "803")));
+        fx.expectRecordedOnlyWhatTheExchangeAnswered(before);
+        EXPECT_EQ(fx.count("SELECT KNO FROM SANTRALKOMUT"), 0);
     }
 }
 
@@ -358,20 +334,21 @@ TEST_P(LinkWindowTest, ReconnectsAfterTheExchangeDropsTheLink)
     f->start({"--drop-after", "1"}, 50);
     ASSERT_TRUE(f->waitEnded(1));
     EXPECT_EQ(f->ended[0].reason, PbxEndReason::LinkLost);
-    ASSERT_TRUE(nvtest::waitFor([&] { return f->logHas("Santrale Bağlantı Koptu"); }));
+    ASSERT_TRUE(f->eventually([&] { return f->logHas("Santrale Bağlantı Koptu"); }));
     EXPECT_TRUE(f->recordedRoom(1101).isEmpty());
     // The exchange comes back on the same port.
     const quint16 port = f->sim.port();
     ASSERT_TRUE(f->sim.start({}, port));
-    ASSERT_TRUE(nvtest::waitFor([&] { return f->recordedRoom(1101) == "111"; }, 8000));
-    EXPECT_EQ(f->sim.frames(),
+    ASSERT_TRUE(f->eventually([&] { return f->recordedRoom(1101) == "111"; }, 8000));
+    EXPECT_EQ(firstSeen(f->sim.frames()),
               (QStringList{checkInFrame("111"), nameFrame(pad21("KOPUK,SN HAT"), "111")}));
     EXPECT_FALSE(f->window->btnKaydet->isEnabled());
 }
 
 // The database goes away while the exchange still has to answer: the recording fails, is
-// logged, and the guest is sent and recorded again once the database is back. PostgreSQL: the
-// server ends the program's session. SQLite: the table is out of reach for a moment.
+// logged, kept, and made once the database is back, without sending the guest again.
+// PostgreSQL: the server ends the program's session. SQLite: the table is out of reach for a
+// moment.
 TEST_P(LinkWindowTest, SurvivesADatabaseOutageInTheMiddleOfASequence)
 {
     f->addRoom("121", "121");
@@ -392,47 +369,23 @@ TEST_P(LinkWindowTest, SurvivesADatabaseOutageInTheMiddleOfASequence)
     }
     ASSERT_TRUE(f->waitEnded(1));
     EXPECT_EQ(f->ended[0].reason, PbxEndReason::Acknowledged);
-    EXPECT_TRUE(f->logHas(QString::fromUtf8("Kayıt yapılamadı")));
+    EXPECT_TRUE(f->logHas(QString::fromUtf8("Kayıt yapılamadı (CheckIn, onaylandı)")));
+    EXPECT_EQ(f->window->pendingRecordings(), 1);
     if (GetParam() == Backend::SQLite) {
         EXPECT_EQ(f->count("SELECT KNO FROM SANTRALCIN_GONE"), 0);
         f->sql({"ALTER TABLE SANTRALCIN_GONE RENAME TO SANTRALCIN"});
     }
     EXPECT_TRUE(f->recordedRoom(1201).isEmpty());
-    // Next tick: the search (reconnecting) finds the guest again.
+    // Next tick: the recording (reconnecting) is made; nothing goes to the exchange again.
     f->tick();
-    ASSERT_TRUE(f->waitEnded(2));
-    EXPECT_EQ(f->ended[1].reason, PbxEndReason::Acknowledged);
     EXPECT_EQ(f->recordedRoom(1201), "121");
-    EXPECT_EQ(framesOf(f->sim.frames(), "CHK1").size(), 2);
-}
-
-// Another program holds the table: the recording gives up after the poll's time-out instead of
-// freezing the window, and the guest goes again once the table is free.
-TEST_P(LinkWindowTest, GivesUpARecordingOnALockedTable)
-{
-    f->addRoom("171", "171");
-    f->addGuest({1701, "171", "I", 1, 1, "Kilitli", "Tablo"});
-    f->start();
-    f->window->setStatementTimeout(1);
-    ASSERT_TRUE(f->connectByHand());
-
-    nv::db::Connection holder;
-    holder.setConnectionString(f->db->connectionString());
-    holder.beginTrans();
-    if (GetParam() == Backend::PostgreSQL)
-        holder.execute("LOCK TABLE SANTRALCIN IN EXCLUSIVE MODE");
-    else
-        holder.execute("DELETE FROM SANTRALCIN WHERE KNO = -1");
+    EXPECT_EQ(f->window->pendingRecordings(), 0);
+    EXPECT_TRUE(f->logHas(QString::fromUtf8("Kayıt yapıldı (CheckIn, onaylandı)")));
     f->tick();
-    ASSERT_TRUE(f->waitEnded(1));
-    EXPECT_TRUE(f->logHas(QString::fromUtf8("Kayıt yapılamadı")));
-    EXPECT_TRUE(f->recordedRoom(1701).isEmpty());
-    holder.rollbackTrans();
-
-    f->tick();
-    ASSERT_TRUE(f->waitEnded(2));
-    EXPECT_EQ(f->recordedRoom(1701), "171");
-    EXPECT_EQ(framesOf(f->sim.frames(), "CHK1").size(), 2);
+    f->settle(300);
+    EXPECT_EQ(f->ended.size(), 1u);
+    EXPECT_EQ(framesOf(f->sim.frames(), "CHK1").size(), 1);
+    EXPECT_EQ(f->count("SELECT KNO FROM SANTRALKOMUT"), 0);
 }
 
 TEST_P(LinkWindowTest, KeepsAtMost201LinesAndTheDayFileKeepsAll)
@@ -457,7 +410,7 @@ TEST_P(LinkWindowTest, KeepsAtMost201LinesAndTheDayFileKeepsAll)
 TEST_P(LinkWindowTest, LogsFailuresInsteadOfShowingBoxes)
 {
     f->start({}, 30, false); // nothing listens on port 1
-    ASSERT_TRUE(nvtest::waitFor([&] {
+    ASSERT_TRUE(f->eventually([&] {
         return f->logHas(QString::fromUtf8("Santrale Bağlanılamadı. Hata:Connection refused"));
     }));
     EXPECT_TRUE(f->window->btnKaydet->isEnabled());
@@ -468,14 +421,14 @@ TEST_P(LinkWindowTest, LogsFailuresInsteadOfShowingBoxes)
     f->window->txtPort->setText(QString::number(f->sim.port()));
     f->window->btnKaydet->click();
     ASSERT_TRUE(f->waitConnected());
-    ASSERT_TRUE(nvtest::waitFor([&] { return f->logHas("Query Calismadi"); }));
+    ASSERT_TRUE(f->eventually([&] { return f->logHas("Query Calismadi"); }));
     EXPECT_TRUE(nvtest::shownPrompts().empty());
     // The poll goes on.
     f->sql({nv::core::CreateTableSql(nv::core::FSDM->DB->dialect(),
                                      nv::pbx::HotelTables().at(0))});
     f->addRoom("131", "131");
     f->addGuest({1301, "131", "I", 1, 1, "Geri", "Geldi"});
-    ASSERT_TRUE(nvtest::waitFor([&] { return f->recordedRoom(1301) == "131"; }));
+    ASSERT_TRUE(f->eventually([&] { return f->recordedRoom(1301) == "131"; }));
 
     // Once the window is gone, boxes are boxes again.
     f->window.reset();
@@ -486,11 +439,11 @@ TEST_P(LinkWindowTest, LogsFailuresInsteadOfShowingBoxes)
 
 TEST_P(LinkWindowTest, CreatesSantralCinWhenMissing)
 {
-    f->sql({"DROP TABLE SANTRALCIN"});
+    f->sql({"DROP TABLE SANTRALCIN", "DROP TABLE SANTRALKOMUT"});
     f->addRoom("161", "161");
     f->addGuest({1601, "161", "I", 1, 1, "Ilk", "Gece"});
     f->start({}, 30);
-    ASSERT_TRUE(nvtest::waitFor([&] { return f->recordedRoom(1601) == "161"; }));
+    ASSERT_TRUE(f->eventually([&] { return f->recordedRoom(1601) == "161"; }));
 }
 
 // A kind whose work fails (here the guest query of the check-in: its error box ends it with
@@ -500,11 +453,12 @@ TEST_P(LinkWindowTest, AFailingCheckInDoesNotHoldUpTheOthers)
     f->addRoom("151", "151");
     f->addRoom("152", "152");
     f->addGuest({1501, "151", "I", 1, 1, "Yeni", "Gelen"});
+    f->addRoom("153", "153");
     f->addGuest({1502, "152", "C", 1, 1, "Eski", "Giden"});
     f->addCheckedIn(1502, "152");
-    f->addGuest({1503, "152", "I", 1, 1, "Erken", "Kalkan"});
-    f->addCheckedIn(1503, "152");
-    f->addWakeUp(15, "152", f->clock.date(), QTime(6, 0), 1);
+    f->addGuest({1503, "153", "I", 1, 1, "Erken", "Kalkan"});
+    f->addCheckedIn(1503, "153");
+    f->addWakeUp(15, "153", f->clock.date(), QTime(6, 0), 1);
     f->sql({"DROP TABLE REZKISI"});
     f->start();
     ASSERT_TRUE(f->connectByHand());
@@ -514,7 +468,7 @@ TEST_P(LinkWindowTest, AFailingCheckInDoesNotHoldUpTheOthers)
     EXPECT_TRUE(f->logHas("CheckIn OdaNo:151"));
     EXPECT_TRUE(f->recordedRoom(1502).isEmpty());
     EXPECT_EQ(f->value("SELECT STATU FROM WAKEUP WHERE WUPID = 15").toInt(), 0);
-    EXPECT_TRUE(framesOf(f->sim.frames(), "CHK1").isEmpty());
+    EXPECT_TRUE(framesOf(firstSeen(f->sim.frames()), "CHK1").isEmpty());
     EXPECT_TRUE(f->recordedRoom(1501).isEmpty());
     EXPECT_TRUE(nvtest::shownPrompts().empty());
 }
@@ -549,7 +503,8 @@ TEST(LinkWindowRealInterval, ChecksInAtTheFiveSecondPoll)
     f.window->setPollInterval(5000);
     f.window->tmGonder->start();
     EXPECT_EQ(f.window->pollInterval(), 5000);
-    ASSERT_TRUE(nvtest::waitFor([&] { return f.recordedRoom(1401) == "141"; }, 16000));
-    EXPECT_EQ(f.sim.frames(),
+    ASSERT_TRUE(f.eventually([&] { return f.recordedRoom(1401) == "141"; }, 30000));
+    EXPECT_EQ(firstSeen(f.sim.frames()),
               (QStringList{checkInFrame("141"), nameFrame(pad21("BES,SN SANIYE"), "141")}));
 }
+

@@ -65,6 +65,8 @@ struct Options
     QByteArray ownFrame;
     int sendEveryMs = 0;
     int dropAfter = 0;
+    QString dropOn;   // close the connection at a frame holding this text
+    QString silentOn; // leave frames holding this text unanswered
 };
 
 class Simulator
@@ -136,17 +138,23 @@ private:
             case PbxRxEvent::Enq:
                 answer(client, QStringLiteral("ENQ"), m_opt.nakEnq, false);
                 break;
-            case PbxRxEvent::Frame:
+            case PbxRxEvent::Frame: {
+                const QString text = readable(e.bytes);
                 // Each connection counts its own frames, so a reconnect gets n frames again.
-                if (m_opt.dropAfter > 0 && ++client.frames >= m_opt.dropAfter) {
-                    printLine(QStringLiteral("frame %1 -> dropping the connection")
-                                  .arg(readable(e.bytes)));
+                const bool dropNow = (m_opt.dropAfter > 0 && ++client.frames >= m_opt.dropAfter)
+                                     || (!m_opt.dropOn.isEmpty() && text.contains(m_opt.dropOn));
+                if (dropNow) {
+                    printLine(QStringLiteral("frame %1 -> dropping the connection").arg(text));
                     client.socket->abort();
                     return;
                 }
-                answer(client, QStringLiteral("frame ") + readable(e.bytes), m_opt.nakMsg,
-                       true);
+                if (!m_opt.silentOn.isEmpty() && text.contains(m_opt.silentOn)) {
+                    printLine(QStringLiteral("frame %1 -> (silent)").arg(text));
+                    break;
+                }
+                answer(client, QStringLiteral("frame ") + text, m_opt.nakMsg, true);
                 break;
+            }
             case PbxRxEvent::Ack:
                 printLine(QStringLiteral("ACK"));
                 break;
@@ -303,6 +311,16 @@ int main(int argc, char **argv)
                                      QStringLiteral("Close the connection when the nth frame "
                                                     "arrives, without answering it."),
                                      QStringLiteral("0"));
+    const QCommandLineOption dropOn(QStringLiteral("drop-on"),
+                                    QStringLiteral("Close the connection when a frame holding "
+                                                   "this text arrives, without answering it."),
+                                    QStringLiteral("text"));
+    p.addOption(dropOn);
+    const QCommandLineOption silentOn(QStringLiteral("silent-on"),
+                                      QStringLiteral("Leave every frame holding this text "
+                                                     "unanswered."),
+                                      QStringLiteral("text"));
+    p.addOption(silentOn);
     p.process(app);
 
     bool allOk = true;
@@ -332,6 +350,8 @@ int main(int argc, char **argv)
     opt.ownFrame = nv::codec::toAnsi(p.value(ownFrame));
     opt.sendEveryMs = num(sendEvery);
     opt.dropAfter = num(dropAfter);
+    opt.dropOn = p.value(dropOn);
+    opt.silentOn = p.value(silentOn);
     const int portValue = num(port);
     if (!allOk || portValue > 65535)
         return 2;
