@@ -13,6 +13,8 @@
 
 #include <iostream>
 
+#include <signal.h>
+
 namespace e2e {
 
 namespace {
@@ -293,6 +295,17 @@ bool LinkFixture::eventually(const std::function<bool()> &condition, int ms)
     return nvtest::waitFor(condition, ms);
 }
 
+void LinkFixture::prepareProgram(const QStringList &simArgs)
+{
+    module = std::make_unique<nvtest::DataModuleFixture>(*db, home.path());
+    EXPECT_TRUE(sim.start(simArgs)) << "simulator did not start";
+    nv::core::WriteConfig(QStringLiteral("SANTRAL"), QStringLiteral("MiTEL Santral IP Adres"),
+                          QStringLiteral("127.0.0.1"));
+    nv::core::WriteConfig(QStringLiteral("SANTRAL"), QStringLiteral("MiTEL Santral Port"),
+                          QString::number(sim.port()));
+    module.reset();
+}
+
 bool LinkFixture::waitConnected(int ms)
 {
     return nvtest::waitFor(
@@ -429,6 +442,73 @@ void LinkTest::dump(const LinkFixture &f)
     std::cerr << "--- simulator ---\n";
     for (const QString &l : f.sim.lines())
         std::cerr << l.toStdString() << '\n';
+}
+
+} // namespace e2e
+
+namespace e2e {
+
+Program::~Program()
+{
+    if (running()) {
+        kill();
+        waitFinished(10000);
+    }
+}
+
+bool Program::start(const QProcessEnvironment &extra)
+{
+    m_process = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const QString &key : extra.keys())
+        env.insert(key, extra.value(key));
+    m_process->setProcessEnvironment(env);
+    m_process->setProcessChannelMode(QProcess::SeparateChannels);
+    QObject::connect(m_process.get(), &QProcess::readyReadStandardError, [this] {
+        m_errors += QString::fromUtf8(m_process->readAllStandardError());
+    });
+    m_process->start(QStringLiteral(NV_SANTRAL_PATH), QStringList());
+    return m_process->waitForStarted(10000);
+}
+
+void Program::kill()
+{
+    if (running())
+        ::kill(pid_t(m_process->processId()), SIGKILL);
+}
+
+void Program::terminate()
+{
+    if (running())
+        ::kill(pid_t(m_process->processId()), SIGTERM);
+}
+
+bool Program::waitFinished(int ms)
+{
+    return nvtest::waitFor([this] { return !running(); }, ms);
+}
+
+bool Program::running() const
+{
+    return m_process && m_process->state() != QProcess::NotRunning;
+}
+
+int Program::exitCode() const
+{
+    return m_process ? m_process->exitCode() : -1;
+}
+
+QProcess::ExitStatus Program::exitStatus() const
+{
+    return m_process ? m_process->exitStatus() : QProcess::CrashExit;
+}
+
+QString Program::errors()
+{
+    if (m_process)
+        m_errors += QString::fromUtf8(m_process->readAllStandardError());
+    return m_errors;
 }
 
 } // namespace e2e

@@ -103,6 +103,9 @@ public:
     // 0 leaves the ticks to tick().
     void start(const QStringList &simArgs = {}, int pollMs = 0, bool startSim = true);
     void tick() { window->tmGonderTimer(); }
+    // For a run of the program itself: the settings point at the simulator (started with
+    // `simArgs`), and the data module of the test is gone again.
+    void prepareProgram(const QStringList &simArgs = {});
     bool waitConnected(int ms = 20000);
     // Ticks (when driven by hand) until the link is connected.
     bool connectByHand();
@@ -127,6 +130,26 @@ public:
     };
     Snapshot snapshot() const;
     void expectRecordedOnlyWhatTheExchangeAnswered(const Snapshot &before) const;
+};
+
+// The program (santral) run on the fixture's program folder, offscreen.
+class Program
+{
+public:
+    ~Program();
+    bool start(const QProcessEnvironment &extra = {});
+    void kill();      // SIGKILL
+    void terminate(); // SIGTERM
+    bool waitFinished(int ms = 30000);
+    bool running() const;
+    int exitCode() const;
+    QProcess::ExitStatus exitStatus() const;
+    // Everything it wrote to standard error.
+    QString errors();
+
+private:
+    std::unique_ptr<QProcess> m_process;
+    QString m_errors;
 };
 
 // One test on each back end with the fixture; its log, day file and the simulator's output are
