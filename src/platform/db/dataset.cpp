@@ -314,6 +314,11 @@ void DataSet::readFields()
             }
         }
         FieldKind kind = def.kind;
+        if (kind == FieldKind::Unknown && def.lookup && def.properties.lookupDataSet &&
+            def.properties.lookupDataSet->isActive())
+            if (const Field *r = def.properties.lookupDataSet->findField(
+                    def.properties.lookupResultField))
+                kind = r->dataType();
         if (kind == FieldKind::Unknown)
             kind = column >= 0 ? cols[size_t(column)].kind : FieldKind::WideString;
         const int size = def.size > 0 ? def.size : (column >= 0 ? cols[size_t(column)].size : 0);
@@ -324,6 +329,7 @@ void DataSet::readFields()
         f->isKey = def.isKey;
         f->calculated = def.calculated;
         f->lookup = def.lookup;
+        static_cast<FieldProperties &>(*f) = def.properties;
         m_fields.push_back(std::move(f));
     }
 }
@@ -393,7 +399,9 @@ void DataSet::open()
     m_tableInfo.reset();
     try {
         readFields();
+        checkLookupDefinitions();
     } catch (...) {
+        m_fields.clear();
         m_query.reset();
         throw;
     }
@@ -410,16 +418,19 @@ void DataSet::open()
         finishRowsRead();
         m_active = true;
         m_state = DataSetState::Browse;
+        indexLookups();
         for (int i = 0; i < int(m_rows.size()); ++i) {
             m_cursor = i;
             calcRow();
         }
+        m_lookupIndex.clear();
         applyFilter();
         m_cursor = m_rows.empty() ? -1 : 0;
         m_eof = m_rows.empty();
         m_bof = true;
     }
     resetViews();
+    tellState();
     doAfterOpen();
     Q_EMIT afterOpen();
     notifyDetails();
@@ -463,9 +474,9 @@ void DataSet::close()
     m_cursor = -1;
     m_eof = m_bof = true;
     m_active = false;
-    m_state = DataSetState::Inactive;
     m_modified = false;
     resetViews();
+    setState(DataSetState::Inactive);
     doAfterClose();
     Q_EMIT afterClose();
 }

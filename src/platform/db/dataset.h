@@ -7,6 +7,7 @@
 #include "platform/db/field_kind.h"
 #include "platform/db/table_info.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSqlQuery>
@@ -90,6 +91,7 @@ public:
     void clearFieldDefs() { m_fieldDefs.clear(); }
 
     // --- editing -----------------------------------------------------------------------------
+    // The state; views and editors follow it through stateChanged.
     DataSetState state() const { return m_state; }
     bool modified() const { return m_modified; }
     void edit();
@@ -100,6 +102,14 @@ public:
     void cancel();
     // Deletes the current row.
     void deleteRecord();
+    // The platform's "update record": the editors bound to the dataset hand in what they hold.
+    // It runs at the start of a post and before a changed row is left (checkBrowseMode); a
+    // hand-in that throws stops the post. It is a list of calls rather than a signal, since a
+    // refused value must reach the caller and no exception may cross a Qt frame.
+    void updateRecord();
+    // Adds a hand-in of `owner`; it is dropped when the owner goes or is removed.
+    void addRecordUpdater(QObject *owner, std::function<void()> fn);
+    void removeRecordUpdaters(QObject *owner);
     // Reads the current row again from the database by its key.
     void refreshRecord();
     // Closes and opens again, back on the row with the same key when it is still there.
@@ -136,8 +146,9 @@ public:
     void setMaster(DataSet *master);
     DataSet *master() const { return m_master; }
 
-    // While the controls are disabled the dataset sends no row notifications and does not
-    // refresh its details; enabling them resets the views once.
+    // While the controls are disabled the dataset sends no row, field or state notifications and
+    // does not refresh its details; enabling them resets the views once, and tells the state
+    // when it is not the state the dataset had when they were disabled.
     void disableControls();
     void enableControls();
     bool controlsDisabled() const { return m_controlsDisabled > 0; }
@@ -169,6 +180,10 @@ Q_SIGNALS:
     void rowRemoved(int row);
     void rowChanged(int row);
     void currentRowChanged(int row);
+    // A field of the current row took a value (a lookup field: when its key fields changed).
+    void fieldChanged(nv::db::Field *field);
+    // Inactive, browse, edit or insert, sent when the state changes.
+    void stateChanged(nv::db::DataSetState state);
 
 protected:
     virtual void doBeforeOpen();
@@ -241,6 +256,15 @@ private:
     QString writeTarget(Connection *c) const;
     bool isTableColumn(const Field *f);
     void calcRow();
+    void setState(DataSetState state);
+    void tellState();
+    // Lookup fields: the value of `field` for the row values given, and the refresh of the
+    // current row's lookup fields that use the key field `key`.
+    QVariant lookupValue(const Field *field, const std::vector<QVariant> &values) const;
+    void fillLookups(Row &row);
+    void lookupKeyChanged(const Field *key);
+    void checkLookupDefinitions() const;
+    void indexLookups();
     void notifyDetails();
     void masterChanged();
     void scrolled();
@@ -273,10 +297,14 @@ private:
     QPointer<DataSet> m_master;
     std::vector<QPointer<DataSet>> m_details;
     int m_controlsDisabled = 0;
+    DataSetState m_toldState = DataSetState::Inactive; // the state stateChanged last sent
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_recordUpdaters;
     bool m_detailsPending = false;
     bool m_filtered = false;
     QString m_filterText;
     bool m_reopening = false;
+    // Rows of each lookup field's lookup dataset by key text, while an open reads its rows.
+    std::vector<QHash<QString, int>> m_lookupIndex;
     Row *m_rowOverride = nullptr; // the row a write, filter or calculation works on
 };
 

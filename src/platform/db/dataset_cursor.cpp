@@ -18,6 +18,7 @@ int DataSet::recordCount() const
 void DataSet::checkBrowseMode()
 {
     if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) {
+        updateRecord();
         if (m_modified)
             post();
         else
@@ -200,14 +201,20 @@ void DataSet::setCurrentValue(Field *f, const QVariant &value)
     m_rows[size_t(m_cursor)].values[size_t(f->index())] = v;
     if (!free) {
         m_modified = true;
-        if (!controlsDisabled())
+        if (!controlsDisabled()) {
+            Q_EMIT fieldChanged(f);
             Q_EMIT rowChanged(m_cursor);
+        }
+        lookupKeyChanged(f);
     }
 }
 
 void DataSet::calcRow()
 {
-    if (!onCalcFields || m_cursor < 0 || m_cursor >= int(m_rows.size()))
+    if (m_cursor < 0 || m_cursor >= int(m_rows.size()))
+        return;
+    fillLookups(m_rows[size_t(m_cursor)]);
+    if (!onCalcFields)
         return;
     bool any = false;
     for (const auto &f : m_fields)
@@ -249,6 +256,20 @@ void DataSet::resetViews()
     Q_EMIT rowsReset();
 }
 
+void DataSet::setState(DataSetState state)
+{
+    m_state = state;
+    tellState();
+}
+
+void DataSet::tellState()
+{
+    if (controlsDisabled() || m_state == m_toldState)
+        return;
+    m_toldState = m_state;
+    Q_EMIT stateChanged(m_state);
+}
+
 void DataSet::disableControls()
 {
     ++m_controlsDisabled;
@@ -259,6 +280,7 @@ void DataSet::enableControls()
     if (m_controlsDisabled == 0 || --m_controlsDisabled > 0)
         return;
     resetViews();
+    tellState();
     if (m_detailsPending)
         notifyDetails();
 }

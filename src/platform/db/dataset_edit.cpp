@@ -1,5 +1,7 @@
 #include "platform/db/dataset.h"
 
+#include <algorithm>
+
 namespace nv::db
 {
 
@@ -33,8 +35,8 @@ void DataSet::edit()
     doBeforeEdit();
     requireRow();
     m_editSaved = m_rows[size_t(m_cursor)].values;
-    m_state = DataSetState::Edit;
     m_modified = false;
+    setState(DataSetState::Edit);
     doAfterEdit();
 }
 
@@ -67,11 +69,12 @@ void DataSet::insertRow(bool atEnd)
     m_state = DataSetState::Insert;
     if (!controlsDisabled())
         Q_EMIT rowInserted(pos);
+    tellState();
     try {
         doOnNewRecord();
     } catch (...) {
         removeRowAt(pos);
-        m_state = DataSetState::Browse;
+        setState(DataSetState::Browse);
         throw;
     }
     m_modified = false;
@@ -102,6 +105,7 @@ void DataSet::post()
 {
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         return;
+    updateRecord();
     doBeforePost();
     checkRequired();
     const bool inserting = m_state == DataSetState::Insert;
@@ -123,14 +127,38 @@ void DataSet::post()
         written.status = UpdateStatus::Unmodified;
         written.original = written.values;
     }
-    m_state = DataSetState::Browse;
     m_modified = false;
     m_editSaved.clear();
+    setState(DataSetState::Browse);
     calcRow();
     if (!controlsDisabled())
         Q_EMIT rowChanged(m_cursor);
     doAfterPost();
     notifyDetails();
+}
+
+void DataSet::updateRecord()
+{
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return;
+    const auto updaters = m_recordUpdaters; // a hand-in may add or remove updaters
+    for (const auto &[owner, fn] : updaters)
+        if (owner && fn)
+            fn();
+}
+
+void DataSet::addRecordUpdater(QObject *owner, std::function<void()> fn)
+{
+    removeRecordUpdaters(nullptr);
+    m_recordUpdaters.emplace_back(owner, std::move(fn));
+}
+
+void DataSet::removeRecordUpdaters(QObject *owner)
+{
+    auto &list = m_recordUpdaters;
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [owner](const auto &u) { return !u.first || u.first == owner; }),
+               list.end());
 }
 
 void DataSet::cancel()
@@ -139,16 +167,16 @@ void DataSet::cancel()
         doBeforeCancel();
         m_rows[size_t(m_cursor)].values = m_editSaved;
         m_editSaved.clear();
-        m_state = DataSetState::Browse;
         m_modified = false;
+        setState(DataSetState::Browse);
         if (!controlsDisabled())
             Q_EMIT rowChanged(m_cursor);
         doAfterCancel();
     } else if (m_state == DataSetState::Insert) {
         doBeforeCancel();
         removeRowAt(m_cursor);
-        m_state = DataSetState::Browse;
         m_modified = false;
+        setState(DataSetState::Browse);
         doAfterCancel();
     }
 }

@@ -1,5 +1,7 @@
 #include "platform/db/dataset.h"
 
+#include "platform/text/formats.h"
+
 namespace nv::db
 {
 
@@ -76,6 +78,83 @@ bool sameValue(FieldKind kind, const QVariant &a, const QVariant &b)
 }
 
 // --- Field -----------------------------------------------------------------------------------
+
+namespace
+{
+// The texts of a Boolean field's display values "true;false"; without a ';' false is empty.
+std::pair<QString, QString> booleanTexts(const QString &displayValues)
+{
+    const int at = int(displayValues.indexOf(u';'));
+    if (at < 0)
+        return {displayValues, QString()};
+    return {displayValues.left(at), displayValues.mid(at + 1)};
+}
+} // namespace
+
+QString Field::displayName() const
+{
+    return displayLabel.isEmpty() ? m_name : displayLabel;
+}
+
+QString Field::displayTextOf(const QVariant &v) const
+{
+    if (v.isNull())
+        return {};
+    if (m_kind == FieldKind::Boolean && !displayValues.isEmpty()) {
+        const auto [yes, no] = booleanTexts(displayValues);
+        return normalizeValue(m_kind, v).toBool() ? yes : no;
+    }
+    if (!displayFormat.isEmpty()) {
+        if (isDateKind(m_kind)) {
+            const QVariant dt = normalizeValue(m_kind, v);
+            if (dt.typeId() == QMetaType::QDateTime)
+                return fmt::formatDateTime(displayFormat, dt.toDateTime());
+        } else if (isIntegerKind(m_kind) || isFloatKind(m_kind)) {
+            bool ok = false;
+            const double d = v.toDouble(&ok);
+            if (ok)
+                return fmt::formatFloat(displayFormat, d);
+        }
+    }
+    return textOf(m_kind, v);
+}
+
+QString Field::editText() const
+{
+    if (m_kind == FieldKind::Boolean && !displayValues.isEmpty())
+        return displayTextOf(value());
+    return asString();
+}
+
+void Field::setEditText(const QString &text)
+{
+    if (m_kind == FieldKind::Boolean && !displayValues.isEmpty()) {
+        const auto [yes, no] = booleanTexts(displayValues);
+        const QString t = text.trimmed();
+        if (!t.isEmpty() && t.compare(yes, Qt::CaseInsensitive) == 0) {
+            setValue(true);
+            return;
+        }
+        if (!t.isEmpty() && t.compare(no, Qt::CaseInsensitive) == 0) {
+            setValue(false);
+            return;
+        }
+        if (t.isEmpty()) {
+            clear();
+            return;
+        }
+    }
+    setAsString(text);
+}
+
+QStringList Field::nameList(const QString &names)
+{
+    QStringList out;
+    for (const QString &n : names.split(u';', Qt::SkipEmptyParts))
+        if (!n.trimmed().isEmpty())
+            out << n.trimmed();
+    return out;
+}
 
 QString Field::componentName() const
 {

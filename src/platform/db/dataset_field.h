@@ -4,7 +4,9 @@
 #include "platform/db/field_kind.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace nv::db
@@ -12,8 +14,24 @@ namespace nv::db
 
 class DataSet;
 
+// What views and editors read from a field, and where a lookup field finds its value.
+struct FieldProperties {
+    QString displayLabel;  // the caption of views and labels; empty: the field name
+    QString displayFormat; // Delphi codes: "dd.mm.yyyy", "HH:MM", "#,##0.00"
+    QString editMask;      // Delphi edit mask: "!99/99/0000;1;_" (see platform/grid/edit_mask.h)
+    QString displayValues; // texts of a Boolean field, true first: "Evet;Hayır"
+    int tag = 0;
+    bool visible = true;
+    // A lookup field holds the result field of the lookup dataset's row whose lookup key fields
+    // equal this dataset's key fields; lists of names are separated by ';'.
+    QString keyFields;
+    QPointer<DataSet> lookupDataSet;
+    QString lookupKeyFields;
+    QString lookupResultField;
+};
+
 // A field declared before the dataset opens (a persistent field). An Unknown kind takes the
-// column's kind from the result.
+// column's kind from the result (a lookup field's from its result field).
 struct FieldDef {
     QString name;
     FieldKind kind = FieldKind::Unknown;
@@ -23,9 +41,11 @@ struct FieldDef {
     bool isKey = false;
     bool calculated = false;
     bool lookup = false;
+    FieldProperties properties = {};
 };
 
-class Field
+// A field of an open dataset. Its properties come from its FieldDef and may be set afterwards.
+class Field : public FieldProperties
 {
 public:
     Field(DataSet *owner, int index, QString name, FieldKind kind, int size)
@@ -73,6 +93,19 @@ public:
     void setAsBoolean(bool b) { setValue(b); }
     void setAsDateTime(const QDateTime &dt) { setValue(dt); }
     void clear() { setValue(QVariant()); }
+
+    // The caption of the field: its display label, else its name.
+    QString displayName() const;
+    // The text views show: the display format (dates by formatDateTime, numbers by formatFloat),
+    // the display values of a Boolean field, else asString. Empty for null.
+    QString displayText() const { return displayTextOf(value()); }
+    QString displayTextOf(const QVariant &value) const;
+    // The text editors edit: asString, or a Boolean field's display values.
+    QString editText() const;
+    // Sets the value from an edited text (a Boolean field also takes its display values).
+    void setEditText(const QString &text);
+    // Names of a ';' list ("KODU;SUBE"), trimmed, empty ones dropped.
+    static QStringList nameList(const QString &names);
 
     // The text of a value of `kind`, as asString shows it (Turkish formats).
     static QString textOf(FieldKind kind, const QVariant &value);

@@ -96,7 +96,7 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
         return section + 1;
     if (!m_ds || section < 0 || section >= m_ds->fieldCount())
         return {};
-    return m_ds->fields(section)->fieldName();
+    return m_ds->fields(section)->displayName();
 }
 
 Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const

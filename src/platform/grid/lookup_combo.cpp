@@ -1,0 +1,298 @@
+#include "platform/grid/lookup_combo.h"
+
+#include "platform/db/dataset_model.h"
+
+#include <QHeaderView>
+#include <QTreeView>
+
+namespace nv::grid {
+
+using db::DataSet;
+using db::Field;
+
+namespace {
+// Arrow and paging keys change a closed combo's row; Alt+Down only drops the list.
+bool movesRow(const QKeyEvent *e)
+{
+    if (e->modifiers() & Qt::AltModifier)
+        return false;
+    switch (e->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+// --- LookupComboBase -------------------------------------------------------------------------
+
+LookupComboBase::LookupComboBase(QWidget *parent)
+    : QComboBox(parent), m_model(new db::DataSetModel(nullptr, this)), m_view(new QTreeView)
+{
+    m_view->setRootIsDecorated(false);
+    m_view->setItemsExpandable(false);
+    m_view->setUniformRowHeights(true);
+    m_view->setAllColumnsShowFocus(true);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    setModel(m_model);
+    setView(m_view);
+    connect(this, &QComboBox::activated, this, [this](int row) { rowChosen(row); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        applyColumns();
+        showCurrent();
+    });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { showCurrent(); });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { showCurrent(); });
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { showCurrent(); });
+}
+
+void LookupComboBase::setListSource(DataSource *source)
+{
+    if (m_listSource)
+        disconnect(m_listSource, nullptr, this, nullptr);
+    m_listSource = source;
+    if (source)
+        connect(source, &DataSource::dataChanged, this, [this] { listChanged(); });
+    listChanged();
+}
+
+void LookupComboBase::setKeyFieldNames(const QString &names)
+{
+    m_keyNames = names;
+    listChanged();
+}
+
+void LookupComboBase::setListFieldNames(const QString &names)
+{
+    m_listNames = names;
+    listChanged();
+}
+
+void LookupComboBase::setHeaderVisible(bool on)
+{
+    m_headerVisible = on;
+    m_view->header()->setVisible(on);
+}
+
+LookupComboBase::ListSpec LookupComboBase::currentList() const
+{
+    return {m_listSource ? m_listSource->dataSet() : nullptr, m_keyNames, m_listNames};
+}
+
+void LookupComboBase::listChanged()
+{
+    DataSet *ds = currentList().dataSet;
+    if (ds != m_shownDataSet) {
+        m_shownDataSet = ds;
+        m_model->setDataSet(ds);
+    }
+    applyColumns();
+    showCurrent();
+}
+
+void LookupComboBase::applyColumns()
+{
+    const ListSpec spec = currentList();
+    const DataSet *ds = m_shownDataSet;
+    m_view->header()->setVisible(m_headerVisible);
+    if (!ds || ds != spec.dataSet || !ds->isActive())
+        return;
+    const QStringList shown = Field::nameList(spec.listNames);
+    const Field *first = shown.isEmpty() ? nullptr : ds->findField(shown.first());
+    setModelColumn(first ? first->index() : 0);
+    for (int c = 0; c < ds->fieldCount(); ++c) {
+        bool listed = false;
+        for (const QString &n : shown)
+            listed = listed || ds->fields(c)->fieldName().compare(n, Qt::CaseInsensitive) == 0;
+        m_view->setColumnHidden(c, !listed);
+    }
+    for (int i = 0; i < shown.size(); ++i)
+        if (const Field *f = ds->findField(shown[i]))
+            m_view->header()->moveSection(m_view->header()->visualIndex(f->index()), i);
+}
+
+QVariant LookupComboBase::keyOfRow(int row) const
+{
+    const ListSpec spec = currentList();
+    if (!spec.dataSet || !spec.dataSet->isActive() || row < 0 ||
+        row >= spec.dataSet->recordCount())
+        return {};
+    QVariantList key;
+    for (const QString &n : Field::nameList(spec.keyNames)) {
+        const Field *f = spec.dataSet->findField(n);
+        key << (f ? spec.dataSet->fieldValue(row, f->index()) : QVariant());
+    }
+    if (key.isEmpty())
+        return {};
+    return key.size() == 1 ? key.first() : QVariant(key);
+}
+
+int LookupComboBase::rowOfValue(const QVariant &value) const
+{
+    const ListSpec spec = currentList();
+    if (value.isNull() || !spec.dataSet || !spec.dataSet->isActive())
+        return -1;
+    QList<const Field *> keys;
+    for (const QString &n : Field::nameList(spec.keyNames))
+        if (const Field *f = spec.dataSet->findField(n))
+            keys << f;
+    if (keys.isEmpty())
+        return -1;
+    const QVariantList want = keys.size() == 1 ? QVariantList{value} : value.toList();
+    if (want.size() != keys.size())
+        return -1;
+    QVariantList typed;
+    for (int i = 0; i < keys.size(); ++i) {
+        try {
+            typed << Field::coerce(keys[i]->dataType(), want[i]);
+        } catch (const Error &) {
+            return -1;
+        }
+    }
+    for (int r = 0; r < spec.dataSet->recordCount(); ++r) {
+        bool hit = true;
+        for (int i = 0; i < keys.size() && hit; ++i)
+            hit = db::sameValue(keys[i]->dataType(),
+                                spec.dataSet->fieldValue(r, keys[i]->index()), typed[i]);
+        if (hit)
+            return r;
+    }
+    return -1;
+}
+
+void LookupComboBase::showCurrent()
+{
+    const int row = rowOfValue(m_editValue);
+    if (row == currentIndex())
+        return;
+    QSignalBlocker block(this);
+    setCurrentIndex(row);
+}
+
+void LookupComboBase::assignEditValue(const QVariant &value)
+{
+    const bool changed = value.isNull() != m_editValue.isNull() || value != m_editValue;
+    m_editValue = value;
+    showCurrent();
+    if (changed)
+        Q_EMIT editValueChanged();
+}
+
+void LookupComboBase::rowChosen(int row)
+{
+    assignEditValue(keyOfRow(row));
+}
+
+void LookupComboBase::showPopup()
+{
+    if (onInitPopup)
+        guarded([&] { onInitPopup(this); });
+    QComboBox::showPopup();
+}
+
+// --- LookupCombo -----------------------------------------------------------------------------
+
+LookupCombo::LookupCombo(QWidget *parent) : Editor(parent) {}
+
+void LookupCombo::rowChosen(int row)
+{
+    const QVariant before = editValue();
+    LookupComboBase::rowChosen(row);
+    if (editValue() != before || editValue().isNull() != before.isNull())
+        runChangeHook();
+}
+
+// --- DBLookupCombo ---------------------------------------------------------------------------
+
+DBLookupCombo::DBLookupCombo(QWidget *parent)
+    : DataEditor(QStringLiteral("DBLookupCombo"), parent)
+{
+}
+
+LookupComboBase::ListSpec DBLookupCombo::currentList() const
+{
+    const Field *f = field();
+    if (f && f->lookup && f->lookupDataSet)
+        return {f->lookupDataSet, f->lookupKeyFields, f->lookupResultField};
+    return LookupComboBase::currentList();
+}
+
+void DBLookupCombo::showField(Field *f)
+{
+    const ListSpec list = currentList();
+    if (!(list == m_lastList)) {
+        m_lastList = list;
+        listChanged();
+    }
+    QVariant value;
+    if (f && f->lookup) {
+        QVariantList key;
+        bool whole = true;
+        for (const QString &n : Field::nameList(f->keyFields)) {
+            const Field *k = f->dataSet()->findField(n);
+            whole = whole && k && !k->isNull();
+            key << (k ? k->value() : QVariant());
+        }
+        if (whole && !key.isEmpty())
+            value = key.size() == 1 ? key.first() : QVariant(key);
+    } else if (f) {
+        value = f->value();
+    }
+    assignEditValue(value);
+}
+
+void DBLookupCombo::writeField(Field *f)
+{
+    const QVariant v = editValue();
+    if (!f->lookup) {
+        f->setValue(v);
+        return;
+    }
+    const QStringList keys = Field::nameList(f->keyFields);
+    const QVariantList parts = keys.size() == 1 ? QVariantList{v} : v.toList();
+    for (int i = 0; i < keys.size(); ++i)
+        f->dataSet()->fieldByName(keys[i])->setValue(parts.value(i));
+}
+
+void DBLookupCombo::rowChosen(int row)
+{
+    if (!beginChange()) {
+        showCurrent();
+        return;
+    }
+    const QVariant before = editValue();
+    LookupComboBase::rowChosen(row);
+    if (editValue() != before || editValue().isNull() != before.isNull())
+        contentChanged();
+}
+
+void DBLookupCombo::setEditValue(const QVariant &value)
+{
+    if (!beginChange())
+        return;
+    assignEditValue(value);
+    contentChanged();
+}
+
+void DBLookupCombo::showPopup()
+{
+    if (link().canChange())
+        LookupComboBase::showPopup();
+}
+
+bool DBLookupCombo::changesContent(QKeyEvent *e) const
+{
+    if (movesRow(e))
+        return true;
+    const QString text = e->text();
+    return !text.isEmpty() && text[0].isPrint() &&
+           !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
+} // namespace nv::grid

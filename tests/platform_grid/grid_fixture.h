@@ -1,0 +1,59 @@
+#pragma once
+// Real tables for the grid stand-in's tests, on both back ends: a master KISI whose ULKE points
+// at the lookup table ULKE, and a window to put editors in.
+#include "nvtest.h"
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/grid/data_source.h"
+
+#include <QWidget>
+#include <memory>
+
+namespace gridtest {
+
+class GridDbTest : public ::testing::TestWithParam<nvtest::Backend>
+{
+protected:
+    void SetUp() override;
+
+    // ULKE (KODU, ADI) ordered by KODU: 1 Türkiye, 2 İran.
+    void openUlke();
+    // KISI ordered by ID: ali (ULKE 1), veli (ULKE 2), ayse (ULKE 9: no country), with the
+    // lookup field ULKEADI on ULKE. `adjust` sets properties of each field before opening.
+    void openKisi(const std::function<void(nv::db::FieldDef &)> &adjust = {});
+    QVariant scalar(const QString &sql, const nv::db::Params &p = {});
+
+    nvtest::TempHome home;
+    std::unique_ptr<nvtest::TestDatabase> db;
+    nv::db::Connection conn;
+    nv::db::DataSet ulke;
+    nv::db::DataSet kisi;
+};
+
+// A shown, active window holding editors, and a spare edit to move the focus to.
+class EditorWindow
+{
+public:
+    EditorWindow();
+    ~EditorWindow();
+    QWidget *window() const { return m_window.get(); }
+    // Adds a widget to the window's column.
+    template <class W>
+    W *add(W *w)
+    {
+        place(w);
+        return w;
+    }
+    // Shows the window and waits until it is active (focus events need it).
+    bool show();
+    // Moves the focus to the spare edit, as a user tabbing away does.
+    void leave();
+    QWidget *spare() const { return m_spare; }
+
+private:
+    void place(QWidget *w);
+    std::unique_ptr<QWidget> m_window;
+    QWidget *m_spare;
+};
+
+} // namespace gridtest
