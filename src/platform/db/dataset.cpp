@@ -474,9 +474,10 @@ void DataSet::close()
     m_cursor = -1;
     m_eof = m_bof = true;
     m_active = false;
+    m_state = DataSetState::Inactive;
     m_modified = false;
     resetViews();
-    setState(DataSetState::Inactive);
+    tellState();
     doAfterClose();
     Q_EMIT afterClose();
 }

@@ -1,5 +1,6 @@
 #include "platform/grid/editor.h"
 
+#include <QApplication>
 #include <QKeySequence>
 
 namespace nv::grid::detail {
@@ -8,6 +9,11 @@ bool movesFocus(Qt::FocusReason reason)
 {
     return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
            reason != Qt::NoFocusReason;
+}
+
+bool popupOpen()
+{
+    return QApplication::activePopupWidget() != nullptr;
 }
 
 bool changesText(const QKeyEvent *e)

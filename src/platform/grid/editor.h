@@ -25,6 +25,8 @@ struct EditorHooks {
 namespace detail {
 // Focus that moves between controls of a window (a pop-up or a window switch does not count).
 bool movesFocus(Qt::FocusReason reason);
+// A pop-up (a drop-down list, a calendar, a menu) has the focus.
+bool popupOpen();
 // True when the key would change the content of a text editor (typing, deleting, pasting).
 bool changesText(const QKeyEvent *event);
 } // namespace detail
@@ -70,7 +72,7 @@ protected:
     void focusOutEvent(QFocusEvent *e) override
     {
         W::focusOutEvent(e);
-        if (m_refocus || !detail::movesFocus(e->reason()))
+        if (m_refocus || !detail::movesFocus(e->reason()) || detail::popupOpen())
             return;
         if (!leaving()) {
             takeFocusBack();
