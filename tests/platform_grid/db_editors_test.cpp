@@ -13,16 +13,14 @@
 using namespace nv::db;
 using namespace nv::grid;
 
-namespace {
+namespace
+{
 
 class DBEditorsTest : public gridtest::GridDbTest
 {
 protected:
-    void SetUp() override
+    void tablesReady() override
     {
-        GridDbTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         openUlke();
         openKisi([](FieldDef &d) {
             if (d.name == "TUTAR")
@@ -33,8 +31,7 @@ protected:
         source.setDataSet(&kisi);
     }
 
-    template <class E>
-    E *bound(E *editor, const char *field)
+    template <class E> E *bound(E *editor, const char *field)
     {
         editor->setDataSource(&source);
         editor->setDataField(field);
@@ -142,8 +139,7 @@ TEST_P(DBEditorsTest, UpdateRecordHandsInAnOpenEditBeforeThePost)
     EXPECT_EQ(QApplication::focusWidget(), ad);
     kisi.post();
     EXPECT_EQ(scalar("SELECT AD FROM KISI WHERE ID = 1").toString(), "veli2");
-    EXPECT_EQ(scalar("SELECT NOTLAR FROM KISI WHERE ID = 1").toString(),
-              "bir\nsatir");
+    EXPECT_EQ(scalar("SELECT NOTLAR FROM KISI WHERE ID = 1").toString(), "bir\nsatir");
     // Moving off a changed row hands in and posts it as well.
     retype(ad, "ali3");
     kisi.next();

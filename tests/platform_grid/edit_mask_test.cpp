@@ -9,7 +9,8 @@
 using nv::grid::EditMask;
 using nv::grid::readEditMask;
 
-namespace {
+namespace
+{
 
 // Collects the warnings of the grid's log category while it lives.
 class LogCapture

@@ -3,7 +3,8 @@
 #include "grid_fixture.h"
 
 using namespace nv::db;
-namespace {
+namespace
+{
 
 class FieldPropertiesTest : public gridtest::GridDbTest
 {
@@ -28,8 +29,10 @@ TEST_P(FieldPropertiesTest, DisplayTextsFollowFormatsLabelsAndDisplayValues)
         const char *format;
         const char *text;
     };
-    const Case dates[] = {
-        {"dd.mm.yyyy", "20.03.2024"}, {"HH:MM", "10:05"}, {"yyyy", "2024"}, {"", "20.03.2024 10:05:00"}};
+    const Case dates[] = {{"dd.mm.yyyy", "20.03.2024"},
+                          {"HH:MM", "10:05"},
+                          {"yyyy", "2024"},
+                          {"", "20.03.2024 10:05:00"}};
     Field *tarih = kisi.fieldByName("TARIH");
     for (const Case &c : dates) {
         tarih->displayFormat = c.format;

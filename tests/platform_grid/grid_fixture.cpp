@@ -8,7 +8,8 @@
 
 using namespace nv::db;
 
-namespace gridtest {
+namespace gridtest
+{
 
 void GridDbTest::SetUp()
 {
@@ -23,9 +24,8 @@ void GridDbTest::SetUp()
                  d.columnType(FieldKind::WideString, 30) + ", ULKE " +
                  d.columnType(FieldKind::Integer) + ", ADET " + d.columnType(FieldKind::Integer) +
                  ", TUTAR " + d.columnType(FieldKind::BCD) + ", TARIH " +
-                 d.columnType(FieldKind::DateTime) + ", AKTIF " +
-                 d.columnType(FieldKind::Boolean) + ", TEL " +
-                 d.columnType(FieldKind::WideString, 10) + ", NOTLAR " +
+                 d.columnType(FieldKind::DateTime) + ", AKTIF " + d.columnType(FieldKind::Boolean) +
+                 ", TEL " + d.columnType(FieldKind::WideString, 10) + ", NOTLAR " +
                  d.columnType(FieldKind::WideMemo) + ")");
     conn.execute(QString::fromUtf8("INSERT INTO ULKE VALUES (1, 'Türkiye'), (2, 'İran')"));
     const QString insert = "INSERT INTO KISI (AD, ULKE, ADET, TUTAR, TARIH, AKTIF) "
@@ -50,6 +50,7 @@ void GridDbTest::SetUp()
                           {"AKTIF", QVariant()}});
     ulke.setObjectName("tUlke");
     kisi.setObjectName("tKisi");
+    tablesReady();
 }
 
 void GridDbTest::openUlke()
@@ -62,8 +63,8 @@ void GridDbTest::openUlke()
 void GridDbTest::openKisi(const std::function<void(FieldDef &)> &adjust)
 {
     std::vector<FieldDef> defs;
-    for (const char *name : {"ID", "AD", "ULKE", "ADET", "TUTAR", "TARIH", "AKTIF", "TEL",
-                             "NOTLAR"})
+    for (const char *name :
+         {"ID", "AD", "ULKE", "ADET", "TUTAR", "TARIH", "AKTIF", "TEL", "NOTLAR"})
         defs.push_back({name});
     FieldDef ulkeAdi{"ULKEADI", FieldKind::Unknown, 0};
     ulkeAdi.lookup = true;

@@ -9,12 +9,15 @@
 #include <QWidget>
 #include <memory>
 
-namespace gridtest {
+namespace gridtest
+{
 
 class GridDbTest : public ::testing::TestWithParam<nvtest::Backend>
 {
 protected:
     void SetUp() override;
+    // Runs at the end of SetUp once the tables are there (not when the test was skipped).
+    virtual void tablesReady() {}
 
     // ULKE (KODU, ADI) ordered by KODU: 1 Türkiye, 2 İran.
     void openUlke();
@@ -38,8 +41,7 @@ public:
     ~EditorWindow();
     QWidget *window() const { return m_window.get(); }
     // Adds a widget to the window's column.
-    template <class W>
-    W *add(W *w)
+    template <class W> W *add(W *w)
     {
         place(w);
         return w;

@@ -10,16 +10,14 @@
 using namespace nv::db;
 using namespace nv::grid;
 
-namespace {
+namespace
+{
 
 class LookupComboTest : public gridtest::GridDbTest
 {
 protected:
-    void SetUp() override
+    void tablesReady() override
     {
-        GridDbTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         openUlke();
         openKisi();
         source.setDataSet(&kisi);

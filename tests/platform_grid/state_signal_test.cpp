@@ -6,7 +6,8 @@ using namespace nv::db;
 using nv::grid::DataSource;
 using S = DataSetState;
 
-namespace {
+namespace
+{
 
 class StateSignalTest : public gridtest::GridDbTest
 {
@@ -33,7 +34,8 @@ TEST_P(StateSignalTest, StateChangesAreToldOnceEach)
         {"post a change", [&] { ad()->setValue("ali2"), kisi.post(); }, {S::Browse}},
         {"insert", [&] { kisi.insert(); }, {S::Insert}},
         {"cancel", [&] { kisi.cancel(); }, {S::Browse}},
-        {"append, then move", [&] { kisi.append(), ad()->setValue("yeni"), kisi.first(); },
+        {"append, then move",
+         [&] { kisi.append(), ad()->setValue("yeni"), kisi.first(); },
          {S::Insert, S::Browse}},
         {"edit unchanged, then move", [&] { kisi.edit(), kisi.next(); }, {S::Edit, S::Browse}},
         {"a refused post stays in edit",

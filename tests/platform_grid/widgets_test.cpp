@@ -15,7 +15,8 @@
 
 using namespace nv::grid;
 
-namespace {
+namespace
+{
 
 TEST(SolarDateEdit, ShowsTheSolarOrGregorianDateAndGivesTheGregorianOneBack)
 {
@@ -83,8 +84,7 @@ TEST(ButtonEdit, ButtonsHaveCaptionsAndAClickTellsTheIndex)
     // The buttons sit inside the right edge, the text stops before them.
     EXPECT_LE(edit->button(1)->geometry().right(), edit->width());
     EXPECT_LT(edit->button(0)->geometry().right(), edit->button(1)->geometry().left() + 1);
-    EXPECT_GE(edit->textMargins().right(),
-              edit->button(0)->width() + edit->button(1)->width());
+    EXPECT_GE(edit->textMargins().right(), edit->button(0)->width() + edit->button(1)->width());
 
     const QList<nv::ui::TextSlot> held = edit->textSlots();
     ASSERT_EQ(held.size(), 1);

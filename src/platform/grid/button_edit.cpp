@@ -3,7 +3,8 @@
 #include <QStyle>
 #include <QToolButton>
 
-namespace nv::grid {
+namespace nv::grid
+{
 
 ButtonEdit::ButtonEdit(QWidget *parent) : Editor(parent)
 {

@@ -9,7 +9,8 @@
 
 class QToolButton;
 
-namespace nv::grid {
+namespace nv::grid
+{
 
 class ButtonEdit : public Editor<QLineEdit>, public ui::TextHolder
 {

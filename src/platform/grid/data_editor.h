@@ -8,10 +8,10 @@
 #include "platform/grid/editor.h"
 #include "platform/ui/data_aware.h"
 
-namespace nv::grid {
+namespace nv::grid
+{
 
-template <class W>
-class DataEditor : public Editor<W>
+template <class W> class DataEditor : public Editor<W>
 {
 public:
     DataEditor(const QString &kind, QWidget *parent) : Editor<W>(parent), m_link(this)

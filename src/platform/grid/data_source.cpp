@@ -5,7 +5,8 @@
 
 #include <algorithm>
 
-namespace nv::grid {
+namespace nv::grid
+{
 
 using db::DataSet;
 using db::DataSetState;

@@ -10,7 +10,8 @@
 
 class QWidget;
 
-namespace nv::grid {
+namespace nv::grid
+{
 
 class FieldLink;
 

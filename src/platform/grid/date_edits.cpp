@@ -1,8 +1,10 @@
 #include "platform/grid/date_edits.h"
 
-namespace nv::grid {
+namespace nv::grid
+{
 
-namespace {
+namespace
+{
 // The date an empty edit holds; it shows as no text.
 QDate emptyDate()
 {
@@ -70,15 +72,7 @@ void DBDateEdit::writeField(db::Field *f)
 
 bool DBDateEdit::changesContent(QKeyEvent *e) const
 {
-    switch (e->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        return true;
-    default:
-        return detail::changesText(e);
-    }
+    return detail::stepsValue(e) || detail::changesText(e);
 }
 
 void DBDateEdit::stepBy(int steps)

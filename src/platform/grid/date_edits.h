@@ -6,7 +6,8 @@
 #include <QCalendar>
 #include <QDateEdit>
 
-namespace nv::grid {
+namespace nv::grid
+{
 
 // A date edit ("dd.MM.yyyy", with a calendar pop-up) that can also be empty: an empty one
 // shows no text and its value is an invalid QDate.

@@ -2,7 +2,8 @@
 
 #include <QWheelEvent>
 
-namespace nv::grid {
+namespace nv::grid
+{
 
 // --- DBEdit ----------------------------------------------------------------------------------
 
@@ -24,9 +25,8 @@ void DBEdit::showField(db::Field *f)
         clear();
         return;
     }
-    setMaxLength(db::isTextKind(f->dataType()) && f->size() > 0 && m_mask.isEmpty()
-                     ? f->size()
-                     : 32767);
+    setMaxLength(db::isTextKind(f->dataType()) && f->size() > 0 && m_mask.isEmpty() ? f->size()
+                                                                                    : 32767);
     const bool editingText = !m_mask.isEmpty() || (hasFocus() && link().canChange());
     setText(editingText ? f->editText() : f->displayText());
 }
@@ -158,17 +158,7 @@ void DBComboBox::setReadOnlyLook(bool readOnly)
 
 bool DBComboBox::changesContent(QKeyEvent *e) const
 {
-    if (e->modifiers() & Qt::AltModifier)
-        return false;
-    switch (e->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        return true;
-    default:
-        return detail::changesText(e);
-    }
+    return detail::stepsValue(e) || detail::changesText(e);
 }
 
 void DBComboBox::showPopup()

@@ -9,7 +9,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-namespace nv::grid {
+namespace nv::grid
+{
 
 // A one-line edit of a field: the field's edit mask, its display text while the edit has no
 // focus (or cannot change it) and its edit text while it is being edited.

@@ -5,11 +5,13 @@
 
 #include <QLineEdit>
 
-namespace nv::grid {
+namespace nv::grid
+{
 
 Q_LOGGING_CATEGORY(lcGrid, "nv.grid")
 
-namespace {
+namespace
+{
 // Characters that mean something in a Qt input mask, written escaped when they are literals.
 bool isQtMaskCharacter(QChar c)
 {
@@ -20,16 +22,26 @@ bool isQtMaskCharacter(QChar c)
 QChar qtInput(QChar c)
 {
     switch (c.unicode()) {
-    case 'L': return u'A';
-    case 'l': return u'a';
-    case 'A': return u'N';
-    case 'a': return u'n';
-    case 'C': return u'X';
-    case 'c': return u'x';
-    case '0': return u'9';
-    case '9': return u'0';
-    case '#': return u'#';
-    default: return QChar();
+    case 'L':
+        return u'A';
+    case 'l':
+        return u'a';
+    case 'A':
+        return u'N';
+    case 'a':
+        return u'n';
+    case 'C':
+        return u'X';
+    case 'c':
+        return u'x';
+    case '0':
+        return u'9';
+    case '9':
+        return u'0';
+    case '#':
+        return u'#';
+    default:
+        return QChar();
     }
 }
 

@@ -10,11 +10,12 @@
 
 class QLineEdit;
 
-namespace nv::grid {
+namespace nv::grid
+{
 
 struct EditMask {
-    bool valid = true;  // false: the mask could not be read; the editor stays unmasked
-    QString inputMask;  // for QLineEdit::setInputMask, with its blank; empty: no mask
+    bool valid = true; // false: the mask could not be read; the editor stays unmasked
+    QString inputMask; // for QLineEdit::setInputMask, with its blank; empty: no mask
     bool saveLiterals = true;
     QChar blank = u'_';
     // One entry per shown position: the literal there, or a null QChar for an input position.

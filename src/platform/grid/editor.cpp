@@ -3,7 +3,8 @@
 #include <QApplication>
 #include <QKeySequence>
 
-namespace nv::grid::detail {
+namespace nv::grid::detail
+{
 
 bool movesFocus(Qt::FocusReason reason)
 {
@@ -16,6 +17,14 @@ bool popupOpen()
     return QApplication::activePopupWidget() != nullptr;
 }
 
+bool stepsValue(const QKeyEvent *e)
+{
+    if (e->modifiers() & Qt::AltModifier)
+        return false;
+    return e->key() == Qt::Key_Up || e->key() == Qt::Key_Down || e->key() == Qt::Key_PageUp ||
+           e->key() == Qt::Key_PageDown;
+}
+
 bool changesText(const QKeyEvent *e)
 {
     const QString text = e->text();
@@ -23,10 +32,9 @@ bool changesText(const QKeyEvent *e)
         return true;
     if (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete)
         return true;
-    for (auto k : {QKeySequence::Paste, QKeySequence::Cut, QKeySequence::Undo,
-                   QKeySequence::Redo, QKeySequence::DeleteEndOfWord,
-                   QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfLine,
-                   QKeySequence::DeleteCompleteLine})
+    for (auto k : {QKeySequence::Paste, QKeySequence::Cut, QKeySequence::Undo, QKeySequence::Redo,
+                   QKeySequence::DeleteEndOfWord, QKeySequence::DeleteStartOfWord,
+                   QKeySequence::DeleteEndOfLine, QKeySequence::DeleteCompleteLine})
         if (e->matches(k))
             return true;
     return false;

@@ -10,7 +10,8 @@
 #include <QWidget>
 #include <functional>
 
-namespace nv::grid {
+namespace nv::grid
+{
 
 // The hooks run inside the handler guard. Enter and exit follow the focus moving between
 // controls (not another window or a pop-up taking it); change follows the user's changes only.
@@ -22,17 +23,20 @@ struct EditorHooks {
     std::function<void(QWidget *sender, int &key, Qt::KeyboardModifiers modifiers)> onKeyDown;
 };
 
-namespace detail {
+namespace detail
+{
 // Focus that moves between controls of a window (a pop-up or a window switch does not count).
 bool movesFocus(Qt::FocusReason reason);
 // A pop-up (a drop-down list, a calendar, a menu) has the focus.
 bool popupOpen();
 // True when the key would change the content of a text editor (typing, deleting, pasting).
 bool changesText(const QKeyEvent *event);
+// An arrow or paging key that steps a combo's or a date edit's value (Alt+Down only drops a
+// list down).
+bool stepsValue(const QKeyEvent *event);
 } // namespace detail
 
-template <class W>
-class Editor : public W, public EditorHooks
+template <class W> class Editor : public W, public EditorHooks
 {
 public:
     explicit Editor(QWidget *parent = nullptr) : W(parent) {}

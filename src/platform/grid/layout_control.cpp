@@ -5,9 +5,13 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace nv::grid {
+#include <algorithm>
 
-namespace {
+namespace nv::grid
+{
+
+namespace
+{
 QString captionOf(const QWidget *element)
 {
     if (auto *item = qobject_cast<const LayoutItem *>(element))
@@ -145,16 +149,40 @@ void LayoutGroup::setDirection(Direction direction)
     updateLook();
 }
 
+void LayoutGroup::setTabPage(bool on)
+{
+    m_tabPage = on;
+    updateLook();
+}
+
 void LayoutGroup::updateLook()
 {
-    m_title->setVisible(!m_hiddenGroup && !m_caption.isEmpty());
-    setFrameShape(m_hiddenGroup ? QFrame::NoFrame : QFrame::StyledPanel);
+    const bool plain = m_hiddenGroup || m_tabPage;
+    m_title->setVisible(!plain && !m_caption.isEmpty());
+    setFrameShape(plain ? QFrame::NoFrame : QFrame::StyledPanel);
     layout()->setContentsMargins(m_hiddenGroup ? QMargins() : QMargins(6, 4, 6, 6));
     const bool tabbed = m_direction == Direction::Tabbed;
     m_tabs->setVisible(tabbed);
     m_body->setVisible(!tabbed);
     m_bodyLayout->setDirection(m_direction == Direction::Horizontal ? QBoxLayout::LeftToRight
                                                                     : QBoxLayout::TopToBottom);
+    alignCaptions();
+}
+
+void LayoutGroup::alignCaptions()
+{
+    QList<QLabel *> labels;
+    for (const QPointer<QWidget> &e : m_elements)
+        if (auto *item = qobject_cast<LayoutItem *>(e.data()))
+            labels << item->captionLabel();
+    int width = 0;
+    for (QLabel *l : labels) {
+        l->setMinimumWidth(0);
+        width = std::max(width, l->sizeHint().width());
+    }
+    if (m_direction == Direction::Vertical)
+        for (QLabel *l : labels)
+            l->setMinimumWidth(width);
 }
 
 LayoutItem *LayoutGroup::addItem(const QString &caption, QWidget *control)
@@ -163,6 +191,7 @@ LayoutItem *LayoutGroup::addItem(const QString &caption, QWidget *control)
     addElement(item);
     connect(item, &LayoutItem::captionChanged, this,
             [this, item](const QString &c) { elementCaptionChanged(item, c); });
+    alignCaptions();
     return item;
 }
 
@@ -178,6 +207,8 @@ LayoutGroup *LayoutGroup::addGroup(const QString &caption)
 void LayoutGroup::addElement(QWidget *element)
 {
     m_elements << element;
+    if (auto *group = qobject_cast<LayoutGroup *>(element))
+        group->setTabPage(m_direction == Direction::Tabbed);
     if (m_direction == Direction::Tabbed) {
         m_tabs->addTab(element, captionOf(element));
     } else {
@@ -195,6 +226,8 @@ void LayoutGroup::placeElements()
     for (const QPointer<QWidget> &e : m_elements) {
         if (!e)
             continue;
+        if (auto *group = qobject_cast<LayoutGroup *>(e.data()))
+            group->setTabPage(m_direction == Direction::Tabbed);
         if (m_direction == Direction::Tabbed) {
             m_tabs->addTab(e, captionOf(e));
         } else {
@@ -209,6 +242,7 @@ void LayoutGroup::placeElements()
 
 void LayoutGroup::elementCaptionChanged(QWidget *element, const QString &caption)
 {
+    alignCaptions();
     if (m_direction == Direction::Tabbed) {
         const int at = m_tabs->indexOf(element);
         if (at >= 0)
@@ -260,6 +294,7 @@ LayoutControl::LayoutControl(QWidget *parent) : QWidget(parent), m_root(new Layo
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(m_root);
+    l->addStretch(1);
 }
 
 QWidget *LayoutControl::hitTest(const QPoint &pos) const

@@ -14,7 +14,8 @@ class QHBoxLayout;
 class QLabel;
 class QTabWidget;
 
-namespace nv::grid {
+namespace nv::grid
+{
 
 class LayoutGroup;
 
@@ -88,12 +89,17 @@ private:
     void addElement(QWidget *element);
     void placeElements();
     void updateLook();
+    // A page of a tabbed group shows its caption on its tab only.
+    void setTabPage(bool on);
+    // The captions of the items of a vertical group take one width, so the controls line up.
+    void alignCaptions();
     void elementCaptionChanged(QWidget *element, const QString &caption);
 
     QString m_caption;
     bool m_hiddenGroup = false;
     Direction m_direction = Direction::Vertical;
     int m_itemIndex = -1;
+    bool m_tabPage = false;
     QLabel *m_title;
     QWidget *m_body;
     QBoxLayout *m_bodyLayout;

@@ -5,28 +5,19 @@
 #include <QHeaderView>
 #include <QTreeView>
 
-namespace nv::grid {
+namespace nv::grid
+{
 
 using db::DataSet;
 using db::Field;
 
-namespace {
-// Arrow and paging keys change a closed combo's row; Alt+Down only drops the list.
+namespace
+{
+// Arrow, paging, Home and End keys change a closed combo's row.
 bool movesRow(const QKeyEvent *e)
 {
-    if (e->modifiers() & Qt::AltModifier)
-        return false;
-    switch (e->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-        return true;
-    default:
-        return false;
-    }
+    return detail::stepsValue(e) || (!(e->modifiers() & Qt::AltModifier) &&
+                                     (e->key() == Qt::Key_Home || e->key() == Qt::Key_End));
 }
 } // namespace
 
@@ -120,8 +111,7 @@ void LookupComboBase::applyColumns()
 QVariant LookupComboBase::keyOfRow(int row) const
 {
     const ListSpec spec = currentList();
-    if (!spec.dataSet || !spec.dataSet->isActive() || row < 0 ||
-        row >= spec.dataSet->recordCount())
+    if (!spec.dataSet || !spec.dataSet->isActive() || row < 0 || row >= spec.dataSet->recordCount())
         return {};
     QVariantList key;
     for (const QString &n : Field::nameList(spec.keyNames)) {
@@ -158,8 +148,8 @@ int LookupComboBase::rowOfValue(const QVariant &value) const
     for (int r = 0; r < spec.dataSet->recordCount(); ++r) {
         bool hit = true;
         for (int i = 0; i < keys.size() && hit; ++i)
-            hit = db::sameValue(keys[i]->dataType(),
-                                spec.dataSet->fieldValue(r, keys[i]->index()), typed[i]);
+            hit = db::sameValue(keys[i]->dataType(), spec.dataSet->fieldValue(r, keys[i]->index()),
+                                typed[i]);
         if (hit)
             return r;
     }
@@ -210,8 +200,7 @@ void LookupCombo::rowChosen(int row)
 
 // --- DBLookupCombo ---------------------------------------------------------------------------
 
-DBLookupCombo::DBLookupCombo(QWidget *parent)
-    : DataEditor(QStringLiteral("DBLookupCombo"), parent)
+DBLookupCombo::DBLookupCombo(QWidget *parent) : DataEditor(QStringLiteral("DBLookupCombo"), parent)
 {
 }
 

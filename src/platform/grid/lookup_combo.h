@@ -8,11 +8,13 @@
 
 class QTreeView;
 
-namespace nv::db {
+namespace nv::db
+{
 class DataSetModel;
 }
 
-namespace nv::grid {
+namespace nv::grid
+{
 
 class LookupComboBase : public QComboBox
 {
