@@ -18,6 +18,16 @@ QString programFolder()
     return home;
 }
 
+bool isPlainFileName(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name)
+        if (c == u'/' || c == u'\\' || c == u':' || c.category() == QChar::Other_Control)
+            return false;
+    return true;
+}
+
 QString resolveNoCase(const QString &base, const QString &relative)
 {
     QString rel = relative;

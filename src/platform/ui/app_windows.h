@@ -1,0 +1,12 @@
+#pragma once
+// The application's windows by component name, as the Parts find "FMain", "FBekle" and the like.
+#include <QString>
+
+class QWidget;
+
+namespace nv::ui {
+
+// The top-level window whose objectName is `name`; null when there is none (or no widgets).
+QWidget *topLevelWindow(const QString &name);
+
+} // namespace nv::ui
