@@ -14,6 +14,7 @@
 #include "platform/db/schema_reader.h"
 #include "platform/deployment.h"
 #include "platform/ini/ini_file.h"
+#include "platform/ui/app_windows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,7 +24,6 @@
 #include <QInputDialog>
 #include <QSysInfo>
 #include <QTcpSocket>
-#include <QWidget>
 
 namespace nv::core {
 
@@ -46,17 +46,6 @@ QString sqliteSibling(const db::Connection &main, const QString &baseName)
     const QFileInfo fi(file.isEmpty() ? programPath(gv().DbName) : file);
     const QString suffix = fi.suffix().isEmpty() ? QString() : u'.' + fi.suffix();
     return fi.absolutePath() + u'/' + baseName + suffix;
-}
-
-bool windowExists(const QString &name)
-{
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        return false;
-    const auto widgets = QApplication::topLevelWidgets();
-    for (QWidget *w : widgets)
-        if (w->objectName() == name)
-            return true;
-    return false;
 }
 
 // Re-entry guard of the framework-table creation.
@@ -369,7 +358,7 @@ void InstallConnectionEvents()
         const int id = branch.toInt(&ok);
         if (!ok)
             ShowError(QStringLiteral("Kullanıcı Şubesi bir sayı değil: ") + branch);
-        QString column = windowExists(QStringLiteral("FPersonelEnt"))
+        QString column = ui::topLevelWindow(QStringLiteral("FPersonelEnt"))
                              ? QStringLiteral("PERSONELCONNSTR")
                              : QStringLiteral("HOTELCONNSTR");
         auto lookup = [&](const QString &col) {
@@ -381,7 +370,7 @@ void InstallConnectionEvents()
             return ds.isEmpty() ? QString() : ds.fields(0)->asString();
         };
         QString cs = lookup(column);
-        if (windowExists(QStringLiteral("FMuhFisAktarim")))
+        if (ui::topLevelWindow(QStringLiteral("FMuhFisAktarim")))
             cs = lookup(QStringLiteral("ZEBCONNSTR"));
         c.setConnectionString(cs);
     };

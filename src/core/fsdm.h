@@ -25,6 +25,12 @@ struct DataModuleHooks
     // The framework tables of a company database that has no CONFIG table yet.
     std::function<void(TNorvaniDB &)> createFrameworkTables;
     std::function<void(const QString &)> showStatus; // the main window's status line
+    // The wait window: shown with a message (translated), its text changed (as given); the
+    // window is closed by closeWaitWindow.
+    std::function<void(const QString &)> showWait;
+    std::function<void(const QString &)> setWaitText;
+    // The session summary of the status line (user, database, branch, currency, language).
+    std::function<void()> showSessionStatus;
 };
 
 DataModuleHooks &hooks();

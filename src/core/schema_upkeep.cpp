@@ -53,10 +53,16 @@ void tolerated(db::Connection &c, const QString &table, const QString &sql, Upke
     }
 }
 
-void waitText(const QString &text)
+void showWait(const QString &text)
 {
-    if (hooks().showStatus)
-        hooks().showStatus(text);
+    if (hooks().showWait)
+        hooks().showWait(text);
+}
+
+void closeWait()
+{
+    if (hooks().closeWaitWindow)
+        hooks().closeWaitWindow();
 }
 
 db::Connection &mainConnection()
@@ -259,7 +265,7 @@ VersionedResult createVersioned(ObjectKind kind, const QString &version, const Q
         }
     }
     const bool show = showErrors || showsTechnicalErrors();
-    waitText(name + QStringLiteral(" is being created..."));
+    showWait(name + QStringLiteral(" is being created..."));
     return applyWithMarker(c, section, key, name, show, [&] {
         for (const QString &s : statements)
             c.execute(s);
@@ -357,7 +363,7 @@ void CreateTableFromDataset(db::Connection &c, const TableDef &t, UpkeepOutcome 
 {
     if (t.columns.isEmpty() || t.name.trimmed().isEmpty())
         return;
-    waitText(t.name + QStringLiteral(" is checked now..."));
+    showWait(t.name + QStringLiteral(" is checked now..."));
     auto inspector = db::SchemaReader::create(c);
     const db::Dialect &d = c.dialect();
     const QStringList key = KeyOf(t);
@@ -481,7 +487,7 @@ UpkeepOutcome CheckTableModule(const TableCatalog &catalog, db::Connection *conn
     for (const QString &e : out.errors)
         if (!e.contains(QLatin1String("expecting:"), Qt::CaseInsensitive))
             ShowMsg(e);
-    waitText(QString());
+    closeWait();
     return out;
 }
 
@@ -490,7 +496,7 @@ UpkeepOutcome CreateCompanyTables(db::Connection &c)
     DdlScope scope(c);
     UpkeepOutcome out = RunTableCatalog(c, StdTableCatalog().tables, UpkeepMode::StopOnError);
     scope.commit();
-    waitText(QString());
+    closeWait();
     return out;
 }
 
@@ -612,15 +618,19 @@ VersionedResult CreateSqlFunction(const QString &version, const QString &name,
     db::Connection &c = opened(connection);
     const db::Dialect &d = c.dialect();
     if (!d.isPostgres()) {
-        if (!function.native)
-            return VersionedResult::NotNeeded;
-        try {
-            db::registerSqliteFunction(c, name, function.argumentCount, function.native);
-        } catch (const std::exception &e) {
-            reportFailure(name, exceptionText(e), showErrors);
-            return VersionedResult::Failed;
+        // The wait window closes at the end on both back ends, as callers expect.
+        VersionedResult r = VersionedResult::NotNeeded;
+        if (function.native) {
+            try {
+                db::registerSqliteFunction(c, name, function.argumentCount, function.native);
+                r = VersionedResult::Created;
+            } catch (const std::exception &e) {
+                reportFailure(name, exceptionText(e), showErrors);
+                r = VersionedResult::Failed;
+            }
         }
-        return VersionedResult::Created;
+        closeWait();
+        return r;
     }
     QStringList statements;
     if (dropFirst)
@@ -629,7 +639,7 @@ VersionedResult CreateSqlFunction(const QString &version, const QString &name,
                       QStringLiteral(" \r\n") + function.postgres + VersionTrailer(version);
     const VersionedResult r =
         createVersioned(ObjectKind::Function, version, name, statements, &c, showErrors);
-    waitText(QString());
+    closeWait();
     return r;
 }
 

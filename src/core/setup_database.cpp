@@ -574,6 +574,13 @@ bool DMDatabaseYarat(const QString &companyName, std::optional<int> version,
                          relativeToProgram(siblingFile(folded)));
     }
     m.DB->close();
+    // The status line names the new company, by the name the main connection opens it with
+    // (the file as Database.ini holds it on SQLite); what it reads comes from there.
+    if (hooks().showSessionStatus) {
+        v.AltDatabaseName = postgres() ? name : relativeToProgram(siblingFile(folded));
+        hooks().showSessionStatus();
+        m.DB->close();
+    }
     v.AltDatabaseName.clear();
     return true;
 }
