@@ -14,6 +14,7 @@
 #include "platform/error.h"
 #include "platform/text/formats.h"
 #include "platform/ui/guard.h"
+#include "platform/ui/status_bar.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -23,7 +24,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
@@ -128,7 +128,7 @@ TFMain::TFMain(QWidget *parent)
         return prompt::Answer::Ok;
     });
     m_previousStatusHook = std::exchange(
-        core::hooks().showStatus, [this](const QString &text) { SB->showMessage(text); });
+        core::hooks().showStatus, [this](const QString &text) { SB->setPanelText(0, text); });
 }
 
 TFMain::~TFMain()
@@ -198,8 +198,10 @@ void TFMain::buildComponents()
     column->addWidget(Panel2, 1);
     setCentralWidget(central);
 
-    SB = new QStatusBar(this);
+    SB = new ui::StatusBar(this);
     SB->setObjectName(QStringLiteral("SB"));
+    SB->addPanel(250);
+    SB->addPanel();
     setStatusBar(SB);
 
     ServerCmd = new PbxLink(this);
@@ -307,7 +309,7 @@ bool TFMain::takeProgramFolder()
                                            "(pid %1); santrale bağlanılmıyor."))
                              .arg(pid);
     LogKayit(text);
-    SB->showMessage(text);
+    SB->setPanelText(0, text);
     return false;
 }
 
@@ -321,7 +323,7 @@ void TFMain::btnKaydetClick()
         // Not saved: a port that is no port would be replaced by 15374 without a word.
         const QString text =
             translated(QStringLiteral("Port 1 ile 65535 arasında bir sayı olmalı: ")) + txtPort->text();
-        SB->showMessage(text);
+        SB->setPanelText(0, text);
         prompt::show(prompt::Kind::Warning, text);
         return;
     }
@@ -358,14 +360,14 @@ void TFMain::onSocketError()
 
 void TFMain::ServerCmdConnect()
 {
-    SB->showMessage(QStringLiteral("Santrale Bağlandı"));
+    SB->setPanelText(0, QStringLiteral("Santrale Bağlandı"));
     LogKayit(QStringLiteral("Santrale Bağlandı"));
     btnKaydet->setEnabled(false);
 }
 
 void TFMain::ServerCmdDisconnect()
 {
-    SB->showMessage(QStringLiteral("Santrale Bağlantı Koptu"));
+    SB->setPanelText(0, QStringLiteral("Santrale Bağlantı Koptu"));
     LogKayit(QStringLiteral("Santrale Bağlantı Koptu"));
     btnKaydet->setEnabled(true);
     // The socket is unconnected again: the next tick connects.

@@ -20,11 +20,13 @@ class QLineEdit;
 class QLockFile;
 class QPlainTextEdit;
 class QPushButton;
-class QStatusBar;
 class QTimer;
 
 namespace nv::core {
 class TDDSet;
+}
+namespace nv::ui {
+class StatusBar;
 }
 
 namespace nv::pbx {
@@ -47,7 +49,7 @@ public:
     QPushButton *btnKaydet;
     QFrame *Panel2;
     QPlainTextEdit *mmLog;
-    QStatusBar *SB;
+    ui::StatusBar *SB; // panel 0: the link's state and status texts; panel 1: the session
     PbxLink *ServerCmd;
     QTimer *tmGonder;
 

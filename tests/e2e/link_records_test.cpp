@@ -6,11 +6,11 @@
 #include "core/fsdm.h"
 #include "core/settings.h"
 #include "platform/db/connection.h"
+#include "platform/ui/status_bar.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QStatusBar>
 
 using e2e::checkInFrame;
 using e2e::checkOutFrame;
@@ -336,7 +336,7 @@ TEST_P(LinkRecordsTest, RefusesAPortThatIsNoPort)
         f->window->btnKaydet->click();
         EXPECT_TRUE(f->logHas(QString::fromUtf8("Port 1 ile 65535 arasında bir sayı olmalı: ")
                               + QString::fromLatin1(bad)));
-        EXPECT_TRUE(f->window->SB->currentMessage().startsWith("Port 1 ile 65535"));
+        EXPECT_TRUE(f->window->SB->panelText(0).startsWith("Port 1 ile 65535"));
         EXPECT_EQ(nv::core::ReadConfig("SANTRAL", "MiTEL Santral Port", "x"), port);
         EXPECT_TRUE(f->waitConnected(100)) << "the link was left alone";
     }
@@ -355,7 +355,7 @@ TEST_P(LinkRecordsTest, ASecondInstanceOnTheProgramFolderStaysOffTheExchange)
     EXPECT_FALSE(second.ownsProgramFolder());
     const QString told = QString::fromUtf8("Bu program klasöründe başka bir Santral çalışıyor");
     EXPECT_TRUE(second.logLines().value(0).contains(told));
-    EXPECT_TRUE(second.SB->currentMessage().startsWith(told));
+    EXPECT_TRUE(second.SB->panelText(0).startsWith(told));
     second.tmGonderTimer();
     second.btnKaydet->click();
     f->settle(300);

@@ -7,6 +7,7 @@
 #include "pbx/hotel_tables.h"
 #include "pbx/pbx_protocol.h"
 #include "platform/db/connection.h"
+#include "platform/ui/status_bar.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -56,7 +57,7 @@ TEST_P(LinkWindowTest, ChecksInWithFoldedNamePaddedTo21)
     EXPECT_TRUE(f->logHas("CheckIn Ichat: 2101"));
     EXPECT_TRUE(f->logHas("Santrale Bağlandı"));
     EXPECT_FALSE(f->window->btnKaydet->isEnabled());
-    EXPECT_EQ(f->window->SB->currentMessage(), QString::fromUtf8("Santrale Bağlandı"));
+    EXPECT_EQ(f->window->SB->panelText(0), QString::fromUtf8("Santrale Bağlandı"));
     // Nothing more to send: the next polls stay quiet.
     f->settle(300);
     EXPECT_EQ(firstSeen(f->sim.frames()).size(), 2);
