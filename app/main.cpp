@@ -1,6 +1,7 @@
 // santral: links the hotel's database with its Mitel telephone exchange.
 #include "core/fsdm.h"
 #include "core/values.h"
+#include "forms/look_and_feel.h"
 #include "lang/dictionary.h"
 #include "pbx/main_window.h"
 #include "platform/ui/guard.h"
@@ -25,6 +26,7 @@ int main(int argc, char **argv)
     nv::prompt::setApplicationTitle(v.ApplicationTitle);
 
     nv::lang::InstallTranslator();
+    nv::forms::InstallLookAndFeel();
     nv::guarded([] { nv::core::CreateDataModule(); });
 
     int rc = 0;
