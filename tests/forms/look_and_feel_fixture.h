@@ -58,7 +58,8 @@ inline nv::ui::StatusBar *statusBar(QWidget *window)
     return window->findChild<nv::ui::StatusBar *>(QStringLiteral("SB"));
 }
 
-// The data module on each back end with the layer installed after the start.
+// The data module on each back end with the layer installed after the start; the user "ALI"
+// is signed in.
 class LayerModuleTest : public nvtest::ModuleTest
 {
 protected:
@@ -68,6 +69,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         scope = std::make_unique<LayerScope>();
+        nv::core::FSDM->User = QStringLiteral("ALI");
     }
     void TearDown() override
     {

@@ -46,13 +46,6 @@ bool sameName(const QString &a, const QString &b)
 class SkinTest : public lftest::LayerModuleTest
 {
 protected:
-    void SetUp() override
-    {
-        LayerModuleTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        FSDM->User = "ALI";
-    }
     void TearDown() override
     {
         QGuiApplication::setLayoutDirection(Qt::LeftToRight);

@@ -103,7 +103,6 @@ protected:
         LayerModuleTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        FSDM->User = "ALI";
         auto &v = gv();
         v.UserLevel = 3;
         v.MainCurrency = "TL";
