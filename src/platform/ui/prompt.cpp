@@ -1,6 +1,7 @@
 #include "platform/ui/prompt.h"
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace nv::prompt {
@@ -25,6 +26,16 @@ Answer qtBox(const Request &r)
     case Kind::Question:
         return QMessageBox::question(parent, title, r.text) == QMessageBox::Yes ? Answer::Yes
                                                                                  : Answer::No;
+    case Kind::TextInput: {
+        bool ok = false;
+        const QString text =
+            QInputDialog::getText(parent, title, r.text, QLineEdit::Normal, r.value, &ok);
+        if (!ok)
+            return Answer::Cancel;
+        if (r.answerText)
+            *r.answerText = text;
+        return Answer::Ok;
+    }
     case Kind::YesNoCancel: {
         const auto b = QMessageBox::question(
             parent, title, r.text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
@@ -51,7 +62,25 @@ Answer show(const Request &request)
 
 Answer show(Kind kind, const QString &text, const QString &title)
 {
-    return show(Request{kind, title, text});
+    Request r;
+    r.kind = kind;
+    r.title = title;
+    r.text = text;
+    return show(r);
+}
+
+std::optional<QString> askText(const QString &title, const QString &prompt, const QString &value)
+{
+    QString entered = value;
+    Request r;
+    r.kind = Kind::TextInput;
+    r.title = title;
+    r.text = prompt;
+    r.value = value;
+    r.answerText = &entered;
+    if (show(r) != Answer::Ok)
+        return std::nullopt;
+    return entered;
 }
 
 Handler setHandler(Handler h)

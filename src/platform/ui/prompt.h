@@ -3,10 +3,12 @@
 // exchange link installs one that writes boxes to its log while it runs.
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace nv::prompt {
 
-enum class Kind { Information, Warning, Error, Question, YesNoCancel };
+// TextInput asks for a text: its answer is Ok with the entered text, or Cancel.
+enum class Kind { Information, Warning, Error, Question, YesNoCancel, TextInput };
 enum class Answer { Ok, Yes, No, Cancel };
 
 struct Request
@@ -14,6 +16,10 @@ struct Request
     Kind kind = Kind::Information;
     QString title;
     QString text;
+    // Input kinds: the value the input starts with, and where the handler puts the entered text
+    // (it holds the start value until a handler writes; null for other kinds).
+    QString value;
+    QString *answerText = nullptr;
 };
 
 using Handler = std::function<Answer(const Request &)>;
@@ -21,6 +27,10 @@ using Handler = std::function<Answer(const Request &)>;
 // Shows a prompt through the installed handler (plain Qt boxes by default).
 Answer show(const Request &request);
 Answer show(Kind kind, const QString &text, const QString &title = {});
+
+// Asks for a text (TextInput): the entered text, or nothing when cancelled.
+std::optional<QString> askText(const QString &title, const QString &prompt,
+                               const QString &value = {});
 
 // Installs a handler; returns the one it replaces.
 Handler setHandler(Handler handler);
