@@ -1,6 +1,7 @@
 // santral: links the hotel's database with its Mitel telephone exchange.
 #include "core/fsdm.h"
 #include "core/values.h"
+#include "forms/form_registry.h"
 #include "forms/look_and_feel.h"
 #include "lang/dictionary.h"
 #include "pbx/main_window.h"
@@ -24,6 +25,7 @@ int main(int argc, char **argv)
     v.ActiveModule = 4;
     v.ApplicationTitle = QStringLiteral("Norvani Interface");
     nv::prompt::setApplicationTitle(v.ApplicationTitle);
+    nv::forms::RegisterFormsWindows();
 
     nv::lang::InstallTranslator();
     nv::forms::InstallLookAndFeel();

@@ -1,5 +1,7 @@
 #include "nvtest.h"
 
+#include "modal_script.h"
+
 #include "core/fsdm.h"
 #include "core/settings.h"
 #include "core/values.h"
@@ -213,16 +215,19 @@ struct Expectation
     QString text;
     nv::prompt::Answer answer;
     bool always;
+    QString answerText;
 };
 std::deque<Expectation> g_expected;
 std::vector<ShownPrompt> g_shown;
 
 nv::prompt::Answer scripted(const nv::prompt::Request &r)
 {
-    g_shown.push_back({r.kind, r.text});
+    g_shown.push_back({r.kind, r.text, r.title, r.value});
     for (auto it = g_expected.begin(); it != g_expected.end(); ++it) {
         if (it->kind == r.kind && (it->text.isEmpty() || r.text.contains(it->text))) {
             const auto a = it->answer;
+            if (a == nv::prompt::Answer::Ok && r.answerText && !it->answerText.isNull())
+                *r.answerText = it->answerText;
             if (!it->always)
                 g_expected.erase(it);
             return a;
@@ -239,8 +244,9 @@ class PromptListener : public ::testing::EmptyTestEventListener
         g_expected.clear();
         g_shown.clear();
         nv::prompt::setHandler(scripted);
+        startModalScripts();
     }
-    void OnTestEnd(const ::testing::TestInfo &) override { g_expected.clear(); }
+    void OnTestEnd(const ::testing::TestInfo &) override { verifyScriptsDone(); }
 };
 
 struct Registrar
@@ -259,12 +265,28 @@ void registerPromptListener()
 
 void expectPrompt(nv::prompt::Kind kind, const QString &textContains, nv::prompt::Answer answer)
 {
-    g_expected.push_back({kind, textContains, answer, false});
+    g_expected.push_back({kind, textContains, answer, false, QString()});
 }
 
 void allowPrompts(nv::prompt::Kind kind, nv::prompt::Answer answer)
 {
-    g_expected.push_back({kind, QString(), answer, true});
+    g_expected.push_back({kind, QString(), answer, true, QString()});
+}
+
+void expectTextPrompt(const QString &textContains, const QString &answerText,
+                      nv::prompt::Answer answer)
+{
+    g_expected.push_back({nv::prompt::Kind::TextInput, textContains, answer, false,
+                          answerText.isNull() ? QStringLiteral("") : answerText});
+}
+
+void verifyScriptsDone()
+{
+    for (const auto &e : g_expected)
+        if (!e.always)
+            ADD_FAILURE() << "expected prompt never came: " << e.text.toStdString();
+    g_expected.clear();
+    verifyModalScriptsDone();
 }
 
 const std::vector<ShownPrompt> &shownPrompts()

@@ -101,20 +101,30 @@ private:
         }                                                                                      \
     } while (0)
 
-// Prompts: a prompt that no test scripted fails the test at once.
+// Prompts: a prompt that no test scripted fails the test at once and answers Cancel; a
+// scripted prompt that never came fails the test at its end.
 struct ShownPrompt
 {
     nv::prompt::Kind kind;
     QString text;
+    QString title;
+    QString value; // the start value of an input
 };
 // The next prompt whose text contains `textContains` gets `answer`.
 void expectPrompt(nv::prompt::Kind kind, const QString &textContains,
                   nv::prompt::Answer answer = nv::prompt::Answer::Ok);
+// The next text input whose prompt contains `textContains` gets `answerText` (with Ok), or is
+// cancelled.
+void expectTextPrompt(const QString &textContains, const QString &answerText,
+                      nv::prompt::Answer answer = nv::prompt::Answer::Ok);
 // Every further prompt of this kind is answered, for the rest of the test.
 void allowPrompts(nv::prompt::Kind kind, nv::prompt::Answer answer = nv::prompt::Answer::Ok);
 const std::vector<ShownPrompt> &shownPrompts();
 // True when every expected prompt was shown.
 bool allExpectedPromptsShown();
+// Fails the test for each expected prompt and modal script that never came, and forgets them
+// (runs at the end of every test).
+void verifyScriptsDone();
 
 // Runs the event loop until `condition` holds or `ms` passed; returns the condition.
 bool waitFor(const std::function<bool()> &condition, int ms = 5000);

@@ -1,0 +1,13 @@
+#include "forms/lang_dict.h"
+
+#include "forms/form_globals.h"
+
+namespace nv::forms {
+
+void LangDictAc(QWidget *form)
+{
+    fg().LangDictForm = form;
+    OpenForm(QStringLiteral("TFLangDict"), &fg().FLangDict, 0);
+}
+
+} // namespace nv::forms
