@@ -1,0 +1,121 @@
+// The modal seam and the test scripts that play modal windows and prompts.
+#include "modal_script.h"
+#include "nvtest.h"
+#include "test_windows.h"
+
+#include "forms/modal.h"
+#include "platform/ui/prompt.h"
+
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest-spi.h>
+#include <memory>
+
+using namespace nv::forms;
+using testwin::TFTest;
+
+namespace {
+
+std::unique_ptr<TFTest> window(const QString &name)
+{
+    std::unique_ptr<TFTest> f(MakeForm<TFTest>());
+    f->setObjectName(name);
+    f->closeAction = CloseAction::Hide;
+    return f;
+}
+
+TEST(ModalScripts, NestedRunsEachPlayTheirScript)
+{
+    auto outer = window(QStringLiteral("FOUTER"));
+    auto inner = window(QStringLiteral("FINNER"));
+    int innerResult = -1;
+    int depthInside = 0;
+    nvtest::expectModal(QStringLiteral("FOUTER"), [&](QDialog *w) {
+        nvtest::expectModal(QStringLiteral("FINNER"), [&](QDialog *i) {
+            depthInside = modalDepth();
+            QTest::keyClicks(static_cast<TFTest *>(i)->Edit1, QStringLiteral("ic"));
+            i->done(mrNo);
+        });
+        innerResult = ShowModal(inner.get());
+        w->done(mrYes);
+    });
+    EXPECT_EQ(ShowModal(outer.get()), mrYes);
+    EXPECT_EQ(innerResult, mrNo);
+    EXPECT_EQ(depthInside, 2);
+    EXPECT_EQ(modalDepth(), 0);
+    EXPECT_EQ(inner->Edit1->text(), "ic");
+    EXPECT_EQ(nvtest::modalRuns(), (QStringList{"FOUTER", "FINNER"}));
+}
+
+TEST(ModalScripts, ModalWindowIsParentedToTheActiveWindow)
+{
+    auto main = window(QStringLiteral("FMAINTEST"));
+    main->show();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    auto dialog = window(QStringLiteral("FDIALOG"));
+    QWidget *parentInside = nullptr;
+    nvtest::expectModal(QStringLiteral("FDIALOG"), [&](QDialog *w) {
+        parentInside = w->parentWidget();
+        w->done(mrOk);
+    });
+    EXPECT_EQ(ShowModal(dialog.get()), mrOk);
+    EXPECT_EQ(parentInside, main.get());
+    EXPECT_TRUE(dialog->isWindow());
+    dialog.reset();
+}
+
+TEST(ModalScripts, RunWithoutAScriptFailsAndEndsWithCancel)
+{
+    auto form = window(QStringLiteral("FNOSCRIPT"));
+    int result = -1;
+    EXPECT_NONFATAL_FAILURE(result = ShowModal(form.get()), "FNOSCRIPT ran without a script");
+    EXPECT_EQ(result, mrCancel);
+}
+
+TEST(ModalScripts, ScriptThatLeavesItsWindowOpenFails)
+{
+    auto form = window(QStringLiteral("FOPEN"));
+    form->refuseClose = true;
+    nvtest::expectModal(QStringLiteral("FOPEN"), [](QDialog *w) { w->done(mrOk); });
+    int result = -1;
+    EXPECT_NONFATAL_FAILURE(result = ShowModal(form.get()), "left its window open");
+    EXPECT_EQ(result, mrCancel);
+}
+
+TEST(ModalScripts, ScriptsThatNeverCameFailAtTheEnd)
+{
+    nvtest::expectModal(QStringLiteral("FNEVER"), mrOk);
+    EXPECT_NONFATAL_FAILURE(nvtest::verifyScriptsDone(), "FNEVER was expected and never ran");
+    nvtest::expectPrompt(nv::prompt::Kind::Information, QStringLiteral("Hiç gelmedi"));
+    EXPECT_NONFATAL_FAILURE(nvtest::verifyScriptsDone(), "never came: Hiç gelmedi");
+}
+
+TEST(PromptScripts, TextInputGetsItsTextAnswer)
+{
+    nvtest::expectTextPrompt(QStringLiteral("KAYDET"), QStringLiteral("Save"));
+    nvtest::expectTextPrompt(QStringLiteral("SIL"), QString(), nv::prompt::Answer::Cancel);
+    nvtest::expectPrompt(nv::prompt::Kind::TextInput, QStringLiteral("ADI"));
+    EXPECT_EQ(nv::prompt::askText(QStringLiteral("Yeni Etiket"), QStringLiteral("KAYDET"),
+                                  QStringLiteral("Kaydet")),
+              QStringLiteral("Save"));
+    EXPECT_EQ(nv::prompt::askText(QStringLiteral("Yeni Etiket"), QStringLiteral("SIL")),
+              std::nullopt);
+    // An Ok without a text keeps the start value.
+    EXPECT_EQ(nv::prompt::askText(QString(), QStringLiteral("ADI"), QStringLiteral("Adı")),
+              QStringLiteral("Adı"));
+    ASSERT_EQ(nvtest::shownPrompts().size(), 3u);
+    EXPECT_EQ(nvtest::shownPrompts()[0].title, "Yeni Etiket");
+    EXPECT_EQ(nvtest::shownPrompts()[0].value, "Kaydet");
+    EXPECT_EQ(nvtest::shownPrompts()[0].kind, nv::prompt::Kind::TextInput);
+}
+
+TEST(PromptScripts, UnscriptedTextInputFailsAndIsCancelled)
+{
+    std::optional<QString> answer = QStringLiteral("x");
+    EXPECT_NONFATAL_FAILURE(answer = nv::prompt::askText(QString(), QStringLiteral("Soru")),
+                            "unscripted prompt: Soru");
+    EXPECT_EQ(answer, std::nullopt);
+}
+
+} // namespace
