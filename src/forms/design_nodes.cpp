@@ -15,6 +15,26 @@ namespace {
 constexpr int kNodeCount = 8;
 constexpr int kNodeSize = 5;
 constexpr const char *kDesignMouseDown = "nvDesignMouseDown";
+// The control a press on a part of it goes to (a layout control's items and their controls).
+constexpr const char *kDesignTarget = "nvDesignTarget";
+
+// A press goes on to the parents of a control that does not take it; it is handled once.
+struct PressSeen
+{
+    quint64 timestamp = 0;
+    QPointF global;
+    Qt::MouseButton button = Qt::NoButton;
+};
+PressSeen g_lastPress;
+
+bool firstSight(const QMouseEvent *e)
+{
+    if (e->timestamp() == g_lastPress.timestamp && e->globalPosition() == g_lastPress.global
+        && e->button() == g_lastPress.button)
+        return false;
+    g_lastPress = {e->timestamp(), e->globalPosition(), e->button()};
+    return true;
+}
 
 Qt::CursorShape nodeCursor(int index)
 {
@@ -89,10 +109,19 @@ void TFormML::PlaceDesignNodes(QWidget *control)
 
 void TFormML::installDesignMouseDown(QWidget *control)
 {
-    if (!control || control->property(kDesignMouseDown).toBool())
+    if (!control)
         return;
-    control->setProperty(kDesignMouseDown, true);
-    control->installEventFilter(this);
+    if (!control->property(kDesignMouseDown).toBool()) {
+        control->setProperty(kDesignMouseDown, true);
+        control->installEventFilter(this);
+    }
+    // A press anywhere on a layout control is the layout control's: it hit-tests its items.
+    if (isLayoutControl(control)) {
+        for (QWidget *part : control->findChildren<QWidget *>()) {
+            part->setProperty(kDesignTarget, QVariant::fromValue<QObject *>(control));
+            installDesignMouseDown(part);
+        }
+    }
 }
 
 bool TFormML::eventFilter(QObject *watched, QEvent *event)
@@ -100,10 +129,12 @@ bool TFormML::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonPress && watched->property(kDesignMouseDown).toBool()) {
         auto *me = static_cast<QMouseEvent *>(event);
         const Qt::KeyboardModifiers m = me->modifiers();
-        if ((m & Qt::ControlModifier) && (m & Qt::ShiftModifier)) {
-            const QPoint at = me->position().toPoint();
+        if ((m & Qt::ControlModifier) && (m & Qt::ShiftModifier) && firstSight(me)) {
+            QObject *target = watched->property(kDesignTarget).value<QObject *>();
+            auto *sender = qobject_cast<QWidget *>(target ? target : watched);
+            const QPoint at = sender->mapFromGlobal(me->globalPosition().toPoint());
             const TShiftState shift = shiftStateOf(m, me->buttons());
-            guarded([&] { DesignMouseDown(watched, me->button(), shift, at.x(), at.y()); });
+            guarded([&] { DesignMouseDown(sender, me->button(), shift, at.x(), at.y()); });
         }
         return false; // the press goes on to the control
     }

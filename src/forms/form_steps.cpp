@@ -9,7 +9,11 @@
 
 #include "core/settings.h"
 #include "core/values.h"
+#include "lang/dictionary.h"
+#include "lang/form_translate.h"
+#include "platform/grid/lookup_combo.h"
 #include "platform/ui/guard.h"
+#include "platform/ui/text_holder.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -77,12 +81,29 @@ void TFormML::FormCreate()
 
 void TFormML::prepareControls()
 {
-    for (QWidget *w : findChildren<QWidget *>()) {
-        if (FNodes.contains(w))
-            continue;
-        if (takesDesignMouseDown(w))
+    const bool translating = core::gv().TranslationOn;
+    for (QObject *o : findChildren<QObject *>()) {
+        auto *w = qobject_cast<QWidget *>(o);
+        if (w && !FNodes.contains(w) && takesDesignMouseDown(w))
             installDesignMouseDown(w);
+        // The filter row's info text.
+        if (auto *holder = dynamic_cast<ui::TextHolder *>(o); holder && translating) {
+            const QString info = lang::shownText(o, ui::TextSlotKind::InfoText);
+            if (!info.isEmpty())
+                lang::showTranslation(o, ui::TextSlotKind::InfoText, lang::Tr(info));
+        }
+        if (auto *lookup = qobject_cast<grid::LookupComboBase *>(o))
+            lookup->setHeaderVisible(false);
     }
+}
+
+void TFormML::translateWindow()
+{
+    if (inheritsClassNamed(this, "TFStdDev"))
+        lang::setWindowKind(this, lang::WindowKind::ListWindow);
+    else if (inheritsClassNamed(this, "TFSimple"))
+        lang::setWindowKind(this, lang::WindowKind::SimpleDialog);
+    lang::FormuCevir(this);
 }
 
 void TFormML::FormShow()

@@ -231,6 +231,28 @@ bool isFrame(const QObject *object)
     return object && object->property(kFrame).toBool();
 }
 
+QString shownText(QObject *object, TextSlotKind kind)
+{
+    for (const WalkSlot &ws : textSlotsOf(object))
+        if (ws.slot.kind == kind)
+            return ws.slot.texts.value(0);
+    return QString();
+}
+
+bool showTranslation(QObject *object, TextSlotKind kind, const QString &translation)
+{
+    for (const WalkSlot &ws : textSlotsOf(object)) {
+        if (ws.slot.kind != kind)
+            continue;
+        const QStringList source = sourceOf(ws);
+        if (ws.slot.set)
+            ws.slot.set({translation});
+        remember(ws, source, {translation});
+        return true;
+    }
+    return false;
+}
+
 void FormuCevir(QObject *component, WalkMode mode)
 {
     if (!component || (mode == WalkMode::Translate && !TranslationActive()))

@@ -5,6 +5,8 @@
 // text_slots.h) that remembers the source it was translated from: a slot that still shows
 // what the walk wrote is translated again from its source, one that shows another text got a
 // new source from code. So translated words are never learned as Turkish ones.
+#include "platform/ui/text_holder.h"
+
 #include <QString>
 
 class QObject;
@@ -27,5 +29,12 @@ enum class WalkMode {
 };
 
 void FormuCevir(QObject *component, WalkMode mode = WalkMode::Translate);
+
+// The text an object's first slot of a kind shows (its caption); empty when it has none.
+QString shownText(QObject *object, ui::TextSlotKind kind = ui::TextSlotKind::Caption);
+// Writes a translation into an object's first slot of a kind as the walk writes one: the slot
+// keeps its source text, so a later walk neither takes the translation for a new source nor
+// learns it as a Turkish word. False when the object has no slot of the kind.
+bool showTranslation(QObject *object, ui::TextSlotKind kind, const QString &translation);
 
 } // namespace nv::lang
