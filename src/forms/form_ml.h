@@ -19,6 +19,9 @@
 // `reject()` and the title-bar close give mrCancel (2). Esc presses the cancel button when one
 // is set. A derived window overrides the steps and calls the base step where the Part says
 // "inherited".
+//
+// What windows are made of: actions (actions.h), bars (bars.h), the page control
+// (page_control.h), status bars with indexed panels (platform/ui/status_bar.h).
 #include "forms/modal.h"
 
 #include <QDialog>

@@ -47,9 +47,10 @@ TFTest::TFTest(QWidget *parent) : TFormML(parent)
     connect(btnTamam, &QPushButton::clicked, this, [this] { ++okClicks; });
     connect(btnVazgec, &QPushButton::clicked, this, [this] { ++cancelClicks; });
 
-    SBar = new nv::forms::TStatusBar(this, QStringLiteral("SBar"));
-    SBar->addPanel(120, QStringLiteral("Kayıt"));
-    SBar->addPanel(0);
+    SBar = new nv::ui::StatusBar(this);
+    SBar->setObjectName(QStringLiteral("SBar"));
+    SBar->setPanelText(SBar->addPanel(120), QStringLiteral("Kayıt"));
+    SBar->addPanel();
     column->addWidget(SBar);
 }
 

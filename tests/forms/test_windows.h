@@ -6,7 +6,7 @@
 #include "forms/form_globals.h"
 #include "forms/form_ml.h"
 #include "forms/page_control.h"
-#include "forms/status_panels.h"
+#include "platform/ui/status_bar.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -42,7 +42,7 @@ public:
     QToolBar *StdBar = nullptr;
     nv::forms::TActionList *StdActList = nullptr;
     nv::forms::TPageControl *PC = nullptr;
-    nv::forms::TStatusBar *SBar = nullptr;
+    nv::ui::StatusBar *SBar = nullptr;
 
     // Recorded by the steps.
     QStringList steps;

@@ -129,7 +129,7 @@ TEST_F(WindowParts, PagesAreFoundByNameAndFreedAtOnce)
 
 TEST_F(WindowParts, StatusPanelsAreIndexedAndSurviveMessages)
 {
-    TStatusBar *sb = form->SBar;
+    nv::ui::StatusBar *sb = form->SBar;
     form->show();
     ASSERT_EQ(sb->panelCount(), 2);
     EXPECT_EQ(sb->panelText(0), "Kayıt");
