@@ -4,6 +4,7 @@
 
 #include "forms/form_globals.h"
 #include "forms/virtual_keys.h"
+#include "core/values.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -100,6 +101,12 @@ TEST_F(Keys, CtrlAltLOpensTheDictionaryEditorOnReleaseOnly)
     EXPECT_FALSE(opened[0].modal);
     EXPECT_EQ(opened[0].sender, nullptr);
     EXPECT_EQ(fg().LangDictForm, form.get());
+
+    // The file back end opens the editor as the server does.
+    nv::core::gv().SqlServerMode = false;
+    releaseKey(Qt::Key_L, ctrlAlt);
+    EXPECT_EQ(opened.size(), 2);
+    nv::core::resetValues();
 }
 
 TEST_F(Keys, CtrlAltYOpensTheRightsEditorUnderTheRightsKey)

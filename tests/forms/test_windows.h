@@ -82,6 +82,14 @@ public:
     using TFStdDev::TFStdDev;
 };
 
+// A simple dialog stand-in: its class chain holds "TFSimple".
+class TFSimple : public nv::forms::TFormML
+{
+    Q_OBJECT
+public:
+    using TFormML::TFormML;
+};
+
 // A message window stand-in.
 class TFMesajForm : public nv::forms::TFormML
 {
