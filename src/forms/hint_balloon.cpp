@@ -69,6 +69,7 @@ HintBalloon::HintBalloon(QWidget *parent) : QWidget(parent, Qt::ToolTip | Qt::Fr
     Title = new QLabel(this);
     Title->setObjectName(QStringLiteral("Title"));
     Title->setTextFormat(Qt::PlainText);
+    Title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     QFont bold = Title->font();
     bold.setBold(true);
     Title->setFont(bold);
@@ -83,6 +84,7 @@ HintBalloon::HintBalloon(QWidget *parent) : QWidget(parent, Qt::ToolTip | Qt::Fr
     grid->addWidget(Icon, 0, 0, Qt::AlignTop);
     grid->addWidget(Title, 0, 1);
     grid->addWidget(Text, 1, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 }
 
