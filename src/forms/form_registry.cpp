@@ -1,6 +1,7 @@
 #include "forms/form_registry.h"
 
 #include "forms/form_ml.h"
+#include "forms/wait_window.h"
 #include "platform/error.h"
 
 #include <QApplication>
@@ -80,6 +81,9 @@ QWidget *FindForm(const QString &componentName)
     return nullptr;
 }
 
-void RegisterFormsWindows() {}
+void RegisterFormsWindows()
+{
+    RegisterFormClass<TFBekle>(QStringLiteral("TFBekle"));
+}
 
 } // namespace nv::forms

@@ -1,6 +1,6 @@
 #include "forms/hint_balloon.h"
 
-#include "platform/ui/app_windows.h"
+#include "forms/form_registry.h"
 #include "platform/ui/guard.h"
 
 #include <QApplication>
@@ -141,7 +141,7 @@ void ShowHintBalloon(int x, int y, const QString &title, int maxWidth, int secon
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
-    QWidget *main = ui::topLevelWindow(QStringLiteral("FMain"));
+    QWidget *main = FindForm(QStringLiteral("FMain"));
     // 1
     QRect area = main ? main->rect() : QRect();
     if (!main)

@@ -2,10 +2,10 @@
 
 #include "core/fsdm.h"
 #include "core/settings.h"
+#include "forms/form_registry.h"
 #include "forms/status_line.h"
 #include "forms/wait_window.h"
 #include "platform/text/formats.h"
-#include "platform/ui/app_windows.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -238,7 +238,7 @@ void GorunumuAyarla()
     c.UseSkins = true;
     c.LookAndFeelKind = SkinController::Kind::Standard;
     // 3
-    QWidget *main = ui::topLevelWindow(QStringLiteral("FMain"));
+    QWidget *main = FindForm(QStringLiteral("FMain"));
     QComboBox *skins = main ? main->findChild<QComboBox *>(QStringLiteral("mnuSkins")) : nullptr;
     if (skins && skins->count() == 0)
         skins->addItems(SkinNames());

@@ -4,9 +4,9 @@
 #include "core/counters.h"
 #include "core/fsdm.h"
 #include "core/values.h"
+#include "forms/form_registry.h"
 #include "platform/app_folder.h"
 #include "platform/text/formats.h"
-#include "platform/ui/app_windows.h"
 #include "platform/ui/status_bar.h"
 
 #include <QApplication>
@@ -21,7 +21,7 @@ namespace {
 QLabel *mainImage()
 {
     const QString name = QStringLiteral("MainImage");
-    if (auto *label = qobject_cast<QLabel *>(ui::topLevelWindow(name)))
+    if (auto *label = qobject_cast<QLabel *>(FindForm(name)))
         return label;
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget *w : windows)
@@ -37,7 +37,7 @@ void SetStatusText(const QString &text, int index)
     try {
         const QString shown = index == 0 && core::gv().TranslationOn ? QString() : text;
         for (const QString &name : {QStringLiteral("FMain"), QStringLiteral("FMainS")}) {
-            QWidget *window = ui::topLevelWindow(name);
+            QWidget *window = FindForm(name);
             auto *bar = window ? window->findChild<ui::StatusBar *>(QStringLiteral("SB")) : nullptr;
             if (bar && bar->setPanelText(index, shown))
                 bar->repaint();

@@ -2,7 +2,7 @@
 
 #include "core/sql_helpers.h"
 #include "core/translate.h"
-#include "platform/ui/app_windows.h"
+#include "forms/form_registry.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -98,7 +98,7 @@ void swallowed(F &&fn)
 
 } // namespace
 
-TFBekle::TFBekle(QWidget *parent) : QDialog(parent)
+TFBekle::TFBekle(QWidget *parent) : TFormML(parent)
 {
     setObjectName(kName);
     setWindowTitle(QStringLiteral("Lütfen Bekleyiniz..."));
@@ -131,7 +131,7 @@ TFBekle::TFBekle(QWidget *parent) : QDialog(parent)
 
 TFBekle *WaitWindow()
 {
-    return qobject_cast<TFBekle *>(ui::topLevelWindow(kName));
+    return qobject_cast<TFBekle *>(FindForm(kName));
 }
 
 void ShowWaitWindow(const QString &message)
@@ -139,7 +139,7 @@ void ShowWaitWindow(const QString &message)
     swallowed([&] {
         TFBekle *w = WaitWindow();
         if (!w)
-            w = new TFBekle;
+            w = MakeForm<TFBekle>();
         w->show();
         w->Lmsg->setText(core::Translate(message));
         w->repaint();
@@ -158,7 +158,7 @@ void SetWaitText(const QString &message)
 
 void HideWaitWindow()
 {
-    swallowed([] { delete WaitWindow(); });
+    swallowed([] { FreeForm(WaitWindow()); });
     HideBusy();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The wait window shown during long steps, and the busy cursor. Neither ever raises: a failure
 // on the way is swallowed, so the step it accompanies goes on.
-#include <QDialog>
+#include "forms/form_ml.h"
+
 #include <QString>
 
 #include <functional>
@@ -12,7 +13,7 @@ namespace nv::forms {
 
 // "Lütfen Bekleyiniz...": a picture and the message below it. Component name "FBekle"; at most
 // one exists, owned by the application.
-class TFBekle : public QDialog
+class TFBekle : public TFormML
 {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 #include "core/schema_upkeep.h"
 #include "core/sql_helpers.h"
 #include "core/translate.h"
+#include "forms/form_registry.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -56,6 +57,15 @@ TEST_F(WaitWindowTest, ShowTranslatesReusesTheWindowAndSetTextKeepsItsText)
     for (QWidget *w : QApplication::topLevelWidgets())
         windows += w->objectName() == "FBekle";
     EXPECT_EQ(windows, 1);
+}
+
+TEST_F(WaitWindowTest, TheWindowIsRegisteredForHarvestingItsTexts)
+{
+    const std::unique_ptr<TFormML> w = ConstructForm("TFBekle");
+    ASSERT_TRUE(qobject_cast<TFBekle *>(w.get()));
+    EXPECT_FALSE(w->createStepDone());
+    EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Lütfen Bekleyiniz..."));
+    EXPECT_EQ(static_cast<TFBekle *>(w.get())->Lmsg->text(), "...");
 }
 
 TEST_F(WaitWindowTest, HidingFreesTheWindowRestoresTheCursorAndClosesTheLoadingWindow)
