@@ -180,6 +180,13 @@ qint64 NextTableKey(db::Connection &connection, const QString &table, const QStr
 // lines show "***".
 bool IsSensitiveColumn(const QString &fieldName);
 
+// The one statement that writes a row of LOG (bound values; ICERIK1 only `withContent`).
+QString LogInsertStatement(const db::Dialect &dialect, bool withContent);
+// Writes one row of LOG on `connection`, dated now; a null `content` leaves ICERIK1 out.
+void InsertLogRow(db::Connection &connection, const QString &user, const QString &action,
+                  const QString &table, const QString &key, const QString &summary,
+                  const QVariant &content = {});
+
 // Writes an audit row of the caller's own into LOG on the main connection; a failure is shown
 // in the information box.
 void WriteAuditLog(const QString &table, const QString &recordKey, const QString &action,

@@ -46,11 +46,25 @@ QString blankQuotes(QString s, bool doubleQuotes)
     return s;
 }
 
-void insertLogRow(db::Connection &c, const QString &user, const QString &action,
+} // namespace
+
+QString LogInsertStatement(const db::Dialect &d, bool withContent)
+{
+    QString cols =
+        QStringLiteral("TARIH,SAAT,%1,ISLEM,%2,KAYITNO,DEGISIKLIK")
+            .arg(d.quoteIdent(QStringLiteral("USER")), d.quoteIdent(QStringLiteral("TABLE")));
+    QString vals = QStringLiteral(":TARIH,:SAAT,:KULLANICI,:ISLEM,:TABLO,:KAYITNO,:DEGISIKLIK");
+    if (withContent) {
+        cols += QStringLiteral(",ICERIK1");
+        vals += QStringLiteral(",:ICERIK1");
+    }
+    return QStringLiteral("INSERT INTO LOG (%1) VALUES (%2)").arg(cols, vals);
+}
+
+void InsertLogRow(db::Connection &c, const QString &user, const QString &action,
                   const QString &table, const QString &key, const QString &summary,
                   const QVariant &content)
 {
-    const db::Dialect &d = c.dialect();
     const QDateTime now = QDateTime::currentDateTime();
     db::Params p{{QStringLiteral("TARIH"), QDateTime(now.date(), QTime(0, 0))},
                  {QStringLiteral("SAAT"), now.time().toString(QStringLiteral("HH:mm:ss"))},
@@ -59,19 +73,10 @@ void insertLogRow(db::Connection &c, const QString &user, const QString &action,
                  {QStringLiteral("TABLO"), table},
                  {QStringLiteral("KAYITNO"), key},
                  {QStringLiteral("DEGISIKLIK"), summary}};
-    QString cols =
-        QStringLiteral("TARIH,SAAT,%1,ISLEM,%2,KAYITNO,DEGISIKLIK")
-            .arg(d.quoteIdent(QStringLiteral("USER")), d.quoteIdent(QStringLiteral("TABLE")));
-    QString vals = QStringLiteral(":TARIH,:SAAT,:KULLANICI,:ISLEM,:TABLO,:KAYITNO,:DEGISIKLIK");
-    if (!content.isNull()) {
-        cols += QStringLiteral(",ICERIK1");
-        vals += QStringLiteral(",:ICERIK1");
+    if (!content.isNull())
         p.insert(QStringLiteral("ICERIK1"), content);
-    }
-    c.execute(QStringLiteral("INSERT INTO LOG (%1) VALUES (%2)").arg(cols, vals), p);
+    c.execute(LogInsertStatement(c.dialect(), !content.isNull()), p);
 }
-
-} // namespace
 
 bool IsSensitiveColumn(const QString &fieldName)
 {
@@ -116,7 +121,7 @@ void TDDSet::writeEditAudit(TNorvaniDB &s)
             content += line + u'\r';
     }
     const QString key = fieldCount() > 0 ? fields(0)->asString() : QString();
-    insertLogRow(s, s.eUserCode.left(30), QStringLiteral("YENILE").left(25), table.left(15),
+    InsertLogRow(s, s.eUserCode.left(30), QStringLiteral("YENILE").left(25), table.left(15),
                  key.left(25), blankQuotes(summary.left(100), true), blankQuotes(content, true));
 }
 
@@ -133,7 +138,7 @@ void TDDSet::writeDeleteAudit(TNorvaniDB &s)
     }
     const QString key = fieldCount() > 0 ? fields(0)->asString() : QString();
     // TABLE and KAYITNO hold 50 characters.
-    insertLogRow(s, s.eUserCode.left(30), QStringLiteral("SIL"), table.left(50), key.left(50),
+    InsertLogRow(s, s.eUserCode.left(30), QStringLiteral("SIL"), table.left(50), key.left(50),
                  QStringLiteral("BD"), blankQuotes(content, false));
 }
 
@@ -149,7 +154,7 @@ void WriteAuditLog(const QString &table, const QString &recordKey, const QString
     try {
         if (!FSDM)
             throw Error(QStringLiteral("FSDM yok"));
-        insertLogRow(*FSDM->DB, user, action.left(25), table, recordKey, t, QVariant());
+        InsertLogRow(*FSDM->DB, user, action.left(25), table, recordKey, t, QVariant());
     } catch (const Abort &) {
         throw;
     } catch (const std::exception &e) {

@@ -17,6 +17,21 @@ namespace nv::core {
 
 TFSDM *FSDM = nullptr;
 
+TFSDM &DataModule()
+{
+    if (!FSDM)
+        throw Error(QStringLiteral("Veri modülü yok"));
+    return *FSDM;
+}
+
+TNorvaniDB &MainConnection()
+{
+    TFSDM &m = DataModule();
+    if (!m.DB)
+        throw Error(QStringLiteral("Missing Connection or ConnectionString"));
+    return *m.DB;
+}
+
 DataModuleHooks &hooks()
 {
     static DataModuleHooks h;

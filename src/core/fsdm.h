@@ -130,6 +130,10 @@ private:
 
 // The single instance; null before it is created and after it is destroyed.
 extern TFSDM *FSDM;
+// The instance and its main connection DB for code that needs them: an error when the module
+// is not created (or has gone).
+TFSDM &DataModule();
+TNorvaniDB &MainConnection();
 
 // Creates FSDM the way the program starts: the main connection opens (a failure is shown and
 // the start goes on), then DataModuleCreate runs (an exception is shown; the start goes on).

@@ -65,17 +65,11 @@ void closeWait()
         hooks().closeWaitWindow();
 }
 
-db::Connection &mainConnection()
-{
-    if (!FSDM || !FSDM->DB)
-        throw Error(QStringLiteral("Veri modülü yok"));
-    return *FSDM->DB;
-}
 
 // The connection, opened: its connect event may be what sets its back end.
 db::Connection &opened(db::Connection *c)
 {
-    db::Connection &out = c ? *c : mainConnection();
+    db::Connection &out = c ? *c : MainConnection();
     out.open();
     return out;
 }
@@ -160,7 +154,7 @@ std::optional<QString> readMarker(const QString &section, const QString &key)
 // Writes the marker "1" on DB (inside the caller's transaction when there is one there).
 void writeMarker(const QString &section, const QString &key)
 {
-    db::Connection &db = mainConnection();
+    db::Connection &db = MainConnection();
     const db::Params p{{QStringLiteral("P"), gv().ModuleCode},
                        {QStringLiteral("S"), section},
                        {QStringLiteral("K"), key}};
@@ -219,7 +213,7 @@ VersionedResult applyWithMarker(db::Connection &c, const QString &section, const
             scope.commit();
         }
         if (!onMain) {
-            DdlScope scope(mainConnection());
+            DdlScope scope(MainConnection());
             writeMarker(section, key);
             scope.commit();
         }
@@ -478,10 +472,9 @@ UpkeepOutcome CheckTableModule(const TableCatalog &catalog, db::Connection *conn
     }
     db::Connection *c = connection;
     if (!c) {
-        if (!FSDM)
-            throw Error(QStringLiteral("Veri modülü yok"));
-        c = catalog.setup ? static_cast<db::Connection *>(FSDM->DBSetup)
-                          : static_cast<db::Connection *>(FSDM->DB);
+        TFSDM &m = DataModule();
+        c = catalog.setup ? static_cast<db::Connection *>(m.DBSetup)
+                          : static_cast<db::Connection *>(m.DB);
     }
     const UpkeepOutcome out = RunTableCatalog(*c, catalog.tables, UpkeepMode::Continue);
     for (const QString &e : out.errors)
@@ -547,7 +540,7 @@ ObjectName objectName(const QString &text)
 
 std::unique_ptr<db::SchemaReader> inspectorFor(const ObjectName &n)
 {
-    db::Connection &c = mainConnection();
+    db::Connection &c = MainConnection();
     QString scope = n.database;
     // The main connection's own database needs no scope.
     if (!scope.isEmpty() && db::sameName(scope, c.defaultDatabase()))

@@ -40,12 +40,6 @@ struct Guard {
     ~Guard() { flag = false; }
 };
 
-TFSDM &dm()
-{
-    if (!FSDM)
-        throw Error(QStringLiteral("Veri modülü yok"));
-    return *FSDM;
-}
 
 bool postgres()
 {
@@ -66,7 +60,7 @@ db::Connection &serverConnection()
 {
     ReadConnectionParams();
     const auto &v = gv();
-    db::Connection &c = *dm().ADOdb;
+    db::Connection &c = *DataModule().ADOdb;
     c.close();
     c.setConnectionString(QStringLiteral("Provider=PostgreSQL;User ID=") + v.DbLoginName +
                           passwordPart() + QStringLiteral("Initial Catalog=;Data Source=") +
@@ -155,7 +149,7 @@ void removeDatabaseFile(const QString &file)
 // again by its connect event even when the connect fails.
 void resetSetupConnection()
 {
-    db::Connection &s = *dm().DBSetup;
+    db::Connection &s = *DataModule().DBSetup;
     s.close();
     s.setConnectionString(QString());
     try {
@@ -382,7 +376,7 @@ bool EnsureSetupDatabase()
 
 bool LangTablolariHazirla(SetupCheckReport report)
 {
-    db::Connection &s = *dm().DBSetup;
+    db::Connection &s = *DataModule().DBSetup;
     QStringList tables;
     QString failure;
     try {
@@ -470,7 +464,7 @@ bool DMDatabaseYarat(const QString &companyName, std::optional<int> version,
         return false;
     Guard guard(g_creatingCompany);
     auto &v = gv();
-    TFSDM &m = dm();
+    TFSDM &m = DataModule();
 
     QString name = companyName.trimmed();
     if (name.isEmpty() && g_asker)
@@ -595,7 +589,7 @@ void AccessDBYarat() {}
 QStringList ListCompanies()
 {
     QStringList out;
-    QSqlQuery q = dm().DBSetup->runQuery(
+    QSqlQuery q = DataModule().DBSetup->runQuery(
         QStringLiteral("SELECT SIRKETADI FROM SIRKETLER ORDER BY SIRKETID"), {}, true);
     while (q.next())
         out << q.value(0).toString();

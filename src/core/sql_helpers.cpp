@@ -25,24 +25,10 @@ namespace {
 
 const QDate TimeBaseDate(1899, 12, 30);
 
-TFSDM &dm()
-{
-    if (!FSDM)
-        throw Error(QStringLiteral("The data module is not created"));
-    return *FSDM;
-}
-
-db::Connection *mainConnection()
-{
-    db::Connection *c = dm().DB;
-    if (!c)
-        throw Error(QStringLiteral("Missing Connection or ConnectionString"));
-    return c;
-}
 
 db::Connection *orMain(db::Connection *c)
 {
-    return c ? c : mainConnection();
+    return c ? c : &MainConnection();
 }
 
 QString queryFailedText(const QString &message)
@@ -184,7 +170,7 @@ bool openReport(TDDSet *ds, const QString &text, db::Connection *c,
 class LookupCursor
 {
 public:
-    LookupCursor() : m_ds(dm().qL)
+    LookupCursor() : m_ds(DataModule().qL)
     {
         m_ds->close();
         m_ds->setForwardOnly(true);
@@ -353,68 +339,68 @@ void RunSql(const QString &text, db::Connection *connection)
 {
     constexpr Runner r{Runner::Test::UpperCased, Runner::Timeout::WhenDbName,
                        Runner::OpenFailure::RuleA, Runner::ExecFailure::HandleWithText};
-    r.run(dm().q, orMain(connection), text);
+    r.run(DataModule().q, orMain(connection), text);
 }
 
 void RunSqlL(const QString &text, db::Connection *connection)
 {
     constexpr Runner r{Runner::Test::TrimmedUpperCased, Runner::Timeout::None,
                        Runner::OpenFailure::RuleAThenHandle, Runner::ExecFailure::HandleWithText};
-    r.run(dm().qL, orMain(connection), text);
+    r.run(DataModule().qL, orMain(connection), text);
 }
 
 void RunSqlQuiet(const QString &text, db::Connection *connection)
 {
     constexpr Runner r{Runner::Test::AsWritten, Runner::Timeout::None,
                        Runner::OpenFailure::Ignore, Runner::ExecFailure::Trace};
-    r.run(dm().q, orMain(connection), text);
+    r.run(DataModule().q, orMain(connection), text);
 }
 
 void RunSqlQ2(const QString &text)
 {
-    QRunner.run(dm().q2, mainConnection(), text);
+    QRunner.run(DataModule().q2, &MainConnection(), text);
 }
 
 void RunSqlQ3(const QString &text)
 {
-    QRunner.run(dm().q3, mainConnection(), text);
+    QRunner.run(DataModule().q3, &MainConnection(), text);
 }
 
 void RunSqlQ4(const QString &text)
 {
-    QRunner.run(dm().q4, mainConnection(), text);
+    QRunner.run(DataModule().q4, &MainConnection(), text);
 }
 
 void RunSqlQ5(const QString &text)
 {
-    QRunnerNoTimeout.run(dm().q5, mainConnection(), text);
+    QRunnerNoTimeout.run(DataModule().q5, &MainConnection(), text);
 }
 
 void RunSqlQ6(const QString &text)
 {
-    QRunnerNoTimeout.run(dm().q6, mainConnection(), text);
+    QRunnerNoTimeout.run(DataModule().q6, &MainConnection(), text);
 }
 
 // --- openers ---------------------------------------------------------------------------------
 
 bool OpenReportQuery(const QString &text, db::Connection *connection)
 {
-    return openReport(dm().qRapor, text, orMain(connection));
+    return openReport(DataModule().qRapor, text, orMain(connection));
 }
 
 bool OpenReportQuery2(const QString &text)
 {
-    return openReport(dm().qRapor2, text, mainConnection());
+    return openReport(DataModule().qRapor2, text, &MainConnection());
 }
 
 bool OpenDateQuery(const QString &text)
 {
-    return openReport(dm().qRaporTarih, text, mainConnection());
+    return openReport(DataModule().qRaporTarih, text, &MainConnection());
 }
 
 bool SqlHasRows(const QString &text)
 {
-    return openReport(dm().qRapor, text, mainConnection(), [](const std::exception &e) {
+    return openReport(DataModule().qRapor, text, &MainConnection(), [](const std::exception &e) {
         if (hooks().showStatus)
             hooks().showStatus(exceptionText(e));
     });
@@ -422,7 +408,7 @@ bool SqlHasRows(const QString &text)
 
 bool OpenQueryInto(TDDSet *&dataset, const QString &text, db::Connection *connection)
 {
-    TFSDM &m = dm();
+    TFSDM &m = DataModule();
     db::Connection *c = orMain(connection);
     SqlWaitCursor cursor;
     const int seconds = QueryTimeoutSetting();

@@ -1,11 +1,11 @@
 #include "core/transaction_log.h"
 
-#include "core/counters.h"
 #include "core/ddset.h"
 #include "core/fsdm.h"
 #include "core/logs.h"
 #include "core/settings.h"
 #include "core/translate.h"
+#include "core/utilities.h"
 #include "core/values.h"
 #include "platform/ui/prompt.h"
 
@@ -182,33 +182,20 @@ void setupStatementEnded(const QString &sql)
     TNorvaniDB *db = FSDM->DB;
     QString text = LoggableStatement(sql);
     text.replace(u'\'', u'"');
-    const QDateTime now = QDateTime::currentDateTime();
-    const db::Dialect &d = db->dialect();
-    const QString insert =
-        QStringLiteral("INSERT INTO LOG (TARIH,SAAT,%1,ISLEM,%2,KAYITNO,DEGISIKLIK,ICERIK1) "
-                       "VALUES (:TARIH,:SAAT,:KULLANICI,:ISLEM,:TABLO,:KAYITNO,:DEGISIKLIK,"
-                       ":ICERIK1)")
-            .arg(d.quoteIdent(QStringLiteral("USER")), d.quoteIdent(QStringLiteral("TABLE")));
     state().writingLongSql = true;
     struct Reset {
         ~Reset() { state().writingLongSql = false; }
     } reset;
     try {
-        db->execute(insert,
-                    {{QStringLiteral("TARIH"), QDateTime(now.date(), QTime(0, 0))},
-                     {QStringLiteral("SAAT"), now.time().toString(QStringLiteral("HH:mm:ss"))},
-                     {QStringLiteral("KULLANICI"), db->eUserCode.left(15)},
-                     {QStringLiteral("ISLEM"), QStringLiteral("SQLTEST")},
-                     {QStringLiteral("TABLO"), QStringLiteral("UZUNZAMAN")},
-                     {QStringLiteral("KAYITNO"), QStringLiteral("0")},
-                     {QStringLiteral("DEGISIKLIK"),
-                      QStringLiteral("Sure (sn): ") +
-                          QString::number(seconds, 'g', 15).replace(u'.', u',')},
-                     {QStringLiteral("ICERIK1"), text}});
+        InsertLogRow(*db, db->eUserCode.left(15), QStringLiteral("SQLTEST"),
+                     QStringLiteral("UZUNZAMAN"), QStringLiteral("0"),
+                     QStringLiteral("Sure (sn): ") +
+                         QString::number(seconds, 'g', 15).replace(u'.', u','),
+                     text);
     } catch (const std::exception &e) {
         prompt::show(prompt::Kind::Information,
                      Translate(QStringLiteral("SQL Loga Kaydedilemedi")) + QStringLiteral("; ") +
-                         insert + u'\r' + exceptionText(e));
+                         LogInsertStatement(db->dialect(), true) + u'\r' + exceptionText(e));
     }
 }
 

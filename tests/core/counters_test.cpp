@@ -1,6 +1,8 @@
 // Counters, exchange rates, the program date, filter fragments, balances and the small
 // utilities of the data module, on both back ends.
+#include "core/balances.h"
 #include "core/counters.h"
+#include "core/utilities.h"
 #include "core/fsdm.h"
 #include "core/settings.h"
 #include "core/sql_helpers.h"
@@ -33,12 +35,6 @@ protected:
         // Start-up read the program date and the e-invoice mode: each case starts from none.
         FSDM->DB->execute("DELETE FROM PTARIH");
         nv::core::ClearConfigCache();
-    }
-
-    void TearDown() override
-    {
-        SetAuditWriter(nullptr);
-        nvtest::ModuleTest::TearDown();
     }
 
     // One value read on a connection of its own.
@@ -251,11 +247,6 @@ TEST(RateColumn, MapsTheSevenRateTypes)
 
 // --- program date ----------------------------------------------------------------------------
 
-struct AuditRow
-{
-    QString table, key, action, text;
-};
-
 TEST_P(CountersTest, ProgramDateIsTodayOutsideTheNightAudit)
 {
     gv().ActiveModule = 16;
@@ -268,31 +259,31 @@ TEST_P(CountersTest, ProgramDateIsTodayOutsideTheNightAudit)
 
 TEST_P(CountersTest, ProgramDateCreatesTodayOnceAndWritesOneAuditRow)
 {
-    std::vector<AuditRow> audits;
-    SetAuditWriter([&](const QString &t, const QString &k, const QString &a, const QString &x) {
-        audits.push_back({t, k, a, x});
-    });
+    FSDM->DB->execute("DELETE FROM LOG");
+    FSDM->User = "AYSE";
     const QDate today = QDate::currentDate();
     EXPECT_EQ(ProgramDate(), today);
     EXPECT_EQ(ProgramDate(), today);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM PTARIH").toInt(), 1);
-    ASSERT_EQ(audits.size(), 1u);
-    EXPECT_EQ(audits[0].table, "PTARIH");
-    EXPECT_EQ(audits[0].key, "0");
-    EXPECT_EQ(audits[0].action, "SETPROGDATE");
-    EXPECT_EQ(audits[0].text, DateSqlLiteral(today) + " ONBURO");
+    const QString tableColumn = FSDM->DB->dialect().quoteIdent("TABLE");
+    const QString userColumn = FSDM->DB->dialect().quoteIdent("USER");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM LOG").toInt(), 1);
+    EXPECT_EQ(scalar("SELECT " + tableColumn + " || '|' || KAYITNO || '|' || ISLEM || '|' || "
+                     "DEGISIKLIK || '|' || " + userColumn + " FROM LOG")
+                  .toString(),
+              "PTARIH|0|SETPROGDATE|" + DateSqlLiteral(today).remove('\'') + " ONBURO|AYSE(" +
+                  BilgisayarAdi().left(15) + ")");
     EXPECT_EQ(ProgramDateSql(), DateSqlLiteral(today));
 }
 
 TEST_P(CountersTest, ProgramDateReadsTheStoredDay)
 {
+    FSDM->DB->execute("DELETE FROM LOG");
     FSDM->DB->execute("INSERT INTO PTARIH (TARIH) VALUES (:T)",
                       {{"T", QDateTime(QDate(2024, 3, 4), QTime(0, 0))}});
-    int audits = 0;
-    SetAuditWriter([&](auto &&...) { ++audits; });
     EXPECT_EQ(ProgramDate(), QDate(2024, 3, 4));
     EXPECT_EQ(ProgramDateSql(), DateSqlLiteral(QDate(2024, 3, 4)));
-    EXPECT_EQ(audits, 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM LOG").toInt(), 0);
 }
 
 TEST_P(CountersTest, ProgramDateTableHoldsOneRow)
@@ -557,12 +548,17 @@ TEST(YeniGuidStr, UpperCaseWithoutBraces)
 
 TEST(ExeVersiyonu, FourNumbers)
 {
-    const QString saved = QCoreApplication::applicationVersion();
-    QCoreApplication::setApplicationVersion("2.5");
-    const QString version = ExeVersiyonu();
-    QCoreApplication::setApplicationVersion(saved);
-    EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d+\\.\\d+\\.\\d+$").match(version).hasMatch())
-        << version.toStdString();
+    const struct
+    {
+        const char *given;
+        const char *version;
+    } cases[] = {{"2.5", "2.5.0.0"}, {"1.0.0", "1.0.0.0"}, {"3", "3.0.0.0"},
+                 {" 4.3.2.1 ", "4.3.2.1"}, {"10.20.30", "10.20.30.0"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(FourPartVersion(c.given), c.version) << c.given;
+    for (const char *bad : {"", "1.2.3.4.5", "2.x", "1..2", "-1.0"})
+        EXPECT_THROW(FourPartVersion(bad), nv::Error) << bad;
+    EXPECT_EQ(ExeVersiyonu(), FourPartVersion(NV_PROJECT_VERSION));
 }
 
 TEST(BilgisayarAdi, TheHostName)

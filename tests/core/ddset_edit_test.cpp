@@ -50,6 +50,8 @@ protected:
              t(30) + ")");
         exec("CREATE TABLE QFO4_REZKREDIKARTI (KARTID INTEGER PRIMARY KEY, KARTNO " + t(30) + ")");
         exec("INSERT INTO QFO4_REZKREDIKARTI VALUES (1, '4111')");
+        // The start-up's own audit row (the program date) is not the subject here.
+        exec("DELETE FROM LOG");
         FSDM->DB->eUserCode = QStringLiteral("O'NEIL");
     }
     void TearDown() override

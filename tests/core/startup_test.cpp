@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "core/values.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dialect.h"
 
 #include <QSet>
 #include <QFileInfo>
@@ -120,6 +121,15 @@ TEST_P(StartupTest, FirstStartWritesEverySettingWithItsDefault)
     }
     EXPECT_EQ(rows.value("NORVANI|Sistem|Kullanici Sifreleri Sifreli"), "0");
     EXPECT_EQ(column("SELECT KODU FROM DOVIZ"), QStringList({"TL"}));
+    // The program date was made, with its audit row.
+    const nv::db::Dialect &d = nv::db::Dialect::of(GetParam() == nvtest::Backend::SQLite
+                                                       ? nv::db::Backend::SQLite
+                                                       : nv::db::Backend::PostgreSQL);
+    const QString tableColumn = d.quoteIdent("TABLE");
+    EXPECT_EQ(column("SELECT " + tableColumn + " || '|' || KAYITNO || '|' || DEGISIKLIK FROM LOG "
+                     "WHERE ISLEM = 'SETPROGDATE'"),
+              QStringList({"PTARIH|0|" + d.dateLiteral(QDate::currentDate()).remove('\'') +
+                           " ONBURO"}));
     // Database.ini got its missing keys with their defaults; no password landed in it.
     const QByteArray ini = home.readFile("Database.ini");
     EXPECT_TRUE(ini.contains(QString::fromUtf8("Program Tarihi Gece Raporu Alınca Değişsin=1").toUtf8()));
@@ -132,6 +142,7 @@ TEST_P(StartupTest, FirstStartWritesEverySettingWithItsDefault)
     }
     EXPECT_EQ(configRows().size(), before);
     EXPECT_EQ(column("SELECT KODU FROM DOVIZ"), QStringList({"TL"}));
+    EXPECT_EQ(column("SELECT ISLEM FROM LOG WHERE ISLEM = 'SETPROGDATE'").size(), 1);
 }
 
 TEST_P(StartupTest, SettingsAlreadyThereAreRead)

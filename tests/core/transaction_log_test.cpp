@@ -1,7 +1,7 @@
 // The transaction log of the main connection and the long-statement log of the setup
 // connection, on both back ends. On PostgreSQL each test gets a database of its own, so that its
 // KESRASETUP schema is its own too.
-#include "core/counters.h"
+#include "core/utilities.h"
 #include "core/ddset.h"
 #include "core/fsdm.h"
 #include "core/settings.h"
