@@ -101,9 +101,16 @@ TFSDM::TFSDM(QObject *parent) : QObject(parent)
     qDept = scratch("qDept");
 
     tUser = table("tUser", QStringLiteral("\"user\""));
-    tUserD = table("tUserD", QStringLiteral("USERD"));
+    // The rights of the user tUser stands on.
+    tUserD = table("tUserD", QString());
+    tUserD->eTableName = QStringLiteral("USERD");
+    tUserD->eMasterDetayFilter = QStringLiteral("KODU = :KODU");
+    tUserD->setMaster(tUser);
     tLU_User = table("tLU_User", QStringLiteral("\"user\""));
-    tLog = table("tLog", QStringLiteral("LOG"));
+    // Newest first.
+    tLog = table("tLog", QString());
+    tLog->eTableName = QStringLiteral("LOG");
+    tLog->eOrder = QStringLiteral("LOGID DESC");
     tMesaj = table("tMesaj", QStringLiteral("MESAJ"));
     tRehber = table("tRehber", QStringLiteral("REHBER"));
     tKurGir = table("tKurGir", QStringLiteral("DOVIZISL"));

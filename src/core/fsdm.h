@@ -112,7 +112,9 @@ public:
     void tMesajNewRecord(db::DataSet &dataSet);
     void tSIRKETLERBeforeOpen(db::DataSet &dataSet);
     void tSubeAfterOpen(db::DataSet &dataSet);
+    // A user goes with its rights: the question before, the USERD rows with the user's row.
     void tUserBeforeDelete(db::DataSet &dataSet);
+    void tUserDeleteRights(db::DataSet &dataSet);
     void LocationOnNewRecord(db::DataSet &dataSet);
     void ForeignCheck(db::DataSet &dataSet);
 

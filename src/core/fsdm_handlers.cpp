@@ -11,6 +11,10 @@ void TFSDM::installDatasetHandlers()
 {
     tUser->onNewRecord = [this](db::DataSet &ds) { tUserNewRecord(ds); };
     tUser->onBeforeDelete = [this](db::DataSet &ds) { tUserBeforeDelete(ds); };
+    tUser->onRowWriting = [this](db::DataSet &ds, db::UpdateKind kind) {
+        if (kind == db::UpdateKind::Delete)
+            tUserDeleteRights(ds);
+    };
     tDovizD->onNewRecord = [this](db::DataSet &ds) { tDovizDNewRecord(ds); };
     tKurGir->onNewRecord = [this](db::DataSet &ds) { tDovizDNewRecord(ds); };
     tMesaj->onNewRecord = [this](db::DataSet &ds) { tMesajNewRecord(ds); };
@@ -80,12 +84,19 @@ void TFSDM::tSubeAfterOpen(db::DataSet &dataSet)
     dataSet.first();
 }
 
-void TFSDM::tUserBeforeDelete(db::DataSet &dataSet)
+void TFSDM::tUserBeforeDelete(db::DataSet &)
 {
     if (!Confirm(QStringLiteral("Kullanıcı Yetkileriyle Birlikte Silinecektir; Emin misiniz ?")))
         ShowError(QStringLiteral("İşlem iptal Edildi"));
-    RunSql(QStringLiteral("DELETE FROM USERD WHERE KODU=")
-           + SqlQuote(dataSet.fieldByName(QStringLiteral("KODU"))->asString()));
+}
+
+void TFSDM::tUserDeleteRights(db::DataSet &dataSet)
+{
+    // In the user row's transaction, before its delete: a delete that fails keeps the rights.
+    db::Connection &c = dataSet.connection() ? *dataSet.connection() : MainConnection();
+    c.execute(
+        QStringLiteral("DELETE FROM USERD WHERE KODU=:KODU"),
+        {{QStringLiteral("KODU"), dataSet.fieldByName(QStringLiteral("KODU"))->asString()}});
 }
 
 void TFSDM::LocationOnNewRecord(db::DataSet &dataSet)

@@ -26,32 +26,21 @@ namespace
 {
 
 
-class TransactionLogTest : public ::testing::TestWithParam<Backend>
+class TransactionLogTest : public nvtest::PrivateModuleTest
 {
 protected:
     void SetUp() override
     {
-        NV_REQUIRE_BACKEND(GetParam());
-        if (GetParam() == Backend::PostgreSQL) {
-            pg = std::make_unique<nvtest::PrivatePgDatabase>("nvtranslog");
-            pg->exec({"CREATE SCHEMA firma", "CREATE SCHEMA kesrasetup"});
-        }
-        nvtest::writeDatabaseIni(home.path(), GetParam(), "DB\\FIRMA.DB",
-                                 pg ? pg->name() : QString(), "firma");
-        resetValues();
-        ResetCaches();
-        CreateDataModule();
-        ASSERT_TRUE(FSDM && FSDM->DB->isOpen());
+        nvtest::PrivateModuleTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         FSDM->User = QStringLiteral("AHMET");
     }
 
     void TearDown() override
     {
         SetLongSqlClock({});
-        DestroyDataModule();
-        ResetCaches();
-        resetValues();
-        pg.reset();
+        nvtest::PrivateModuleTest::TearDown();
     }
 
     // The log tables as the setup catalog defines them, then the switch on.
@@ -107,8 +96,6 @@ protected:
         return q.next() ? q.value(0).toInt() : -1;
     }
 
-    nvtest::TempHome home;
-    std::unique_ptr<nvtest::PrivatePgDatabase> pg;
 };
 
 } // namespace

@@ -411,4 +411,27 @@ void ModuleTest::TearDown()
     home.reset();
 }
 
+void PrivateModuleTest::SetUp()
+{
+    NV_REQUIRE_BACKEND(GetParam());
+    if (GetParam() == Backend::PostgreSQL) {
+        pg = std::make_unique<PrivatePgDatabase>(QStringLiteral("nvown"));
+        pg->exec({QStringLiteral("CREATE SCHEMA firma")});
+    }
+    writeDatabaseIni(home.path(), GetParam(), QStringLiteral("DB\\FIRMA.DB"),
+                     pg ? pg->name() : QString(), QStringLiteral("firma"));
+    nv::core::resetValues();
+    nv::core::ResetCaches();
+    nv::core::CreateDataModule();
+    ASSERT_TRUE(nv::core::FSDM && nv::core::FSDM->DB->isOpen());
+}
+
+void PrivateModuleTest::TearDown()
+{
+    nv::core::DestroyDataModule();
+    nv::core::ResetCaches();
+    nv::core::resetValues();
+    pg.reset();
+}
+
 } // namespace nvtest

@@ -167,4 +167,17 @@ protected:
     std::unique_ptr<DataModuleFixture> module;
 };
 
+// A test run on each back end with the data module started on a company database whose setup
+// database no other test meets: on PostgreSQL the company schema "firma" is in a database of its
+// own, on SQLite DB\FIRMA.DB of the test's program folder.
+class PrivateModuleTest : public ::testing::TestWithParam<Backend>
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    TempHome home;
+    std::unique_ptr<PrivatePgDatabase> pg;
+};
+
 } // namespace nvtest

@@ -167,6 +167,9 @@ public:
     std::function<void(DataSet &)> onBeforeCancel, onAfterCancel, onBeforeDelete, onAfterDelete;
     std::function<void(DataSet &)> onAfterScroll, onCalcFields;
     std::function<bool(DataSet &)> onFilterRecord;
+    // Runs inside a row's transaction right before its statement, the row written being the
+    // current one; an exception undoes the write.
+    std::function<void(DataSet &, UpdateKind)> onRowWriting;
 
 Q_SIGNALS:
     void afterOpen();

@@ -92,33 +92,20 @@ void DataSet::writeRowData(UpdateKind kind, Row &row)
 {
     Connection *c = requireConnection();
     const std::vector<QVariant> backup = row.values;
-    const bool outer = c->inTransaction();
-    if (outer)
-        c->execute(QStringLiteral("SAVEPOINT nv_row"));
-    else
-        c->beginTrans(TransactionEvents::Quiet);
+    TransactionScope scope(*c);
     Row *savedOverride = m_rowOverride;
     m_rowOverride = &row;
     try {
+        if (onRowWriting)
+            onRowWriting(*this, kind);
         if (runRowStatement(kind, row, c))
             doRowWritten(kind);
         m_rowOverride = savedOverride;
-        if (outer)
-            c->execute(QStringLiteral("RELEASE SAVEPOINT nv_row"));
-        else
-            c->commitTrans();
+        scope.commit();
     } catch (...) {
         m_rowOverride = savedOverride;
         row.values = backup;
-        try {
-            if (outer) {
-                c->execute(QStringLiteral("ROLLBACK TO SAVEPOINT nv_row"));
-                c->execute(QStringLiteral("RELEASE SAVEPOINT nv_row"));
-            } else {
-                c->rollbackTrans();
-            }
-        } catch (const std::exception &) {
-        }
+        scope.rollback();
         throw;
     }
 }
