@@ -58,11 +58,8 @@ QString spell(std::int64_t n, bool capitalBin)
             out += capitalBin && out.isEmpty() ? QStringLiteral("Bin") : QStringLiteral(" bin");
             continue;
         }
-        const QString words = groupWords(g / 100, g / 10 % 10, g % 10);
-        // "yüz" has no blank of its own: after a higher group it needs one ("Bin yüz").
-        if (!out.isEmpty() && !words.startsWith(u' '))
-            out += u' ';
-        out += words;
+        // "yüz" has no blank of its own and joins what stands before it ("Binyüz").
+        out += groupWords(g / 100, g / 10 % 10, g % 10);
         if (i < 3)
             out += QString::fromUtf16(kScale[i]);
         else if (i == 3)

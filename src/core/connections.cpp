@@ -55,21 +55,30 @@ bool g_creatingTables = false;
 QString EncodeNumericPassword(const QString &text)
 {
     QString out;
-    for (QChar c : text)
-        out.prepend(QString::number(int(c.unicode()) - kPasswordOffset).rightJustified(3, u'0'));
+    for (QChar c : text) {
+        const int code = int(c.unicode()) - kPasswordOffset;
+        // A group holds three digits: a character outside that range would read back as another.
+        if (code < 0 || code > 999)
+            throw Error(QStringLiteral("Şifre saklanamadı: sayısal biçim yalnız kodu %1 ile %2 "
+                                       "arasındaki karakterleri alır")
+                            .arg(kPasswordOffset)
+                            .arg(999 + kPasswordOffset));
+        out.prepend(QString::number(code).rightJustified(3, u'0'));
+    }
     return out;
 }
 
 QString DecodeNumericPassword(const QString &digits)
 {
+    bool whole = digits.size() % 3 == 0;
+    for (QChar c : digits)
+        whole = whole && c >= u'0' && c <= u'9';
+    if (!whole)
+        throw Error(QStringLiteral("Saklanan şifre okunamadı: sayısal biçim üçer rakamlık "
+                                   "gruplardan oluşur"));
     QString out;
-    for (int i = 0; i + 3 <= digits.size(); i += 3) {
-        bool ok = false;
-        const int code = digits.mid(i, 3).toInt(&ok);
-        if (!ok)
-            break;
-        out.prepend(QChar(code + kPasswordOffset));
-    }
+    for (int i = 0; i + 3 <= digits.size(); i += 3)
+        out.prepend(QChar(digits.mid(i, 3).toInt() + kPasswordOffset));
     return out;
 }
 

@@ -21,7 +21,9 @@ QString CurrentServerName();
 QString EditConnectionString();
 void SetAuditUserCode();
 
-// The numeric password form: three digits per character, in reverse order.
+// The numeric password form: three digits per character, in reverse order. A character whose
+// code does not fit (below the offset, or three digits above it) is refused, and a stored form
+// that is not whole groups of three digits is an error: neither gives a wrong password.
 QString EncodeNumericPassword(const QString &text);
 QString DecodeNumericPassword(const QString &digits);
 

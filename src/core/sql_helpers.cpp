@@ -240,7 +240,7 @@ QString TimeSqlLiteral(const QString &delphiFormat, const QDateTime &value)
 {
     // Times are kept on the time base date on both back ends (a timestamp on PostgreSQL, which
     // cannot compare a bare '08:05:09' with one). A format that gives a plain time decides the
-    // precision; any other format is passed as it is on PostgreSQL.
+    // precision; any other format gives the value as it formats it, on both back ends.
     const QString formatted = fmt::formatDateTime(delphiFormat, value);
     QTime t;
     for (const char *f : {"H:mm:ss", "H:mm", "H:mm:ss.zzz"}) {
@@ -248,11 +248,8 @@ QString TimeSqlLiteral(const QString &delphiFormat, const QDateTime &value)
         if (t.isValid())
             break;
     }
-    if (!t.isValid()) {
-        if (LiteralDialect().isPostgres())
-            return u'\'' + formatted + u'\'';
-        t = value.time();
-    }
+    if (!t.isValid())
+        return SqlQuote(formatted);
     t = QTime(t.hour(), t.minute(), t.second());
     return u'\'' + db::Dialect::sqliteDateText(QDateTime(TimeBaseDate, t)) + u'\'';
 }

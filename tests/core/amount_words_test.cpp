@@ -31,9 +31,10 @@ const AmountCase kAmounts[] = {
     {1000, "Bin TL"},
     {1001, "Bin bir TL"},
     {2000, "İki bin TL"},
-    {1100, "Bin yüz TL"},          // "yüz" after a higher group gets its blank
-    {1000100, "Bir milyon yüz TL"},
-    {2100, "İki bin yüz TL"},
+    {1100, "Binyüz TL"},           // "yüz" has no blank of its own, after any group
+    {1000100, "Bir milyonyüz TL"},
+    {2100, "İki binyüz TL"},
+    {100100, "Yüz binyüz TL"},
     {11, "On bir TL"},
     {90.09, "Doksan TL- dokuz KR"},
     {1000000000, "Bir milyar TL"},

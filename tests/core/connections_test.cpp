@@ -47,6 +47,22 @@ TEST(NumericPassword, RoundTripsAndStandsInReverse)
     EXPECT_EQ(ab.mid(3, 3), EncodeNumericPassword("a"));
 }
 
+TEST(NumericPassword, RefusesWhatItCannotHoldAndWhatIsNoNumericForm)
+{
+    for (const QString &p : {QString("a") + QChar(3) + "b", QString::fromUtf8("fiyat€"), QString("\x01"),
+                             QString::fromUtf8("gülen😀")})
+        EXPECT_THROW(EncodeNumericPassword(p), nv::Error) << p.toStdString();
+    EXPECT_EQ(DecodeNumericPassword(EncodeNumericPassword(QString::fromUtf8("ğüşİÇ Ωx"))),
+              QString::fromUtf8("ğüşİÇ Ωx"));
+    for (const char *stored : {"12", "1234", "09a123", "123 45"})
+        EXPECT_THROW(DecodeNumericPassword(stored), nv::Error) << stored;
+    try {
+        DecodeNumericPassword("12345");
+    } catch (const nv::Error &e) {
+        EXPECT_FALSE(e.message().contains("12345")) << "the stored form is not shown";
+    }
+}
+
 TEST_F(ConnectionParamsTest, ConnectionStringsOfTheServer)
 {
     struct Case
@@ -97,6 +113,14 @@ TEST_F(ConnectionParamsTest, PasswordForms)
     ini.flush();
     ReadConnectionParams();
     EXPECT_EQ(gv().DbPassword, "kurulum");
+    // A password the numeric form cannot hold is not stored; a broken stored form is an error.
+    QFile::remove(home.file("Database.ini"));
+    writeIni(home, {{"SQL Server Params", "Server Name", "srv"},
+                    {"SQL Server Params", "Numeric Pswd Encrypted", QString::fromUtf8("€uro")}});
+    EXPECT_THROW(ReadConnectionParams(), nv::Error);
+    EXPECT_EQ(iniValue(home, "SQL Server Params", "Pswd Encrypted"), "");
+    writeIni(home, {{"SQL Server Params", "Pswd Encrypted", "10410"}});
+    EXPECT_THROW(ReadConnectionParams(), nv::Error);
 }
 
 TEST_F(ConnectionParamsTest, MissingKeysAreWrittenWithTheirDefaults)

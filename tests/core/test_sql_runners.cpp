@@ -455,6 +455,18 @@ TEST_P(SqlRunnerTest, WaitCursorWhileWorkingArrowAfterwards)
 }
 
 // PostgreSQL: the server ends the session; the next statement finds the connection lost.
+TEST_P(SqlRunnerTest, ATimeLiteralOfAnotherFormatFindsTheDateAndTime)
+{
+    const QDateTime newYear(QDate(2020, 1, 1), QTime(0, 0));
+    const QString literal = TimeSqlLiteral("yyyy-mm-dd hh:nn:ss", newYear);
+    EXPECT_EQ(literal, "'2020-01-01 00:00:00'");
+    EXPECT_EQ(SqlLookup("SELECT ID FROM T WHERE TARIH = " + literal), "2");
+    // A plain time lands on the time base date of the time columns.
+    EXPECT_EQ(SqlLookup("SELECT ID FROM T WHERE SAAT = " +
+                        TimeSqlLiteral("hh:nn", QDateTime(QDate(2021, 5, 6), QTime(17, 30)))),
+              "2");
+}
+
 class SqlLostConnectionTest : public SqlRunnerTest
 {
 protected:
