@@ -143,7 +143,11 @@ bool SetDatabaseConnection(db::Connection &connection, const QString &name)
         connection.setConnectionString(SqlConnectionString(name));
     } else if (!name.isEmpty()) {
         const QString file = QFileInfo(name).isAbsolute() ? name : programPath(name);
-        QDir().mkpath(QFileInfo(file).absolutePath());
+        // The program's own DB folder is made when missing; any other folder must be there.
+        const QString folder = QDir::cleanPath(QFileInfo(file).absolutePath());
+        if (folder.compare(QDir::cleanPath(programPath(QStringLiteral("DB"))),
+                           Qt::CaseInsensitive) == 0)
+            ensureProgramFolder(QStringLiteral("DB"));
         connection.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + file
                                        + QStringLiteral(";Persist Security Info=False"));
     }

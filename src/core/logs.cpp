@@ -5,14 +5,13 @@
 #include "core/translate.h"
 #include "platform/app_folder.h"
 #include "platform/error.h"
-#include "platform/ini/ini_file.h"
+#include "platform/ini/append_log.h"
 #include "platform/text/formats.h"
 #include "platform/ui/prompt.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QSet>
 
 namespace nv::core {
 
@@ -20,53 +19,25 @@ namespace {
 
 const QString kStopped = QStringLiteral("Program Akışı Durduruldu");
 
-QByteArray readAll(const QString &path)
+// A key `section` does not hold yet: `key`, else `key` + " #n" with n from 2 up. The suffixes
+// are taken in order, so the first free one is searched by halving, not one by one.
+QString freeKey(const ini::AppendLog &log, const QString &section, const QString &key)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// The keys of `section` in the INI text `data` that begin with `prefix`. Both logs are written
-// entry by entry, so one scan of the text is enough and cheaper than parsing the file.
-QSet<QString> keysWithPrefix(const QByteArray &data, const QString &section,
-                             const QString &prefix)
-{
-    QSet<QString> out;
-    const QByteArray header = '[' + section.toUtf8() + ']';
-    const QByteArray start = prefix.trimmed().toUtf8();
-    bool inSection = false;
-    qsizetype pos = 0;
-    while (pos < data.size()) {
-        qsizetype end = data.indexOf('\n', pos);
-        if (end < 0)
-            end = data.size();
-        const QByteArrayView line = QByteArrayView(data).sliced(pos, end - pos).trimmed();
-        pos = end + 1;
-        if (line.startsWith('[')) {
-            inSection = line.compare(header, Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        if (!inSection || !line.startsWith(start))
-            continue;
-        const qsizetype eq = line.indexOf('=');
-        if (eq > 0)
-            out.insert(QString::fromUtf8(line.first(eq).trimmed()));
-    }
-    return out;
-}
-
-// A key not in `used` (keys compared as the INI reader sees them, trimmed): `key`, else
-// `key` + " #2", " #3" ...
-QString freeKey(const QSet<QString> &used, const QString &key)
-{
-    const QString base = key.trimmed();
-    if (!used.contains(base))
+    if (!log.holds(section, key))
         return key;
-    for (int n = 2;; ++n) {
-        const QString k = base + QStringLiteral(" #") + QString::number(n);
-        if (!used.contains(k))
-            return k;
+    const QString base = key.trimmed() + QStringLiteral(" #");
+    auto taken = [&](int n) { return log.holds(section, base + QString::number(n)); };
+    int used = 1; // the key itself
+    int free = 2;
+    while (taken(free)) {
+        used = free;
+        free *= 2;
     }
+    while (free - used > 1) {
+        const int mid = used + (free - used) / 2;
+        (taken(mid) ? used : free) = mid;
+    }
+    return base + QString::number(free);
 }
 
 QString runLogFileName(const QString &fileName)
@@ -107,10 +78,8 @@ QString fillArgs(const QString &format, const QStringList &args)
 bool writeErrorEntry(const QString &path, const QString &section, const QString &key,
                      const QString &message)
 {
-    if (QFile::exists(path) && !QFile(path).open(QIODevice::ReadOnly))
-        return false;
-    const QString k = freeKey(keysWithPrefix(readAll(path), section, key), key);
-    return ini::IniFile::appendEntry(path, section, k, message);
+    ini::AppendLog &log = ini::AppendLog::at(path);
+    return log.refresh() && log.append(section, freeKey(log, section, key), message);
 }
 
 } // namespace
@@ -128,7 +97,9 @@ void AppendActionLog(const QString &fileName, const QString &line)
         const QDateTime now = QDateTime::currentDateTime();
         const QString stamp = fmt::shortDate(now.date()) + QLatin1Char(' ')
                               + fmt::longTime(now.time()) + QStringLiteral(" (");
-        const QSet<QString> used = keysWithPrefix(readAll(path), section, stamp);
+        ini::AppendLog &log = ini::AppendLog::at(path);
+        if (!log.refresh())
+            return;
         // Two lines of one second may draw the same number. Then the other numbers of 10..98
         // are tried in turn from the drawn one; when all are taken in that second, the drawn
         // key gets a suffix " #2", " #3" ... (see freeKey). Either way every line is kept.
@@ -137,14 +108,14 @@ void AppendActionLog(const QString &fileName, const QString &line)
         for (int i = 0; i < 89; ++i) {
             const QString k = stamp + QString::number((drawn - 10 + i) % 89 + 10)
                               + QLatin1Char(')');
-            if (!used.contains(k)) {
+            if (!log.holds(section, k)) {
                 key = k;
                 break;
             }
         }
         if (key.isEmpty())
-            key = freeKey(used, stamp + QString::number(drawn) + QLatin1Char(')'));
-        ini::IniFile::appendEntry(path, section, key, line);
+            key = freeKey(log, section, stamp + QString::number(drawn) + QLatin1Char(')'));
+        log.append(section, key, line);
     } catch (const std::exception &) {
         // A run-log line that cannot be written is lost without a message.
     }

@@ -7,6 +7,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/dialect.h"
 
+#include <QDir>
 #include <QSet>
 #include <QFileInfo>
 #include "platform/ini/ini_file.h"
@@ -199,3 +200,45 @@ TEST_P(StartupTest, ADatabaseThatCannotBeReachedIsShownAndTheStartGoesOn)
 
 INSTANTIATE_TEST_SUITE_P(Backends, StartupTest, ::testing::ValuesIn(nvtest::AllBackends),
                          nvtest::BackendParamName());
+
+namespace {
+// Starts the data module on the SQLite file `file` (Windows form, below the program folder).
+void startOnFile(const nvtest::TempHome &home, const QString &file)
+{
+    nv::ini::IniFile ini(home.file("Database.ini"));
+    ini.writeString("Database", "SQL Server 2000", "0");
+    ini.writeString("Hotel", QString::fromUtf8("Veri Tabanı Dosyası"), file);
+    ini.flush();
+    nv::core::resetValues();
+    nv::core::ResetCaches();
+    nv::core::CreateDataModule();
+}
+} // namespace
+
+TEST(StartupFile, ACompanyFileInAFolderThatIsNotThereIsAnErrorNamingIt)
+{
+    nvtest::TempHome home;
+    nvtest::allowPrompts(nv::prompt::Kind::Error);
+    nvtest::allowPrompts(nv::prompt::Kind::Information);
+    startOnFile(home, "DB\\YOK\\HOTEL.DB");
+    EXPECT_FALSE(FSDM->DB->isOpen());
+    bool named = false;
+    for (const auto &p : nvtest::shownPrompts())
+        named = named || p.text.contains(QDir::toNativeSeparators(home.file("DB/YOK/HOTEL.DB")));
+    EXPECT_TRUE(named) << "no message names the file";
+    EXPECT_FALSE(QFileInfo::exists(home.file("DB/YOK")));
+    nv::core::DestroyDataModule();
+    nv::core::resetValues();
+}
+
+TEST(StartupFile, TheProgramsOwnDbFolderIsMadeWhenMissing)
+{
+    nvtest::TempHome home;
+    ASSERT_FALSE(QFileInfo::exists(home.file("DB")));
+    startOnFile(home, "DB\\HOTEL.DB");
+    EXPECT_TRUE(FSDM->DB->isOpen());
+    EXPECT_TRUE(nvtest::shownPrompts().empty());
+    EXPECT_TRUE(QFileInfo(home.file("DB/HOTEL.DB")).isFile());
+    nv::core::DestroyDataModule();
+    nv::core::resetValues();
+}

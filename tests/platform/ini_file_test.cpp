@@ -1,4 +1,5 @@
 #include "nvtest.h"
+#include "platform/ini/append_log.h"
 #include "platform/ini/ini_file.h"
 
 #include <QFile>
@@ -54,6 +55,40 @@ TEST(IniFile, AppendEntryKeepsEveryLineOnOneLine)
     ASSERT_TRUE(IniFile::appendEntry(home.file("other.ini"), "Liste", "c", "3"));
     IniFile other(home.file("other.ini"));
     EXPECT_EQ(other.keys("Liste"), QStringList({"a", "c"}));
+}
+
+TEST(AppendLog, KnowsItsKeysAndSeesWhatOthersWrote)
+{
+    nvtest::TempHome home;
+    const QString path = home.file("gun.log");
+    nv::ini::AppendLog &log = nv::ini::AppendLog::at(path);
+    ASSERT_TRUE(log.append("Liste", "a", "1"));
+    EXPECT_TRUE(log.refresh() && log.holds("liste", " A "));
+    EXPECT_FALSE(log.refresh() && log.holds("Liste", "b"));
+    // Another program adds a line, then one without its line break.
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("b=2\r\nc=3");
+    f.close();
+    EXPECT_TRUE(log.refresh() && log.holds("Liste", "b"));
+    EXPECT_TRUE(log.refresh() && log.holds("Liste", "c"));
+    ASSERT_TRUE(log.append("Liste", "d", "4"));
+    // A new section goes at the end; the earlier text stays as it was.
+    ASSERT_TRUE(log.append("Ikinci", "e", "5"));
+    EXPECT_EQ(home.readFile("gun.log"), "[Liste]\r\na=1\r\nb=2\r\nc=3\r\nd=4\r\n[Ikinci]\r\ne=5\r\n");
+    // An entry of a section that is no longer the last one is put into it.
+    ASSERT_TRUE(log.append("Liste", "f", "6"));
+    IniFile ini(path);
+    EXPECT_EQ(ini.keys("Liste"), QStringList({"a", "b", "c", "d", "f"}));
+    EXPECT_EQ(ini.keys("Ikinci"), QStringList({"e"}));
+    // The file replaced by a shorter one: its keys are those of the new file.
+    home.writeFile("gun.log", "[Liste]\r\nz=9\r\n");
+    EXPECT_FALSE(log.refresh() && log.holds("Liste", "a"));
+    EXPECT_TRUE(log.refresh() && log.holds("Liste", "z"));
+    QFile::remove(path);
+    EXPECT_FALSE(log.refresh() && log.holds("Liste", "z"));
+    ASSERT_TRUE(log.append("Liste", "y", "8"));
+    EXPECT_EQ(home.readFile("gun.log"), "[Liste]\r\ny=8\r\n");
 }
 
 TEST(IniFile, OwnerOnlyFileIsNotReadableByOthers)

@@ -157,6 +157,14 @@ void Connection::open()
 
     const ConnectionString cs(m_connectionString);
     const Backend be = backend();
+    if (be == Backend::SQLite) {
+        // A file is made where its folder is; a folder that is not there is no new database.
+        const QFileInfo file(cs.value(QStringLiteral("Data Source")));
+        if (!QFileInfo(file.absolutePath()).isDir())
+            throw DbError(ErrorKind::ConnectFailed,
+                          QStringLiteral("Veritabanı dosyasının klasörü yok: ") +
+                              QDir::toNativeSeparators(file.absoluteFilePath()));
+    }
     if (QSqlDatabase::contains(m_name)) {
         m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
@@ -168,7 +176,6 @@ void Connection::open()
                                              : m_connectionTimeout;
     if (be == Backend::SQLite) {
         const QString file = cs.value(QStringLiteral("Data Source"));
-        QDir().mkpath(QFileInfo(file).absolutePath());
         m_db.setDatabaseName(file);
         m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(timeout * 1000));
     } else {

@@ -1,5 +1,7 @@
 #include "platform/ini/ini_file.h"
 
+#include "platform/ini/append_log.h"
+
 #include "platform/text/codec.h"
 
 #include <QFile>
@@ -188,44 +190,7 @@ QString IniFile::oneLine(const QString &text)
 bool IniFile::appendEntry(const QString &path, const QString &section, const QString &key,
                           const QString &value)
 {
-    QFile f(path);
-    if (f.exists() && f.open(QIODevice::ReadOnly)) {
-        // Find the file's last section header without parsing every entry.
-        const QByteArray data = f.readAll();
-        f.close();
-        qsizetype end = data.size();
-        QString last;
-        bool haveSection = false;
-        while (end > 0) {
-            qsizetype start = data.lastIndexOf('\n', end - 1);
-            const QByteArray line = data.mid(start + 1, end - start - 1).trimmed();
-            if (line.startsWith('[') && line.endsWith(']')) {
-                last = QString::fromUtf8(line.mid(1, line.size() - 2)).trimmed();
-                haveSection = true;
-                break;
-            }
-            if (start < 0)
-                break;
-            end = start;
-        }
-        if (!haveSection || last.compare(section, Qt::CaseInsensitive) != 0) {
-            IniFile ini(path);
-            ini.writeString(section, key, value);
-            return ini.flush();
-        }
-        if (!f.open(QIODevice::Append))
-            return false;
-        QByteArray out;
-        if (!data.isEmpty() && !data.endsWith('\n'))
-            out += "\r\n";
-        out += (oneLine(key) + '=' + oneLine(value)).toUtf8() + "\r\n";
-        return f.write(out) == out.size();
-    }
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray out =
-        ('[' + section + "]\r\n" + oneLine(key) + '=' + oneLine(value) + "\r\n").toUtf8();
-    return f.write(out) == out.size();
+    return AppendLog::at(path).append(section, key, value);
 }
 
 } // namespace nv::ini

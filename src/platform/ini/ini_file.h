@@ -31,8 +31,8 @@ public:
     bool flush();
 
     // Adds one entry at the end of `section` without rewriting the file when the section is the
-    // file's last one (or the file is new); otherwise rewrites it. Line breaks in key or value
-    // are written as <CR> and <LF>, so the entry stays on one line.
+    // file's last one or a new one; otherwise rewrites it. Line breaks in key or value are
+    // written as <CR> and <LF>, so the entry stays on one line (AppendLog).
     static bool appendEntry(const QString &path, const QString &section, const QString &key,
                             const QString &value);
     static QString oneLine(const QString &text);
