@@ -2,7 +2,7 @@
 // footers, grand totals, padding to a minimum row count and the row count.
 #include "output/text_report.h"
 
-#include "core/counters.h"
+#include "core/balances.h"
 #include "core/logs.h"
 #include "core/settings.h"
 #include "core/translate.h"
