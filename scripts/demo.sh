@@ -17,7 +17,8 @@ echo "== installing what the build needs"
 
 echo "== building"
 cmake -S . -B "$BUILD" -G Ninja >/dev/null
-cmake --build "$BUILD"
+# Only what the demo runs; the tests are built by scripts/test.sh.
+cmake --build "$BUILD" --target santral santral-pbx-sim santral-demo-data
 
 DEMO_DATA="$BUILD/bin/santral-demo-data"
 if [ ! -x "$DEMO_DATA" ]; then
