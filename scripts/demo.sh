@@ -123,8 +123,10 @@ cleanup
 echo "== demo over"
 if command -v sqlite3 >/dev/null 2>&1; then
     echo "   checked in at the exchange now (SANTRALCIN):"
+    # Text columns carry the program's own Turkish collation, which this tool does not have.
     sqlite3 -separator '  ' "$DEMO/DB/HOTEL.DB" \
-        "SELECT '     room ' || ODANO, KNO, MADI FROM SANTRALCIN ORDER BY ODANO, KNO" || true
+        "SELECT '     room ' || ODANO, KNO, MADI FROM SANTRALCIN \
+         ORDER BY ODANO COLLATE BINARY, KNO" || true
     echo "   wake-up calls (1 = still to send, 0 = sent):"
     sqlite3 -separator '  ' "$DEMO/DB/HOTEL.DB" \
         "SELECT '     room ' || ODANO, substr(TARIH, 1, 10), substr(SAAT, 12, 5), \
