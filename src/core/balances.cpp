@@ -170,22 +170,23 @@ std::optional<Sums> balanceOf(db::DataSet &t, const QString &b, const QString &a
 
 } // namespace
 
+namespace {
+// Debit minus credit, or 0 while detail rows are being deleted.
+double balance(db::DataSet &t, const QString &b, const QString &a, bool skipDept)
+{
+    const auto sums = balanceOf(t, b, a, skipDept);
+    return sums ? sums->debit - sums->credit : 0;
+}
+} // namespace
+
 double BorcHesapla(db::DataSet &t, const QString &borc, const QString &alacak)
 {
-    const auto sums = balanceOf(t, borc, alacak, true);
-    if (!sums)
-        return 0;
-    const Sums &s = *sums;
-    return s.debit - s.credit;
+    return balance(t, borc, alacak, true);
 }
 
 double BakiyeHesapla(db::DataSet &t, const QString &b, const QString &a)
 {
-    const auto sums = balanceOf(t, b, a, false);
-    if (!sums)
-        return 0;
-    const Sums &s = *sums;
-    return s.debit - s.credit;
+    return balance(t, b, a, false);
 }
 
 QString BABHesapla(db::DataSet &t, const QString &b, const QString &a)

@@ -15,11 +15,7 @@ class DataModuleHandlerTest : public nvtest::ModuleTest
 protected:
     int count(nv::db::Connection *c, const QString &sql)
     {
-        nv::db::DataSet ds;
-        ds.setConnection(c);
-        ds.setCommandText(sql);
-        ds.open();
-        return ds.fields(0)->asInteger();
+        return nvtest::firstColumn(*c, sql).value(0).toInt();
     }
 };
 } // namespace
@@ -142,18 +138,6 @@ namespace {
 // Handlers of the setup database's datasets, on a setup database of the test's own.
 class SetupHandlerTest : public nvtest::PrivateModuleTest
 {
-protected:
-    QStringList column(nv::db::Connection *c, const QString &sql)
-    {
-        nv::db::DataSet ds;
-        ds.setConnection(c);
-        ds.setCommandText(sql);
-        ds.open();
-        QStringList out;
-        for (; !ds.eof(); ds.next())
-            out << ds.fields(0)->asString();
-        return out;
-    }
 };
 } // namespace
 
@@ -176,7 +160,7 @@ TEST_P(SetupHandlerTest, PlacesWithChildrenCannotBeDeleted)
     EXPECT_THROW(FSDM->TILCE->deleteRecord(), nv::Abort);
     nvtest::expectPrompt(Kind::Error, QString::fromUtf8("Tanımlı alt kayıtlar olduğundan"));
     EXPECT_THROW(FSDM->TULKE->deleteRecord(), nv::Abort);
-    EXPECT_EQ(column(setup, "SELECT COUNT(*) FROM LOCATIONS"), QStringList{"4"});
+    EXPECT_EQ(nvtest::firstColumn(*setup, "SELECT COUNT(*) FROM LOCATIONS"), QStringList{"4"});
     // A new place takes its level from the dataset.
     FSDM->TSEMT->open();
     FSDM->TSEMT->append();

@@ -46,14 +46,7 @@ protected:
     {
         nv::db::Connection c;
         c.setConnectionString(db->connectionString());
-        nv::db::DataSet ds;
-        ds.setConnection(&c);
-        ds.setCommandText(sql);
-        ds.open();
-        QStringList out;
-        for (; !ds.eof(); ds.next())
-            out << ds.fields(0)->asString();
-        return out;
+        return nvtest::firstColumn(c, sql);
     }
 
     nvtest::TempHome home;

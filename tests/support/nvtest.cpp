@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "core/values.h"
 #include "platform/db/connection.h"
+#include "platform/db/dataset.h"
 #include "platform/ini/ini_file.h"
 
 #include <QAtomicInt>
@@ -300,6 +301,18 @@ bool allExpectedPromptsShown()
         if (!e.always)
             return false;
     return true;
+}
+
+QStringList firstColumn(nv::db::Connection &c, const QString &sql)
+{
+    nv::db::DataSet ds;
+    ds.setConnection(&c);
+    ds.setCommandText(sql);
+    ds.open();
+    QStringList out;
+    for (; !ds.eof(); ds.next())
+        out << ds.fields(0)->asString();
+    return out;
 }
 
 bool waitFor(const std::function<bool()> &condition, int ms)
