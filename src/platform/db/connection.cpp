@@ -18,6 +18,8 @@ namespace nv::db {
 namespace {
 QAtomicInt g_counter;
 QAtomicInt g_savepoints;
+// What every further statement of a transaction whose connection went is told.
+const QString kLostTransaction = QStringLiteral("; açık işlem kaydedilmedi, geri alınmalı");
 int g_backoffMs = 3000;
 int g_shortTimeout = 3;
 
@@ -264,14 +266,13 @@ void Connection::close()
     // The server drops an open transaction with the session: it has failed.
     if (m_transactionDepth > 0 && !m_transactionLost) {
         m_transactionLost = true;
-        m_lostMessage = QStringLiteral("Bağlantı kapandı; açık işlem geri alındı");
+        m_lostMessage = QStringLiteral("Bağlantı kapandı") + kLostTransaction;
     }
 }
 
 void Connection::raiseLostTransaction()
 {
-    throw DbError(ErrorKind::ConnectionLost,
-                  m_lostMessage + QStringLiteral(" (işlem geri alınmadan bağlantı açılmaz)"));
+    throw DbError(ErrorKind::ConnectionLost, m_lostMessage);
 }
 
 void Connection::raise(const QSqlError &err, const QString &sql)
@@ -286,7 +287,7 @@ void Connection::raise(const QSqlError &err, const QString &sql)
             text = QStringLiteral("Bağlantı koptu: ") + text;
         if (m_transactionDepth > 0 && !m_transactionLost) {
             m_transactionLost = true;
-            m_lostMessage = text.trimmed() + QStringLiteral("; açık işlem geri alındı");
+            m_lostMessage = text.trimmed() + kLostTransaction;
         }
         close();
     }
