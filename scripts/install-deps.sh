@@ -11,6 +11,7 @@ PACKAGES=(
     postgresql postgresql-contrib
     libicu-dev
     libcurl4-openssl-dev
+    libargon2-dev
 )
 
 missing=()

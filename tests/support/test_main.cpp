@@ -1,3 +1,4 @@
+#include "core/password_store.h"
 #include "forms/form_registry.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     nv::forms::RegisterFormsWindows();
+    // Hashes at the lowest cost the library takes; the store's own test asks for the real one.
+    nv::core::SetPasswordCostForTests({1, 8, 1});
     ::testing::InitGoogleTest(&argc, argv);
     nvtest::registerPromptListener();
     return RUN_ALL_TESTS();
