@@ -419,8 +419,8 @@ void TFMain::tmGonderTimer()
         } else if (!isConnected() && m_connectStarted.isValid()
                    && m_connectStarted.elapsed() > kConnectTimeoutMs) {
             ServerCmd->close();
-            LogKayit(kNotConnected + QStringLiteral("Bağlantı zaman aşımına uğradı (")
-                     + m_target + u')');
+            LogKayit(kNotConnected + translated(QStringLiteral("Bağlantı zaman aşımına uğradı"))
+                     + QStringLiteral(" (") + m_target + u')');
             ServerSocketBaglan();
         }
         if (!isConnected())

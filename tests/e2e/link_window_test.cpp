@@ -9,6 +9,8 @@
 #include "platform/db/connection.h"
 #include "platform/ui/status_bar.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,6 +19,8 @@
 #include <QTimer>
 
 #include <iostream>
+
+#include <unistd.h>
 
 using e2e::checkInFrame;
 using e2e::checkOutFrame;
@@ -407,6 +411,18 @@ TEST_P(LinkWindowTest, KeepsAtMost201LinesAndTheDayFileKeepsAll)
     EXPECT_TRUE(file.contains("<STX>CHK1 x<ETX>"));
 }
 
+namespace {
+// Resident memory of this process, in bytes.
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : -1;
+}
+} // namespace
+
 // Socket and database failures go to the link log; no box stops the link.
 TEST_P(LinkWindowTest, LogsFailuresInsteadOfShowingBoxes)
 {
@@ -507,5 +523,31 @@ TEST(LinkWindowRealInterval, ChecksInAtTheFiveSecondPoll)
     ASSERT_TRUE(f.eventually([&] { return f.recordedRoom(1401) == "141"; }, 30000));
     EXPECT_EQ(firstSeen(f.sim.frames()),
               (QStringList{checkInFrame("141"), nameFrame(pad21("BES,SN SANIYE"), "141")}));
+}
+
+// A chatty exchange logs all day: the memo keeps its 201 lines and nothing else.
+TEST(LinkWindowMemory, TheLogKeepsNoHistoryOfItsLines)
+{
+    auto f = std::make_unique<LinkFixture>(Backend::SQLite);
+    f->start({}, 0, false);
+    const auto logLines = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            // A new day file every 1,000 lines keeps the run log's own cost out of it; the
+            // event loop runs between lines, as it does between the link's events.
+            if (i % 1000 == 0)
+                f->clock = f->clock.addDays(1);
+            if (i % 50 == 0)
+                QCoreApplication::processEvents();
+            f->window->LogKayit(QStringLiteral("[S]<STX>STS1   101<ETX> satır %1").arg(i));
+        }
+    };
+    logLines(0, 2000);
+    const qint64 warm = residentBytes();
+    ASSERT_GT(warm, 0);
+    logLines(2000, 20000);
+    const qint64 grown = residentBytes() - warm;
+    EXPECT_EQ(f->window->logLines().size(), 201);
+    EXPECT_LT(grown, 2 * 1024 * 1024) << "grew " << grown / 1024 << " kB over 18,000 lines";
+    EXPECT_FALSE(f->window->mmLog->document()->isUndoAvailable());
 }
 

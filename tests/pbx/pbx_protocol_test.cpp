@@ -1,9 +1,11 @@
 // The handshake, the framer and the sequence queue, driven with an injected clock.
+#include "core/translate.h"
 #include "pbx/pbx_protocol.h"
 #include "pbx_test_print.h"
 
 #include <gtest/gtest.h>
 
+#include <QMap>
 #include <QStringList>
 
 #include <map>
@@ -120,6 +122,25 @@ TEST(PbxProtocol, LogsWhatGoesOutAndWhatArrivesReadably)
     h.rx(kAck, 10);
     const QStringList expected{QString(QChar(ENQ)), "[S]<ACK>", "<STX>CHK0 12   <ETX>"};
     EXPECT_EQ(h.log, expected);
+}
+
+// The link's own lines pass through translation, with their values filled in afterwards.
+TEST(PbxProtocol, OwnLogLinesPassThroughTranslation)
+{
+    const QMap<QString, QString> english{{"%1 sonucu: %2", "%1 ended: %2"},
+                                         {"onaylandı", "acknowledged"},
+                                         {"Santral meşgul, %1 ms sonra tekrar ENQ",
+                                          "exchange busy, ENQ again in %1 ms"}};
+    nv::core::setTranslator([&](const QString &t) { return english.value(t, t); });
+    Harness h;
+    h.p.enqueueCheckOut("12", {}, 0);
+    h.rx(kNak, 1);
+    h.tick(3001);
+    h.rx(kAck, 3002);
+    h.rx(kAck, 3003);
+    nv::core::setTranslator({});
+    EXPECT_TRUE(h.logHas("exchange busy, ENQ again in 3000 ms"));
+    EXPECT_TRUE(h.logHas("CheckOut ended: acknowledged"));
 }
 
 TEST(PbxProtocol, MessagesGoOutInTheAnsiCodePage)
