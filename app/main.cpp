@@ -1,5 +1,6 @@
 // santral: links the hotel's database with its Mitel telephone exchange.
 #include "core/fsdm.h"
+#include "core/logs.h"
 #include "core/values.h"
 #include "forms/form_registry.h"
 #include "forms/look_and_feel.h"
@@ -7,8 +8,10 @@
 #include "pbx/main_window.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/prompt.h"
+#include "stop_signals.h"
 
 #include <QApplication>
+#include <QPointer>
 
 #include <memory>
 
@@ -16,6 +19,14 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("santral"));
+
+    // A stop asked for before the window is up takes effect once the event loop runs.
+    QPointer<nv::pbx::TFMain> mainWindow;
+    StopSignals stop([&mainWindow] {
+        if (mainWindow)
+            mainWindow->close();
+        QApplication::exit(0);
+    });
 
     nv::core::DataModuleValues &v = nv::core::gv();
     v.ModuleSection = QStringLiteral("Hotel");
@@ -26,6 +37,8 @@ int main(int argc, char **argv)
     v.ApplicationTitle = QStringLiteral("Norvani Interface");
     nv::prompt::setApplicationTitle(v.ApplicationTitle);
     nv::forms::RegisterFormsWindows();
+    // Without a screen a box is written to standard error and to the error log.
+    nv::prompt::setUnattendedWriter([](const QString &text) { nv::core::SaveErrorLog(text); });
 
     nv::lang::InstallTranslator();
     nv::forms::InstallLookAndFeel();
@@ -34,6 +47,7 @@ int main(int argc, char **argv)
     int rc = 0;
     {
         auto window = std::make_unique<nv::pbx::TFMain>();
+        mainWindow = window.get();
         window->show();
         rc = QApplication::exec();
     }

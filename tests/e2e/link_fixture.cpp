@@ -480,8 +480,13 @@ void Program::kill()
 
 void Program::terminate()
 {
+    signal(SIGTERM);
+}
+
+void Program::signal(int signal)
+{
     if (running())
-        ::kill(pid_t(m_process->processId()), SIGTERM);
+        ::kill(pid_t(m_process->processId()), signal);
 }
 
 bool Program::waitFinished(int ms)

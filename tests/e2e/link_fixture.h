@@ -140,6 +140,7 @@ public:
     bool start(const QProcessEnvironment &extra = {});
     void kill();      // SIGKILL
     void terminate(); // SIGTERM
+    void signal(int signal);
     bool waitFinished(int ms = 30000);
     bool running() const;
     int exitCode() const;

@@ -4,14 +4,42 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include <cstdio>
+
 namespace nv::prompt {
 
 namespace {
 QString g_title = QStringLiteral("Norvani Interface");
 
+std::function<void(const QString &)> &unattendedWriter()
+{
+    static std::function<void(const QString &)> writer;
+    return writer;
+}
+
+// Unattended start: no screen, so no one can ever answer a box.
+bool nobodyCanAnswer()
+{
+    return !qobject_cast<QApplication *>(QCoreApplication::instance())
+           || QGuiApplication::platformName() == QLatin1String("offscreen");
+}
+
+Answer unattended(const QString &title, const Request &r)
+{
+    const QString line = title + QStringLiteral(": ") + r.text;
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
+                 line.toLocal8Bit().constData());
+    std::fflush(stderr);
+    if (const auto &writer = unattendedWriter())
+        writer(r.text);
+    return Answer::Cancel;
+}
+
 Answer qtBox(const Request &r)
 {
     const QString title = r.title.isEmpty() ? g_title : r.title;
+    if (nobodyCanAnswer())
+        return unattended(title, r);
     QWidget *parent = QApplication::activeWindow();
     switch (r.kind) {
     case Kind::Information:
@@ -93,6 +121,11 @@ Handler setHandler(Handler h)
 Handler handler()
 {
     return current();
+}
+
+void setUnattendedWriter(std::function<void(const QString &text)> writer)
+{
+    unattendedWriter() = std::move(writer);
 }
 
 QString applicationTitle()

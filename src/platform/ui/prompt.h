@@ -24,7 +24,10 @@ struct Request
 
 using Handler = std::function<Answer(const Request &)>;
 
-// Shows a prompt through the installed handler (plain Qt boxes by default).
+// Shows a prompt through the installed handler (plain Qt boxes by default). Where no screen can
+// answer a box (the offscreen platform, or no GUI at all) the default writes it to standard
+// error and to the unattended writer, and answers it as a cancel, so that an unattended start
+// goes on instead of waiting for ever.
 Answer show(const Request &request);
 Answer show(Kind kind, const QString &text, const QString &title = {});
 
@@ -35,6 +38,10 @@ std::optional<QString> askText(const QString &title, const QString &prompt,
 // Installs a handler; returns the one it replaces.
 Handler setHandler(Handler handler);
 Handler handler();
+
+// Where the default handler writes the boxes nobody can answer, beside standard error (the
+// program installs the error log).
+void setUnattendedWriter(std::function<void(const QString &text)> writer);
 
 // The application title used as the caption of boxes.
 QString applicationTitle();

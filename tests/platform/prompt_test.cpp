@@ -1,0 +1,40 @@
+// The prompt seam's own answer where no screen can answer a box (tests run offscreen).
+#include "platform/ui/prompt.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QStringList>
+
+using namespace nv::prompt;
+
+TEST(PromptSeam, OffscreenBoxesAreWrittenOutAndAnsweredAsACancel)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), "offscreen");
+    QStringList written;
+    setUnattendedWriter([&](const QString &text) { written << text; });
+    const ScopedHandler plainBoxes(Handler{}); // the seam's own boxes, no script
+    struct Case
+    {
+        Kind kind;
+        const char *text;
+    };
+    const Case cases[] = {{Kind::Information, "Bağlantı bilgisi tanımlı değil"},
+                          {Kind::Error, "Bağlantı kurulamadı"},
+                          {Kind::Question, "Devam edilsin mi?"},
+                          {Kind::YesNoCancel, "Kaydedilsin mi?"}};
+    for (const Case &c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(show(c.kind, QString::fromUtf8(c.text)), Answer::Cancel) << c.text;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(std::string(": ") + applicationTitle().toStdString() + ": " + c.text),
+                  std::string::npos)
+            << err;
+    }
+    setUnattendedWriter({});
+    const QStringList expected{QString::fromUtf8("Bağlantı bilgisi tanımlı değil"),
+                               QString::fromUtf8("Bağlantı kurulamadı"),
+                               QString::fromUtf8("Devam edilsin mi?"),
+                               QString::fromUtf8("Kaydedilsin mi?")};
+    EXPECT_EQ(written, expected);
+}
