@@ -127,9 +127,13 @@ if command -v sqlite3 >/dev/null 2>&1; then
     sqlite3 -separator '  ' "$DEMO/DB/HOTEL.DB" \
         "SELECT '     room ' || ODANO, KNO, MADI FROM SANTRALCIN \
          ORDER BY ODANO COLLATE BINARY, KNO" || true
+    echo "   commands sent but not recorded yet (SANTRALKOMUT, none once the link settled):"
+    sqlite3 -separator '  ' "$DEMO/DB/HOTEL.DB" \
+        "SELECT '     ' || COUNT(*) FROM SANTRALKOMUT" || true
     echo "   wake-up calls (1 = still to send, 0 = sent):"
     sqlite3 -separator '  ' "$DEMO/DB/HOTEL.DB" \
         "SELECT '     room ' || ODANO, substr(TARIH, 1, 10), substr(SAAT, 12, 5), \
          COALESCE(STATU, 'NULL') FROM WAKEUP ORDER BY WUPID" || true
 fi
+echo "   messages the exchange acknowledged: $(grep -c '^[^ ]* frame .* -> ACK' "$SIM_LOG" || true)"
 echo "   what the exchange received: $SIM_LOG"
