@@ -2,10 +2,11 @@
 // history (10,000 / 100,000 / 1,000,000 past reservations) beside 500 in-house guests, on
 // SQLite and, when NV_TEST_PG_* name a server, on PostgreSQL.
 //
-// For every search it prints the time through the dataset layer and the ratio to the same
+// For every statement it prints the time through the dataset layer and the ratio to the same
 // statement run bare through QSqlQuery, in a quiet hotel (nothing to send) and a busy one.
-// The check-out and room-move searches are also timed in their plain join form, to show why
-// they start from SANTRALCIN.
+// "one poll" is what the link runs: the probe, then only the searches the probe says may find
+// something (in a quiet hotel: the probe alone). The check-out and room-move searches are also
+// timed in their plain join form, to show why they start from SANTRALCIN.
 #include "pbx/hotel_link_sql.h"
 #include "pbx/hotel_tables.h"
 #include "platform/db/connection.h"
@@ -18,6 +19,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -31,30 +33,38 @@ namespace {
 constexpr int kInHouse = 500;
 constexpr int kRooms = 600;
 
+// The probe's column that decides whether the poll runs a statement; empty: always (the probe),
+// "busy": in the busy hotel only (the lookups of a found row), "-": never (the plain join forms,
+// shown for comparison).
 struct Search
 {
     const char *name;
     QString sql;
+    const char *runWhen;
 };
 
 QList<Search> searches(const QDate &today)
 {
     return {
-        {"check-in", nv::pbx::linksql::checkInSearch()},
-        {"check-out", nv::pbx::linksql::checkOutSearch()},
-        {"room move", nv::pbx::linksql::roomMoveSearch()},
-        {"wake-up", nv::pbx::linksql::wakeUpSearch(today)},
-        {"extension", nv::pbx::linksql::extensionLookup(QStringLiteral("150"))},
-        {"guest name", nv::pbx::linksql::guestNameQuery(5000250)},
+        {"probe", nv::pbx::linksql::pollProbe(today), ""},
+        {"check-in", nv::pbx::linksql::checkInSearch(), "GELEN"},
+        {"check-out", nv::pbx::linksql::checkOutSearch(), "GIDEN"},
+        {"room move", nv::pbx::linksql::roomMoveSearch(), "GIDEN"},
+        {"wake-up", nv::pbx::linksql::wakeUpSearch(today), "UYANDIRMA"},
+        {"unsettled commands", nv::pbx::linksql::unsettledCommands(), "KOMUT"},
+        {"extension", nv::pbx::linksql::extensionLookup(QStringLiteral("150")), "busy"},
+        {"guest name", nv::pbx::linksql::guestNameQuery(5000250), "busy"},
         {"check-out, plain join",
          QStringLiteral("SELECT SC.ODANO, RES.KNO FROM RES, SANTRALCIN SC WHERE RES.ODA > 0 "
                         "AND (RES.DURUM <> 'I' OR (RES.DURUM = 'I' AND "
                         "COALESCE(RES.SANTRAL, 1) = 0)) AND RES.KNO = SC.KNO AND SC.ODANO IN "
-                        "(SELECT YERI FROM ICHAT) LIMIT 1")},
+                        "(SELECT YERI FROM ICHAT) LIMIT 1"),
+         "-"},
         {"room move, plain join",
          QStringLiteral("SELECT RES.ODANO AS YENIODANO, RES.KNO, SANTRALCIN.ODANO FROM RES, "
                         "SANTRALCIN WHERE RES.KNO = SANTRALCIN.KNO AND RES.ODANO <> "
-                        "SANTRALCIN.ODANO LIMIT 1")},
+                        "SANTRALCIN.ODANO LIMIT 1"),
+         "-"},
     };
 }
 
@@ -164,6 +174,7 @@ void runSize(const char *backendName, Connection &c, int history)
         if (QByteArray(state) == "busy")
             makeBusy(c, today);
         double poll = 0;
+        QSet<QString> probed; // the probe's columns above 0
         for (const Search &s : searches(today)) {
             nv::db::DataSet ds;
             ds.setConnection(&c);
@@ -185,14 +196,21 @@ void runSize(const char *backendName, Connection &c, int history)
                 if (q.next())
                     (void)q.value(0).toString();
             });
-            if (!QByteArray(s.name).contains("plain"))
+            const QByteArray when(s.runWhen);
+            if (when.isEmpty()) {
+                for (int i = 0; i < ds.fieldCount(); ++i)
+                    if (ds.fields(i)->asInteger() > 0)
+                        probed << ds.fields(i)->fieldName().toUpper();
+            }
+            if (when.isEmpty() || probed.contains(QString::fromLatin1(when))
+                || (when == "busy" && QByteArray(state) == "busy"))
                 poll += layer;
             if (qEnvironmentVariableIsSet("NV_BENCH_EXPLAIN"))
                 explain(c, s.sql);
             std::printf("  %-5s %-22s %9.3f ms  bare %9.3f ms  ratio %5.2f  %s\n", state, s.name,
                         layer, bare, bare > 0 ? layer / bare : 0.0, found ? "row" : "none");
         }
-        std::printf("  %-5s %-22s %9.3f ms\n", state, "one poll (searches)", poll);
+        std::printf("  %-5s %-22s %9.3f ms\n", state, "one poll", poll);
     }
     std::fflush(stdout);
 }
@@ -260,7 +278,8 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "PostgreSQL: %s\n", e.what());
             }
         }
-        QSqlQuery(admin).exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
+        if (!qEnvironmentVariableIsSet("NV_BENCH_KEEP"))
+            QSqlQuery(admin).exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
     }
     return 0;
 }

@@ -35,15 +35,39 @@ QString noCommandFor(const QString &kno)
 {
     return QStringLiteral("NOT EXISTS (SELECT 1 FROM SANTRALKOMUT J WHERE J.KNO = %1)").arg(kno);
 }
+
+// H: the in-house reservations, read once through the index on DURUM. Every quiet poll has to
+// look at each of them; reading them in one go and comparing in a hash costs a fraction of
+// looking each one up by its key, which on PostgreSQL also compares citext values on the way.
+const QString kInHouse = QStringLiteral(
+    "H AS MATERIALIZED (SELECT RES.KNO, RES.ODANO, RES.ODA, RES.SANTRAL FROM RES "
+    "WHERE RES.DURUM = 'I')");
+
+// S: the rows of SANTRALCIN whose guest does not plainly stay in house in the recorded room.
+// Only they can be due for a check-out or a move; the exact conditions are tested on them
+// alone. Equal texts are the same room without the case-insensitive comparison.
+const QString kNotPlainlyStaying = QStringLiteral(
+    "S AS MATERIALIZED (SELECT SC.KNO, SC.ODANO FROM SANTRALCIN SC WHERE NOT EXISTS "
+    "(SELECT 1 FROM H WHERE H.KNO = SC.KNO AND CAST(H.ODANO AS TEXT) = CAST(SC.ODANO AS TEXT) "
+    "AND H.ODA > 0 AND COALESCE(H.SANTRAL, 1) <> 0))");
+// The runners take a text for a query only when it begins with SELECT: a search with a WITH
+// clause is wrapped.
+QString selectFrom(const QString &withQuery)
+{
+    return QStringLiteral("SELECT * FROM (%1) AS X").arg(withQuery);
+}
 } // namespace
 
 QString checkInSearch()
 {
-    return QStringLiteral(
+    return selectFrom(QStringLiteral(
+               // The in-house reservations not checked in are found first, from the index on
+               // DURUM and SANTRALCIN's key alone; the rest is tested on them only.
+               "WITH C AS MATERIALIZED (SELECT RES.KNO FROM RES WHERE %1 "
+               "AND NOT EXISTS (SELECT 1 FROM SANTRALCIN WHERE SANTRALCIN.KNO = RES.KNO)) "
                "SELECT RES.ODANO, RES.CITARIHI, RES.COUTTARIHI, RES.KNO, RES.MADI1, "
-               "RES.MUYRUK1, RES.MID1, COALESCE(RES.CCTYPE, '') AS VIP FROM RES "
-               "WHERE %1 AND RES.ODANO IN %2 "
-               "AND NOT EXISTS (SELECT 1 FROM SANTRALCIN WHERE SANTRALCIN.KNO = RES.KNO) "
+               "RES.MUYRUK1, RES.MID1, COALESCE(RES.CCTYPE, '') AS VIP FROM C CROSS JOIN RES "
+               "WHERE RES.KNO = C.KNO AND RES.ODANO IN %2 "
                "AND NOT EXISTS (SELECT 1 FROM SANTRALKOMUT J "
                "WHERE J.KNO = RES.KNO OR J.ODANO = RES.ODANO) "
                // The room's other reservation is read by its key in a scalar subquery, which
@@ -54,26 +78,49 @@ QString checkInSearch()
                "AND COALESCE((SELECT CASE WHEN %3 OR R.ODANO <> SC.ODANO THEN 1 ELSE 0 END "
                "FROM RES R WHERE R.KNO = SC.KNO), 1) = 1) "
                "LIMIT 1")
-        .arg(toBeCheckedIn(QStringLiteral("RES")), kRoomsWithExtension,
-             checkOutDue(QStringLiteral("R")));
+                          .arg(toBeCheckedIn(QStringLiteral("RES")), kRoomsWithExtension,
+                               checkOutDue(QStringLiteral("R"))));
 }
 
 QString checkOutSearch()
 {
-    return QStringLiteral("SELECT SC.ODANO, SC.KNO FROM SANTRALCIN SC "
-                          "LEFT JOIN RES ON RES.KNO = SC.KNO "
-                          "WHERE SC.ODANO IN %1 AND (RES.KNO IS NULL OR %2) AND %3 LIMIT 1")
-        .arg(kRoomsWithExtension, checkOutDue(QStringLiteral("RES")),
-             noCommandFor(QStringLiteral("SC.KNO")));
+    return selectFrom(
+        QStringLiteral("WITH %1, %2 SELECT S.ODANO, S.KNO FROM S "
+                       "LEFT JOIN RES ON RES.KNO = S.KNO "
+                       "WHERE S.ODANO IN %3 AND (RES.KNO IS NULL OR %4) AND %5 LIMIT 1")
+            .arg(kInHouse, kNotPlainlyStaying, kRoomsWithExtension,
+                 checkOutDue(QStringLiteral("RES")), noCommandFor(QStringLiteral("S.KNO"))));
 }
 
 QString roomMoveSearch()
 {
+    return selectFrom(
+        QStringLiteral(
+            "WITH %1, %2 SELECT RES.ODANO AS YENIODANO, RES.CITARIHI, RES.COUTTARIHI, "
+            "RES.KNO, RES.MADI1, COALESCE(RES.CCTYPE, '') AS VIP, S.ODANO FROM S "
+            "CROSS JOIN RES WHERE RES.KNO = S.KNO AND RES.ODANO <> S.ODANO AND %3 LIMIT 1")
+            .arg(kInHouse, kNotPlainlyStaying, noCommandFor(QStringLiteral("S.KNO"))));
+}
+
+QString pollProbe(const QDate &today)
+{
+    // The in-house reservations and SANTRALCIN are matched once, in one full join by KNO: an
+    // in-house one without a row may be due for a check-in, a row without a guest plainly
+    // staying in its room may be due for a check-out or a move.
     return QStringLiteral(
-               "SELECT RES.ODANO AS YENIODANO, RES.CITARIHI, RES.COUTTARIHI, RES.KNO, RES.MADI1, "
-               "COALESCE(RES.CCTYPE, '') AS VIP, SC.ODANO FROM SANTRALCIN SC CROSS JOIN RES "
-               "WHERE RES.KNO = SC.KNO AND RES.ODANO <> SC.ODANO AND %1 LIMIT 1")
-        .arg(noCommandFor(QStringLiteral("SC.KNO")));
+               "WITH %1 SELECT "
+               "SUM(CASE WHEN SC.KNO IS NULL AND H.ODA > 0 "
+               "AND (H.SANTRAL IS NULL OR H.SANTRAL = 1) AND H.ODANO IN %2 "
+               "THEN 1 ELSE 0 END) AS GELEN, "
+               "SUM(CASE WHEN SC.KNO IS NOT NULL AND NOT COALESCE("
+               "CAST(H.ODANO AS TEXT) = CAST(SC.ODANO AS TEXT) AND H.ODA > 0 "
+               "AND COALESCE(H.SANTRAL, 1) <> 0, FALSE) THEN 1 ELSE 0 END) AS GIDEN, "
+               "(SELECT COUNT(*) FROM WAKEUP WHERE WAKEUP.TARIH >= %3 AND WAKEUP.TARIH < %4 "
+               "AND WAKEUP.STATU = 1) AS UYANDIRMA, "
+               "(SELECT COUNT(*) FROM SANTRALKOMUT) AS KOMUT "
+               "FROM H FULL JOIN SANTRALCIN SC ON SC.KNO = H.KNO")
+        .arg(kInHouse, kRoomsWithExtension, core::DateSqlLiteral(today),
+             core::DateSqlLiteral(today.addDays(1)));
 }
 
 QString wakeUpSearch(const QDate &today, const QList<qint64> &skip)

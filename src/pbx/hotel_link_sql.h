@@ -27,6 +27,13 @@ QString roomMoveSearch();
 // the calls in `skip` (sent, and waiting to be recorded).
 QString wakeUpSearch(const QDate &today, const QList<qint64> &skip = {});
 
+// What a poll may find, from one statement that reads the in-house reservations once: GELEN
+// (reservations to check in, before the turnover rule and unsettled commands), GIDEN (rows of
+// SANTRALCIN that may be due for a check-out or a move), UYANDIRMA (today's wake-up calls still
+// to send), KOMUT (unsettled commands). Each count is at least what its search can find, so a
+// search whose count is 0 finds nothing and need not run.
+QString pollProbe(const QDate &today);
+
 // The extension of a room (first column of the first row).
 QString extensionLookup(const QString &room);
 // The first guest of a reservation: UNVAN, SOYAD, AD.

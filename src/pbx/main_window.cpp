@@ -429,22 +429,29 @@ void TFMain::tmGonderTimer()
         LogKayit(exceptionText(e));
         return;
     }
-    try {
-        readUnsettled();
-    } catch (const std::exception &e) {
-        m_unsettled.clear();
-        LogKayit(exceptionText(e));
+    const PollWork work = probe();
+    m_unsettled.clear();
+    if (work.commands) {
+        try {
+            readUnsettled();
+        } catch (const std::exception &e) {
+            m_unsettled.clear();
+            LogKayit(exceptionText(e));
+        }
     }
 
     // Each kind on its own: a failing search of one kind does not hold up the others. A kind
     // whose sequence still waits for the exchange is not searched again. The kind that was on
     // the line when the link was lost goes last, so that it cannot hold up the others for good.
+    // A kind with nothing to find is not searched.
     using Step = std::pair<PbxSequenceKind, void (TFMain::*)()>;
-    QList<Step> steps = {
-        {PbxSequenceKind::CheckIn, &TFMain::CinGonder},
-        {PbxSequenceKind::CheckOut, &TFMain::COUTGonder},
-        {PbxSequenceKind::WakeUp, &TFMain::WakeUpGonder},
-    };
+    QList<Step> steps;
+    if (work.arrivals || work.commands)
+        steps.append({PbxSequenceKind::CheckIn, &TFMain::CinGonder});
+    if (work.departures || work.commands)
+        steps.append({PbxSequenceKind::CheckOut, &TFMain::COUTGonder});
+    if (work.wakeUps)
+        steps.append({PbxSequenceKind::WakeUp, &TFMain::WakeUpGonder});
     if (const auto lost = std::exchange(m_lostKind, std::nullopt)) {
         std::stable_partition(steps.begin(), steps.end(),
                               [&](const Step &s) { return s.first != *lost; });
@@ -460,9 +467,27 @@ void TFMain::tmGonderTimer()
     }
 }
 
+TFMain::PollWork TFMain::probe()
+{
+    // A probe that fails leaves the searches to run and report by their own rules.
+    try {
+        db::DataSet ds;
+        ds.setConnection(core::FSDM->DB);
+        ds.setCommandText(linksql::pollProbe(now().date()));
+        ds.open();
+        if (ds.eof())
+            return {};
+        const auto some = [&ds](const char *name) {
+            return ds.fieldByName(QLatin1String(name))->asInteger() > 0;
+        };
+        return {some("GELEN"), some("GIDEN"), some("UYANDIRMA"), some("KOMUT")};
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
 void TFMain::readUnsettled()
 {
-    m_unsettled.clear();
     db::DataSet ds;
     ds.setConnection(core::FSDM->DB);
     ds.setCommandText(linksql::unsettledCommands());

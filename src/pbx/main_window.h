@@ -108,6 +108,15 @@ private:
     bool isConnected() const;
     void ensureSantralCin();
     bool takeProgramFolder();
+    // What the poll may find (linksql::pollProbe); all of it when the probe failed.
+    struct PollWork
+    {
+        bool arrivals = true;
+        bool departures = true;
+        bool wakeUps = true;
+        bool commands = true;
+    };
+    PollWork probe();
     void readUnsettled();
     std::optional<Unsettled> nextUnsettled(bool staying);
     void checkIn(qint64 reservation, const QString &room, const QString &guest);
