@@ -365,3 +365,78 @@ TEST_P(LinkRecordsTest, ASecondInstanceOnTheProgramFolderStaysOffTheExchange)
 
 INSTANTIATE_TEST_SUITE_P(Backends, LinkRecordsTest, ::testing::ValuesIn(nvtest::AllBackends),
                          nvtest::BackendParamName());
+
+// The soak's timings against the simulator with the exchange's real answer limit of 3 s:
+// answers at 2.9 s are taken, answers at 3.3 s are late and never credited to the next step;
+// with drops everything goes in the end. Whatever the machine's load, nothing is recorded that
+// the exchange did not answer.
+class LinkLateAnswersTest : public e2e::LinkTest
+{
+protected:
+    void startHotel(const QStringList &simArgs, bool withWakeUp)
+    {
+        f->addRoom("221", "2221");
+        f->addGuest({2201, "221", "I", 1, 1, "Gec", "Cevap"});
+        if (withWakeUp) {
+            f->addRoom("222", "2222");
+            f->addGuest({2202, "222", "I", 1, 1, "Erken", "Kalkan"});
+            f->addCheckedIn(2202, "222");
+            f->addWakeUp(22, "222", f->clock.date(), QTime(6, 45), 1);
+        }
+        before = f->snapshot();
+        f->start(simArgs, 200);
+        f->window->setLinkTimings(nv::pbx::PbxTimings{}); // 3 s, 1 s of quiet after a silence
+    }
+    e2e::LinkFixture::Snapshot before;
+};
+
+TEST_P(LinkLateAnswersTest, AnswersAt2point9SecondsAreTaken)
+{
+    startHotel({"--answer-delay", "2900"}, true);
+    ASSERT_TRUE(f->eventually(
+        [&] {
+            return f->recordedRoom(2201) == "221"
+                   && f->value("SELECT STATU FROM WAKEUP WHERE WUPID = 22").toInt() == 0;
+        },
+        100000));
+    f->expectRecordedOnlyWhatTheExchangeAnswered(before);
+    EXPECT_EQ(f->count("SELECT KNO FROM SANTRALKOMUT"), 0);
+}
+
+TEST_P(LinkLateAnswersTest, AnswersAt3point3SecondsAreNeverCredited)
+{
+    startHotel({"--answer-delay", "3300"}, false);
+    ASSERT_TRUE(f->waitEnded(1, 60000));
+    EXPECT_TRUE(f->logHas(QString::fromUtf8("Geç gelen ACK dikkate alınmadı")));
+    f->window->tmGonder->stop();
+    f->settle(500);
+    f->expectRecordedOnlyWhatTheExchangeAnswered(before);
+}
+
+TEST_P(LinkLateAnswersTest, WithDropsEverythingGoesInTheEnd)
+{
+    f->addRoom("231", "231");
+    f->addRoom("232", "232");
+    f->addRoom("233", "233");
+    f->addGuest({2301, "231", "I", 1, 1, "Bir", "Gelen"});
+    f->addGuest({2302, "232", "I", 1, 1, "Iki", "Gelen"});
+    f->addGuest({2303, "233", "C", 1, 1, "Giden", "Kisi"});
+    f->addCheckedIn(2303, "233");
+    f->addGuest({2304, "233", "I", 1, 1, "Uyanan", "Kisi"});
+    f->addWakeUp(23, "233", f->clock.date(), QTime(5, 30), 1);
+    const auto before = f->snapshot();
+    // Every connection takes two frames; the third drops the line.
+    f->start({"--answer-delay", "200", "--drop-after", "3"}, 100);
+    ASSERT_TRUE(f->eventually(
+        [&] {
+            return f->recordedRoom(2301) == "231" && f->recordedRoom(2302) == "232"
+                   && f->recordedRoom(2303).isEmpty() && f->recordedRoom(2304) == "233"
+                   && f->value("SELECT STATU FROM WAKEUP WHERE WUPID = 23").toInt() == 0;
+        },
+        90000));
+    f->expectRecordedOnlyWhatTheExchangeAnswered(before);
+    EXPECT_FALSE(f->sim.lines().filter("dropping the connection").isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, LinkLateAnswersTest, ::testing::ValuesIn(nvtest::AllBackends),
+                         nvtest::BackendParamName());
