@@ -430,6 +430,7 @@ TEST_P(LinkWindowTest, LogsFailuresInsteadOfShowingBoxes)
     ASSERT_TRUE(f->eventually([&] {
         return f->logHas(QString::fromUtf8("Santrale Bağlanılamadı. Hata:Connection refused"));
     }));
+    EXPECT_TRUE(f->logHas("Connection refused (127.0.0.1:1)")) << "the address and port tried";
     EXPECT_TRUE(f->window->btnKaydet->isEnabled());
 
     // Now the exchange is there but the hotel's table is gone.
