@@ -1,5 +1,6 @@
 #include "forms/form_registry.h"
 
+#include "forms/field_chooser.h"
 #include "forms/form_ml.h"
 #include "forms/wait_window.h"
 #include "platform/error.h"
@@ -84,6 +85,7 @@ QWidget *FindForm(const QString &componentName)
 void RegisterFormsWindows()
 {
     RegisterFormClass<TFBekle>(QStringLiteral("TFBekle"));
+    RegisterFieldChooserWindows();
 }
 
 } // namespace nv::forms
