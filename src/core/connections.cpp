@@ -15,13 +15,14 @@
 #include "platform/deployment.h"
 #include "platform/ini/ini_file.h"
 #include "platform/ui/app_windows.h"
+#include "platform/ui/prompt.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QHostInfo>
-#include <QInputDialog>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QTcpSocket>
 
@@ -296,14 +297,36 @@ QString CurrentServerName()
     return cs.mid(start, end < 0 ? -1 : end - start);
 }
 
+namespace {
+
+// The edited string with each password part still holding the mask given back its stored value.
+QString withStoredPasswords(const QString &edited, const QString &stored)
+{
+    static const QRegularExpression passwordKey(QStringLiteral("(?:Password|Pwd)\\s*$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    const db::ConnectionString current(stored);
+    QStringList parts = edited.split(u';');
+    for (QString &part : parts) {
+        const qsizetype eq = part.indexOf(u'=');
+        if (eq < 0 || part.mid(eq + 1).trimmed() != QLatin1String("***"))
+            continue;
+        const QString key = part.left(eq).trimmed();
+        if (passwordKey.match(key).hasMatch() && current.has(key))
+            part = part.left(eq + 1) + current.value(key);
+    }
+    return parts.join(u';');
+}
+
+} // namespace
+
 QString EditConnectionString()
 {
     const QString current = FSDM && FSDM->DB ? FSDM->DB->connectionString() : QString();
-    bool ok = false;
-    const QString text = QInputDialog::getText(QApplication::activeWindow(),
-                                               Translate(QStringLiteral("Veri Baglantisi")),
-                                               QString(), QLineEdit::Normal, current, &ok);
-    return ok ? text : current;
+    // The password is never shown: the prompt holds the mask, and a mask left in place keeps it.
+    const std::optional<QString> text =
+        prompt::askText(Translate(QStringLiteral("Veri Baglantisi")), QString(),
+                        db::ConnectionString::redacted(current));
+    return text ? withStoredPasswords(*text, current) : current;
 }
 
 void SetAuditUserCode()

@@ -2,7 +2,6 @@
 
 #include "core/fsdm.h"
 #include "core/settings.h"
-#include "core/translate.h"
 #include "platform/app_folder.h"
 #include "platform/error.h"
 #include "platform/ini/append_log.h"
@@ -163,19 +162,21 @@ void HandleError(const QString &message)
 
 // --- message wrappers ------------------------------------------------------------------------
 
+// The texts go to the box untranslated: the box translates what it shows.
+
 void ShowMsg(const QString &text)
 {
-    prompt::show(prompt::Kind::Information, Translate(text));
+    prompt::show(prompt::Kind::Information, text);
 }
 
 void ShowWarning(const QString &text)
 {
-    prompt::show(prompt::Kind::Warning, Translate(text));
+    prompt::show(prompt::Kind::Warning, text);
 }
 
 void ShowError(const QString &text)
 {
-    prompt::show(prompt::Kind::Error, Translate(text));
+    prompt::show(prompt::Kind::Error, text);
     throw Abort();
 }
 
@@ -191,7 +192,7 @@ void ShowErrorFmtAndAbort(const QString &format, const QStringList &args)
 
 bool Confirm(const QString &text)
 {
-    return prompt::show(prompt::Kind::Question, Translate(text)) == prompt::Answer::Yes;
+    return prompt::show(prompt::Kind::Question, text) == prompt::Answer::Yes;
 }
 
 bool AskYesNo(const QString &text)

@@ -9,6 +9,8 @@ void AppendActionLog(const QString &fileName, const QString &line);
 void SaveErrorLog(const QString &message);
 void HandleError(const QString &message);
 
+// The message wrappers hand the box their texts untranslated (the box translates them);
+// AskYesNo's platform box shows its text as given.
 void ShowMsg(const QString &text);
 void ShowWarning(const QString &text);
 [[noreturn]] void ShowError(const QString &text);

@@ -12,6 +12,7 @@
 #include "platform/db/connection_string.h"
 #include "platform/db/schema_reader.h"
 #include "platform/error.h"
+#include "platform/ui/prompt.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,7 +33,6 @@ const QString kCannotCreate = QStringLiteral("Can not create KESRASETUP Database
 
 bool g_creatingSetup = false;
 bool g_creatingCompany = false;
-TextAsker g_asker;
 
 struct Guard {
     bool &flag;
@@ -467,8 +467,10 @@ bool DMDatabaseYarat(const QString &companyName, std::optional<int> version,
     TFSDM &m = DataModule();
 
     QString name = companyName.trimmed();
-    if (name.isEmpty() && g_asker)
-        name = g_asker(QStringLiteral("Şirket Adını Giriniz ")).trimmed();
+    if (name.isEmpty())
+        name = prompt::askText(QString(), QStringLiteral("Şirket Adını Giriniz "))
+                   .value_or(QString())
+                   .trimmed();
     if (name.isEmpty())
         return false;
     QString why;
@@ -594,13 +596,6 @@ QStringList ListCompanies()
     while (q.next())
         out << q.value(0).toString();
     return out;
-}
-
-TextAsker SetCompanyNameAsker(TextAsker asker)
-{
-    TextAsker old = std::move(g_asker);
-    g_asker = std::move(asker);
-    return old;
 }
 
 } // namespace nv::core

@@ -4,7 +4,6 @@
 // creation of a new company database with its framework tables.
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <optional>
 
 namespace nv::core
@@ -40,7 +39,8 @@ bool LangTablolariHazirla(SetupCheckReport report = SetupCheckReport::Box);
 
 // Creates a new company database with its framework tables (and the setup database when it is
 // missing), registers it in SIRKETLER (without a password) and offers it as the start database.
-// An empty name is asked for. A failure half-way leaves nothing behind and is raised.
+// An empty name is asked for with a text prompt ("Şirket Adını Giriniz "). A failure half-way
+// leaves nothing behind and is raised.
 bool DMDatabaseYarat(const QString &companyName, std::optional<int> version,
                      std::optional<int> module);
 // The same with version and module as texts: "NULL" or empty for none.
@@ -53,9 +53,5 @@ QStringList ListCompanies();
 // The connection description stored for a company: the main connection's, pointed at the
 // company's database, without a password.
 QString CompanyConnectionDescription(const QString &companyName);
-
-// The one-line input that asks for a company name; returns the one it replaces.
-using TextAsker = std::function<QString(const QString &prompt)>;
-TextAsker SetCompanyNameAsker(TextAsker asker);
 
 } // namespace nv::core

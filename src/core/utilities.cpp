@@ -2,35 +2,15 @@
 
 #include "core/settings.h"
 #include "platform/error.h"
+#include "platform/ui/prompt.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QSysInfo>
 #include <QUuid>
 #include <QWidget>
 
 namespace nv::core {
-
-namespace {
-
-FileDialogHandler &fileDialogHandler()
-{
-    static FileDialogHandler h;
-    return h;
-}
-
-QString showFileDialog(bool save, const QString &filter, const QString &title)
-{
-    const QString qtFilter = QtFileFilter(filter);
-    if (fileDialogHandler())
-        return fileDialogHandler()(save, qtFilter, title);
-    QWidget *parent = QApplication::activeWindow();
-    return save ? QFileDialog::getSaveFileName(parent, title, {}, qtFilter)
-                : QFileDialog::getOpenFileName(parent, title, {}, qtFilter);
-}
-
-} // namespace
 
 QString QtFileFilter(const QString &filter)
 {
@@ -50,21 +30,14 @@ QString QtFileFilter(const QString &filter)
     return out.join(QStringLiteral(";;"));
 }
 
-FileDialogHandler SetFileDialogHandler(FileDialogHandler handler)
-{
-    FileDialogHandler previous = std::move(fileDialogHandler());
-    fileDialogHandler() = std::move(handler);
-    return previous;
-}
-
 QString KayitDosyasiSec(const QString &filter, const QString &title)
 {
-    return showFileDialog(true, filter, title);
+    return prompt::askSaveFile(title, QtFileFilter(filter)).value_or(QString());
 }
 
 QString AcilacakDosyaSec(const QString &filter, const QString &title)
 {
-    return showFileDialog(false, filter, title);
+    return prompt::askOpenFile(title, QtFileFilter(filter)).value_or(QString());
 }
 
 QString YeniGuidStr()

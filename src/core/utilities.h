@@ -1,22 +1,18 @@
 #pragma once
-// The small routines of the data module: file dialogs, GUIDs, the program's version, the
+// The small routines of the data module: file prompts, GUIDs, the program's version, the
 // computer name, the e-invoice working mode and the timing trace.
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 namespace nv::core {
 
-// The file dialogs: `filter` in the "Text|*.txt|All|*.*" form; empty when cancelled.
+// The file prompts (save file, open file) with the title as caption: `filter` in the
+// "Text|*.txt|All|*.*" form; the chosen file, or empty when cancelled.
 QString KayitDosyasiSec(const QString &filter, const QString &title);
 QString AcilacakDosyaSec(const QString &filter, const QString &title);
 // A "Text|*.txt|All|*.*" filter as Qt's "Text (*.txt);;All (*.*)".
 QString QtFileFilter(const QString &filter);
-// Shows a file dialog (save or open); tests install their own. Returns the one it replaces.
-using FileDialogHandler =
-    std::function<QString(bool save, const QString &qtFilter, const QString &title)>;
-FileDialogHandler SetFileDialogHandler(FileDialogHandler handler);
 
 // A new GUID in upper case without braces.
 QString YeniGuidStr();

@@ -124,7 +124,7 @@ TFMain::TFMain(QWidget *parent)
     // While the link runs, boxes of the searches and recordings go to its log: nothing modal
     // may stop the poll.
     m_prompts = std::make_unique<prompt::ScopedHandler>([this](const prompt::Request &r) {
-        LogKayit(r.text);
+        LogKayit(r.formattedText());
         return prompt::Answer::Ok;
     });
     m_previousStatusHook = std::exchange(

@@ -210,5 +210,41 @@ TEST_P(BranchConnectionTest, ServerNameAndAuditUser)
     EXPECT_FALSE(DatabaseExists("no_such_database"));
 }
 
+TEST_P(BranchConnectionTest, TheConnectionStringIsEditedWithoutShowingThePassword)
+{
+    const QString stored =
+        "Provider=SQLite;Data Source=/x/HOTEL.DB;Password=geheim;Persist Security Info=False";
+    FSDM->DB->setConnectionString(stored);
+    const QString masked =
+        "Provider=SQLite;Data Source=/x/HOTEL.DB;Password=***;Persist Security Info=False";
+    struct Case
+    {
+        const char *what;
+        QString answer;
+        nv::prompt::Answer button;
+        QString result;
+    } cases[] = {
+        {"untouched", masked, nv::prompt::Answer::Ok, stored},
+        {"cancelled", "Provider=SQLite;Data Source=/y.DB", nv::prompt::Answer::Cancel, stored},
+        {"other file, mask kept", "Provider=SQLite;Data Source=/y/OTEL.DB;Password=*** ",
+         nv::prompt::Answer::Ok, "Provider=SQLite;Data Source=/y/OTEL.DB;Password=geheim"},
+        {"new password", "Provider=SQLite;Data Source=/x/HOTEL.DB;Pwd=yeni",
+         nv::prompt::Answer::Ok, "Provider=SQLite;Data Source=/x/HOTEL.DB;Pwd=yeni"},
+        // A mask where nothing was stored is no password of ours.
+        {"mask of no stored key", "Provider=SQLite;Pwd=***", nv::prompt::Answer::Ok,
+         "Provider=SQLite;Pwd=***"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        nvtest::expectTextPrompt("", c.answer, c.button);
+        EXPECT_EQ(EditConnectionString(), c.result);
+        ASSERT_FALSE(nvtest::shownPrompts().empty());
+        const nvtest::ShownPrompt &p = nvtest::shownPrompts().back();
+        EXPECT_EQ(p.title, "Veri Baglantisi");
+        EXPECT_EQ(p.value, masked);
+        EXPECT_FALSE(p.value.contains("geheim"));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, BranchConnectionTest, ::testing::ValuesIn(nvtest::AllBackends),
                          nvtest::BackendParamName());

@@ -19,6 +19,7 @@
 #include <thread>
 
 using namespace nv::core;
+using nv::prompt::Answer;
 using nv::prompt::Kind;
 using nvtest::Backend;
 
@@ -583,27 +584,17 @@ TEST(FileDialogs, FilterAndAnswer)
     for (const auto &c : cases)
         EXPECT_EQ(QtFileFilter(c.filter), QString(c.qt)) << c.filter;
 
-    struct Shown
-    {
-        bool save;
-        QString filter, title;
-    };
-    std::vector<Shown> shown;
-    QString answer = "/tmp/a.txt";
-    const FileDialogHandler previous =
-        SetFileDialogHandler([&](bool save, const QString &f, const QString &t) {
-            shown.push_back({save, f, t});
-            return answer;
-        });
+    nvtest::expectInput(Kind::SaveFile, "Kaydet", "/tmp/a.txt");
     EXPECT_EQ(KayitDosyasiSec("Metin|*.txt", "Kaydet"), "/tmp/a.txt");
-    answer.clear(); // cancelled
-    EXPECT_EQ(AcilacakDosyaSec("Metin|*.txt", "Aç"), "");
-    SetFileDialogHandler(previous);
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_TRUE(shown[0].save);
-    EXPECT_FALSE(shown[1].save);
+    nvtest::expectInput(Kind::OpenFile, QString::fromUtf8("Aç"), "/tmp/b.txt", Answer::Cancel);
+    EXPECT_EQ(AcilacakDosyaSec("Metin|*.txt", QString::fromUtf8("Aç")), "");
+    nvtest::expectInput(Kind::OpenFile, QString::fromUtf8("Aç"), "");
+    EXPECT_EQ(AcilacakDosyaSec("", QString::fromUtf8("Aç")), "") << "no file chosen";
+    const auto &shown = nvtest::shownPrompts();
+    ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[0].filter, "Metin (*.txt)");
-    EXPECT_EQ(shown[0].title, "Kaydet");
+    EXPECT_EQ(shown[1].kind, Kind::OpenFile);
+    EXPECT_EQ(shown[1].filter, "Metin (*.txt)");
 }
 
 TEST(TimingTrace, OffForTheRun)

@@ -21,6 +21,7 @@
 #include <QSqlRecord>
 
 using namespace nv::core;
+using nv::prompt::Answer;
 using nv::prompt::Kind;
 using nvtest::Backend;
 
@@ -200,7 +201,9 @@ TEST_P(SetupDatabaseTest, ANewCompanyIsMadeListedAndUsable)
     // Database.ini names a database: the start database changes only when the user says so.
     nvtest::expectPrompt(Kind::Question, QString::fromUtf8("açılışta otomatik"),
                          nv::prompt::Answer::Yes);
-    ASSERT_TRUE(DMDatabaseYarat("Yeni_Sirket", "NULL", "NULL"));
+    // No name given: the one typed in the prompt, trimmed.
+    nvtest::expectTextPrompt(QString::fromUtf8("Şirket Adını Giriniz "), " Yeni_Sirket ");
+    ASSERT_TRUE(DMDatabaseYarat("", "NULL", "NULL"));
     EXPECT_TRUE(nvtest::allExpectedPromptsShown());
     EXPECT_FALSE(FSDM->DB->isOpen());
     EXPECT_TRUE(FSDM->DatabaseGenelBakimYapilmali);
@@ -257,14 +260,15 @@ TEST_P(SetupDatabaseTest, NamesThatAreNoPlainIdentifierAreRefusedBeforeAnything)
     EXPECT_TRUE(IsValidDatabaseName(QString(63, 'a')));
     EXPECT_TRUE(IsValidDatabaseName("Firma_2024"));
     EXPECT_EQ(databases(), before);
-    // An empty name with nobody to ask makes nothing.
+    // An empty name is asked for; a cancelled or blank answer makes nothing.
+    const QString asked = QString::fromUtf8("Şirket Adını Giriniz ");
+    const size_t shown = nvtest::shownPrompts().size();
+    nvtest::expectTextPrompt(asked, "Yeni", Answer::Cancel);
     EXPECT_FALSE(DMDatabaseYarat("", std::nullopt, std::nullopt));
-    const TextAsker old = SetCompanyNameAsker([](const QString &prompt) {
-        EXPECT_EQ(prompt, QString::fromUtf8("Şirket Adını Giriniz "));
-        return QStringLiteral("  ");
-    });
+    nvtest::expectTextPrompt(asked, "  ");
     EXPECT_FALSE(DMDatabaseYarat("", std::nullopt, std::nullopt));
-    SetCompanyNameAsker(old);
+    ASSERT_EQ(nvtest::shownPrompts().size(), shown + 2);
+    EXPECT_EQ(nvtest::shownPrompts()[shown].text, asked);
     EXPECT_EQ(databases(), before);
 }
 

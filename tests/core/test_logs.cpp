@@ -200,24 +200,29 @@ TEST_F(LogTest, UnwritableErrorLogIsPutAsideAndAFreshOneStarted)
 
 // --- message wrappers ------------------------------------------------------------------------
 
-TEST_F(LogTest, BoxesShowTheTranslatedText)
+TEST_F(LogTest, BoxesGetTheUntranslatedTextTheBoxTranslates)
 {
+    // Only the box translates: a translation here would be looked up again as a Turkish text.
     setTranslator([](const QString &t) { return "TR[" + t + "]"; });
     nvtest::allowPrompts(Kind::Information);
     nvtest::allowPrompts(Kind::Warning);
     nvtest::expectPrompt(Kind::Question, "", Answer::Yes);
     nvtest::expectPrompt(Kind::Question, "", Answer::No);
+    nvtest::expectPrompt(Kind::Question, "", Answer::Cancel);
     ShowMsg("bilgi");
     ShowWarning("uyari");
     EXPECT_TRUE(Confirm("emin misiniz"));
     EXPECT_FALSE(Confirm("emin misiniz"));
+    EXPECT_FALSE(Confirm("emin misiniz")) << "a closed box is no Yes";
     const auto &shown = nvtest::shownPrompts();
-    ASSERT_EQ(shown.size(), 4u);
+    ASSERT_EQ(shown.size(), 5u);
     EXPECT_EQ(shown[0].kind, Kind::Information);
-    EXPECT_EQ(shown[0].text, "TR[bilgi]");
+    EXPECT_EQ(shown[0].text, "bilgi");
     EXPECT_EQ(shown[1].kind, Kind::Warning);
-    EXPECT_EQ(shown[1].text, "TR[uyari]");
-    EXPECT_EQ(shown[2].text, "TR[emin misiniz]");
+    EXPECT_EQ(shown[1].text, "uyari");
+    EXPECT_EQ(shown[2].text, "emin misiniz");
+    EXPECT_FALSE(shown[2].canCancel);
+    EXPECT_FALSE(shown[2].formatted);
 }
 
 TEST_F(LogTest, AskYesNoShowsTheTextAsGivenWithTheApplicationTitle)

@@ -118,4 +118,48 @@ TEST(PromptScripts, UnscriptedTextInputFailsAndIsCancelled)
     EXPECT_EQ(answer, std::nullopt);
 }
 
+TEST(PromptScripts, FormattedPromptsAreMatchedByTheirFilledTurkishText)
+{
+    nv::prompt::Request r;
+    r.kind = nv::prompt::Kind::Question;
+    r.text = QStringLiteral("%s odası %d gece kalacak mı?");
+    r.args = {QStringLiteral("101"), 3};
+    r.formatted = true;
+    r.canCancel = true;
+    nvtest::expectPrompt(nv::prompt::Kind::Question, QStringLiteral("101 odası 3 gece"),
+                         nv::prompt::Answer::Cancel);
+    EXPECT_EQ(nv::prompt::show(r), nv::prompt::Answer::Cancel);
+    ASSERT_EQ(nvtest::shownPrompts().size(), 1u);
+    const nvtest::ShownPrompt &p = nvtest::shownPrompts()[0];
+    EXPECT_EQ(p.text, QStringLiteral("101 odası 3 gece kalacak mı?"));
+    EXPECT_EQ(p.pattern, r.text);
+    EXPECT_EQ(p.args, r.args);
+    EXPECT_TRUE(p.canCancel);
+    // A pattern its arguments cannot fill is shown as written, not lost.
+    r.args = {QStringLiteral("101"), QStringLiteral("üç")};
+    EXPECT_EQ(r.formattedText(), r.text);
+}
+
+TEST(PromptScripts, PasswordAndFilePromptsGetTheirAnswers)
+{
+    using nv::prompt::Kind;
+    nvtest::expectInput(Kind::Password, QStringLiteral("Şifre"), QStringLiteral("gizli"));
+    nvtest::expectInput(Kind::SaveFile, QStringLiteral("Kaydet"), QStringLiteral("/tmp/a.xml"));
+    nvtest::expectInput(Kind::OpenFile, QStringLiteral("Aç"), QString(),
+                        nv::prompt::Answer::Cancel);
+    EXPECT_EQ(nv::prompt::askPassword(QString(), QStringLiteral("Şifre Giriniz")),
+              QStringLiteral("gizli"));
+    EXPECT_EQ(nv::prompt::askSaveFile(QStringLiteral("Kaydet"), QStringLiteral("XML (*.xml)"),
+                                      QStringLiteral("/tmp/d.xml")),
+              QStringLiteral("/tmp/a.xml"));
+    EXPECT_EQ(nv::prompt::askOpenFile(QStringLiteral("Aç"), QString()), std::nullopt);
+    ASSERT_EQ(nvtest::shownPrompts().size(), 3u);
+    EXPECT_EQ(nvtest::shownPrompts()[1].filter, QStringLiteral("XML (*.xml)"));
+    EXPECT_EQ(nvtest::shownPrompts()[1].value, QStringLiteral("/tmp/d.xml"));
+    std::optional<QString> file = QStringLiteral("x");
+    EXPECT_NONFATAL_FAILURE(file = nv::prompt::askOpenFile(QStringLiteral("Seç"), QString()),
+                            "unscripted prompt: Seç");
+    EXPECT_EQ(file, std::nullopt);
+}
+
 } // namespace

@@ -223,9 +223,11 @@ std::vector<ShownPrompt> g_shown;
 
 nv::prompt::Answer scripted(const nv::prompt::Request &r)
 {
-    g_shown.push_back({r.kind, r.text, r.title, r.value});
+    const QString text = r.formattedText();
+    g_shown.push_back(
+        {r.kind, text, r.title, r.value, r.text, r.args, r.formatted, r.canCancel, r.filter});
     for (auto it = g_expected.begin(); it != g_expected.end(); ++it) {
-        if (it->kind == r.kind && (it->text.isEmpty() || r.text.contains(it->text))) {
+        if (it->kind == r.kind && (it->text.isEmpty() || text.contains(it->text))) {
             const auto a = it->answer;
             if (a == nv::prompt::Answer::Ok && r.answerText && !it->answerText.isNull())
                 *r.answerText = it->answerText;
@@ -234,7 +236,7 @@ nv::prompt::Answer scripted(const nv::prompt::Request &r)
             return a;
         }
     }
-    ADD_FAILURE() << "unscripted prompt: " << r.text.toStdString();
+    ADD_FAILURE() << "unscripted prompt: " << text.toStdString();
     return nv::prompt::Answer::Cancel;
 }
 
@@ -274,11 +276,17 @@ void allowPrompts(nv::prompt::Kind kind, nv::prompt::Answer answer)
     g_expected.push_back({kind, QString(), answer, true, QString()});
 }
 
+void expectInput(nv::prompt::Kind kind, const QString &textContains, const QString &answerText,
+                 nv::prompt::Answer answer)
+{
+    g_expected.push_back(
+        {kind, textContains, answer, false, answerText.isNull() ? QStringLiteral("") : answerText});
+}
+
 void expectTextPrompt(const QString &textContains, const QString &answerText,
                       nv::prompt::Answer answer)
 {
-    g_expected.push_back({nv::prompt::Kind::TextInput, textContains, answer, false,
-                          answerText.isNull() ? QStringLiteral("") : answerText});
+    expectInput(nv::prompt::Kind::TextInput, textContains, answerText, answer);
 }
 
 void verifyScriptsDone()

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -102,19 +103,28 @@ private:
     } while (0)
 
 // Prompts: a prompt that no test scripted fails the test at once and answers Cancel; a
-// scripted prompt that never came fails the test at its end.
+// scripted prompt that never came fails the test at its end. Prompts are matched by kind and by
+// their text as the code gave it, untranslated and filled with its arguments.
 struct ShownPrompt
 {
     nv::prompt::Kind kind;
-    QString text;
+    QString text; // formatted, untranslated
     QString title;
     QString value; // the start value of an input
+    QString pattern; // the text before its arguments filled it
+    QVariantList args;
+    bool formatted = false;
+    bool canCancel = false;
+    QString filter; // file kinds
 };
 // The next prompt whose text contains `textContains` gets `answer`.
 void expectPrompt(nv::prompt::Kind kind, const QString &textContains,
                   nv::prompt::Answer answer = nv::prompt::Answer::Ok);
-// The next text input whose prompt contains `textContains` gets `answerText` (with Ok), or is
-// cancelled.
+// The next input of the kind (text, password, open or save file) whose text contains
+// `textContains` gets `answerText` (with Ok), or is cancelled.
+void expectInput(nv::prompt::Kind kind, const QString &textContains, const QString &answerText,
+                 nv::prompt::Answer answer = nv::prompt::Answer::Ok);
+// expectInput of a text input.
 void expectTextPrompt(const QString &textContains, const QString &answerText,
                       nv::prompt::Answer answer = nv::prompt::Answer::Ok);
 // Every further prompt of this kind is answered, for the rest of the test.

@@ -1,6 +1,9 @@
 #include "platform/ui/prompt.h"
 
+#include "platform/text/formats.h"
+
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -17,62 +20,72 @@ std::function<void(const QString &)> &unattendedWriter()
     return writer;
 }
 
-// Unattended start: no screen, so no one can ever answer a box.
-bool nobodyCanAnswer()
-{
-    return !qobject_cast<QApplication *>(QCoreApplication::instance())
-           || QGuiApplication::platformName() == QLatin1String("offscreen");
-}
-
 Answer unattended(const QString &title, const Request &r)
 {
-    const QString line = title + QStringLiteral(": ") + r.text;
+    const QString text = r.formattedText();
+    const QString line = title + QStringLiteral(": ") + text;
     std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
                  line.toLocal8Bit().constData());
     std::fflush(stderr);
     if (const auto &writer = unattendedWriter())
-        writer(r.text);
+        writer(text);
     return Answer::Cancel;
+}
+
+Answer inputAnswer(const Request &r, bool ok, const QString &text)
+{
+    if (!ok)
+        return Answer::Cancel;
+    if (r.answerText)
+        *r.answerText = text;
+    return Answer::Ok;
 }
 
 Answer qtBox(const Request &r)
 {
     const QString title = r.title.isEmpty() ? g_title : r.title;
-    if (nobodyCanAnswer())
+    if (!screenCanAnswer())
         return unattended(title, r);
+    const QString text = r.formattedText();
     QWidget *parent = QApplication::activeWindow();
+    bool ok = false;
     switch (r.kind) {
     case Kind::Information:
-        QMessageBox::information(parent, title, r.text);
+        QMessageBox::information(parent, title, text);
         return Answer::Ok;
     case Kind::Warning:
-        QMessageBox::warning(parent, title, r.text);
+        QMessageBox::warning(parent, title, text);
         return Answer::Ok;
     case Kind::Error:
-        QMessageBox::critical(parent, title, r.text);
+        QMessageBox::critical(parent, title, text);
         return Answer::Ok;
     case Kind::Question:
-        return QMessageBox::question(parent, title, r.text) == QMessageBox::Yes ? Answer::Yes
-                                                                                 : Answer::No;
-    case Kind::TextInput: {
-        bool ok = false;
-        const QString text =
-            QInputDialog::getText(parent, title, r.text, QLineEdit::Normal, r.value, &ok);
-        if (!ok)
-            return Answer::Cancel;
-        if (r.answerText)
-            *r.answerText = text;
-        return Answer::Ok;
-    }
     case Kind::YesNoCancel: {
-        const auto b = QMessageBox::question(
-            parent, title, r.text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        const bool withCancel = r.kind == Kind::YesNoCancel || r.canCancel;
+        const auto buttons = withCancel ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
+                                        : QMessageBox::Yes | QMessageBox::No;
+        const auto b = QMessageBox::question(parent, title, text, buttons);
         return b == QMessageBox::Yes ? Answer::Yes
                : b == QMessageBox::No ? Answer::No
                                       : Answer::Cancel;
     }
+    case Kind::TextInput:
+    case Kind::Password: {
+        const auto echo = r.kind == Kind::Password ? QLineEdit::Password : QLineEdit::Normal;
+        const QString entered = QInputDialog::getText(parent, title, text, echo, r.value, &ok);
+        return inputAnswer(r, ok, entered);
     }
-    return Answer::Ok;
+    case Kind::OpenFile:
+    case Kind::SaveFile: {
+        const QString caption = text.isEmpty() ? title : text;
+        const QString file =
+            r.kind == Kind::SaveFile
+                ? QFileDialog::getSaveFileName(parent, caption, r.value, r.filter)
+                : QFileDialog::getOpenFileName(parent, caption, r.value, r.filter);
+        return inputAnswer(r, !file.isEmpty(), file);
+    }
+    }
+    return Answer::Cancel;
 }
 
 Handler &current()
@@ -81,6 +94,29 @@ Handler &current()
     return h;
 }
 } // namespace
+
+QString Request::formattedText() const
+{
+    if (!formatted)
+        return text;
+    try {
+        return fmt::formatPattern(text, args);
+    } catch (const std::exception &) {
+        return text;
+    }
+}
+
+bool Request::isMessage() const
+{
+    return kind == Kind::Information || kind == Kind::Warning || kind == Kind::Error
+           || kind == Kind::Question;
+}
+
+bool Request::isInput() const
+{
+    return kind == Kind::TextInput || kind == Kind::Password || kind == Kind::OpenFile
+           || kind == Kind::SaveFile;
+}
 
 Answer show(const Request &request)
 {
@@ -97,18 +133,78 @@ Answer show(Kind kind, const QString &text, const QString &title)
     return show(r);
 }
 
+Answer platformAnswer(const Request &request)
+{
+    return qtBox(request);
+}
+
+// Unattended start: no screen, so no one can ever answer a box.
+bool screenCanAnswer()
+{
+    return qobject_cast<QApplication *>(QCoreApplication::instance())
+           && QGuiApplication::platformName() != QLatin1String("offscreen");
+}
+
+void setUnattendedWriter(std::function<void(const QString &text)> writer)
+{
+    unattendedWriter() = std::move(writer);
+}
+
+std::optional<QString> askInput(Request request)
+{
+    QString entered = request.value;
+    request.answerText = &entered;
+    if (show(request) != Answer::Ok)
+        return std::nullopt;
+    return entered;
+}
+
 std::optional<QString> askText(const QString &title, const QString &prompt, const QString &value)
 {
-    QString entered = value;
     Request r;
     r.kind = Kind::TextInput;
     r.title = title;
     r.text = prompt;
     r.value = value;
-    r.answerText = &entered;
-    if (show(r) != Answer::Ok)
+    return askInput(r);
+}
+
+std::optional<QString> askPassword(const QString &title, const QString &prompt)
+{
+    Request r;
+    r.kind = Kind::Password;
+    r.title = title;
+    r.text = prompt;
+    return askInput(r);
+}
+
+namespace {
+std::optional<QString> askFile(Kind kind, const QString &caption, const QString &filter,
+                               const QString &start)
+{
+    Request r;
+    r.kind = kind;
+    r.text = caption;
+    r.filter = filter;
+    r.value = start;
+    // A chosen file is never empty: an empty answer is no choice.
+    std::optional<QString> file = askInput(r);
+    if (file && file->isEmpty())
         return std::nullopt;
-    return entered;
+    return file;
+}
+} // namespace
+
+std::optional<QString> askOpenFile(const QString &caption, const QString &filter,
+                                   const QString &start)
+{
+    return askFile(Kind::OpenFile, caption, filter, start);
+}
+
+std::optional<QString> askSaveFile(const QString &caption, const QString &filter,
+                                   const QString &start)
+{
+    return askFile(Kind::SaveFile, caption, filter, start);
 }
 
 Handler setHandler(Handler h)
@@ -121,11 +217,6 @@ Handler setHandler(Handler h)
 Handler handler()
 {
     return current();
-}
-
-void setUnattendedWriter(std::function<void(const QString &text)> writer)
-{
-    unattendedWriter() = std::move(writer);
 }
 
 QString applicationTitle()

@@ -1,47 +1,83 @@
 #pragma once
-// Every message box and question passes this one seam. Tests install a scripted handler; the
-// exchange link installs one that writes boxes to its log while it runs.
+// Every message box, question and input prompt passes this one seam. A request carries its
+// texts untranslated: only the message box translates what it shows. Tests install a scripted
+// handler; the program installs the framework's message box (forms/message_box.h); the
+// exchange link installs one that writes boxes to its log while it runs. Without a handler the
+// platform's plain dialogs answer (`platformAnswer`).
+//
+// Kinds and their answers:
+// - Information, Warning, Error: Ok (Cancel when the box was closed by Esc or the title bar);
+// - Question: Yes, No, or Cancel (Esc, the title bar, or the Cancel button `canCancel` adds);
+// - YesNoCancel: the platform's box with the three buttons, shown as given (never translated);
+// - TextInput, Password: Ok with the entered text, or Cancel;
+// - OpenFile, SaveFile: Ok with the chosen file name, or Cancel; `text` is the dialog's caption,
+//   `value` the file or folder it starts at, `filter` Qt's "Texts (*.txt);;All (*)".
+// An input's answer goes to `answerText`, which holds the start value until the handler writes.
 #include <QString>
+#include <QVariantList>
 #include <functional>
 #include <optional>
 
 namespace nv::prompt {
 
-// TextInput asks for a text: its answer is Ok with the entered text, or Cancel.
-enum class Kind { Information, Warning, Error, Question, YesNoCancel, TextInput };
+enum class Kind {
+    Information, Warning, Error, Question, YesNoCancel, TextInput, Password, OpenFile, SaveFile,
+};
 enum class Answer { Ok, Yes, No, Cancel };
 
 struct Request
 {
     Kind kind = Kind::Information;
     QString title;
+    // Untranslated; with `formatted` the "%s"/"%d" pattern that `args` fill.
     QString text;
-    // Input kinds: the value the input starts with, and where the handler puts the entered text
-    // (it holds the start value until a handler writes; null for other kinds).
+    QVariantList args;
+    bool formatted = false;
+    // A question with a Cancel button.
+    bool canCancel = false;
+    // Input kinds: the start value; file kinds: the filter.
     QString value;
+    QString filter;
     QString *answerText = nullptr;
+
+    // The text as shown before translation: `text`, filled with `args` when formatted. A
+    // pattern its arguments cannot fill stays as written, so the message is never lost.
+    QString formattedText() const;
+    bool isMessage() const;
+    bool isInput() const;
 };
 
 using Handler = std::function<Answer(const Request &)>;
 
-// Shows a prompt through the installed handler (plain Qt boxes by default). Where no screen can
-// answer a box (the offscreen platform, or no GUI at all) the default writes it to standard
-// error and to the unattended writer, and answers it as a cancel, so that an unattended start
-// goes on instead of waiting for ever.
+// Shows a prompt through the installed handler.
 Answer show(const Request &request);
 Answer show(Kind kind, const QString &text, const QString &title = {});
-
-// Asks for a text (TextInput): the entered text, or nothing when cancelled.
-std::optional<QString> askText(const QString &title, const QString &prompt,
-                               const QString &value = {});
-
-// Installs a handler; returns the one it replaces.
-Handler setHandler(Handler handler);
-Handler handler();
-
-// Where the default handler writes the boxes nobody can answer, beside standard error (the
+// The platform's plain dialogs, which stand behind every kind the installed handler does not
+// show itself. They show the texts as they come. Where no screen can answer a box (the
+// offscreen platform, or no GUI at all) they write it to standard error and to the unattended
+// writer and answer it as a cancel, so that an unattended start goes on instead of waiting for
+// ever.
+Answer platformAnswer(const Request &request);
+// Whether a screen can answer a box (a GUI application on a platform other than offscreen).
+bool screenCanAnswer();
+// Where the platform's dialogs write the boxes nobody can answer, beside standard error (the
 // program installs the error log).
 void setUnattendedWriter(std::function<void(const QString &text)> writer);
+
+// Input prompts: the entered text or chosen file, or nothing when cancelled.
+std::optional<QString> askText(const QString &title, const QString &prompt,
+                               const QString &value = {});
+std::optional<QString> askPassword(const QString &title, const QString &prompt);
+std::optional<QString> askOpenFile(const QString &caption, const QString &filter,
+                                   const QString &start = {});
+std::optional<QString> askSaveFile(const QString &caption, const QString &filter,
+                                   const QString &start = {});
+// Any input request (`answerText` is set here).
+std::optional<QString> askInput(Request request);
+
+// Installs a handler (null: the platform's dialogs); returns the one it replaces.
+Handler setHandler(Handler handler);
+Handler handler();
 
 // The application title used as the caption of boxes.
 QString applicationTitle();
