@@ -4,6 +4,7 @@
 #include "core/values.h"
 #include "forms/form_registry.h"
 #include "forms/look_and_feel.h"
+#include "forms/message_box.h"
 #include "lang/dictionary.h"
 #include "pbx/main_window.h"
 #include "platform/ui/guard.h"
@@ -37,6 +38,7 @@ int main(int argc, char **argv)
     v.ApplicationTitle = QStringLiteral("Norvani Interface");
     nv::prompt::setApplicationTitle(v.ApplicationTitle);
     nv::forms::RegisterFormsWindows();
+    nv::forms::InstallMessageBox();
     // Without a screen a box is written to standard error and to the error log.
     nv::prompt::setUnattendedWriter([](const QString &text) { nv::core::SaveErrorLog(text); });
 

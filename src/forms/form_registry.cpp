@@ -2,6 +2,7 @@
 
 #include "forms/field_chooser.h"
 #include "forms/form_ml.h"
+#include "forms/message_box.h"
 #include "forms/wait_window.h"
 #include "platform/error.h"
 
@@ -86,6 +87,7 @@ void RegisterFormsWindows()
 {
     RegisterFormClass<TFBekle>(QStringLiteral("TFBekle"));
     RegisterFieldChooserWindows();
+    RegisterFormClass<TFConfirmMsgForm>(QStringLiteral("TFConfirmMsgForm"));
 }
 
 } // namespace nv::forms

@@ -303,6 +303,11 @@ const std::vector<ShownPrompt> &shownPrompts()
     return g_shown;
 }
 
+nv::prompt::Handler scriptedPrompts()
+{
+    return scripted;
+}
+
 bool allExpectedPromptsShown()
 {
     for (const auto &e : g_expected)

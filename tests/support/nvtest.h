@@ -130,6 +130,8 @@ void expectTextPrompt(const QString &textContains, const QString &answerText,
 // Every further prompt of this kind is answered, for the rest of the test.
 void allowPrompts(nv::prompt::Kind kind, nv::prompt::Answer answer = nv::prompt::Answer::Ok);
 const std::vector<ShownPrompt> &shownPrompts();
+// The scripted handler every test starts with (for a test that put another one in place).
+nv::prompt::Handler scriptedPrompts();
 // True when every expected prompt was shown.
 bool allExpectedPromptsShown();
 // Fails the test for each expected prompt and modal script that never came, and forgets them
