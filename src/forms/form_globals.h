@@ -18,6 +18,8 @@ struct FormsGlobals
     // The rights editor's instance (TFYetkiTDev) and the rights key it works on.
     QPointer<QWidget> FYetkiTDev;
     QString RightsFormName;
+    // The key of the record picked in a list window (its list's first field).
+    QString SelectedRecordCode;
 };
 FormsGlobals &fg();
 void resetFormsGlobals();

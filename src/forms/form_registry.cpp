@@ -2,6 +2,7 @@
 
 #include "forms/field_chooser.h"
 #include "forms/form_ml.h"
+#include "forms/form_opener.h"
 #include "forms/message_box.h"
 #include "forms/wait_window.h"
 #include "platform/error.h"
@@ -38,6 +39,11 @@ void RegisterFormClass(const QString &className, FormConstructor c)
 void UnregisterFormClass(const QString &className)
 {
     registry().remove(className);
+}
+
+FormConstructor FormClassConstructor(const QString &className)
+{
+    return registry().value(className);
 }
 
 bool IsFormClassRegistered(const QString &className)
@@ -88,6 +94,7 @@ void RegisterFormsWindows()
     RegisterFormClass<TFBekle>(QStringLiteral("TFBekle"));
     RegisterFieldChooserWindows();
     RegisterFormClass<TFConfirmMsgForm>(QStringLiteral("TFConfirmMsgForm"));
+    InstallFormOpener();
 }
 
 } // namespace nv::forms

@@ -24,6 +24,8 @@ void RegisterFormClass(const QString &className)
     RegisterFormClass(className, [](QWidget *parent) -> TFormML * { return new T(parent); });
 }
 void UnregisterFormClass(const QString &className);
+// The constructor registered for the class; empty when there is none.
+FormConstructor FormClassConstructor(const QString &className);
 bool IsFormClassRegistered(const QString &className);
 QStringList RegisteredFormClasses();
 
@@ -40,7 +42,8 @@ std::unique_ptr<TFormML> ConstructForm(const QString &className, QWidget *parent
 // The live window of that component name (compared without case), not being destroyed.
 QWidget *FindForm(const QString &componentName);
 
-// Registers the windows of the forms folder.
+// Registers the windows of the forms folder and fills the base window's hooks of the opener
+// and the tab bar.
 void RegisterFormsWindows();
 
 } // namespace nv::forms

@@ -16,4 +16,16 @@ QWidget *topLevelWindow(const QString &name)
     return nullptr;
 }
 
+void bringForward(QWidget *window)
+{
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    else
+        window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 } // namespace nv::ui

@@ -8,5 +8,8 @@ namespace nv::ui {
 
 // The top-level window whose objectName is `name`; null when there is none (or no widgets).
 QWidget *topLevelWindow(const QString &name);
+// Brings a window forward: a minimized one is restored, another shown, then raised and
+// activated.
+void bringForward(QWidget *window);
 
 } // namespace nv::ui

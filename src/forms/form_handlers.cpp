@@ -1,0 +1,49 @@
+#include "forms/form_handlers.h"
+
+#include "forms/form_registry.h"
+
+#include "core/settings.h"
+#include "platform/ui/app_windows.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QKeySequence>
+#include <QWidget>
+
+namespace nv::forms {
+
+void ShowNavForm(QObject *sender)
+{
+    if (!sender)
+        return;
+    ui::bringForward(FindForm(sender->objectName().mid(4, 100)));
+}
+
+void StdMenuReport(QObject *) {}
+
+void ApplyButtonShortcut(QObject *button)
+{
+    auto *action = qobject_cast<QAction *>(button);
+    auto *pushed = qobject_cast<QAbstractButton *>(button);
+    if (!action && !pushed)
+        return;
+    const QString caption = action ? action->text() : pushed->text();
+    const QString value = core::ReadConfig(
+        QStringLiteral("Sistem"), QStringLiteral("Standart Form ") + caption + QStringLiteral(" Kısayolu"),
+        QString());
+    if (value.isEmpty())
+        return;
+    const QKeySequence keys = QKeySequence::fromString(value, QKeySequence::PortableText);
+    if (keys.isEmpty() || keys[0].key() == Qt::Key_unknown)
+        return;
+    const QString hint = QStringLiteral(" (") + value + QStringLiteral(")");
+    if (action) {
+        action->setShortcut(keys);
+        action->setToolTip(action->toolTip() + hint);
+    } else {
+        pushed->setShortcut(keys);
+        pushed->setToolTip(pushed->toolTip() + hint);
+    }
+}
+
+} // namespace nv::forms
