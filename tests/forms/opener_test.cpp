@@ -4,6 +4,7 @@
 #include "look_and_feel_fixture.h"
 #include "nvtest.h"
 #include "opener_windows.h"
+#include "rights_rows.h"
 
 #include "core/fsdm.h"
 #include "core/settings.h"
@@ -23,7 +24,7 @@ using namespace nv::forms;
 using nv::core::FSDM;
 using nv::core::gv;
 using nv::prompt::Kind;
-using openerwin::grantRights;
+using rightsrows::grantRights;
 using openerwin::TFListe;
 
 namespace {

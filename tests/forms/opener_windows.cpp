@@ -1,7 +1,6 @@
 #include "opener_windows.h"
 
 #include "core/ddset.h"
-#include "core/fsdm.h"
 #include "core/values.h"
 #include "forms/form_opener.h"
 #include "forms/form_registry.h"
@@ -24,20 +23,6 @@ const Plain kPlain[] = {
 };
 
 } // namespace
-
-void grantRights(const QString &group, const QString &rightsKey, const QList<int> &rights)
-{
-    static const QStringList columns = {"LISTE", "EKLE",   "YENILE", "SIL",   "SEC",
-                                        "COGALT", "YAZDIR", "RAPOR",  "DETAY", "GORUNTULE"};
-    QStringList values;
-    for (int n = 1; n <= 10; ++n)
-        values << (rights.contains(n) ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
-    nv::core::FSDM->DB->execute(QStringLiteral("INSERT INTO USERD (KODU,FORM,") + columns.join(u',')
-                                    + QStringLiteral(") VALUES (:K,:F,") + values.join(u',')
-                                    + QStringLiteral(")"),
-                                {{QStringLiteral("K"), group.isNull() ? QStringLiteral("") : group},
-                                 {QStringLiteral("F"), rightsKey}});
-}
 
 TFListe::TFListe(QWidget *parent, const QString &caption, const QString &table)
     : testwin::TFStdDev(parent)

@@ -14,9 +14,6 @@ class TDDSet;
 
 namespace openerwin {
 
-// A USERD row of `group` for the rights key whose true columns are the right numbers given.
-void grantRights(const QString &group, const QString &rightsKey, const QList<int> &rights);
-
 // A list window over `table`; its list opens at the show, as the list windows' does.
 class TFListe : public testwin::TFStdDev, public nv::forms::ListWindow
 {

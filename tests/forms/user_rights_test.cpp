@@ -4,31 +4,20 @@
 #include "core/values.h"
 #include "forms/user_rights.h"
 #include "nvtest.h"
+#include "rights_rows.h"
 
 using namespace nv::core;
 using nv::forms::HasListRight;
 using nv::forms::HasRefreshRight;
 using nv::forms::HasRight;
 using nv::forms::HasSelectRight;
+using rightsrows::grantRights;
 
 namespace {
-
-const QStringList kColumns = {"LISTE", "EKLE",   "YENILE", "SIL",   "SEC",
-                              "COGALT", "YAZDIR", "RAPOR",  "DETAY", "GORUNTULE"};
 
 class UserRightsTest : public nvtest::ModuleTest
 {
 protected:
-    // A USERD row whose true columns are the given right numbers.
-    void grant(const QString &group, const QString &form, const QList<int> &rights) const
-    {
-        QStringList values;
-        for (int n = 1; n <= 10; ++n)
-            values << (rights.contains(n) ? "TRUE" : "FALSE");
-        FSDM->DB->execute("INSERT INTO USERD (KODU,FORM," + kColumns.join(',') + ") VALUES (:K,:F,"
-                              + values.join(',') + ")",
-                          {{"K", group}, {"F", form}});
-    }
     // The right numbers 1 to 10 that HasRight gives.
     static QList<int> granted(const QString &group, const QString &key)
     {
@@ -46,8 +35,8 @@ const QList<int> kOneToNine = {1, 2, 3, 4, 5, 6, 7, 8, 9};
 TEST_P(UserRightsTest, ARowGivesItsTrueColumnsAndTenIsNoOne)
 {
     gv().UserLevel = 7;
-    grant("GENEL", "Kasa", {10});
-    grant("GENEL", "Banka", {1, 3, 4});
+    grantRights("GENEL", "Kasa", {10});
+    grantRights("GENEL", "Banka", {1, 3, 4});
     EXPECT_EQ(granted("GENEL", "Kasa"), QList<int>{10});
     EXPECT_FALSE(HasListRight("GENEL", "Kasa"));
     EXPECT_EQ(granted("GENEL", "Banka"), (QList<int>{1, 3, 4}));
@@ -83,7 +72,7 @@ TEST_P(UserRightsTest, WithoutARowTheLevelGivesTheRights)
 TEST_P(UserRightsTest, AMenuRowGivesItsOwnRightsInEitherSpelling)
 {
     gv().UserLevel = 1;
-    grant("GENEL", "Kasa Menu", {2, 9});
+    grantRights("GENEL", "Kasa Menu", {2, 9});
     EXPECT_EQ(granted("GENEL", "Kasa"), QList<int>{1});
     EXPECT_EQ(granted("GENEL", "Kasa Menu"), (QList<int>{2, 9}));
     EXPECT_EQ(granted("GENEL", "Kasa MENU"), (QList<int>{2, 9}));
@@ -92,7 +81,7 @@ TEST_P(UserRightsTest, AMenuRowGivesItsOwnRightsInEitherSpelling)
 TEST_P(UserRightsTest, NobodySignedInHasOnlyTheRowsOfTheEmptyCode)
 {
     ASSERT_EQ(gv().UserLevel, 0);
-    grant("", "Kasa", {1});
+    grantRights("", "Kasa", {1});
     EXPECT_TRUE(HasListRight(FSDM->UserG, "Kasa"));
     EXPECT_FALSE(HasListRight(FSDM->UserG, "Banka"));
     EXPECT_FALSE(HasListRight("GENEL", "Kasa"));
@@ -101,8 +90,8 @@ TEST_P(UserRightsTest, NobodySignedInHasOnlyTheRowsOfTheEmptyCode)
 TEST_P(UserRightsTest, QuotesInTheGroupAndTheCaptionAreValuesOnly)
 {
     gv().UserLevel = 0;
-    grant("X'Y", "O'Brien Listesi", {1, 2});
-    grant("X", "O'Brien Listesi", {4});
+    grantRights("X'Y", "O'Brien Listesi", {1, 2});
+    grantRights("X", "O'Brien Listesi", {4});
     EXPECT_EQ(granted("X'Y", "O'Brien Listesi"), (QList<int>{1, 2}));
     EXPECT_EQ(granted("X", "O'Brien Listesi"), QList<int>{4});
     EXPECT_EQ(granted("X' OR '1'='1", "O'Brien Listesi"), kNone);
@@ -111,7 +100,7 @@ TEST_P(UserRightsTest, QuotesInTheGroupAndTheCaptionAreValuesOnly)
 TEST_P(UserRightsTest, CaptionsAndGroupsMatchInAnyTurkishLetterCase)
 {
     gv().UserLevel = 0;
-    grant("GENEL", QString::fromUtf8("ŞİFRE DEĞİŞTİRME"), {1, 3});
+    grantRights("GENEL", QString::fromUtf8("ŞİFRE DEĞİŞTİRME"), {1, 3});
     EXPECT_EQ(granted("genel", QString::fromUtf8("Şifre Değiştirme")), (QList<int>{1, 3}));
     // A dotless I is another letter than i.
     EXPECT_EQ(granted("GENEL", QString::fromUtf8("ŞIFRE DEĞIŞTIRME")), kNone);
@@ -120,8 +109,8 @@ TEST_P(UserRightsTest, CaptionsAndGroupsMatchInAnyTurkishLetterCase)
 TEST_P(UserRightsTest, GroupAndCaptionNeverRunTogether)
 {
     gv().UserLevel = 0;
-    grant("A-B", "C", {1});
-    grant("A", "B-C", {4});
+    grantRights("A-B", "C", {1});
+    grantRights("A", "B-C", {4});
     EXPECT_EQ(granted("A-B", "C"), QList<int>{1});
     EXPECT_EQ(granted("A", "B-C"), QList<int>{4});
 }
@@ -129,7 +118,7 @@ TEST_P(UserRightsTest, GroupAndCaptionNeverRunTogether)
 TEST_P(UserRightsTest, RightsStayForTheRunUntilTheCacheIsCleared)
 {
     gv().UserLevel = 0;
-    grant("GENEL", "Kasa", {1});
+    grantRights("GENEL", "Kasa", {1});
     EXPECT_TRUE(HasListRight("GENEL", "Kasa"));
     FSDM->DB->execute("UPDATE USERD SET LISTE=FALSE, SIL=TRUE");
     EXPECT_TRUE(HasListRight("GENEL", "Kasa"));
