@@ -461,6 +461,20 @@ TEST_P(DataSetEditTest, RowIdsStayWithTheirRows)
     EXPECT_FALSE(ds.gotoRowId(ali));
     EXPECT_TRUE(ds.gotoRowId(ayse));
     EXPECT_EQ(ds.recNo(), 2);
+    EXPECT_EQ(ds.rowIdAt(2), ayse);
+    EXPECT_EQ(ds.rowIdAt(3), 0);
+
+    // Going to a row cancels an unchanged new row before it and lands on the row asked for.
+    ds.first();
+    ds.insert();
+    const qint64 fresh = ds.rowId();
+    ASSERT_TRUE(ds.gotoRowId(ayse));
+    EXPECT_EQ(ds.fieldByName("AD")->asString(), "ayse");
+    EXPECT_EQ(ds.recordCount(), 3);
+    ds.insert();
+    EXPECT_FALSE(ds.gotoRowId(ds.rowId())) << "the new row itself goes";
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+    EXPECT_NE(ds.rowId(), fresh);
 }
 
 TEST_P(DataSetEditTest, EventsRunInOrderAndAnExceptionStopsTheStep)
@@ -565,6 +579,11 @@ TEST_P(DataSetEditTest, ItemModelShowsAndEditsRows)
     EXPECT_TRUE(model.flags(model.index(1, 1)) & Qt::ItemIsEditable);
     ASSERT_TRUE(model.setData(model.index(2, 2), "3,5"));
     EXPECT_EQ(model.data(model.index(2, 2)).toString(), "3,5");
+    // The cell puts its row into edit; the row is written when it is posted.
+    EXPECT_EQ(ds.state(), DataSetState::Edit);
+    EXPECT_EQ(ds.recNo(), 2);
+    EXPECT_TRUE(scalar("SELECT TUTAR FROM KISI WHERE ID = 3").isNull());
+    ds.post();
     EXPECT_DOUBLE_EQ(scalar("SELECT TUTAR FROM KISI WHERE ID = 3").toDouble(), 3.5);
     ds.append();
     EXPECT_EQ(model.rowCount(), 4);

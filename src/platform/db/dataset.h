@@ -130,6 +130,8 @@ public:
     qint64 rowId() const;
     bool gotoRowId(qint64 id);
     int rowIndexOf(qint64 id) const;
+    // The id of the row at `row`; 0 when there is none.
+    qint64 rowIdAt(int row) const;
 
     // Cached updates: posts and deletes are kept with the rows until applyUpdates writes them
     // all in one transaction (or cancelUpdates drops them).

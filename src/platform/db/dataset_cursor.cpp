@@ -240,8 +240,19 @@ int DataSet::rowIndexOf(qint64 id) const
     return -1;
 }
 
+qint64 DataSet::rowIdAt(int row) const
+{
+    if (m_forwardOnly || row < 0 || row >= int(m_rows.size()))
+        return 0;
+    return m_rows[size_t(row)].id;
+}
+
 bool DataSet::gotoRowId(qint64 id)
 {
+    if (rowIndexOf(id) < 0)
+        return false;
+    // Leaving the current row may cancel an unchanged new row and so move the rows after it.
+    checkBrowseMode();
     const int at = rowIndexOf(id);
     return at >= 0 && (moveTo(at) || m_cursor == at);
 }

@@ -98,22 +98,27 @@ QString Field::displayName() const
 
 QString Field::displayTextOf(const QVariant &v) const
 {
+    return displayTextOf(v, displayFormat);
+}
+
+QString Field::displayTextOf(const QVariant &v, const QString &format) const
+{
     if (v.isNull())
         return {};
     if (m_kind == FieldKind::Boolean && !displayValues.isEmpty()) {
         const auto [yes, no] = booleanTexts(displayValues);
         return normalizeValue(m_kind, v).toBool() ? yes : no;
     }
-    if (!displayFormat.isEmpty()) {
+    if (!format.isEmpty()) {
         if (isDateKind(m_kind)) {
             const QVariant dt = normalizeValue(m_kind, v);
             if (dt.typeId() == QMetaType::QDateTime)
-                return fmt::formatDateTime(displayFormat, dt.toDateTime());
+                return fmt::formatDateTime(format, dt.toDateTime());
         } else if (isIntegerKind(m_kind) || isFloatKind(m_kind)) {
             bool ok = false;
             const double d = v.toDouble(&ok);
             if (ok)
-                return fmt::formatFloat(displayFormat, d);
+                return fmt::formatFloat(format, d);
         }
     }
     return textOf(m_kind, v);
@@ -121,9 +126,14 @@ QString Field::displayTextOf(const QVariant &v) const
 
 QString Field::editText() const
 {
+    return editTextOf(value());
+}
+
+QString Field::editTextOf(const QVariant &v) const
+{
     if (m_kind == FieldKind::Boolean && !displayValues.isEmpty())
-        return displayTextOf(value());
-    return asString();
+        return displayTextOf(v);
+    return textOf(m_kind, v);
 }
 
 void Field::setEditText(const QString &text)

@@ -100,8 +100,11 @@ public:
     // the display values of a Boolean field, else asString. Empty for null.
     QString displayText() const { return displayTextOf(value()); }
     QString displayTextOf(const QVariant &value) const;
+    // The same with another display format in place of the field's (empty: none).
+    QString displayTextOf(const QVariant &value, const QString &format) const;
     // The text editors edit: asString, or a Boolean field's display values.
     QString editText() const;
+    QString editTextOf(const QVariant &value) const;
     // Sets the value from an edited text (a Boolean field also takes its display values).
     void setEditText(const QString &text);
     // Names of a ';' list ("KODU;SUBE"), trimmed, empty ones dropped.

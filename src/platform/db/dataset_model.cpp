@@ -14,30 +14,39 @@ void DataSetModel::setDataSet(DataSet *ds)
 {
     if (m_ds)
         disconnect(m_ds, nullptr, this, nullptr);
+    m_changing = true;
     beginResetModel();
     m_ds = ds;
     m_rows = ds && ds->isActive() ? std::max(0, ds->recordCount()) : 0;
     m_columns = ds && ds->isActive() ? ds->fieldCount() : 0;
+    m_changing = false;
     endResetModel();
     if (!ds)
         return;
     connect(ds, &DataSet::rowsAboutToReset, this, [this] {
         if (!m_resetting) {
             m_resetting = true;
+            m_changing = true;
             beginResetModel();
         }
     });
     connect(ds, &DataSet::rowsReset, this, [this] { reset(); });
-    connect(ds, &DataSet::rowAboutToBeInserted, this,
-            [this](int row) { beginInsertRows({}, row, row); });
+    connect(ds, &DataSet::rowAboutToBeInserted, this, [this](int row) {
+        m_changing = true;
+        beginInsertRows({}, row, row);
+    });
     connect(ds, &DataSet::rowInserted, this, [this](int) {
         ++m_rows;
+        m_changing = false;
         endInsertRows();
     });
-    connect(ds, &DataSet::rowAboutToBeRemoved, this,
-            [this](int row) { beginRemoveRows({}, row, row); });
+    connect(ds, &DataSet::rowAboutToBeRemoved, this, [this](int row) {
+        m_changing = true;
+        beginRemoveRows({}, row, row);
+    });
     connect(ds, &DataSet::rowRemoved, this, [this](int) {
         --m_rows;
+        m_changing = false;
         endRemoveRows();
     });
     connect(ds, &DataSet::rowChanged, this, [this](int row) {
@@ -49,11 +58,14 @@ void DataSetModel::setDataSet(DataSet *ds)
 
 void DataSetModel::reset()
 {
-    if (!m_resetting)
+    if (!m_resetting) {
+        m_changing = true;
         beginResetModel();
+    }
     m_resetting = false;
     m_rows = m_ds && m_ds->isActive() ? std::max(0, m_ds->recordCount()) : 0;
     m_columns = m_ds && m_ds->isActive() ? m_ds->fieldCount() : 0;
+    m_changing = false;
     endResetModel();
 }
 
@@ -67,22 +79,44 @@ int DataSetModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : m_columns;
 }
 
+Field *DataSetModel::fieldAt(int column) const
+{
+    if (!m_ds || !m_ds->isActive() || column < 0 || column >= m_ds->fieldCount())
+        return nullptr;
+    return m_ds->fields(column);
+}
+
+qint64 DataSetModel::rowIdAt(int row) const
+{
+    return m_ds ? m_ds->rowIdAt(row) : 0;
+}
+
 QVariant DataSetModel::data(const QModelIndex &index, int role) const
 {
-    if (!m_ds || !index.isValid() || index.row() >= m_ds->recordCount() ||
-        index.column() >= m_ds->fieldCount())
+    const Field *f = index.isValid() ? fieldAt(index.column()) : nullptr;
+    if (!f || index.row() >= m_ds->recordCount())
         return {};
-    const Field *f = m_ds->fields(index.column());
     const QVariant v = m_ds->fieldValue(index.row(), index.column());
+    const FieldKind kind = f->dataType();
     switch (role) {
     case Qt::DisplayRole:
-        return Field::textOf(f->dataType(), v);
+        return f->displayTextOf(v);
     case Qt::EditRole:
         return v;
+    case EditTextRole:
+        return f->editTextOf(v);
+    case Qt::CheckStateRole:
+        if (kind != FieldKind::Boolean)
+            return {};
+        return !v.isNull() && v.toBool() ? Qt::Checked : Qt::Unchecked;
     case Qt::TextAlignmentRole:
-        if (isIntegerKind(f->dataType()) || isFloatKind(f->dataType()))
+        if (isIntegerKind(kind) || isFloatKind(kind))
             return int(Qt::AlignRight | Qt::AlignVCenter);
-        return {};
+        if (kind == FieldKind::Boolean)
+            return int(Qt::AlignCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    case RowIdRole:
+        return m_ds->rowIdAt(index.row());
     default:
         return {};
     }
@@ -94,37 +128,81 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
         return {};
     if (orientation == Qt::Vertical)
         return section + 1;
-    if (!m_ds || section < 0 || section >= m_ds->fieldCount())
-        return {};
-    return m_ds->fields(section)->displayName();
+    const Field *f = fieldAt(section);
+    return f ? QVariant(f->displayName()) : QVariant();
+}
+
+// A lookup field is written through its key fields.
+bool DataSetModel::canWrite(const Field *f) const
+{
+    if (m_ds->forwardOnly())
+        return false;
+    if (f->isDataField())
+        return !f->readOnly;
+    if (!f->lookup)
+        return false;
+    const QStringList keys = Field::nameList(f->keyFields);
+    for (const QString &k : keys) {
+        const Field *kf = m_ds->findField(k);
+        if (!kf || kf->readOnly || !kf->isDataField())
+            return false;
+    }
+    return !keys.isEmpty();
 }
 
 Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const
 {
-    Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (m_ds && index.isValid() && index.column() < m_ds->fieldCount() && !m_ds->forwardOnly() &&
-        !m_ds->fields(index.column())->readOnly && m_ds->fields(index.column())->isDataField())
-        f |= Qt::ItemIsEditable;
-    return f;
+    Qt::ItemFlags fl = QAbstractTableModel::flags(index);
+    const Field *f = index.isValid() ? fieldAt(index.column()) : nullptr;
+    if (f && canWrite(f)) {
+        fl |= Qt::ItemIsEditable;
+        if (f->dataType() == FieldKind::Boolean)
+            fl |= Qt::ItemIsUserCheckable;
+    }
+    return fl;
+}
+
+void DataSetModel::writeCell(const QModelIndex &index, const QVariant &value, int role)
+{
+    Field *f = index.isValid() ? fieldAt(index.column()) : nullptr;
+    if (!f)
+        return;
+    DataSet *ds = m_ds;
+    if (!canWrite(f))
+        throw Error(QStringLiteral("Field '%1' cannot be modified").arg(f->fieldName()));
+    const qint64 id = ds->rowIdAt(index.row());
+    if (id == 0)
+        return;
+    if (ds->rowId() != id && !ds->gotoRowId(id))
+        return;
+    if (ds->state() != DataSetState::Edit && ds->state() != DataSetState::Insert)
+        ds->edit();
+    if (f->lookup) {
+        const QStringList keys = Field::nameList(f->keyFields);
+        const QVariantList parts = keys.size() > 1 ? value.toList() : QVariantList{value};
+        for (int i = 0; i < keys.size(); ++i)
+            ds->fieldByName(keys[i])->setValue(parts.value(i));
+        return;
+    }
+    switch (role) {
+    case EditTextRole:
+        f->setEditText(value.toString());
+        break;
+    case Qt::CheckStateRole:
+        f->setValue(value.toInt() == Qt::Checked);
+        break;
+    default:
+        f->setValue(value);
+        break;
+    }
 }
 
 bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role != Qt::EditRole || !m_ds || !index.isValid())
+    if ((role != Qt::EditRole && role != EditTextRole && role != Qt::CheckStateRole) || !m_ds ||
+        !index.isValid())
         return false;
-    DataSet *ds = m_ds;
-    return guarded([&] {
-        if (ds->recNo() != index.row() && !ds->moveTo(index.row()))
-            return;
-        ds->edit();
-        try {
-            ds->fields(index.column())->setValue(value);
-            ds->post();
-        } catch (...) {
-            ds->cancel();
-            throw;
-        }
-    });
+    return guarded([&] { writeCell(index, value, role); });
 }
 
 } // namespace nv::db

@@ -1,6 +1,9 @@
 #pragma once
-// A table model over a dataset for the grids: one row per dataset row, one column per field.
-// Editing a cell edits and posts the row; a failure is shown through the handler guard.
+// The item model of a dataset for the grids and lists: one row per dataset row, one column per
+// field. It shows what the fields show (display labels, display formats, a Boolean field's check
+// state and display values, lookup values) and edits the way the platform's grids do: a cell
+// written puts its row into edit (a new row stays new) and writes the field; the row is posted
+// when the cursor leaves it or by the window's save, never by the cell.
 #include "platform/db/dataset.h"
 
 #include <QAbstractTableModel>
@@ -13,6 +16,14 @@ class DataSetModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
+    enum Role {
+        // The text an editor edits (get) and the text it hands back (set, read as the field
+        // reads an edited text).
+        EditTextRole = Qt::UserRole + 1,
+        // The row's DataSet::rowId().
+        RowIdRole,
+    };
+
     explicit DataSetModel(DataSet *dataSet = nullptr, QObject *parent = nullptr);
 
     void setDataSet(DataSet *dataSet);
@@ -24,15 +35,33 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // Writes the cell (writeCell); a value the field refuses is shown through the handler guard
+    // and gives false.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+    // The field shown in `column`; null when there is none.
+    Field *fieldAt(int column) const;
+    qint64 rowIdAt(int row) const;
+    // Moves the dataset to the cell's row (leaving the current row as the cursor does), puts it
+    // into edit and writes the value: EditRole the value itself, EditTextRole an edited text,
+    // CheckStateRole a check state. A lookup field's value is the key of its lookup row and goes
+    // into its key fields (a QVariantList for several). Throws what the dataset throws.
+    void writeCell(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole);
+
+    // True from the start of an insert, a removal or a reset until the rows are in place (the
+    // end signals come after): a view's own change of its current row meanwhile is no move of
+    // the user's.
+    bool isChanging() const { return m_changing; }
 
 private:
     void reset();
+    bool canWrite(const Field *f) const;
 
     QPointer<DataSet> m_ds;
     int m_rows = 0;
     int m_columns = 0;
     bool m_resetting = false;
+    bool m_changing = false;
 };
 
 } // namespace nv::db
