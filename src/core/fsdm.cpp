@@ -8,6 +8,7 @@
 #include "core/sql_helpers.h"
 #include "core/values.h"
 #include "platform/app_folder.h"
+#include "platform/ui/colors.h"
 #include "platform/ui/guard.h"
 
 #include <QFileInfo>
@@ -73,6 +74,17 @@ TFSDM::TFSDM(QObject *parent) : QObject(parent)
     qSec->setObjectName(QStringLiteral("qSec"));
     qSec->setConnection(ADOdb);
     qSec->setForwardOnly(true);
+
+    cxStyleRepStd = new grid::StyleRepository(this);
+    cxStyleRepStd->setObjectName(QStringLiteral("cxStyleRepStd"));
+    cxStyleHeader = cxStyleRepStd->addStyle(QStringLiteral("cxStyleHeader"));
+    cxStyleOdd = cxStyleRepStd->addStyle(QStringLiteral("cxStyleOdd"));
+    cxStyleEven = cxStyleRepStd->addStyle(QStringLiteral("cxStyleEven"));
+    cxStyleCOntent = cxStyleRepStd->addStyle(QStringLiteral("cxStyleCOntent"));
+    cxStyleFilter = cxStyleRepStd->addStyle(QStringLiteral("cxStyleFilter"));
+    cxStyleFilter->setColor(ui::windowsColor(0x0080FFFF));
+    cxSCalculated = cxStyleRepStd->addStyle(QStringLiteral("cxSCalculated"));
+    cxSCalculated->setColor(ui::windowsColor(0x00FFFF80));
 
     q = scratch("q");
     q2 = scratch("q2");
@@ -402,6 +414,11 @@ void TFSDM::runCreateSteps()
     // 36
     v.ContentStyleBold = on(QStringLiteral("Sistem"),
                             QStringLiteral("Ekranda Listeler Koyu Formatta Gorunsun"), QStringLiteral("0"));
+    {
+        QFont bold;
+        bold.setBold(v.ContentStyleBold);
+        cxStyleCOntent->setFont(bold);
+    }
     // 37
     ReadConfig(QStringLiteral("Onburo Indexleri"),
                QStringLiteral("Iliskisel veritabani (Foreign Key) hatalarinin tumunde Duzeltme "

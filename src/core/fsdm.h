@@ -3,6 +3,7 @@
 // framework table datasets for the whole run. One instance, `FSDM`.
 #include "core/ddset.h"
 #include "core/norvani_db.h"
+#include "platform/grid/grid_style.h"
 
 #include <QObject>
 #include <functional>
@@ -117,6 +118,12 @@ public:
     void tUserDeleteRights(db::DataSet &dataSet);
     void LocationOnNewRecord(db::DataSet &dataSet);
     void ForeignCheck(db::DataSet &dataSet);
+
+    // The grid styles the windows share: lookup columns take cxStyleFilter, calculated ones
+    // cxSCalculated; cxStyleCOntent is bold when the lists are set to show bold.
+    grid::StyleRepository *cxStyleRepStd;
+    grid::GridStyle *cxStyleHeader, *cxStyleOdd, *cxStyleEven, *cxStyleCOntent, *cxStyleFilter,
+        *cxSCalculated;
 
     // The export colours of the Excel export (CCFFFF, 400080, 804000 in blue-green-red order).
     QString ExcelDataColour = QStringLiteral("CCFFFF");

@@ -153,7 +153,9 @@ TEST_P(StartupTest, SettingsAlreadyThereAreRead)
               "INSERT INTO CONFIG (PROGNAME, SECTIONSTR, KEYNAME, VALUESTR) VALUES "
               "('OTHER', 'Sistem', 'Kullanici Sifreleri Sifreli', '1')",
               "INSERT INTO CONFIG (PROGNAME, SECTIONSTR, KEYNAME, VALUESTR) VALUES "
-              "('SANTRAL', 'Sistem', 'UZUNSQL logu icin alt limit (3 sn.)', 'x')"});
+              "('SANTRAL', 'Sistem', 'UZUNSQL logu icin alt limit (3 sn.)', 'x')",
+              "INSERT INTO CONFIG (PROGNAME, SECTIONSTR, KEYNAME, VALUESTR) VALUES "
+              "('SANTRAL', 'Sistem', 'Ekranda Listeler Koyu Formatta Gorunsun', '1')"});
     nvtest::DataModuleFixture fsdm(*db, home.path());
     EXPECT_TRUE(gv().MdiMode) << "an empty value counts as 1";
     EXPECT_EQ(gv().HomeCurrencyCode, "USD");
@@ -162,6 +164,11 @@ TEST_P(StartupTest, SettingsAlreadyThereAreRead)
     EXPECT_EQ(column("SELECT PROGNAME FROM CONFIG WHERE KEYNAME = 'Kullanici Sifreleri Sifreli'"),
               QStringList({"NORVANI"}));
     EXPECT_EQ(gv().LongSqlSeconds, 3);
+    // The lists' content style is bold; the lookup and calculated styles have their colours.
+    ASSERT_TRUE(FSDM->cxStyleCOntent->values().font.has_value());
+    EXPECT_TRUE(FSDM->cxStyleCOntent->values().font->bold());
+    EXPECT_EQ(FSDM->cxStyleRepStd->style("cxStyleFilter")->values().color, QColor(255, 255, 0x80));
+    EXPECT_EQ(FSDM->cxSCalculated->values().color, QColor(0x80, 255, 255));
 }
 
 TEST_P(StartupTest, ADatabaseThatCannotBeReachedIsShownAndTheStartGoesOn)
