@@ -1,6 +1,11 @@
 #include "grid_fixture.h"
 
+#include "platform/db/dataset_model.h"
+#include "platform/grid/grid_controller.h"
+
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTest>
@@ -92,6 +97,59 @@ QVariant GridDbTest::scalar(const QString &sql, const Params &p)
     return q.next() ? q.value(0) : QVariant();
 }
 
+void GridDbTest::addKisi(const QStringList &names)
+{
+    for (const QString &n : names)
+        conn.execute("INSERT INTO KISI (AD, ULKE, ADET) VALUES (:AD, 1, 1)", {{"AD", n}});
+}
+
+QModelIndex cell(const nv::grid::GridController *view, int row, const QString &field)
+{
+    const nv::grid::GridColumn *c = view->columnByFieldName(field);
+    return c ? view->proxy()->index(row, view->sectionOf(c)) : QModelIndex();
+}
+
+QStringList shownTexts(const nv::grid::GridController *view, const QString &field)
+{
+    QStringList out;
+    for (int r = 0; r < view->rowCount(); ++r)
+        out << cell(view, r, field).data().toString();
+    return out;
+}
+
+void clickTitle(QHeaderView *header, int section, Qt::KeyboardModifiers modifiers)
+{
+    const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                    header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, modifiers, at);
+}
+
+bool typeInCell(QAbstractItemView *view, const QModelIndex &index, const QString &text)
+{
+    view->setFocus();
+    view->setCurrentIndex(index);
+    view->edit(index);
+    QWidget *editor = view->indexWidget(index);
+    auto *line = qobject_cast<QLineEdit *>(editor);
+    if (!line)
+        return false;
+    line->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(line, Qt::Key_Delete);
+    else
+        QTest::keyClicks(line, text);
+    QTest::keyClick(line, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    return true;
+}
+
+void clickCell(QAbstractItemView *view, const QModelIndex &index, Qt::KeyboardModifiers modifiers)
+{
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers,
+                      view->visualRect(index).center());
+}
+
 EditorWindow::EditorWindow() : m_window(std::make_unique<QWidget>())
 {
     new QVBoxLayout(m_window.get());
@@ -106,6 +164,8 @@ EditorWindow::~EditorWindow() = default;
 void EditorWindow::place(QWidget *w)
 {
     m_window->layout()->addWidget(w);
+    if (m_window->isVisible())
+        w->show();
 }
 
 bool EditorWindow::show()

@@ -6,8 +6,17 @@
 #include "platform/db/dataset.h"
 #include "platform/grid/data_source.h"
 
+#include <QModelIndex>
 #include <QWidget>
 #include <memory>
+
+class QAbstractItemView;
+class QHeaderView;
+
+namespace nv::grid
+{
+class GridController;
+}
 
 namespace gridtest
 {
@@ -25,6 +34,8 @@ protected:
     // lookup field ULKEADI on ULKE. `adjust` sets properties of each field before opening.
     void openKisi(const std::function<void(nv::db::FieldDef &)> &adjust = {});
     QVariant scalar(const QString &sql, const nv::db::Params &p = {});
+    // More KISI rows by name (ULKE 1, ADET 1).
+    void addKisi(const QStringList &names);
 
     nvtest::TempHome home;
     std::unique_ptr<nvtest::TestDatabase> db;
@@ -57,5 +68,18 @@ private:
     std::unique_ptr<QWidget> m_window;
     QWidget *m_spare;
 };
+
+// The view's cell of a row (in the order shown) and a field.
+QModelIndex cell(const nv::grid::GridController *view, int row, const QString &field);
+// The texts a column shows, top to bottom.
+QStringList shownTexts(const nv::grid::GridController *view, const QString &field);
+// Clicks the title of a header section with the modifiers held.
+void clickTitle(QHeaderView *header, int section, Qt::KeyboardModifiers modifiers = {});
+// Opens the cell's editor, puts the text into it as the user types it and ends it with Enter;
+// false when no editor opened.
+bool typeInCell(QAbstractItemView *view, const QModelIndex &index, const QString &text);
+// Clicks the middle of a cell.
+void clickCell(QAbstractItemView *view, const QModelIndex &index,
+               Qt::KeyboardModifiers modifiers = {});
 
 } // namespace gridtest

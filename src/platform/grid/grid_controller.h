@@ -1,0 +1,300 @@
+#pragma once
+// What the table view and the plain data grid share: the binding to a data source through the
+// dataset's item model (and the local sorting proxy), the columns, the focused row kept equal to
+// the dataset's cursor both ways, the selection as row ids, the editing switches, sorting by
+// the titles, styles and the view's hooks and signals. Each view owns one and forwards its
+// events to it.
+#include "platform/grid/data_source.h"
+#include "platform/grid/grid_column.h"
+#include "platform/grid/grid_sort.h"
+#include "platform/grid/grid_style.h"
+#include "platform/ui/text_holder.h"
+
+#include <QItemSelectionModel>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <vector>
+
+class QAbstractItemView;
+class QKeyEvent;
+class QMenu;
+class QPainter;
+class QStyleOptionViewItem;
+class QWheelEvent;
+
+namespace nv::db
+{
+class DataSet;
+class DataSetModel;
+} // namespace nv::db
+
+namespace nv::grid
+{
+
+class GridDelegate;
+class GridHeader;
+
+class GridController : public QObject, public ui::TextHolder
+{
+    Q_OBJECT
+public:
+    // The table view draws its grid lines and shows Boolean fields as check boxes; the plain data
+    // grid has its own lines, shows Boolean fields as text and appends a row on Down at the end.
+    enum class ViewKind { TableView, PlainGrid };
+    // Header clicks: none (the plain grid only tells the click), collect (the server sorts: the
+    // view keeps its rows' order and tells the sorting), local (the view sorts).
+    enum class SortMode { None, Collect, Local };
+
+    GridController(QAbstractItemView *view, GridHeader *header, ViewKind kind);
+    ~GridController() override;
+
+    QAbstractItemView *view() const { return m_view; }
+    GridHeader *header() const { return m_header; }
+    ViewKind viewKind() const { return m_kind; }
+    GridDelegate *delegate() const { return m_delegate; }
+
+    // --- data ------------------------------------------------------------------------------
+    void setDataSource(DataSource *source);
+    DataSource *dataSource() const { return m_source; }
+    // The dataset the view shows: the source's, null without one or while it is disabled.
+    db::DataSet *dataSet() const;
+    db::DataSetModel *model() const { return m_model; }
+    SortProxy *proxy() const { return m_proxy; }
+    // True while the dataset closes and opens again (the view is resetting).
+    bool isLoading() const { return m_loading; }
+
+    // --- columns (in position order) ---------------------------------------------------------
+    int columnCount() const { return int(m_columns.size()); }
+    GridColumn *column(int position) const;
+    QList<GridColumn *> columns() const;
+    QList<GridColumn *> visibleColumns() const;
+    // Null when no column shows the field (names compared without case).
+    GridColumn *columnByFieldName(const QString &fieldName) const;
+    // Adds a column at the end. Columns the view made from the fields go first.
+    GridColumn *addColumn(const QString &fieldName);
+    void removeColumn(GridColumn *column);
+    void clearColumns();
+    // Makes one column per visible field of the open dataset, in field order (the designed
+    // columns go). A view without columns shows such columns, made again when the fields change.
+    void createColumnsFromFields();
+    // True when the view shows the columns it made because it had none.
+    bool hasDefaultColumns() const;
+    // The column of a header section (a field index); null when none shows it.
+    GridColumn *columnAt(int section) const;
+    int sectionOf(const GridColumn *column) const;
+
+    // --- options ---------------------------------------------------------------------------
+    bool editing() const { return m_editing; }
+    void setEditing(bool on);
+    bool inserting() const { return m_inserting; }
+    void setInserting(bool on) { m_inserting = on; }
+    bool appending() const { return m_appending; }
+    void setAppending(bool on) { m_appending = on; }
+    bool deleting() const { return m_deleting; }
+    void setDeleting(bool on) { m_deleting = on; }
+    // No editing, inserting, appending or deleting whatever the switches say.
+    bool readOnly() const { return m_readOnly; }
+    void setReadOnly(bool on);
+    // The user's deleting asks first ("Delete record?").
+    bool confirmDelete() const { return m_confirmDelete; }
+    void setConfirmDelete(bool on) { m_confirmDelete = on; }
+    // An unchanged new row is cancelled when the focus leaves the view.
+    bool cancelOnExit() const { return m_cancelOnExit; }
+    void setCancelOnExit(bool on) { m_cancelOnExit = on; }
+    // The focused cell always shows its editor.
+    bool alwaysShowEditor() const { return m_alwaysShowEditor; }
+    void setAlwaysShowEditor(bool on);
+    bool multiSelect() const { return m_multiSelect; }
+    void setMultiSelect(bool on);
+    // The visible columns share the view's width in the ratio of their widths.
+    bool columnAutoWidth() const { return m_autoWidth; }
+    void setColumnAutoWidth(bool on);
+    SortMode sortMode() const { return m_sortMode; }
+    void setSortMode(SortMode mode);
+    // A wheel turn moves the dataset by the system's wheel-scroll lines, back for a turn away
+    // from the user (a positive delta); off, the wheel scrolls the view.
+    bool wheelMovesDataSet() const { return m_wheelMoves; }
+    void setWheelMovesDataSet(bool on) { m_wheelMoves = on; }
+    // Flags kept for the windows that set them; the view does not act on them.
+    bool gridMode() const { return m_gridMode; }
+    void setGridMode(bool on) { m_gridMode = on; }
+    bool groupFootersVisible() const { return m_groupFooters; }
+    void setGroupFootersVisible(bool on) { m_groupFooters = on; }
+    // The view's formats for dates, years and hours (Delphi codes, for grouping and filters).
+    QString dateFormat, yearFormat, hourFormat;
+
+    // The text shown over an empty view; the new-item row's text (kept, the row is not built).
+    const QString &emptyText() const { return m_emptyText; }
+    void setEmptyText(const QString &text);
+    const QString &newItemRowText() const { return m_newItemRowText; }
+    void setNewItemRowText(const QString &text) { m_newItemRowText = text; }
+
+    // --- focus (view rows, in the order shown) ------------------------------------------------
+    int rowCount() const;
+    // -1 when no row is focused.
+    int focusedRow() const;
+    qint64 focusedRowId() const;
+    // Focuses a row, which moves the dataset there.
+    void setFocusedRow(int row);
+    GridColumn *focusedColumn() const;
+    void setFocusedColumn(GridColumn *column);
+    // Focuses the next visible column; false at the last one.
+    bool focusNextColumn();
+    void focusFirstVisibleColumn();
+    void moveBy(int rows);
+    void moveFirst();
+    void moveLast();
+    // The rows one page holds.
+    int pageRows() const;
+
+    // --- selection (row ids) -------------------------------------------------------------------
+    int selectedCount() const;
+    // In the order shown.
+    QList<qint64> selectedRowIds() const;
+    bool isRowSelected(qint64 rowId) const;
+    void setRowSelected(qint64 rowId, bool selected);
+    void selectFocusedRow();
+    void clearSelection();
+    void selectAll();
+
+    // --- rows --------------------------------------------------------------------------------
+    bool canInsert() const;
+    bool canAppend() const;
+    bool canDelete() const;
+    // True when the cell can take an editor or a check-box click now.
+    bool canEdit(const QModelIndex &viewIndex) const;
+    void insertRecord();
+    // Appends a row and focuses the first visible column.
+    void appendRecord();
+    // Deletes the selected rows (the focused one when none is selected), last first; returns
+    // how many went. The dataset's errors propagate.
+    int deleteSelected();
+    // The user's delete (a key or the navigator): asks when confirmDelete is on.
+    void deleteByUser();
+    // The open cell editor hands in its value (throws what the field refuses) / closes.
+    void handInEditor();
+    void closeEditor();
+
+    // --- sorting -----------------------------------------------------------------------------
+    // The sorted columns in sort order.
+    QList<SortItem> sorting() const;
+    void setSorting(const QList<SortItem> &items);
+    void clearSorting() { setSorting({}); }
+
+    // --- styles and hooks ----------------------------------------------------------------------
+    GridStyle *contentStyle() const { return m_contentStyle; }
+    void setContentStyle(GridStyle *style);
+    GridStyle *contentOddStyle() const { return m_oddStyle; }
+    void setContentOddStyle(GridStyle *style);
+    GridStyle *contentEvenStyle() const { return m_evenStyle; }
+    void setContentEvenStyle(GridStyle *style);
+    GridStyle *headerStyle() const { return m_headerStyle; }
+    void setHeaderStyle(GridStyle *style);
+    // The style of a cell of the view row `row` (0 first) and the column, hook not included.
+    StyleValues cellStyle(int row, const GridColumn *column) const;
+    StyleValues titleStyle(const GridColumn *column) const;
+
+    // Runs for every cell drawn, after the styles, with the record number (1 for the first row
+    // shown); it may change the colours and the font of the option (zebra rows).
+    std::function<void(QStyleOptionViewItem &option, int recordNumber, GridColumn *column)>
+        onRowStyle;
+    // A key pressed in a cell editor; setting `key` to 0 consumes it.
+    std::function<void(GridColumn *column, QWidget *editor, int &key,
+                       Qt::KeyboardModifiers modifiers)>
+        onEditKeyDown;
+    // Shown on a right click (after contextMenuRequested).
+    void setPopupMenu(QMenu *menu);
+    QMenu *popupMenu() const;
+
+    QList<ui::TextSlot> textSlots() override;
+
+    // --- from the views ------------------------------------------------------------------------
+    // Keys the view's rules handle (insert, delete, cancel, append on Down); true when taken.
+    bool handleKey(QKeyEvent *event);
+    bool handleWheel(QWheelEvent *event);
+    void focusLeft();
+    void paintEmptyText(QPainter &painter) const;
+    void showContextMenu(const QPoint &globalPos);
+    void viewResized();
+    void titleClicked(int section, Qt::KeyboardModifiers modifiers);
+    // After the view's own handling of a press or a key: a refused move leaves the selection on
+    // the focused row.
+    void settleSelection();
+    // The index in the view of the cell left or right of `from` among the visible columns;
+    // invalid at the edge.
+    QModelIndex sideIndex(const QModelIndex &from, int step) const;
+    // The dataset state the indicator shows for the view row.
+    QString indicatorOf(int row) const;
+
+Q_SIGNALS:
+    void doubleClicked();
+    void contextMenuRequested(const QPoint &globalPos);
+    void focusedRecordChanged(qint64 previousRowId, qint64 rowId);
+    void focusedItemChanged(nv::grid::GridColumn *previous, nv::grid::GridColumn *current);
+    // The sorting the user or the code set, in sort order.
+    void sortingChanged(const QList<nv::grid::SortItem> &sorting);
+    void titleClick(nv::grid::GridColumn *column);
+    // Rows came, went or were read again.
+    void rowsChanged();
+    void columnsChanged();
+
+private:
+    friend class GridColumn;
+    void bindDataSet();
+    void onReset();
+    void onViewCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
+    void syncFromDataSet();
+    void tellFocus();
+    QItemSelectionModel::SelectionFlags moveFlags(const QModelIndex &from) const;
+    QList<int> selectedViewRows() const;
+    int viewRowOfId(qint64 id) const;
+    int firstVisibleSection() const;
+    void ensureDefaultColumns();
+    GridColumn *makeColumn(const QString &fieldName, bool isDefault);
+    void columnChanged(GridColumn *column, bool layout);
+    void applyColumns();
+    void applyWidths();
+    void readSectionOrder();
+    void applySorting(bool tell);
+    void updateEditTriggers();
+    void repaint();
+    void watchStyle(GridStyle *style);
+
+    QAbstractItemView *m_view;
+    GridHeader *m_header;
+    ViewKind m_kind;
+    db::DataSetModel *m_model;
+    SortProxy *m_proxy;
+    GridDelegate *m_delegate;
+    QPointer<DataSource> m_source;
+    QPointer<db::DataSet> m_boundDataSet;
+    std::vector<GridColumn *> m_columns;
+    std::vector<GridColumn *> m_sectionColumns; // by section (field index)
+    QPointer<GridStyle> m_contentStyle, m_oddStyle, m_evenStyle, m_headerStyle;
+    QPointer<QMenu> m_popup;
+    QString m_emptyText;
+    QString m_newItemRowText;
+    bool m_editing = true;
+    bool m_inserting = true;
+    bool m_appending = false;
+    bool m_deleting = true;
+    bool m_readOnly = false;
+    bool m_confirmDelete = true;
+    bool m_cancelOnExit = false;
+    bool m_alwaysShowEditor = false;
+    bool m_multiSelect = false;
+    bool m_autoWidth = false;
+    bool m_wheelMoves = false;
+    bool m_gridMode = false;
+    bool m_groupFooters = false;
+    SortMode m_sortMode = SortMode::Local;
+    bool m_loading = false;
+    bool m_syncing = false;
+    bool m_refused = false;
+    bool m_applying = false;
+    qint64 m_toldRowId = 0;
+    QPointer<GridColumn> m_toldColumn;
+};
+
+} // namespace nv::grid

@@ -1,0 +1,123 @@
+#include "platform/grid/grid_header.h"
+
+#include "platform/grid/grid_controller.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOptionHeader>
+
+namespace nv::grid
+{
+
+GridHeader::GridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
+{
+    setSectionsClickable(true);
+    setSectionsMovable(true);
+    setSortIndicatorShown(false);
+    setStretchLastSection(false);
+    setHighlightSections(false);
+    setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    connect(this, &QHeaderView::sectionClicked, this, [this](int logical) {
+        if (m_controller && m_pressOnTitle)
+            m_controller->titleClicked(logical, m_pressModifiers);
+    });
+}
+
+int GridHeader::titleRowHeight() const
+{
+    return QHeaderView::sizeHint().height();
+}
+
+QRect GridHeader::titleRect(const QRect &sectionRect) const
+{
+    QRect r = sectionRect;
+    r.setHeight(std::min(sectionRect.height(), titleRowHeight()));
+    return r;
+}
+
+QSize GridHeader::sizeHint() const
+{
+    QSize s = QHeaderView::sizeHint();
+    s.rheight() += m_rowsBelow;
+    return s;
+}
+
+void GridHeader::mousePressEvent(QMouseEvent *e)
+{
+    m_pressModifiers = e->modifiers();
+    m_pressOnTitle = e->position().y() < titleRowHeight();
+    QHeaderView::mousePressEvent(e);
+}
+
+void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
+{
+    if (!rect.isValid())
+        return;
+    const GridColumn *column = m_controller ? m_controller->columnAt(logicalIndex) : nullptr;
+    const StyleValues ts = m_controller ? m_controller->titleStyle(column) : StyleValues{};
+    const QRect title = titleRect(rect);
+
+    QStyleOptionHeader opt;
+    initStyleOption(&opt);
+    initStyleOptionForIndex(&opt, logicalIndex);
+    opt.rect = title;
+    if (column) {
+        opt.text = column->caption();
+        if (column->titleAlignment())
+            opt.textAlignment = column->titleAlignment();
+    }
+    opt.sortIndicator = QStyleOptionHeader::None;
+    painter->save();
+    if (ts.color.isValid()) {
+        painter->fillRect(title, ts.color);
+        painter->setPen(palette().color(QPalette::Mid));
+        painter->drawLine(title.topRight(), title.bottomRight());
+        painter->drawLine(title.bottomLeft(), title.bottomRight());
+    } else {
+        style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
+    }
+    if (ts.textColor.isValid())
+        opt.palette.setColor(QPalette::ButtonText, ts.textColor);
+    painter->setFont(ts.fontOver(font()));
+    opt.rect = style()->subElementRect(QStyle::SE_HeaderLabel, &opt, this);
+    const bool sorted = column && column->sortOrder() != SortOrder::None;
+    if (sorted)
+        opt.rect.setRight(opt.rect.right() - 14);
+    style()->drawControl(QStyle::CE_HeaderLabel, &opt, painter, this);
+    painter->restore();
+    if (sorted)
+        drawSortIndicator(painter, title, logicalIndex);
+}
+
+void GridHeader::drawSortIndicator(QPainter *painter, const QRect &title, int logicalIndex) const
+{
+    const GridColumn *column = m_controller->columnAt(logicalIndex);
+    const bool asc = column->sortOrder() == SortOrder::Asc;
+    const int cx = title.right() - 9;
+    const int cy = title.center().y();
+    QPainterPath arrow;
+    if (asc) {
+        arrow.moveTo(cx - 4, cy + 2);
+        arrow.lineTo(cx + 4, cy + 2);
+        arrow.lineTo(cx, cy - 3);
+    } else {
+        arrow.moveTo(cx - 4, cy - 2);
+        arrow.lineTo(cx + 4, cy - 2);
+        arrow.lineTo(cx, cy + 3);
+    }
+    arrow.closeSubpath();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->fillPath(arrow, palette().color(QPalette::ButtonText));
+    if (m_controller->sorting().size() > 1) {
+        QFont small = font();
+        small.setPointSizeF(std::max(5.0, small.pointSizeF() * 0.7));
+        painter->setFont(small);
+        painter->drawText(QRect(cx - 6, title.top(), 12, cy - 3 - title.top()),
+                          Qt::AlignCenter, QString::number(column->sortIndex() + 1));
+    }
+    painter->restore();
+}
+
+} // namespace nv::grid

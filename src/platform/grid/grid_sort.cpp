@@ -1,0 +1,84 @@
+#include "platform/grid/grid_sort.h"
+
+#include "platform/db/dataset_model.h"
+#include "platform/text/turkish.h"
+
+#include <QDateTime>
+
+namespace nv::grid
+{
+
+using db::FieldKind;
+
+QString sortOrderName(SortOrder order)
+{
+    switch (order) {
+    case SortOrder::Asc:
+        return QStringLiteral("Asc");
+    case SortOrder::Desc:
+        return QStringLiteral("Desc");
+    case SortOrder::None:
+        break;
+    }
+    return QStringLiteral("None");
+}
+
+std::optional<SortOrder> sortOrderFromName(const QString &name)
+{
+    for (SortOrder o : {SortOrder::None, SortOrder::Asc, SortOrder::Desc})
+        if (name.trimmed().compare(sortOrderName(o), Qt::CaseInsensitive) == 0)
+            return o;
+    return std::nullopt;
+}
+
+int compareFieldValues(FieldKind kind, const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
+    auto sign = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
+    if (db::isIntegerKind(kind) || db::isFloatKind(kind))
+        return sign(a.toDouble(), b.toDouble());
+    if (db::isDateKind(kind))
+        return sign(a.toDateTime(), b.toDateTime());
+    if (kind == FieldKind::Boolean)
+        return sign(a.toBool(), b.toBool());
+    return turkish::compareNoCase(a.toString(), b.toString());
+}
+
+SortProxy::SortProxy(QObject *parent) : QSortFilterProxyModel(parent)
+{
+    setDynamicSortFilter(false);
+}
+
+void SortProxy::setKeys(const QList<Key> &keys)
+{
+    if (keys == m_keys)
+        return;
+    m_keys = keys;
+    resort();
+}
+
+void SortProxy::resort()
+{
+    if (m_keys.isEmpty())
+        sort(-1);
+    else
+        sort(0, Qt::AscendingOrder);
+}
+
+bool SortProxy::lessThan(const QModelIndex &left, const QModelIndex &right) const
+{
+    const auto *model = qobject_cast<const db::DataSetModel *>(sourceModel());
+    for (const Key &k : m_keys) {
+        const QModelIndex l = left.sibling(left.row(), k.column);
+        const QModelIndex r = right.sibling(right.row(), k.column);
+        const db::Field *f = model ? model->fieldAt(k.column) : nullptr;
+        const FieldKind kind = f ? f->dataType() : FieldKind::WideString;
+        const int c = compareFieldValues(kind, l.data(Qt::EditRole), r.data(Qt::EditRole));
+        if (c != 0)
+            return k.order == SortOrder::Desc ? c > 0 : c < 0;
+    }
+    return false;
+}
+
+} // namespace nv::grid

@@ -1,0 +1,58 @@
+#pragma once
+// Sorting of the grid views: the sorted columns a view tells (field, order, kind, in sort
+// order), and the proxy that sorts a record or detail view locally by the Turkish collation.
+#include "platform/db/field_kind.h"
+
+#include <QList>
+#include <QSortFilterProxyModel>
+#include <QString>
+#include <optional>
+
+namespace nv::grid
+{
+
+enum class SortOrder { None, Asc, Desc };
+
+// "None", "Asc", "Desc"; a text that is none of them gives nothing.
+QString sortOrderName(SortOrder order);
+std::optional<SortOrder> sortOrderFromName(const QString &name);
+
+struct SortItem {
+    QString fieldName;
+    SortOrder order = SortOrder::Asc;
+    db::FieldKind kind = db::FieldKind::Unknown;
+    bool operator==(const SortItem &) const = default;
+};
+
+// Orders two values of a field kind: null first, texts by the Turkish alphabet without case,
+// numbers, dates and Booleans by value. Negative, zero or positive.
+int compareFieldValues(db::FieldKind kind, const QVariant &a, const QVariant &b);
+
+// Sorts the source rows by a list of source columns, each ascending or descending; rows that
+// compare equal keep the source order. It sorts when told (after a change of the keys, a reset
+// or a post), so a row does not jump away while it is being edited.
+class SortProxy : public QSortFilterProxyModel
+{
+    Q_OBJECT
+public:
+    struct Key {
+        int column = -1;
+        SortOrder order = SortOrder::Asc;
+        bool operator==(const Key &) const = default;
+    };
+
+    explicit SortProxy(QObject *parent = nullptr);
+
+    void setKeys(const QList<Key> &keys);
+    const QList<Key> &keys() const { return m_keys; }
+    // Sorts again by the keys (the source order when there are none).
+    void resort();
+
+protected:
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+
+private:
+    QList<Key> m_keys;
+};
+
+} // namespace nv::grid
