@@ -1,11 +1,8 @@
 #include "platform/grid/db_grid.h"
 
 #include "platform/db/dataset.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/grid_header.h"
 #include "platform/ui/data_aware.h"
 
-#include <QContextMenuEvent>
 #include <QPainter>
 
 namespace nv::grid
@@ -51,15 +48,13 @@ private:
 };
 } // namespace
 
-DBGrid::DBGrid(QWidget *parent) : QTableView(parent), m_header(new GridHeader(this))
+DBGrid::DBGrid(QWidget *parent) : GridView(parent)
 {
     ui::markDataAware(this, QStringLiteral("DBGrid"));
-    // Both headers come before the model: they reset the view's selection on a model reset, and
-    // the controller sets the focused row after them.
     setHorizontalHeader(m_header);
     auto *indicator = new IndicatorHeader(this);
     setVerticalHeader(indicator);
-    m_controller = new GridController(this, m_header, GridController::ViewKind::PlainGrid);
+    makeController(GridController::ViewKind::PlainGrid);
     indicator->setController(m_controller);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     setWordWrap(false);
@@ -111,57 +106,6 @@ void DBGrid::applySelectionPalette()
                    testOption(AlwaysShowSelection) ? p.color(QPalette::Active, role)
                                                    : base.color(QPalette::Inactive, role));
     setPalette(p);
-}
-
-bool DBGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
-{
-    if (!m_controller->canEdit(index))
-        return false;
-    return QTableView::edit(index, trigger, event);
-}
-
-void DBGrid::keyPressEvent(QKeyEvent *e)
-{
-    if (!m_controller->handleKey(e))
-        QTableView::keyPressEvent(e);
-    m_controller->settleSelection();
-}
-
-void DBGrid::mousePressEvent(QMouseEvent *e)
-{
-    QTableView::mousePressEvent(e);
-    m_controller->settleSelection();
-}
-
-void DBGrid::wheelEvent(QWheelEvent *e)
-{
-    if (!m_controller->handleWheel(e))
-        QTableView::wheelEvent(e);
-}
-
-void DBGrid::focusOutEvent(QFocusEvent *e)
-{
-    QTableView::focusOutEvent(e);
-    m_controller->focusLeft();
-}
-
-void DBGrid::paintEvent(QPaintEvent *e)
-{
-    QTableView::paintEvent(e);
-    QPainter p(viewport());
-    m_controller->paintEmptyText(p);
-}
-
-void DBGrid::resizeEvent(QResizeEvent *e)
-{
-    QTableView::resizeEvent(e);
-    m_controller->viewResized();
-}
-
-void DBGrid::contextMenuEvent(QContextMenuEvent *e)
-{
-    m_controller->showContextMenu(e->globalPos());
-    e->accept();
 }
 
 } // namespace nv::grid

@@ -4,15 +4,14 @@
 // read-only, cancel on exit, always-shown selection, a title-click signal (the controller's
 // titleClick), the row-style hook (the controller's onRowStyle) and a wheel mode, off by
 // default, that moves the dataset by the wheel-scroll lines.
+#include "platform/grid/grid_view.h"
+
 #include <QTableView>
 
 namespace nv::grid
 {
 
-class GridController;
-class GridHeader;
-
-class DBGrid : public QTableView
+class DBGrid : public GridView<QTableView>
 {
     Q_OBJECT
 public:
@@ -32,9 +31,6 @@ public:
 
     explicit DBGrid(QWidget *parent = nullptr);
 
-    GridController *controller() const { return m_controller; }
-    GridHeader *gridHeader() const { return m_header; }
-
     // The platform's defaults: editing, titles, indicator, column resize, lines, confirm delete
     // and cancel on exit.
     Options options() const { return m_options; }
@@ -45,23 +41,9 @@ public:
     bool isReadOnly() const;
     void setReadOnly(bool on);
 
-    using QTableView::edit;
-
-protected:
-    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
-    void keyPressEvent(QKeyEvent *e) override;
-    void mousePressEvent(QMouseEvent *e) override;
-    void wheelEvent(QWheelEvent *e) override;
-    void focusOutEvent(QFocusEvent *e) override;
-    void paintEvent(QPaintEvent *e) override;
-    void resizeEvent(QResizeEvent *e) override;
-    void contextMenuEvent(QContextMenuEvent *e) override;
-
 private:
     void applySelectionPalette();
 
-    GridHeader *m_header;
-    GridController *m_controller;
     Options m_options;
 };
 

@@ -554,32 +554,31 @@ void GridController::watchStyle(GridStyle *style)
         connect(style, &GridStyle::changed, this, &GridController::repaint, Qt::UniqueConnection);
 }
 
-void GridController::setContentStyle(GridStyle *style)
+void GridController::assignStyle(QPointer<GridStyle> &slot, GridStyle *style)
 {
-    m_contentStyle = style;
+    slot = style;
     watchStyle(style);
     repaint();
+}
+
+void GridController::setContentStyle(GridStyle *style)
+{
+    assignStyle(m_contentStyle, style);
 }
 
 void GridController::setContentOddStyle(GridStyle *style)
 {
-    m_oddStyle = style;
-    watchStyle(style);
-    repaint();
+    assignStyle(m_oddStyle, style);
 }
 
 void GridController::setContentEvenStyle(GridStyle *style)
 {
-    m_evenStyle = style;
-    watchStyle(style);
-    repaint();
+    assignStyle(m_evenStyle, style);
 }
 
 void GridController::setHeaderStyle(GridStyle *style)
 {
-    m_headerStyle = style;
-    watchStyle(style);
-    repaint();
+    assignStyle(m_headerStyle, style);
 }
 
 StyleValues GridController::cellStyle(int row, const GridColumn *column) const

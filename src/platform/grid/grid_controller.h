@@ -260,6 +260,7 @@ private:
     void updateEditTriggers();
     void repaint();
     void watchStyle(GridStyle *style);
+    void assignStyle(QPointer<GridStyle> &slot, GridStyle *style);
 
     QAbstractItemView *m_view;
     GridHeader *m_header;

@@ -3,43 +3,29 @@
 // `DBD`): a flat tree view (no root decoration, uniform rows, grid lines drawn by the delegate,
 // one band level and no band row), so that group rows can come later without another view. The
 // grid control (`cxStdGrid` ...) holds one view and its navigator under it.
+#include "platform/grid/grid_view.h"
+
 #include <QTreeView>
 
 namespace nv::grid
 {
 
-class GridController;
-class GridHeader;
 class GridNavigator;
 
-class TableView : public QTreeView
+class TableView : public GridView<QTreeView>
 {
     Q_OBJECT
 public:
     explicit TableView(QWidget *parent = nullptr);
 
-    GridController *controller() const { return m_controller; }
-    GridHeader *gridHeader() const { return m_header; }
     // The navigator of the grid control that holds the view; null outside one.
     GridNavigator *navigator() const { return m_navigator; }
 
-    using QTreeView::edit;
-
 protected:
-    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
-    void keyPressEvent(QKeyEvent *e) override;
-    void mousePressEvent(QMouseEvent *e) override;
-    void wheelEvent(QWheelEvent *e) override;
-    void focusOutEvent(QFocusEvent *e) override;
-    void paintEvent(QPaintEvent *e) override;
-    void resizeEvent(QResizeEvent *e) override;
-    void contextMenuEvent(QContextMenuEvent *e) override;
 
 private:
     friend class GridControl;
-    GridHeader *m_header;
-    GridController *m_controller;
     GridNavigator *m_navigator = nullptr;
 };
 
