@@ -9,6 +9,7 @@
 #include "pbx/main_window.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/prompt.h"
+#include "shell/access_log.h"
 #include "stop_signals.h"
 
 #include <QApplication>
@@ -44,6 +45,7 @@ int main(int argc, char **argv)
 
     nv::lang::InstallTranslator();
     nv::forms::InstallLookAndFeel();
+    nv::shell::InstallShellHooks();
     nv::guarded([] { nv::core::CreateDataModule(); });
 
     int rc = 0;

@@ -1,0 +1,263 @@
+#include "shell/login_window.h"
+#include "core/fsdm.h"
+#include "core/schema_upkeep.h"
+#include "core/settings.h"
+#include "core/sql_helpers.h"
+#include "core/values.h"
+#include "forms/look_and_feel.h"
+#include "forms/virtual_keys.h"
+#include "platform/grid/data_source.h"
+#include "platform/grid/lookup_combo.h"
+#include "platform/text/turkish.h"
+#include "platform/ui/guard.h"
+#include "shell/signin_values.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace nv::shell {
+
+namespace {
+const QString kLogin = QStringLiteral("Login");
+
+EndProgramHook &endProgramHook()
+{
+    static EndProgramHook hook;
+    return hook;
+}
+
+void endProgram()
+{
+    if (endProgramHook())
+        endProgramHook()();
+    else
+        QCoreApplication::exit(0);
+}
+
+// Keeps an edit in upper case (Turkish rules) while the user types.
+void keepUpper(QLineEdit *edit, const bool *on)
+{
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, on](const QString &text) {
+        if (!*on)
+            return;
+        const QString upper = turkish::toUpper(text);
+        if (upper == text)
+            return;
+        const int cursor = edit->cursorPosition();
+        edit->setText(upper);
+        edit->setCursorPosition(cursor);
+    });
+}
+
+bool g_upperCase = true;
+} // namespace
+
+EndProgramHook setEndProgramHook(EndProgramHook hook)
+{
+    EndProgramHook previous = std::move(endProgramHook());
+    endProgramHook() = std::move(hook);
+    return previous;
+}
+
+QString WebServiceOffCode()
+{
+    return core::ReadConfig(kLogin, QStringLiteral("Web Servis Kapatma Kodu"),
+                            QStringLiteral("PLUMKESTRAV"));
+}
+
+QString WebServiceOnCode()
+{
+    return core::ReadConfig(kLogin, QStringLiteral("Web Servis Acma Kodu"),
+                            QStringLiteral("QUORTZIBLEMANDRY"));
+}
+
+TFLogin::TFLogin(QWidget *parent) : TFormML(parent)
+{
+    setObjectName(QStringLiteral("FLogin"));
+    setWindowTitle(QStringLiteral("Login"));
+    // No border icons: no close button, no system menu.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+
+    EUserKodu = new QLineEdit(this);
+    EUserKodu->setObjectName(QStringLiteral("EUserKodu"));
+    ESifre = new QLineEdit(this);
+    ESifre->setObjectName(QStringLiteral("ESifre"));
+    ESifre->setEchoMode(QLineEdit::Password);
+    DBLLang = new grid::LookupCombo(this);
+    DBLLang->setObjectName(QStringLiteral("DBLLang"));
+    DBLLang->setKeyFieldNames(QStringLiteral("LANGCODE"));
+    DBLLang->setListFieldNames(QStringLiteral("LANGNAME"));
+    DBLLang->setHeaderVisible(false);
+    lblKodu = new QLabel(QStringLiteral("Kodu"), this);
+    lblKodu->setObjectName(QStringLiteral("lblKodu"));
+    lblPwd = new QLabel(QString::fromUtf8("Şifre"), this);
+    lblPwd->setObjectName(QStringLiteral("lblPwd"));
+    lblDil = new QLabel(QStringLiteral("Dil"), this);
+    lblDil->setObjectName(QStringLiteral("lblDil"));
+    BtnOk = new QPushButton(QStringLiteral("&Ok"), this);
+    BtnOk->setObjectName(QStringLiteral("BtnOk"));
+    btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    setDefaultButton(BtnOk);
+    setCancelButton(btnCancel);
+
+    auto *grid = new QGridLayout;
+    grid->addWidget(lblKodu, 0, 0);
+    grid->addWidget(EUserKodu, 0, 1);
+    grid->addWidget(lblPwd, 1, 0);
+    grid->addWidget(ESifre, 1, 1);
+    grid->addWidget(lblDil, 2, 0);
+    grid->addWidget(DBLLang, 2, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BtnOk);
+    buttons->addWidget(btnCancel);
+    auto *main = new QVBoxLayout(this);
+    main->addLayout(grid);
+    main->addLayout(buttons);
+    resize(300, 140);
+
+    keepUpper(EUserKodu, &g_upperCase);
+    keepUpper(ESifre, &g_upperCase);
+    connect(btnCancel, &QPushButton::clicked, this, [this] { guarded([this] { btnCancelClick(); }); });
+    connect(DBLLang, &grid::LookupCombo::editValueChanged, this,
+            [this] { guarded([this] { DBLLangPropertiesChange(); }); });
+    EUserKodu->installEventFilter(this);
+}
+
+void TFLogin::FormCreate()
+{
+    TFormML::FormCreate();
+    const QString user = QStringLiteral("USER");
+    core::AddColumnIfMissing(user, QStringLiteral("DEPARTID"), QStringLiteral("INT"));
+    core::AddColumnIfMissing(user, QStringLiteral("MUHONAY"), QStringLiteral("INT"));
+    core::AddColumnIfMissing(user, QStringLiteral("USERGRUPID"), QStringLiteral("INT"));
+    core::AddColumnIfMissing(user, QStringLiteral("COKLUCALISMA"), QStringLiteral("TINYINT"));
+    const QString section = QStringLiteral("Guncelleme");
+    const QString key = QStringLiteral("User Tablosu CokluCalisma");
+    if (core::ReadConfig(section, key, QStringLiteral("0")) == QLatin1String("0")) {
+        core::RunSqlQuiet(QStringLiteral("UPDATE %1 SET COKLUCALISMA=1 WHERE COKLUCALISMA IS NULL")
+                              .arg(core::FSDM->DB->dialect().quoteIdent(user)));
+        core::WriteConfig(section, key, QStringLiteral("1"));
+    }
+    core::FSDM->User.clear();
+    core::FSDM->UserG.clear();
+
+    const bool tr = forms::IsTurkishWindows();
+    lblKodu->setText(tr ? QStringLiteral("Kodu") : QStringLiteral("User"));
+    lblPwd->setText(tr ? QString::fromUtf8("Şifre") : QStringLiteral("Password"));
+    lblDil->setText(tr ? QStringLiteral("Dil") : QStringLiteral("Lang"));
+    BtnOk->setText(tr ? QStringLiteral("&Tamam") : QStringLiteral("&Ok"));
+    btnCancel->setText(tr ? QString::fromUtf8("&Vazgeç") : QStringLiteral("&Cancel"));
+
+    sv().WebSignInOn = core::ReadConfig(kLogin, QStringLiteral("Sisteme Giris Web Servis Kullan Aktif"),
+                                        QStringLiteral("0"))
+                       == QLatin1String("1");
+    UserKoduSifreCharCaseAyarla();
+
+    if (core::FSDM->tLangCode) {
+        m_langSource = new grid::DataSource(core::FSDM->tLangCode, this);
+        DBLLang->setListSource(m_langSource);
+    }
+}
+
+void TFLogin::UserKoduSifreCharCaseAyarla()
+{
+    g_upperCase = !sv().WebSignInOn;
+    if (g_upperCase) {
+        EUserKodu->setText(turkish::toUpper(EUserKodu->text()));
+        ESifre->setText(turkish::toUpper(ESifre->text()));
+    }
+}
+
+void TFLogin::EUserKoduExit()
+{
+    {
+        db::Connection &c = *core::FSDM->DB;
+        QSqlQuery q = c.runQuery(QStringLiteral("SELECT DIL FROM %1 WHERE KODU=:kodu")
+                                     .arg(c.dialect().quoteIdent(QStringLiteral("USER"))),
+                                 {{QStringLiteral("kodu"), EUserKodu->text()}}, true);
+        DBLLang->setEditValue(q.next() ? q.value(0) : QVariant());
+    }
+    const QString typed = turkish::toUpper(EUserKodu->text());
+    // An empty setting matches nothing.
+    const QString off = WebServiceOffCode();
+    const QString on = WebServiceOnCode();
+    if (!off.isEmpty() && typed == off) {
+        sv().WebSignInOn = false;
+        EUserKodu->setText(QStringLiteral("S"));
+        ESifre->clear();
+        UserKoduSifreCharCaseAyarla();
+        ESifre->setFocus();
+    } else if (!on.isEmpty() && typed == on) {
+        sv().WebSignInOn = true;
+        EUserKodu->clear();
+        ESifre->clear();
+        UserKoduSifreCharCaseAyarla();
+        EUserKodu->setFocus();
+    }
+}
+
+bool TFLogin::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == EUserKodu && event->type() == QEvent::FocusOut)
+        guarded([this] { EUserKoduExit(); });
+    return TFormML::eventFilter(watched, event);
+}
+
+void TFLogin::DBLLangPropertiesChange()
+{
+    auto &v = core::gv();
+    const QString value = DBLLang->editValue().toString();
+    if (!value.isEmpty())
+        v.LanguageCode = value;
+    if (v.LanguageCode.isEmpty() || v.LanguageCode == QLatin1String("TURKISH"))
+        v.LanguageCode = QStringLiteral("tr");
+    v.TranslationOn = v.LanguageCode != QLatin1String("tr");
+}
+
+void TFLogin::FormKeyDown(int &key, forms::TShiftState shift)
+{
+    if (key == forms::VK_RETURN) {
+        if (DBLLang->hasFocus() && DBLLang->listView()->isVisible())
+            return;
+        focusNextChild();
+        key = 0;
+    } else if (key == forms::VK_F1 + 3 && shift.testFlag(forms::ssAlt)) {
+        key = 0;
+    }
+}
+
+void TFLogin::btnCancelClick()
+{
+    core::gv().UserLevel = 0;
+    allowClose();
+    done(forms::mrCancel);
+}
+
+void TFLogin::FormCloseQuery(bool &canClose)
+{
+    TFormML::FormCloseQuery(canClose);
+    // A close of the window system (Alt+F4 among them) is refused.
+    if (!m_closeAllowed)
+        canClose = false;
+}
+
+void TFLogin::FormClose(forms::CloseAction &action)
+{
+    TFormML::FormClose(action);
+    m_closeAllowed = false;
+    if (core::FSDM && core::FSDM->tUser)
+        core::FSDM->tUser->close();
+    if (!core::gv().SignedIn)
+        endProgram();
+}
+
+} // namespace nv::shell

@@ -1,0 +1,174 @@
+// The sign-in window's resource, create step, code field, language and closing, offscreen on
+// both back ends.
+#include "core/fsdm.h"
+#include "core/settings.h"
+#include "core/sql_helpers.h"
+#include "core/values.h"
+#include "forms/look_and_feel.h"
+#include "nvtest.h"
+#include "platform/grid/lookup_combo.h"
+#include "shell/login_window.h"
+#include "shell/signin_values.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace nv::core;
+using namespace nv::shell;
+
+namespace {
+
+class LoginWindowTest : public nvtest::ModuleTest
+{
+protected:
+    void SetUp() override
+    {
+        nvtest::ModuleTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        resetSignInValues();
+        m_previousEnd = setEndProgramHook([this] { ++programEnds; });
+        useLanguage(true);
+    }
+    void TearDown() override
+    {
+        setEndProgramHook(std::move(m_previousEnd));
+        nv::forms::setLanguageNameSource({});
+        resetSignInValues();
+        nvtest::ModuleTest::TearDown();
+    }
+    static void useLanguage(bool turkish)
+    {
+        nv::forms::setLanguageNameSource([turkish] {
+            return turkish ? QStringList{"Turkish", QString::fromUtf8("Türkçe")}
+                           : QStringList{"English"};
+        });
+    }
+    std::unique_ptr<TFLogin> makeWindow() { return std::unique_ptr<TFLogin>(nv::forms::MakeForm<TFLogin>()); }
+
+    int programEnds = 0;
+
+private:
+    EndProgramHook m_previousEnd;
+};
+
+TEST_P(LoginWindowTest, CaptionsFollowTheSystemLanguage)
+{
+    struct Case
+    {
+        bool turkish;
+        QStringList texts;
+    };
+    const Case cases[] = {
+        {true, {"Kodu", QString::fromUtf8("Şifre"), "Dil", "&Tamam", QString::fromUtf8("&Vazgeç")}},
+        {false, {"User", "Password", "Lang", "&Ok", "&Cancel"}},
+    };
+    for (const Case &c : cases) {
+        useLanguage(c.turkish);
+        auto w = makeWindow();
+        EXPECT_EQ((QStringList{w->lblKodu->text(), w->lblPwd->text(), w->lblDil->text(),
+                               w->BtnOk->text(), w->btnCancel->text()}),
+                  c.texts);
+        EXPECT_EQ(w->ESifre->echoMode(), QLineEdit::Password);
+        EXPECT_FALSE(w->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    }
+}
+
+TEST_P(LoginWindowTest, CreateStepAddsColumnsOnceAndClearsTheUser)
+{
+    RunSql("INSERT INTO \"user\" (KODU,ADI) VALUES ('A','A')");
+    RunSql("UPDATE \"user\" SET COKLUCALISMA=NULL");
+    FSDM->User = "A";
+    FSDM->UserG = "GENEL";
+    auto w = makeWindow();
+    EXPECT_EQ(SqlLookup("SELECT COKLUCALISMA FROM \"user\" WHERE KODU='A'"), "1");
+    EXPECT_EQ(ReadConfig("Guncelleme", "User Tablosu CokluCalisma", "0"), "1");
+    EXPECT_TRUE(FSDM->User.isEmpty());
+    EXPECT_TRUE(FSDM->UserG.isEmpty());
+
+    // The key is set: a later window leaves the rows alone.
+    RunSql("UPDATE \"user\" SET COKLUCALISMA=NULL");
+    auto again = makeWindow();
+    EXPECT_EQ(SqlLookup("SELECT COKLUCALISMA FROM \"user\" WHERE KODU='A'"), "");
+}
+
+TEST_P(LoginWindowTest, WebServiceCodesInTheCodeField)
+{
+    struct Case
+    {
+        const char *name;
+        const char *offSetting; // null: the default
+        QString typed;
+        bool webOnBefore;
+        bool webOnAfter;
+        QString codeAfter;
+    };
+    const Case cases[] = {
+        {"DefaultOffCode", nullptr, "plumkestrav", true, false, "S"},
+        {"ChangedOffCode", "KAPAT", "KAPAT", true, false, "S"},
+        {"OldCodeAfterAChange", "KAPAT", "PLUMKESTRAV", true, true, "PLUMKESTRAV"},
+        {"EmptySettingEmptyField", "", "", true, true, ""},
+        {"DefaultOnCode", nullptr, "QUORTZIBLEMANDRY", false, true, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RunSql("DELETE FROM CONFIG WHERE KEYNAME='Web Servis Kapatma Kodu'");
+        if (c.offSetting)
+            WriteConfig("Login", "Web Servis Kapatma Kodu", c.offSetting);
+        auto w = makeWindow();
+        sv().WebSignInOn = c.webOnBefore;
+        w->EUserKodu->setText(c.typed);
+        w->ESifre->setText("X");
+        w->EUserKoduExit();
+        EXPECT_EQ(sv().WebSignInOn, c.webOnAfter);
+        EXPECT_EQ(w->EUserKodu->text(), c.codeAfter);
+        if (c.webOnAfter == c.webOnBefore)
+            EXPECT_EQ(w->ESifre->text(), "X");
+        else
+            EXPECT_EQ(w->ESifre->text(), "");
+    }
+}
+
+TEST_P(LoginWindowTest, TheLanguageChoiceSetsTheLanguageAndTranslation)
+{
+    struct Case
+    {
+        QString chosen;
+        QString languageBefore;
+        QString language;
+        bool translation;
+    };
+    const Case cases[] = {
+        {"", "", "tr", false},        {"TURKISH", "", "tr", false}, {"EN", "tr", "EN", true},
+        {"de", "tr", "de", true},     {"", "EN", "EN", true},
+    };
+    auto w = makeWindow();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.chosen.toStdString());
+        gv().LanguageCode = c.languageBefore;
+        w->DBLLang->setEditValue(c.chosen.isEmpty() ? QVariant() : QVariant(c.chosen));
+        w->DBLLangPropertiesChange();
+        EXPECT_EQ(gv().LanguageCode, c.language);
+        EXPECT_EQ(gv().TranslationOn, c.translation);
+    }
+}
+
+TEST_P(LoginWindowTest, AWindowSystemCloseIsRefusedAndCancelEndsTheProgram)
+{
+    auto w = makeWindow();
+    w->show();
+    w->close();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(programEnds, 0);
+
+    gv().UserLevel = 5;
+    w->btnCancel->click();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(gv().UserLevel, 0);
+    EXPECT_EQ(programEnds, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, LoginWindowTest, ::testing::ValuesIn(nvtest::AllBackends),
+                         nvtest::BackendParamName());
+
+} // namespace
