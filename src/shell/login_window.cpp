@@ -10,7 +10,10 @@
 #include "platform/grid/lookup_combo.h"
 #include "platform/text/turkish.h"
 #include "platform/ui/guard.h"
+#include "shell/access_log.h"
+#include "shell/password_migration.h"
 #include "shell/signin_values.h"
+#include "forms/status_line.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -166,6 +169,28 @@ void TFLogin::FormCreate()
         m_langSource = new grid::DataSource(core::FSDM->tLangCode, this);
         DBLLang->setListSource(m_langSource);
     }
+}
+
+void TFLogin::FormShow()
+{
+    TFormML::FormShow();
+    auto &v = core::gv();
+    setWindowTitle(v.ApplicationTitle + QStringLiteral(" Login"));
+    MigrateUserPasswords();
+    forms::ShowSessionStatus();
+    if (!sv().LastUserCode.isEmpty())
+        EUserKodu->setText(sv().LastUserCode);
+    ESifre->clear();
+    if (EUserKodu->text().isEmpty())
+        EUserKodu->setText(core::ReadConfig(kLogin, v.WindowsUserName + QStringLiteral(" Son Kullanici"),
+                                            QString()));
+    LogUserAccess(QStringLiteral("P"));
+    EUserKodu->setFocus();
+    v.UserLevel = 0;
+    core::FSDM->User.clear();
+    core::FSDM->UserG.clear();
+    core::FSDM->UserName.clear();
+    v.SignedIn = false;
 }
 
 void TFLogin::UserKoduSifreCharCaseAyarla()

@@ -30,6 +30,7 @@ public:
     explicit TFLogin(QWidget *parent = nullptr);
 
     void FormCreate() override;
+    void FormShow() override;
     void FormCloseQuery(bool &canClose) override;
     void FormClose(forms::CloseAction &action) override;
     void FormKeyDown(int &key, forms::TShiftState shift) override;

@@ -1,6 +1,7 @@
 // The sign-in window's resource, create step, code field, language and closing, offscreen on
 // both back ends.
 #include "core/fsdm.h"
+#include "core/password_store.h"
 #include "core/settings.h"
 #include "core/sql_helpers.h"
 #include "core/values.h"
@@ -166,6 +167,31 @@ TEST_P(LoginWindowTest, AWindowSystemCloseIsRefusedAndCancelEndsTheProgram)
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(gv().UserLevel, 0);
     EXPECT_EQ(programEnds, 1);
+}
+
+TEST_P(LoginWindowTest, ShowingLogsTheWindowMovesPasswordsAndFillsTheCode)
+{
+    RunSql("INSERT INTO \"user\" (KODU,ADI,SIFRESI) VALUES ('ESKI','ESKI','duz')");
+    gv().WindowsUserName = "ahmet";
+    WriteConfig("Login", "ahmet Son Kullanici", "ESKI");
+    gv().SignedIn = true;
+    gv().UserLevel = 7;
+    auto w = makeWindow();
+    w->show();
+    EXPECT_EQ(w->windowTitle(), gv().ApplicationTitle + " Login");
+    EXPECT_EQ(w->EUserKodu->text(), "ESKI");
+    EXPECT_TRUE(w->ESifre->text().isEmpty());
+    EXPECT_FALSE(gv().SignedIn);
+    EXPECT_EQ(gv().UserLevel, 0);
+    EXPECT_EQ(SqlLookup("SELECT STATU FROM ERISIM WHERE USERID=0"), "P");
+    EXPECT_TRUE(nv::core::VerifyPasswordHash(
+        SqlLookup("SELECT SIFRESI FROM \"user\" WHERE KODU='ESKI'"), "duz"));
+
+    // The code of the last sign-in of the run comes first.
+    w->hide();
+    sv().LastUserCode = "S";
+    w->show();
+    EXPECT_EQ(w->EUserKodu->text(), "S");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, LoginWindowTest, ::testing::ValuesIn(nvtest::AllBackends),
