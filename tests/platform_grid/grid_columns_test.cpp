@@ -57,7 +57,8 @@ TEST_P(GridColumnsTest, ColumnsFromTheVisibleFieldsShowLabelsFormatsChecksLookup
     QStringList names;
     for (const GridColumn *col : c->columns())
         names << col->fieldName();
-    EXPECT_EQ(names, QStringList({"ID", "AD", "ULKE", "ADET", "TUTAR", "TARIH", "AKTIF", "ULKEADI"}));
+    EXPECT_EQ(names,
+              QStringList({"ID", "AD", "ULKE", "ADET", "TUTAR", "TARIH", "AKTIF", "ULKEADI"}));
     EXPECT_TRUE(c->hasDefaultColumns());
     EXPECT_EQ(c->columnByFieldName("AD")->caption(), QString::fromUtf8("Adı"));
     EXPECT_EQ(c->model()->headerData(kisi.fieldByName("AD")->index(), Qt::Horizontal),
@@ -140,7 +141,8 @@ TEST_P(GridColumnsTest, CellEditorsFollowTheColumnsAndWriteOnlyWhatChanged)
     ASSERT_NE(time, nullptr);
     time->setTime(QTime(14, 30));
     c->handInEditor();
-    EXPECT_EQ(kisi.fieldByName("TARIH")->asDateTime(), QDateTime(QDate(2024, 3, 20), QTime(14, 30)));
+    EXPECT_EQ(kisi.fieldByName("TARIH")->asDateTime(),
+              QDateTime(QDate(2024, 3, 20), QTime(14, 30)));
     c->closeEditor();
     kisi.post();
     EXPECT_EQ(scalar("SELECT AD FROM KISI WHERE ID = 1").toString(), "XY");
@@ -184,7 +186,8 @@ TEST_P(GridColumnsTest, ACaptionKeepsItsSourceWhenTranslated)
     EXPECT_EQ(ad->caption(), QString::fromUtf8("Müşteri"));
 
     view.controller()->setEmptyText("<Listelenecek Kayit Yok>");
-    view.controller()->setNewItemRowText(QString::fromUtf8("Yeni bir kayıt eklemek için buraya basınız"));
+    view.controller()->setNewItemRowText(
+        QString::fromUtf8("Yeni bir kayıt eklemek için buraya basınız"));
     const QList<nv::ui::TextSlot> viewSlots = view.controller()->textSlots();
     ASSERT_EQ(viewSlots.size(), 2);
     viewSlots[0].set({"<No records>"});
@@ -200,8 +203,8 @@ TEST(GridStyleTest, WindowsColoursAndNamedStylesOverOneAnother)
         quint32 value;
         QColor color;
     } cases[] = {
-        {0x0080FFFF, QColor(255, 255, 0x80)}, {0x00FFFF80, QColor(0x80, 255, 255)},
-        {0x00BBFFFF, QColor(255, 255, 0xBB)}, {0x00C8FDFC, QColor(0xFC, 0xFD, 0xC8)},
+        {0x0080FFFF, QColor(255, 255, 0x80)},    {0x00FFFF80, QColor(0x80, 255, 255)},
+        {0x00BBFFFF, QColor(255, 255, 0xBB)},    {0x00C8FDFC, QColor(0xFC, 0xFD, 0xC8)},
         {nv::ui::cl::Maroon, QColor(128, 0, 0)}, {0x00E6E6FF, QColor(255, 230, 230)},
     };
     for (const Case &k : cases)

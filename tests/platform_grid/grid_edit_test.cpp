@@ -6,6 +6,7 @@
 #include "platform/grid/table_view.h"
 #include "qt_print.h"
 
+#include <QLineEdit>
 #include <QTest>
 
 using namespace nv::db;
@@ -101,6 +102,37 @@ TEST_P(GridEditTest, APostThatFailsKeepsTheRowFocusedWithWhatWasTyped)
         kisi.cancel();
     }
     EXPECT_EQ(scalar("SELECT AD FROM KISI WHERE ID = 1").toString(), "ali");
+}
+
+// Bad input gets its error and loses nothing: the cell keeps the focus and its editor the text.
+TEST_P(GridEditTest, ATextTheFieldRefusesStaysInTheCellsEditor)
+{
+    auto *view = shown<TableView>();
+    GridController *c = view->controller();
+    const QModelIndex adet = cell(c, 0, "ADET");
+    view->setCurrentIndex(adet);
+    view->edit(adet);
+    auto *edit = qobject_cast<QLineEdit *>(view->indexWidget(adet));
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    QTest::keyClicks(edit, "12a");
+    nvtest::expectPrompt(Kind::Error, "'12a' is not a valid integer value");
+    QTest::keyClick(edit, Qt::Key_Down);
+    EXPECT_TRUE(nvtest::allExpectedPromptsShown());
+    EXPECT_EQ(c->focusedRow(), 0);
+    EXPECT_EQ(kisi.recNo(), 0);
+    QCoreApplication::processEvents();
+    edit = qobject_cast<QLineEdit *>(view->indexWidget(adet));
+    ASSERT_NE(edit, nullptr) << "the editor is open again";
+    EXPECT_EQ(edit->text(), "12a");
+    EXPECT_EQ(kisi.fieldByName("ADET")->asInteger(), 3);
+
+    edit->backspace();
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(kisi.recNo(), 1);
+    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(scalar("SELECT ADET FROM KISI WHERE ID = 1").toInt(), 12);
 }
 
 TEST_P(GridEditTest, NewRowsLeftUnchangedAreCancelledAndAppendFocusesTheFirstVisibleColumn)

@@ -79,6 +79,15 @@ TEST_P(GridFocusTest, TheFocusFollowsTheCursorAndTheCursorTheFocus)
     EXPECT_EQ(kisi.fieldByName("AD")->asString(), "veli");
     kisi.last();
     EXPECT_EQ(cell(c, c->focusedRow(), "AD").data().toString(), "ayse");
+
+    // A new row in the sorted view is focused; once posted it takes its place.
+    c->appendRecord();
+    EXPECT_EQ(c->focusedRowId(), kisi.rowId());
+    EXPECT_EQ(c->rowCount(), 4);
+    kisi.fieldByName("AD")->setValue("bora");
+    kisi.post();
+    EXPECT_EQ(shownTexts(c, "AD"), QStringList({"veli", "bora", "ayse", "ali"}));
+    EXPECT_EQ(cell(c, c->focusedRow(), "AD").data().toString(), "bora");
 }
 
 TEST_P(GridFocusTest, SelectedRowsAreRowIdsAndDeletingThemDeletesExactlyThose)
@@ -135,10 +144,14 @@ TEST_P(GridFocusTest, TitleClicksSortAndTellTheSortedColumns)
     } steps[] = {
         {"AD", {}, {{"AD", SortOrder::Asc, FieldKind::WideString}}},
         {"AD", {}, {{"AD", SortOrder::Desc, FieldKind::WideString}}},
-        {"ADET", Qt::ShiftModifier,
-         {{"AD", SortOrder::Desc, FieldKind::WideString}, {"ADET", SortOrder::Asc, FieldKind::Integer}}},
-        {"AD", Qt::ShiftModifier,
-         {{"AD", SortOrder::Asc, FieldKind::WideString}, {"ADET", SortOrder::Asc, FieldKind::Integer}}},
+        {"ADET",
+         Qt::ShiftModifier,
+         {{"AD", SortOrder::Desc, FieldKind::WideString},
+          {"ADET", SortOrder::Asc, FieldKind::Integer}}},
+        {"AD",
+         Qt::ShiftModifier,
+         {{"AD", SortOrder::Asc, FieldKind::WideString},
+          {"ADET", SortOrder::Asc, FieldKind::Integer}}},
         {"AD", Qt::ControlModifier, {{"ADET", SortOrder::Asc, FieldKind::Integer}}},
         {"ADET", {}, {{"ADET", SortOrder::Desc, FieldKind::Integer}}},
         {"AD", {}, {{"AD", SortOrder::Asc, FieldKind::WideString}}},
@@ -152,13 +165,13 @@ TEST_P(GridFocusTest, TitleClicksSortAndTellTheSortedColumns)
     EXPECT_EQ(c->columnByFieldName("AD")->sortIndex(), 0);
     EXPECT_EQ(c->columnByFieldName("ADET")->sortIndex(), -1);
     // The local view sorts by the Turkish alphabet.
-    EXPECT_EQ(shownTexts(c, "AD"), QStringList({"ali", "ayse", "Cem", QString::fromUtf8("Çiçek"),
-                                               "Deniz", "veli"}));
+    EXPECT_EQ(shownTexts(c, "AD"),
+              QStringList({"ali", "ayse", "Cem", QString::fromUtf8("Çiçek"), "Deniz", "veli"}));
 
     // The list view only collects: its rows keep the dataset's order.
     c->setSortMode(GridController::SortMode::Collect);
-    EXPECT_EQ(shownTexts(c, "AD"), QStringList({"ali", "veli", "ayse", "Deniz",
-                                               QString::fromUtf8("Çiçek"), "Cem"}));
+    EXPECT_EQ(shownTexts(c, "AD"),
+              QStringList({"ali", "veli", "ayse", "Deniz", QString::fromUtf8("Çiçek"), "Cem"}));
     gridtest::clickTitle(h, section("AD"));
     EXPECT_EQ(told(), (QList<SortItem>{{"AD", SortOrder::Desc, FieldKind::WideString}}));
     EXPECT_EQ(shownTexts(c, "AD").first(), "ali");

@@ -45,15 +45,27 @@ protected:
         return view;
     }
 
-    std::unique_ptr<TableView> dbg() { return designed("DBG", kisiSource, {{"ID", 40}, {"AD", 100}, {"ADET", 50}, {"TUTAR", 70}}); }
-    std::unique_ptr<TableView> rdbd() { return designed("RDBD", kisiSource, {{"AD", 80}, {"TARIH", 90}}); }
-    std::unique_ptr<TableView> dbd() { return designed("DBD", ulkeSource, {{"KODU", 40}, {"ADI", 120}}); }
+    std::unique_ptr<TableView> dbg()
+    {
+        return designed("DBG", kisiSource, {{"ID", 40}, {"AD", 100}, {"ADET", 50}, {"TUTAR", 70}});
+    }
+    std::unique_ptr<TableView> rdbd()
+    {
+        return designed("RDBD", kisiSource, {{"AD", 80}, {"TARIH", 90}});
+    }
+    std::unique_ptr<TableView> dbd()
+    {
+        return designed("DBD", ulkeSource, {{"KODU", 40}, {"ADI", 120}});
+    }
 
     static QStringList order(const GridController *c)
     {
         QStringList out;
         for (const GridColumn *col : c->columns())
-            out << QStringLiteral("%1:%2:%3").arg(col->fieldName()).arg(col->width()).arg(col->visible());
+            out << QStringLiteral("%1:%2:%3")
+                       .arg(col->fieldName())
+                       .arg(col->width())
+                       .arg(col->visible());
         return out;
     }
 
@@ -91,7 +103,8 @@ TEST_P(GridLayoutStoreTest, ThreeViewsRoundTripOrderWidthVisibilityAndSorting)
     auto a = dbg(), b = rdbd(), d = dbd();
     QSignalSpy sorted(a->controller(), &GridController::sortingChanged);
     ASSERT_TRUE(layout::restore(path(), {a->controller(), b->controller(), d->controller()}));
-    EXPECT_EQ(order(a->controller()), QStringList({"ADET:50:1", "ID:40:1", "AD:140:1", "TUTAR:70:0"}));
+    EXPECT_EQ(order(a->controller()),
+              QStringList({"ADET:50:1", "ID:40:1", "AD:140:1", "TUTAR:70:0"}));
     EXPECT_TRUE(a->controller()->columnAutoWidth());
     EXPECT_EQ(a->controller()->sorting(),
               (QList<SortItem>{{"AD", SortOrder::Desc, FieldKind::WideString},
@@ -113,7 +126,8 @@ TEST_P(GridLayoutStoreTest, KeysNamingNoColumnAndValuesThatAreNoNumbersAreSkippe
     auto a = dbg(), b = rdbd();
     ASSERT_TRUE(layout::restore(home.file("Tnm/x.tnm"), {a->controller(), b->controller()}));
     // The named column first, the others as designed after it.
-    EXPECT_EQ(order(a->controller()), QStringList({"TUTAR:70:1", "ID:40:1", "AD:100:0", "ADET:50:1"}));
+    EXPECT_EQ(order(a->controller()),
+              QStringList({"TUTAR:70:1", "ID:40:1", "AD:100:0", "ADET:50:1"}));
     EXPECT_TRUE(a->controller()->sorting().isEmpty());
     EXPECT_EQ(order(b->controller()), QStringList({"AD:80:1", "TARIH:90:1"}))
         << "another layout version is not restored";
@@ -126,11 +140,13 @@ TEST_P(GridLayoutStoreTest, AFileThatCannotBeReadLeavesTheDesignedColumns)
         std::function<QString()> make;
     } cases[] = {
         {"missing", [&] { return home.file("Tnm/yok.tnm"); }},
-        {"a folder", [&] {
+        {"a folder",
+         [&] {
              QDir().mkpath(home.file("Tnm/klasor.tnm"));
              return home.file("Tnm/klasor.tnm");
          }},
-        {"not text", [&] {
+        {"not text",
+         [&] {
              home.writeFile("Tnm/ikili.tnm", QByteArray("\x00\xff\xfe[DBG\x00=\x01\x02", 12));
              return home.file("Tnm/ikili.tnm");
          }},
@@ -139,7 +155,8 @@ TEST_P(GridLayoutStoreTest, AFileThatCannotBeReadLeavesTheDesignedColumns)
         SCOPED_TRACE(k.name);
         auto a = dbg();
         EXPECT_FALSE(layout::restore(k.make(), {a->controller()}));
-        EXPECT_EQ(order(a->controller()), QStringList({"ID:40:1", "AD:100:1", "ADET:50:1", "TUTAR:70:1"}));
+        EXPECT_EQ(order(a->controller()),
+                  QStringList({"ID:40:1", "AD:100:1", "ADET:50:1", "TUTAR:70:1"}));
         EXPECT_FALSE(a->controller()->columnAutoWidth());
     }
 }

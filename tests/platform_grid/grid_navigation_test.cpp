@@ -66,7 +66,8 @@ TEST_P(GridNavigationTest, TheNavigatorCountsMovesAndLetsAClickBeHandled)
     bool handle = true;
     QObject::connect(nav, &GridNavigator::buttonClicked, [&](int index, bool &handled) {
         clicked << index;
-        handled = handle && (index == GridNavigator::SaveBookmark || index == GridNavigator::Filter);
+        handled =
+            handle && (index == GridNavigator::SaveBookmark || index == GridNavigator::Filter);
     });
     nav->click(GridNavigator::SaveBookmark);
     nav->click(GridNavigator::Filter);
@@ -118,8 +119,8 @@ TEST_P(GridNavigationTest, ThePlainGridPaintsRowStylesTellsTitleClicksAndMovesBy
     EXPECT_EQ(colourAt(1), evenRows);
     EXPECT_EQ(colourAt(2), QColor(Qt::white));
     EXPECT_EQ(colourAt(3), evenRows);
-    EXPECT_NE(colourAt(0), QColor(Qt::white)) << "the selected row keeps the grid's colours"
-                                               << g->selectedCount() << g->focusedRow();
+    EXPECT_NE(colourAt(0), QColor(Qt::white))
+        << "the selected row keeps the grid's colours" << g->selectedCount() << g->focusedRow();
     EXPECT_TRUE(numbers.contains(1) && numbers.contains(2) && numbers.contains(3));
 
     // The wheel mode moves the dataset by the wheel-scroll lines, back for a positive delta.

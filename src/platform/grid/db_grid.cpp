@@ -75,8 +75,8 @@ void DBGrid::setOptions(Options options)
     m_controller->setMultiSelect(options.testFlag(MultiSelect));
     horizontalHeader()->setVisible(options.testFlag(Titles));
     verticalHeader()->setVisible(options.testFlag(Indicator));
-    horizontalHeader()->setSectionResizeMode(options.testFlag(ColumnResize) ? QHeaderView::Interactive
-                                                                            : QHeaderView::Fixed);
+    horizontalHeader()->setSectionResizeMode(
+        options.testFlag(ColumnResize) ? QHeaderView::Interactive : QHeaderView::Fixed);
     setShowGrid(options.testFlag(ColLines) || options.testFlag(RowLines));
     applySelectionPalette();
 }

@@ -9,7 +9,9 @@
 
 #include <QAbstractItemView>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace nv::grid
 {
@@ -143,6 +145,12 @@ void GridController::onViewCurrentChanged(const QModelIndex &current, const QMod
     DataSet *ds = dataSet();
     if (ds && ds->isActive() && !ds->forwardOnly() && current.isValid() &&
         (!previous.isValid() || current.row() != previous.row())) {
+        // A value the field refused keeps its row: its editor opens again with the text.
+        if (m_refusedCell.isValid() && m_refusedCell.row() != current.row()) {
+            m_refused = true;
+            syncFromDataSet();
+            return;
+        }
         const qint64 id = current.data(db::DataSetModel::RowIdRole).toLongLong();
         // Leaving a row posts it; a post that fails (its error shown) keeps the row focused
         // and in its edit state.
@@ -152,6 +160,27 @@ void GridController::onViewCurrentChanged(const QModelIndex &current, const QMod
         return;
     }
     tellFocus();
+}
+
+void GridController::editorRefused(const QModelIndex &index, const QString &text)
+{
+    m_refusedCell = index;
+    m_refusedText = text;
+    QTimer::singleShot(0, this, [this] { reopenRefused(); });
+}
+
+void GridController::reopenRefused()
+{
+    const QModelIndex cell = m_refusedCell;
+    m_refusedCell = QPersistentModelIndex();
+    if (!cell.isValid())
+        return;
+    m_view->setCurrentIndex(cell);
+    m_view->edit(cell);
+    if (auto *edit = qobject_cast<QLineEdit *>(m_view->indexWidget(cell))) {
+        edit->setText(m_refusedText);
+        edit->setFocus();
+    }
 }
 
 // The view selects the row the user clicked or moved to after telling the new current row: when
@@ -194,7 +223,6 @@ void GridController::syncFromDataSet()
             m_syncing = true;
             m_view->selectionModel()->setCurrentIndex(target, moveFlags(current));
             m_syncing = false;
-
         }
     }
     tellFocus();
@@ -256,8 +284,8 @@ GridColumn *GridController::makeColumn(const QString &fieldName, bool isDefault)
             chars = std::clamp(f->size(), 4, 25);
         else if (db::isDateKind(f->dataType()))
             chars = 16;
-        c->m_width = std::max(fm.horizontalAdvance(c->caption()) + 24,
-                              fm.averageCharWidth() * chars + 8);
+        c->m_width =
+            std::max(fm.horizontalAdvance(c->caption()) + 24, fm.averageCharWidth() * chars + 8);
     }
     m_columns.push_back(c);
     return c;
@@ -340,8 +368,9 @@ void GridController::ensureDefaultColumns()
 
 GridColumn *GridController::columnAt(int section) const
 {
-    return section >= 0 && section < int(m_sectionColumns.size()) ? m_sectionColumns[size_t(section)]
-                                                                   : nullptr;
+    return section >= 0 && section < int(m_sectionColumns.size())
+               ? m_sectionColumns[size_t(section)]
+               : nullptr;
 }
 
 int GridController::sectionOf(const GridColumn *column) const
@@ -468,8 +497,7 @@ QList<SortItem> GridController::sorting() const
     QList<SortItem> out;
     for (const GridColumn *c : sorted) {
         const Field *f = c->field();
-        out << SortItem{c->fieldName(), c->sortOrder(),
-                        f ? f->dataType() : db::FieldKind::Unknown};
+        out << SortItem{c->fieldName(), c->sortOrder(), f ? f->dataType() : db::FieldKind::Unknown};
     }
     return out;
 }
@@ -605,13 +633,17 @@ void GridController::repaint()
 QList<ui::TextSlot> GridController::textSlots()
 {
     QPointer<GridController> self(this);
-    ui::TextSlot empty{ui::TextSlotKind::Caption, QStringLiteral("emptyText"), {m_emptyText},
+    ui::TextSlot empty{ui::TextSlotKind::Caption,
+                       QStringLiteral("emptyText"),
+                       {m_emptyText},
                        [self](const QStringList &t) {
                            if (self && !t.isEmpty())
                                self->setEmptyText(t.first());
                        }};
-    ui::TextSlot newItem{ui::TextSlotKind::Caption, QStringLiteral("newItemRowText"),
-                         {m_newItemRowText}, [self](const QStringList &t) {
+    ui::TextSlot newItem{ui::TextSlotKind::Caption,
+                         QStringLiteral("newItemRowText"),
+                         {m_newItemRowText},
+                         [self](const QStringList &t) {
                              if (self && !t.isEmpty())
                                  self->setNewItemRowText(t.first());
                          }};

@@ -12,6 +12,7 @@
 
 #include <QItemSelectionModel>
 #include <QObject>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <functional>
 #include <vector>
@@ -175,6 +176,9 @@ public:
     // The open cell editor hands in its value (throws what the field refuses) / closes.
     void handInEditor();
     void closeEditor();
+    // The field refused what an editor held: the cell keeps the focus and its editor opens
+    // again with the text once the editor closing now is gone.
+    void editorRefused(const QModelIndex &index, const QString &text);
 
     // --- sorting -----------------------------------------------------------------------------
     // The sorted columns in sort order.
@@ -245,6 +249,7 @@ private:
     void onReset();
     void onViewCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
     void syncFromDataSet();
+    void reopenRefused();
     void tellFocus();
     QItemSelectionModel::SelectionFlags moveFlags(const QModelIndex &from) const;
     QList<int> selectedViewRows() const;
@@ -293,6 +298,8 @@ private:
     bool m_loading = false;
     bool m_syncing = false;
     bool m_refused = false;
+    QPersistentModelIndex m_refusedCell;
+    QString m_refusedText;
     bool m_applying = false;
     qint64 m_toldRowId = 0;
     QPointer<GridColumn> m_toldColumn;

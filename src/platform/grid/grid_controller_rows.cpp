@@ -207,10 +207,10 @@ void GridController::setRowSelected(qint64 rowId, bool selected)
     const int row = viewRowOfId(rowId);
     if (row < 0)
         return;
-    m_view->selectionModel()->select(m_proxy->index(row, 0),
-                                     (selected ? QItemSelectionModel::Select
-                                               : QItemSelectionModel::Deselect) |
-                                         QItemSelectionModel::Rows);
+    m_view->selectionModel()->select(
+        m_proxy->index(row, 0),
+        (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+            QItemSelectionModel::Rows);
 }
 
 void GridController::selectFocusedRow()
@@ -307,8 +307,8 @@ void GridController::deleteByUser()
 {
     if (!canDelete())
         return;
-    if (m_confirmDelete &&
-        prompt::show(prompt::Kind::Question, QStringLiteral("Delete record?")) != prompt::Answer::Yes)
+    if (m_confirmDelete && prompt::show(prompt::Kind::Question, QStringLiteral("Delete record?")) !=
+                               prompt::Answer::Yes)
         return;
     deleteSelected();
 }
@@ -353,8 +353,8 @@ bool GridController::handleKey(QKeyEvent *e)
     case Qt::Key_Down:
         // The plain grid appends a row on Down at its last row (an unchanged new row stays
         // the only one).
-        if (m_kind != ViewKind::PlainGrid || mods != Qt::NoModifier || !canAppend() ||
-            !m_editing || focusedRow() != rowCount() - 1)
+        if (m_kind != ViewKind::PlainGrid || mods != Qt::NoModifier || !canAppend() || !m_editing ||
+            focusedRow() != rowCount() - 1)
             return false;
         if (ds->state() != DataSetState::Insert || ds->modified())
             guarded([&] { appendRecord(); });

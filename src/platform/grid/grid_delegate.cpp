@@ -46,7 +46,7 @@ GridColumn *GridDelegate::columnOf(const QModelIndex &index) const
 QModelIndex GridDelegate::sourceOf(const QModelIndex &index) const
 {
     return index.model() == m_controller->proxy() ? m_controller->proxy()->mapToSource(index)
-                                                   : index;
+                                                  : index;
 }
 
 // --- editors ---------------------------------------------------------------------------------
@@ -161,9 +161,10 @@ void GridDelegate::writeEditor(QWidget *editor, const QModelIndex &index) const
     } else if (auto *date = dynamic_cast<EmptyableDateEdit *>(editor)) {
         const QDate d = date->value();
         // The time of day the field held stays when only the date is edited.
-        const QVariant v = d.isValid() ? QVariant(QDateTime(d, old.isNull() ? QTime(0, 0)
-                                                                            : old.toDateTime().time()))
-                                       : QVariant();
+        const QVariant v =
+            d.isValid()
+                ? QVariant(QDateTime(d, old.isNull() ? QTime(0, 0) : old.toDateTime().time()))
+                : QVariant();
         if (!db::sameValue(f->dataType(), v, old))
             model->writeCell(src, v);
     } else if (auto *time = qobject_cast<QTimeEdit *>(editor)) {
@@ -179,9 +180,12 @@ void GridDelegate::writeEditor(QWidget *editor, const QModelIndex &index) const
     }
 }
 
-void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const
+void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *,
+                                const QModelIndex &index) const
 {
-    guarded([&] { writeEditor(editor, index); });
+    if (!guarded([&] { writeEditor(editor, index); }))
+        if (auto *edit = qobject_cast<QLineEdit *>(editor))
+            m_controller->editorRefused(index, edit->text());
 }
 
 bool GridDelegate::eventFilter(QObject *object, QEvent *event)
@@ -260,8 +264,8 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
         opt.text.clear();
-        opt.features &= ~(QStyleOptionViewItem::HasDisplay |
-                          QStyleOptionViewItem::HasCheckIndicator);
+        opt.features &=
+            ~(QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasCheckIndicator);
         style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, w);
         QStyleOptionViewItem check = opt;
         const int size = style->pixelMetric(QStyle::PM_IndicatorWidth, &opt, w);
@@ -283,8 +287,8 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     }
 }
 
-bool GridDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option,
-                               const QModelIndex &index)
+bool GridDelegate::editorEvent(QEvent *event, QAbstractItemModel *,
+                               const QStyleOptionViewItem &option, const QModelIndex &index)
 {
     const GridColumn *col = columnOf(index);
     if (!col || !col->field() || col->effectiveEditorKind() != EditorKind::CheckBox)

@@ -23,7 +23,8 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
-    // Writes through writeEditor; a value the field refuses is shown through the handler guard.
+    // Writes through writeEditor; a text the field refuses is shown through the handler guard
+    // and goes back into the cell's editor (GridController::editorRefused).
     void setModelData(QWidget *editor, QAbstractItemModel *model,
                       const QModelIndex &index) const override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option,

@@ -83,14 +83,17 @@ void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalI
     opt.rect = style()->subElementRect(QStyle::SE_HeaderLabel, &opt, this);
     const bool sorted = column && column->sortOrder() != SortOrder::None;
     if (sorted)
-        opt.rect.setRight(opt.rect.right() - 14);
+        opt.rect.setRight(opt.rect.right() - (m_controller->sorting().size() > 1 ? 24 : 14));
     style()->drawControl(QStyle::CE_HeaderLabel, &opt, painter, this);
     painter->restore();
     if (sorted)
-        drawSortIndicator(painter, title, logicalIndex);
+        drawSortIndicator(painter, title, logicalIndex,
+                          ts.textColor.isValid() ? ts.textColor
+                                                 : palette().color(QPalette::ButtonText));
 }
 
-void GridHeader::drawSortIndicator(QPainter *painter, const QRect &title, int logicalIndex) const
+void GridHeader::drawSortIndicator(QPainter *painter, const QRect &title, int logicalIndex,
+                                   const QColor &color) const
 {
     const GridColumn *column = m_controller->columnAt(logicalIndex);
     const bool asc = column->sortOrder() == SortOrder::Asc;
@@ -109,13 +112,14 @@ void GridHeader::drawSortIndicator(QPainter *painter, const QRect &title, int lo
     arrow.closeSubpath();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->fillPath(arrow, palette().color(QPalette::ButtonText));
+    painter->fillPath(arrow, color);
+    painter->setPen(color);
     if (m_controller->sorting().size() > 1) {
         QFont small = font();
         small.setPointSizeF(std::max(5.0, small.pointSizeF() * 0.7));
         painter->setFont(small);
-        painter->drawText(QRect(cx - 6, title.top(), 12, cy - 3 - title.top()),
-                          Qt::AlignCenter, QString::number(column->sortIndex() + 1));
+        painter->drawText(QRect(cx - 16, title.top(), 10, title.height()), Qt::AlignCenter,
+                          QString::number(column->sortIndex() + 1));
     }
     painter->restore();
 }

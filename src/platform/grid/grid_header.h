@@ -33,7 +33,8 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
 
 private:
-    void drawSortIndicator(QPainter *painter, const QRect &title, int logicalIndex) const;
+    void drawSortIndicator(QPainter *painter, const QRect &title, int logicalIndex,
+                           const QColor &color) const;
 
     QPointer<GridController> m_controller;
     Qt::KeyboardModifiers m_pressModifiers;

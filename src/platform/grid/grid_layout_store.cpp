@@ -138,11 +138,11 @@ bool restoreView(const ini::IniFile &file, GridController &view)
     for (const auto &s : sorted)
         items << s.second;
     const QList<SortItem> now = view.sorting();
-    const bool same = std::equal(items.begin(), items.end(), now.begin(), now.end(),
-                                 [](const SortItem &a, const SortItem &b) {
-                                     return a.order == b.order &&
-                                            a.fieldName.compare(b.fieldName, Qt::CaseInsensitive) == 0;
-                                 });
+    const bool same = std::equal(
+        items.begin(), items.end(), now.begin(), now.end(),
+        [](const SortItem &a, const SortItem &b) {
+            return a.order == b.order && a.fieldName.compare(b.fieldName, Qt::CaseInsensitive) == 0;
+        });
     if (!same)
         view.setSorting(items);
     return true;

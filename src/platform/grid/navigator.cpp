@@ -16,8 +16,8 @@ using db::DataSetState;
 namespace
 {
 // Button faces, in the platform's order.
-const char *const faces[GridNavigator::ButtonCount] = {
-    "|◀", "◀◀", "◀", "▶", "▶▶", "▶|", "+", "+|", "−", "✎", "✓", "✕", "⟳", "☆", "★", "▽"};
+const char *const faces[GridNavigator::ButtonCount] = {"|◀", "◀◀", "◀", "▶", "▶▶", "▶|", "+", "+|",
+                                                       "−",  "✎",  "✓", "✕", "⟳",  "☆",  "★", "▽"};
 } // namespace
 
 GridNavigator::GridNavigator(QWidget *parent)

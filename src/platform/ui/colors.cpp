@@ -3,9 +3,11 @@
 #include <QGuiApplication>
 #include <QPalette>
 
-namespace nv::ui {
+namespace nv::ui
+{
 
-namespace {
+namespace
+{
 QColor systemColor(quint32 index)
 {
     const QPalette p = QGuiApplication::palette();

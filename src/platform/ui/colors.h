@@ -1,15 +1,17 @@
 #pragma once
-// Windows colour values as the Parts write them: $00BBGGRR, blue in the high byte, or a system
-// colour ($80000000 + the colour's index, such as clGrayText).
+// Windows colour values as the windows and settings give them: $00BBGGRR, blue in the high byte,
+// or a system colour ($80000000 + the colour's index, such as clGrayText).
 #include <QColor>
 
-namespace nv::ui {
+namespace nv::ui
+{
 
 // The colour of a Windows colour value; a system colour comes from the application's palette.
 QColor windowsColor(quint32 value);
 
-// The platform's named colours used by the Parts.
-namespace cl {
+// The platform's named colours the windows use.
+namespace cl
+{
 inline constexpr quint32 Black = 0x000000;
 inline constexpr quint32 Maroon = 0x000080;
 inline constexpr quint32 Green = 0x008000;
