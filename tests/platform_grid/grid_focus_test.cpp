@@ -63,7 +63,10 @@ TEST_P(GridFocusTest, TheFocusFollowsTheCursorAndTheCursorTheFocus)
     EXPECT_EQ(kisi.recNo(), 0);
     EXPECT_EQ(c->focusedColumn(), c->columnByFieldName("ADET"));
     EXPECT_EQ(records.count(), 3);
+    bool loadingAtOpen = false;
+    kisi.onBeforeOpen = [&](DataSet &) { loadingAtOpen = c->isLoading(); };
     kisi.refresh();
+    EXPECT_TRUE(loadingAtOpen);
     EXPECT_EQ(c->focusedRow(), 0);
     EXPECT_FALSE(c->isLoading());
 

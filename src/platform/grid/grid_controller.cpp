@@ -44,7 +44,6 @@ GridController::GridController(QAbstractItemView *view, GridHeader *header, View
 
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &GridController::onViewCurrentChanged);
-    connect(m_proxy, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_loading = true; });
     connect(m_proxy, &QAbstractItemModel::modelReset, this, &GridController::onReset);
     auto rows = [this] {
         syncFromDataSet();
@@ -113,6 +112,12 @@ void GridController::bindDataSet()
         return;
     // An open cell editor hands in its value when the row is posted by another way.
     ds->addRecordUpdater(this, [this] { handInEditor(); });
+    connect(ds, &DataSet::afterClose, this, [this] { m_loading = true; });
+    connect(ds, &DataSet::afterOpen, this, [this, ds] {
+        m_loading = false;
+        if (!ds->controlsDisabled())
+            syncFromDataSet();
+    });
     connect(ds, &DataSet::currentRowChanged, this, [this] { syncFromDataSet(); });
     connect(ds, &DataSet::stateChanged, this, [this](DataSetState s) {
         if (s == DataSetState::Browse || s == DataSetState::Inactive) {
@@ -128,7 +133,9 @@ void GridController::bindDataSet()
 
 void GridController::onReset()
 {
-    m_loading = false;
+    const DataSet *ds = dataSet();
+    // The reset of a close comes before the close is told; the one of an open ends the load.
+    m_loading = m_loading && !(ds && ds->isActive());
     ensureDefaultColumns();
     applyColumns();
     applySorting(false);

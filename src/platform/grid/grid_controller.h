@@ -62,7 +62,7 @@ public:
     db::DataSet *dataSet() const;
     db::DataSetModel *model() const { return m_model; }
     SortProxy *proxy() const { return m_proxy; }
-    // True while the dataset closes and opens again (the view is resetting).
+    // True while the dataset closes and opens again: from its close until it is open again.
     bool isLoading() const { return m_loading; }
 
     // --- columns (in position order) ---------------------------------------------------------
