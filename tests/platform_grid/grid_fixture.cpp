@@ -2,6 +2,7 @@
 
 #include "platform/db/dataset_model.h"
 #include "platform/grid/grid_controller.h"
+#include "platform/grid/table_view.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -101,6 +102,19 @@ void GridDbTest::addKisi(const QStringList &names)
 {
     for (const QString &n : names)
         conn.execute("INSERT INTO KISI (AD, ULKE, ADET) VALUES (:AD, 1, 1)", {{"AD", n}});
+}
+
+void ShownViewTest::tablesReady()
+{
+    openUlke();
+    openKisi();
+    source.setDataSet(&kisi);
+    view = window.add(new nv::grid::TableView);
+    c = view->controller();
+    c->setDataSource(&source);
+    design(c);
+    ASSERT_TRUE(window.show());
+    view->setFocus();
 }
 
 QModelIndex cell(const nv::grid::GridController *view, int row, const QString &field)

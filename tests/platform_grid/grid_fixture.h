@@ -16,7 +16,8 @@ class QHeaderView;
 namespace nv::grid
 {
 class GridController;
-}
+class TableView;
+} // namespace nv::grid
 
 namespace gridtest
 {
@@ -67,6 +68,20 @@ private:
     void place(QWidget *w);
     std::unique_ptr<QWidget> m_window;
     QWidget *m_spare;
+};
+
+// KISI in a table view of a shown window, the view focused.
+class ShownViewTest : public GridDbTest
+{
+protected:
+    void tablesReady() override;
+    // Columns the test designs before the window shows (none: the fields').
+    virtual void design(nv::grid::GridController *) {}
+
+    nv::grid::DataSource source;
+    EditorWindow window;
+    nv::grid::TableView *view = nullptr;
+    nv::grid::GridController *c = nullptr;
 };
 
 // The view's cell of a row (in the order shown) and a field.

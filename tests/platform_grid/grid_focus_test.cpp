@@ -18,21 +18,9 @@ using gridtest::shownTexts;
 namespace
 {
 
-class GridFocusTest : public gridtest::GridDbTest
+class GridFocusTest : public gridtest::ShownViewTest
 {
 protected:
-    void tablesReady() override
-    {
-        openUlke();
-        openKisi();
-        source.setDataSet(&kisi);
-        view = window.add(new TableView);
-        c = view->controller();
-        c->setDataSource(&source);
-        ASSERT_TRUE(window.show());
-        view->setFocus();
-    }
-
     // Without moving the dataset, which would move the focus and the selection with it.
     qint64 idOf(const QString &name)
     {
@@ -43,11 +31,6 @@ protected:
         ADD_FAILURE() << name.toStdString();
         return 0;
     }
-
-    DataSource source;
-    gridtest::EditorWindow window;
-    TableView *view = nullptr;
-    GridController *c = nullptr;
 };
 
 TEST_P(GridFocusTest, TheFocusFollowsTheCursorAndTheCursorTheFocus)

@@ -19,27 +19,14 @@ using gridtest::cell;
 namespace
 {
 
-class GridHooksTest : public gridtest::GridDbTest
+class GridHooksTest : public gridtest::ShownViewTest
 {
 protected:
-    void tablesReady() override
+    void design(GridController *view) override
     {
-        openUlke();
-        openKisi();
-        source.setDataSet(&kisi);
-        view = window.add(new TableView);
-        c = view->controller();
-        c->setDataSource(&source);
         for (const char *f : {"AD", "ADET", "TUTAR"})
-            c->addColumn(f);
-        ASSERT_TRUE(window.show());
-        view->setFocus();
+            view->addColumn(f);
     }
-
-    DataSource source;
-    gridtest::EditorWindow window;
-    TableView *view = nullptr;
-    GridController *c = nullptr;
 };
 
 TEST_P(GridHooksTest, DoubleClickContextMenuAndTheEditorKeyHook)
