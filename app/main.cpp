@@ -3,8 +3,10 @@
 #include "core/logs.h"
 #include "core/values.h"
 #include "forms/form_registry.h"
+#include "forms/loading_form.h"
 #include "forms/look_and_feel.h"
 #include "forms/message_box.h"
+#include "forms/wait_window.h"
 #include "lang/dictionary.h"
 #include "pbx/main_window.h"
 #include "platform/ui/guard.h"
@@ -40,6 +42,7 @@ int main(int argc, char **argv)
     nv::prompt::setApplicationTitle(v.ApplicationTitle);
     nv::forms::RegisterFormsWindows();
     nv::forms::InstallMessageBox();
+    nv::forms::setLoadingWindowCloser(&nv::forms::TFLoadingForm::CloseWait);
     // Without a screen a box is written to standard error and to the error log.
     nv::prompt::setUnattendedWriter([](const QString &text) { nv::core::SaveErrorLog(text); });
 
