@@ -9,6 +9,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/schema_reader.h"
 #include "platform/error.h"
+#include "platform/text/codec.h"
 #include "platform/text/formats.h"
 #include "platform/text/turkish.h"
 #include "platform/ui/prompt.h"
@@ -713,14 +714,20 @@ VersionedResult AddColumnIfMissing(const QString &table, const QString &column,
 
 void AddToUsersCfg(const QString &caption)
 {
-    if (!gv().FormNameSaveMode)
-        return;
+    if (gv().FormNameSaveMode)
+        AddCaptionToUsersCfg(caption);
+}
+
+void AddCaptionToUsersCfg(const QString &caption)
+{
     const QString path = programPath(QStringLiteral("Users.Cfg"));
     QStringList lines;
     {
         QFile f(path);
         if (f.open(QIODevice::ReadOnly))
-            lines = QString::fromUtf8(f.readAll()).split(u'\n');
+            lines = codec::decodePlainText(f.readAll()).split(u'\n');
+        else if (f.exists())
+            return; // a list that cannot be read is never written over
     }
     for (QString &l : lines)
         if (l.endsWith(u'\r'))

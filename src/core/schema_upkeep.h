@@ -120,8 +120,13 @@ db::FieldKind KindOfTypeText(const QString &typeText, int *size = nullptr);
 
 // --- the rest --------------------------------------------------------------------------------
 
-// With FormNameSaveMode on, records the caption as a line of Users.Cfg (once, without case).
+// With FormNameSaveMode on, records the caption in Users.Cfg (AddCaptionToUsersCfg).
 void AddToUsersCfg(const QString &caption);
+// The caption list of the rights administration: Users.Cfg in the program folder, one caption a
+// line, created empty when missing; the caption is appended unless a line holds it in any
+// letter case. The file is read in UTF-8, or an older one in the ANSI code page, and written in
+// UTF-8. A file that cannot be written is left as it is.
+void AddCaptionToUsersCfg(const QString &caption);
 
 // The view LOGLISTESI of the audit table (start-up step 3).
 void EnsureLogView();

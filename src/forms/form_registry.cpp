@@ -4,6 +4,7 @@
 #include "forms/form_ml.h"
 #include "forms/form_opener.h"
 #include "forms/message_box.h"
+#include "forms/simple_form.h"
 #include "forms/wait_window.h"
 #include "platform/error.h"
 
@@ -95,6 +96,7 @@ void RegisterFormsWindows()
     RegisterFieldChooserWindows();
     RegisterFormClass<TFConfirmMsgForm>(QStringLiteral("TFConfirmMsgForm"));
     InstallFormOpener();
+    RegisterFormClass<TFSimple>(QStringLiteral("TFSimple"));
 }
 
 } // namespace nv::forms

@@ -1,5 +1,6 @@
 #include "forms/loading_form.h"
 
+#include "forms/window_fonts.h"
 #include "lang/dictionary.h"
 #include "platform/ui/guard.h"
 
@@ -26,9 +27,7 @@ TFLoadingForm::TFLoadingForm(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("FLoadingForm"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPixelSize(11);
-    setFont(f);
+    setFont(DesignFont("Tahoma", 11));
     setFixedSize(324, 53);
 
     cxGroupBox1 = new QFrame(this);

@@ -3,6 +3,7 @@
 #include "core/values.h"
 #include "lang/dictionary.h"
 #include "lang/form_translate.h"
+#include "forms/window_fonts.h"
 #include "platform/error.h"
 #include "platform/text/formats.h"
 #include "platform/ui/guard.h"
@@ -33,14 +34,6 @@ constexpr int kPictureColumn = 49; // cxScrollBox2's left: the pictures stand be
 constexpr int kLabelLeft = 3;
 constexpr int kLabelTop = 17; // a label top of 16 or less becomes 17
 constexpr int kWidenAbove = 450;
-
-QFont pixelFont(const char *family, int pixels, bool bold = false)
-{
-    QFont f(QString::fromLatin1(family));
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
 
 // Lines as a string list counts them: a final line break adds none.
 int lineCount(const QString &text)
@@ -231,7 +224,7 @@ TFConfirmMsgForm::TFConfirmMsgForm(QWidget *parent) : TFormML(parent)
     setWindowTitle(QStringLiteral("Message"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowStaysOnTopHint);
-    setFont(pixelFont("Tahoma", 12));
+    setFont(DesignFont("Tahoma", 12));
     setFixedSize(kWidth, kHeight);
 
     auto *outer = new QVBoxLayout(this);
@@ -282,7 +275,7 @@ TFConfirmMsgForm::TFConfirmMsgForm(QWidget *parent) : TFormML(parent)
     m_labelArea = new QWidget;
     lblmsg = new QLabel(m_labelArea);
     lblmsg->setObjectName(QStringLiteral("lblmsg"));
-    lblmsg->setFont(pixelFont("MS Sans Serif", 13));
+    lblmsg->setFont(DesignFont("MS Sans Serif", 13));
     lblmsg->setTextFormat(Qt::PlainText); // a message is never markup
     lblmsg->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lblmsg->move(kLabelLeft, 10);

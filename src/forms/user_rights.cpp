@@ -30,27 +30,6 @@ QString rightsText(const QList<int> &rights)
     return out.join(u',');
 }
 
-// The numbers of the row's true columns, or none when the group has no row for the key.
-std::optional<QList<int>> readRow(const QString &group, const QString &form)
-{
-    core::TDDSet q;
-    q.setForwardOnly(true);
-    q.setCommandText(QStringLiteral("SELECT LISTE,EKLE,YENILE,SIL,SEC,COGALT,YAZDIR,RAPOR,DETAY,"
-                                    "GORUNTULE FROM USERD WHERE KODU = :KODU AND")
-                     + core::gv().RightsFormWord + QStringLiteral("= :FORM"));
-    // A null text would be bound as NULL, which matches no row, where an empty group must
-    // match the rows of the empty code.
-    q.setParam(QStringLiteral("KODU"), group.isNull() ? QStringLiteral("") : group);
-    q.setParam(QStringLiteral("FORM"), form.isNull() ? QStringLiteral("") : form);
-    q.open();
-    if (q.eof())
-        return std::nullopt;
-    QList<int> rights;
-    for (int i = 0; i < 10; ++i)
-        if (q.fields(i)->asBoolean())
-            rights << i + 1;
-    return rights;
-}
 
 QList<int> windowLevelRights(int level)
 {
@@ -80,9 +59,9 @@ void LoadUserRights(const QString &group, const QString &rightsKey)
     auto &cache = core::RightsCache();
     const QString menuKey = rightsKey + kMenuSuffix;
     cache.insert(cacheKey(group, rightsKey),
-                 rightsText(readRow(group, rightsKey).value_or(windowLevelRights(level))));
+                 rightsText(ReadRightsRow(group, rightsKey).value_or(windowLevelRights(level))));
     cache.insert(cacheKey(group, menuKey),
-                 rightsText(readRow(group, menuKey).value_or(menuLevelRights(level))));
+                 rightsText(ReadRightsRow(group, menuKey).value_or(menuLevelRights(level))));
 }
 
 bool HasRight(const QString &group, const QString &rightsKey, const QString &right)
@@ -109,6 +88,27 @@ bool HasRefreshRight(const QString &group, const QString &rightsKey)
 bool HasSelectRight(const QString &group, const QString &rightsKey)
 {
     return HasRight(group, rightsKey, QStringLiteral("5"));
+}
+
+std::optional<QList<int>> ReadRightsRow(const QString &group, const QString &form)
+{
+    core::TDDSet q;
+    q.setForwardOnly(true);
+    q.setCommandText(QStringLiteral("SELECT LISTE,EKLE,YENILE,SIL,SEC,COGALT,YAZDIR,RAPOR,DETAY,"
+                                    "GORUNTULE FROM USERD WHERE KODU = :KODU AND")
+                     + core::gv().RightsFormWord + QStringLiteral("= :FORM"));
+    // A null text would be bound as NULL, which matches no row, where an empty group must
+    // match the rows of the empty code.
+    q.setParam(QStringLiteral("KODU"), group.isNull() ? QStringLiteral("") : group);
+    q.setParam(QStringLiteral("FORM"), form.isNull() ? QStringLiteral("") : form);
+    q.open();
+    if (q.eof())
+        return std::nullopt;
+    QList<int> rights;
+    for (int i = 0; i < 10; ++i)
+        if (q.fields(i)->asBoolean())
+            rights << i + 1;
+    return rights;
 }
 
 } // namespace nv::forms

@@ -7,23 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 namespace nv::ini {
-
-namespace {
-QString decodeFile(const QByteArray &bytes)
-{
-    QByteArray data = bytes;
-    if (data.startsWith("\xEF\xBB\xBF"))
-        data.remove(0, 3);
-    QStringDecoder utf8(QStringConverter::Utf8);
-    QString text = utf8.decode(data);
-    if (utf8.hasError()) // an older file in the Windows code page
-        text = codec::fromAnsi(data);
-    return text;
-}
-} // namespace
 
 IniFile::IniFile(const QString &path) : m_path(path)
 {
@@ -42,7 +27,7 @@ void IniFile::load()
     QFile f(m_path);
     if (!f.open(QIODevice::ReadOnly))
         return;
-    const QString text = decodeFile(f.readAll());
+    const QString text = codec::decodePlainText(f.readAll());
     const QStringList lines = text.split('\n');
     for (int i = 0; i < lines.size(); ++i) {
         QString line = lines[i];

@@ -53,4 +53,15 @@ QString decode(const QByteArray &bytes, int codePage)
     return dec.decode(bytes);
 }
 
+QString decodePlainText(const QByteArray &bytes)
+{
+    const QByteArrayView data = bytes.startsWith("\xEF\xBB\xBF") ? QByteArrayView(bytes).sliced(3)
+                                                                  : QByteArrayView(bytes);
+    QStringDecoder utf8(QStringConverter::Utf8);
+    QString text = utf8.decode(data);
+    if (utf8.hasError())
+        text = fromAnsi(data.toByteArray());
+    return text;
+}
+
 } // namespace nv::codec

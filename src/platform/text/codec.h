@@ -13,6 +13,10 @@ int oemCodePage();
 QByteArray encode(const QString &text, int codePage);
 QString decode(const QByteArray &bytes, int codePage);
 
+// A plain-text file's bytes as text: UTF-8 (a byte-order mark dropped), else, when they are no
+// UTF-8, an older file in the ANSI code page.
+QString decodePlainText(const QByteArray &bytes);
+
 inline QByteArray toAnsi(const QString &text) { return encode(text, ansiCodePage()); }
 inline QString fromAnsi(const QByteArray &bytes) { return decode(bytes, ansiCodePage()); }
 inline QByteArray toOem(const QString &text) { return encode(text, oemCodePage()); }
