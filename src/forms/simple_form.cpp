@@ -171,7 +171,7 @@ void TFSimple::bindButton(QAbstractButton *button, std::function<void()> handler
 
 void TFSimple::FormShow()
 {
-    Panel2->setText(designedCaption());
+    Panel2->setText(windowTitle());
     TFormML::FormShow();
     if (setting(QStringLiteral("Sipmle Formlar"), QStringLiteral("Yetkilendirme"),
                 QStringLiteral("0"))

@@ -1,5 +1,6 @@
 // The simple dialog: rights on its save button and data-aware controls on both back ends, the
 // caption list, Enter, its buttons' modal results, closing, and the help window.
+#include "lang_fixture.h"
 #include "modal_script.h"
 #include "nvtest.h"
 #include "test_windows.h"
@@ -7,6 +8,7 @@
 #include "core/fsdm.h"
 #include "core/settings.h"
 #include "core/values.h"
+#include "lang/dictionary.h"
 #include "forms/form_registry.h"
 #include "forms/simple_form.h"
 #include "platform/grid/db_editors.h"
@@ -230,6 +232,32 @@ TEST_P(SimpleRights, TheCaptionListGetsNoDuplicateInAnyCaseOrCodePage)
 INSTANTIATE_TEST_SUITE_P(Backends, SimpleRights, ::testing::ValuesIn(nvtest::AllBackends),
                          nvtest::BackendParamName());
 
+// The header in another language, shown twice: translated from the Turkish caption each time,
+// never learned in its translation.
+class SimpleLang : public langtest::LangTest
+{
+};
+
+TEST_P(SimpleLang, TheHeaderIsTranslatedFromTheTurkishCaption)
+{
+    addRow("", 0, "SIFRE DEGISTIRME", "Change Password");
+    nv::lang::SozlukYukle();
+    std::unique_ptr<TFSimpleTest> d(MakeForm<TFSimpleTest>());
+    d->Modal = true;
+    for (int show = 1; show <= 2; ++show) {
+        SCOPED_TRACE(show);
+        d->show();
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Change Password"));
+        EXPECT_EQ(d->Panel2->text(), QStringLiteral("Change Password"));
+        d->hide();
+    }
+    afterEvent();
+    EXPECT_FALSE(wordKeys().contains("CHANGE PASSWORD"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SimpleLang, ::testing::ValuesIn(nvtest::AllBackends),
+                         nvtest::BackendParamName());
+
 // --- the window without a database -----------------------------------------------------------
 
 class SimpleDialog : public ::testing::Test
@@ -309,6 +337,18 @@ TEST_F(SimpleDialog, ANonModalCloseRemovesTheTabAndFrees)
     EXPECT_EQ(removed.first(), d.data());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(d.isNull());
+}
+
+TEST_F(SimpleDialog, TheHeaderShowsTheCaption)
+{
+    std::unique_ptr<TFSimpleTest> d(MakeForm<TFSimpleTest>());
+    d->Modal = true;
+    d->setWindowTitle(QString::fromUtf8("Yazıcı Ayarları"));
+    d->show();
+    EXPECT_EQ(d->Panel2->text(), QString::fromUtf8("Yazıcı Ayarları"));
+    EXPECT_EQ(d->Panel2->height(), 41);
+    EXPECT_EQ(d->Panel1->height(), 41);
+    EXPECT_FALSE(d->btnStartDesign->isVisible());
 }
 
 // A help window stand-in: its label names the page to show.
