@@ -11,11 +11,11 @@
 #include "forms/virtual_keys.h"
 #include "forms/window_fonts.h"
 #include "platform/error.h"
+#include "platform/grid/db_grid.h"
 #include "platform/ui/data_aware.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/prompt.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,7 +28,6 @@ namespace nv::forms {
 namespace {
 
 constexpr const char *kModalResult = "nvModalResult";
-constexpr const char *kGridTriggers = "nvGridEditTriggers";
 const QString kDataGrid = QStringLiteral("DBGrid");
 
 // A setting that cannot be read (no data module) holds its default.
@@ -40,25 +39,6 @@ QString setting(const QString &section, const QString &key, const QString &defau
 bool isDataGrid(const QObject *o)
 {
     return ui::dataAwareKind(o) == kDataGrid;
-}
-
-// A data grid's editing option: its edit triggers, kept while it is switched off.
-void setGridEditing(QObject *grid, bool on)
-{
-    auto *view = qobject_cast<QAbstractItemView *>(grid);
-    if (!view)
-        return;
-    const QVariant kept = view->property(kGridTriggers);
-    if (on) {
-        if (kept.isValid()) {
-            view->setEditTriggers(QAbstractItemView::EditTriggers(kept.toInt()));
-            view->setProperty(kGridTriggers, QVariant());
-        }
-        return;
-    }
-    if (!kept.isValid())
-        view->setProperty(kGridTriggers, int(view->editTriggers()));
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
 // Whether the widget is a data grid or part of one (the cell editor).
@@ -201,8 +181,8 @@ void TFSimple::Yetkilendirme(const QString &UG, const QString &FC)
     for (QObject *o : findChildren<QObject *>()) {
         if (o == BtnPost || o == BtnVazgec || !ui::isDataAware(o))
             continue;
-        if (isDataGrid(o))
-            setGridEditing(o, allowed);
+        if (auto *grid = qobject_cast<grid::DBGrid *>(o))
+            grid->setOption(grid::DBGrid::Editing, allowed);
         else if (auto *w = qobject_cast<QWidget *>(o))
             w->setEnabled(allowed);
     }

@@ -9,7 +9,8 @@
 // "1") and record its caption in Users.Cfg (Sistem/"Form Adı Kaydet Modu" other than "0"). The
 // rights are read under the dialog's rights key (its caption as designed); they enable the save
 // button and every data-aware control (platform/ui/data_aware.h) alike, and switch the editing
-// of data grids (marker kind "DBGrid"). Enter moves to the next control except in a data grid.
+// option of the plain data grids (grid::DBGrid), which stay enabled to be read. Rights that
+// cannot be read are refused. Enter moves to the next control except in a data grid.
 //
 // A button's modal result (`setButtonModalResult`) is the platform's: the click sets the
 // window's result first, then runs the handler, which may change it (setModalResult(mrNone)

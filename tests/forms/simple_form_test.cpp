@@ -12,6 +12,7 @@
 #include "forms/form_registry.h"
 #include "forms/simple_form.h"
 #include "platform/grid/db_editors.h"
+#include "platform/grid/db_grid.h"
 #include "platform/text/codec.h"
 #include "platform/ui/data_aware.h"
 
@@ -19,8 +20,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStandardItemModel>
-#include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QToolButton>
@@ -47,10 +46,7 @@ public:
         Bound = new nv::grid::DBEdit(Panel3);
         Check = new QCheckBox(Panel3);
         nv::ui::markDataAware(Check, QStringLiteral("DBCheckBox"));
-        Grid = new QTableView(Panel3);
-        nv::ui::markDataAware(Grid, QStringLiteral("DBGrid"));
-        Grid->setModel(new QStandardItemModel(2, 2, Grid));
-        Grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed);
+        Grid = new nv::grid::DBGrid(Panel3);
         auto *l = new QVBoxLayout(Panel3);
         for (QWidget *w : {static_cast<QWidget *>(Edit1), static_cast<QWidget *>(Edit2),
                            static_cast<QWidget *>(Bound), static_cast<QWidget *>(Check),
@@ -68,11 +64,9 @@ public:
     QLineEdit *Edit2;
     nv::grid::DBEdit *Bound;
     QCheckBox *Check;
-    QTableView *Grid;
+    nv::grid::DBGrid *Grid;
     bool refuseSave = false;
 };
-
-constexpr auto kDesignedTriggers = QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed;
 
 // What the rights left enabled, in one line to compare.
 struct Enabled
@@ -89,7 +83,7 @@ Enabled enabledOf(const TFSimpleTest &d)
 {
     return {d.BtnPost->isEnabled(), d.BtnVazgec->isEnabled(), d.Bound->isEnabled(),
             d.Check->isEnabled(),   d.Grid->isEnabled(),
-            d.Grid->editTriggers() != QAbstractItemView::NoEditTriggers, d.Edit1->isEnabled()};
+            d.Grid->testOption(nv::grid::DBGrid::Editing), d.Edit1->isEnabled()};
 }
 const Enabled kAll{true, true, true, true, true, true, true};
 const Enabled kRefused{false, true, false, false, true, false, true};
@@ -137,7 +131,7 @@ TEST_P(SimpleRights, WithTheDefaultSettingNoRightsApply)
         d->show();
         EXPECT_EQ(d->BtnPost->isEnabled(), save) << "as the dialog left it";
         EXPECT_TRUE(d->Bound->isEnabled());
-        EXPECT_EQ(d->Grid->editTriggers(), kDesignedTriggers);
+        EXPECT_TRUE(d->Grid->testOption(nv::grid::DBGrid::Editing));
     }
     EXPECT_TRUE(status.isEmpty());
     EXPECT_EQ(nvtest::shownPrompts().size(), 0u);
@@ -153,12 +147,11 @@ TEST_P(SimpleRights, WithoutARowTheUserLevelDecides)
     EXPECT_EQ(enabledOf(*d), kRefused);
     ASSERT_FALSE(status.isEmpty());
     EXPECT_EQ(status.last(), "User :     Form : " + kCaption + "  ve  " + kCaption + " Menu ");
-    // Shown again with a level: everything back, the grid with the triggers it had.
+    // Shown again with a level: everything back.
     d->hide();
     gv().UserLevel = 1;
     d->show();
     EXPECT_EQ(enabledOf(*d), kAll);
-    EXPECT_EQ(d->Grid->editTriggers(), kDesignedTriggers);
 }
 
 TEST_P(SimpleRights, ARowDecidesUnderTheDesignedCaptionInAnyCase)
