@@ -21,6 +21,7 @@
 // Help: SBHelp ("&Help", out of view; Alt+H) shows the help window "TFHelp", when one is
 // registered, with the dialog's component name in its label "LDosya".
 #include "forms/form_ml.h"
+#include "forms/list_window.h"
 
 class QAbstractButton;
 class QFrame;
@@ -33,7 +34,8 @@ namespace nv::forms {
 void setButtonModalResult(QAbstractButton *button, int result);
 int buttonModalResult(const QAbstractButton *button);
 
-class TFSimple : public TFormML
+// `Modal` and `FCSRFilitre` come from the opener (OpenerFields).
+class TFSimple : public TFormML, public OpenerFields
 {
     Q_OBJECT
 public:
@@ -64,11 +66,6 @@ public:
     QPushButton *BtnVazgec;
     QToolButton *SBHelp;
     QToolButton *btnStartDesign;
-
-    // Shown modally (set by the form opener).
-    bool Modal = false;
-    // The list filter handed to the opener, for derived dialogs.
-    QString FCSRFilitre;
 
 protected:
     // Connects a button to its handler with the platform's click order (the modal result, then

@@ -324,6 +324,8 @@ TEST_F(SimpleDialog, ButtonsEndAModalRunWithTheirResult)
 TEST_F(SimpleDialog, ANonModalCloseRemovesTheTabAndFrees)
 {
     QPointer<TFSimpleTest> d(MakeForm<TFSimpleTest>());
+    ASSERT_EQ(asOpenerFields(d.data()), static_cast<OpenerFields *>(d.data()))
+        << "the opener sets Modal";
     d->show();
     d->close();
     ASSERT_FALSE(removed.isEmpty());
