@@ -1,6 +1,6 @@
 #pragma once
-// Bars of a window: tool bars and menus whose items show actions. An item is named by the
-// Part's bar item name: a tool bar button is the widget of its action; a static caption item
+// Bars of a window: tool bars and menus whose items show actions. An item is named by its
+// bar item name: a tool bar button is the widget of its action; a static caption item
 // (a bar's text, such as "mnuFormCaption") is a label.
 #include <QString>
 

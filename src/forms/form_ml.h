@@ -17,8 +17,8 @@
 //
 // Modal results are the platform's numbers (modal.h): `done(r)` ends the window with r; Esc,
 // `reject()` and the title-bar close give mrCancel (2). Esc presses the cancel button when one
-// is set. A derived window overrides the steps and calls the base step where the Part says
-// "inherited".
+// is set. A derived window overrides the steps and calls the base step where it
+// extends it.
 //
 // What windows are made of: actions (actions.h), bars (bars.h), the page control
 // (page_control.h), status bars with indexed panels (platform/ui/status_bar.h).
@@ -92,7 +92,7 @@ public:
     // The caption as designed, before translation or page captions: the rights key.
     QString designedCaption() const;
 
-    // --- the Part's steps --------------------------------------------------------------------
+    // --- the window's steps ------------------------------------------------------------------
     virtual void FormCreate();
     virtual void FormShow();
     virtual void FormCloseQuery(bool &canClose);
@@ -109,7 +109,7 @@ public:
     const TStdFormOnDestroy &StdFormOnDestroy() const { return FStdFormOnDestroy; }
     void setStdFormOnDestroy(TStdFormOnDestroy fn) { FStdFormOnDestroy = std::move(fn); }
 
-    // --- the Part's public fields ------------------------------------------------------------
+    // --- the window's public fields ----------------------------------------------------------
     // The record dataset that data-bound solar pickers read and write.
     QPointer<core::TDDSet> TRecDDSET;
     // The window that opened this one (set by the form opener).
@@ -125,7 +125,7 @@ public:
     // The solar date pickers made by the create step.
     const QList<QPointer<QWidget>> &solarPickers() const { return SemsiTakvim; }
 
-    // Binds DesignMouseDown to a control (the create step binds the Part's kinds): a press with
+    // Binds DesignMouseDown to a control (the create step binds the designed kinds): a press with
     // Ctrl and Shift runs it, and the press goes on to the control.
     void installDesignMouseDown(QWidget *control);
 

@@ -29,7 +29,7 @@ namespace nv::forms {
 
 namespace {
 
-// The Part's kinds whose mouse-down runs DesignMouseDown: labels and static texts, check boxes,
+// The kinds whose mouse-down runs DesignMouseDown: labels and static texts, check boxes,
 // buttons, panels, group boxes and check groups, speed buttons, radio buttons.
 bool takesDesignMouseDown(const QWidget *w)
 {

@@ -8,7 +8,7 @@ class QDialog;
 
 namespace nv::forms {
 
-// The platform's modal results; the Parts also use 10 (a report choice that ends the print)
+// The platform's modal results; windows also use 10 (a report choice that ends the print)
 // and 99 (a record picked in a list window).
 enum ModalResult : int {
     mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6,

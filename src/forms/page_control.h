@@ -1,6 +1,6 @@
 #pragma once
 // The page control: a QTabWidget whose tab bar is hidden (windows switch pages in code), pages
-// named by the Part ("TSG", "TSR", "TSD") and found by name. A freed page is deleted at once.
+// named ("TSG", "TSR", "TSD") and found by name. A freed page is deleted at once.
 #include <QTabWidget>
 
 namespace nv::forms {

@@ -1,5 +1,5 @@
 #pragma once
-// The application's windows by component name, as the Parts find "FMain", "FBekle" and the like.
+// The application's windows by component name, as the windows find "FMain", "FBekle" and the like.
 #include <QString>
 
 class QWidget;

@@ -1,5 +1,5 @@
 #pragma once
-// A status bar with panels by index, as the Parts' windows address them. Each panel is a
+// A status bar with panels by index, as the windows address them. Each panel is a
 // permanent label: QStatusBar::showMessage would hide ordinary widgets, so it is not used.
 #include <QList>
 #include <QStatusBar>
