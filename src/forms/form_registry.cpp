@@ -4,6 +4,7 @@
 #include "forms/form_ml.h"
 #include "forms/form_opener.h"
 #include "forms/message_box.h"
+#include "forms/prompt_windows.h"
 #include "forms/simple_form.h"
 #include "forms/wait_window.h"
 #include "platform/error.h"
@@ -97,6 +98,7 @@ void RegisterFormsWindows()
     RegisterFormClass<TFConfirmMsgForm>(QStringLiteral("TFConfirmMsgForm"));
     InstallFormOpener();
     RegisterFormClass<TFSimple>(QStringLiteral("TFSimple"));
+    RegisterPromptWindows();
 }
 
 } // namespace nv::forms

@@ -220,9 +220,14 @@ struct Expectation
 };
 std::deque<Expectation> g_expected;
 std::vector<ShownPrompt> g_shown;
+std::vector<StartedProgram> g_started;
 
 nv::prompt::Answer scripted(const nv::prompt::Request &r)
 {
+    if (r.kind == nv::prompt::Kind::StartProgram) {
+        g_started.push_back({r.program, r.arguments});
+        return nv::prompt::Answer::Ok;
+    }
     const QString text = r.formattedText();
     g_shown.push_back(
         {r.kind, text, r.title, r.value, r.text, r.args, r.formatted, r.canCancel, r.filter});
@@ -246,6 +251,7 @@ class PromptListener : public ::testing::EmptyTestEventListener
     {
         g_expected.clear();
         g_shown.clear();
+        g_started.clear();
         nv::prompt::setHandler(scripted);
         startModalScripts();
     }
@@ -306,6 +312,11 @@ const std::vector<ShownPrompt> &shownPrompts()
 nv::prompt::Handler scriptedPrompts()
 {
     return scripted;
+}
+
+const std::vector<StartedProgram> &startedPrograms()
+{
+    return g_started;
 }
 
 bool allExpectedPromptsShown()

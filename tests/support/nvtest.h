@@ -132,6 +132,13 @@ void allowPrompts(nv::prompt::Kind kind, nv::prompt::Answer answer = nv::prompt:
 const std::vector<ShownPrompt> &shownPrompts();
 // The scripted handler every test starts with (for a test that put another one in place).
 nv::prompt::Handler scriptedPrompts();
+// Programs the code asked to start: recorded, never started.
+struct StartedProgram
+{
+    QString program;
+    QStringList arguments;
+};
+const std::vector<StartedProgram> &startedPrograms();
 // True when every expected prompt was shown.
 bool allExpectedPromptsShown();
 // Fails the test for each expected prompt and modal script that never came, and forgets them

@@ -223,6 +223,17 @@ QString Dialect::columnNamesSql() const
     return QStringLiteral("SELECT name FROM pragma_table_info(:TABLE)");
 }
 
+QString Dialect::concat(const QStringList &parts) const
+{
+    return parts.join(QStringLiteral(" || "));
+}
+
+QString Dialect::position(const QString &needle, const QString &haystack) const
+{
+    return (isPostgres() ? QStringLiteral("strpos(") : QStringLiteral("instr(")) + haystack
+           + QStringLiteral(", ") + needle + u')';
+}
+
 QString Dialect::readUncommittedSql() const
 {
     if (isPostgres())

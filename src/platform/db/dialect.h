@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 namespace nv::db {
 
@@ -56,6 +57,12 @@ struct Dialect
     QString tableNamesSql() const;
     QString viewNamesSql() const;
     QString columnNamesSql() const; // :TABLE
+
+    // Text expressions: the parts joined ("a || b"; the Parts' T-SQL writes '+'), and the 1-based
+    // position of `needle` in `haystack`, 0 when it is not there (T-SQL's CHARINDEX), letters
+    // compared as written.
+    QString concat(const QStringList &parts) const;
+    QString position(const QString &needle, const QString &haystack) const;
 
     QString readUncommittedSql() const;
     // Values written by the layer for dates on SQLite: 'YYYY-MM-DD HH:MM:SS' in local time.

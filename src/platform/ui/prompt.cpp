@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QProcess>
 
 #include <cstdio>
 
@@ -43,6 +44,10 @@ Answer inputAnswer(const Request &r, bool ok, const QString &text)
 
 Answer qtBox(const Request &r)
 {
+    if (r.kind == Kind::StartProgram)
+        return !r.program.isEmpty() && QProcess::startDetached(r.program, r.arguments)
+                   ? Answer::Ok
+                   : Answer::Cancel;
     const QString title = r.title.isEmpty() ? g_title : r.title;
     if (!screenCanAnswer())
         return unattended(title, r);
@@ -84,6 +89,8 @@ Answer qtBox(const Request &r)
                 : QFileDialog::getOpenFileName(parent, caption, r.value, r.filter);
         return inputAnswer(r, !file.isEmpty(), file);
     }
+    case Kind::StartProgram:
+        break; // started above
     }
     return Answer::Cancel;
 }
@@ -205,6 +212,16 @@ std::optional<QString> askSaveFile(const QString &caption, const QString &filter
                                    const QString &start)
 {
     return askFile(Kind::SaveFile, caption, filter, start);
+}
+
+bool startProgram(const QString &program, const QStringList &arguments)
+{
+    Request r;
+    r.kind = Kind::StartProgram;
+    r.text = program;
+    r.program = program;
+    r.arguments = arguments;
+    return show(r) == Answer::Ok;
 }
 
 Handler setHandler(Handler h)

@@ -12,8 +12,11 @@
 // - TextInput, Password: Ok with the entered text, or Cancel;
 // - OpenFile, SaveFile: Ok with the chosen file name, or Cancel; `text` is the dialog's caption,
 //   `value` the file or folder it starts at, `filter` Qt's "Texts (*.txt);;All (*)".
+// - StartProgram: starts `program` with `arguments`, never through a shell; Ok when it started,
+//   else Cancel.
 // An input's answer goes to `answerText`, which holds the start value until the handler writes.
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <functional>
 #include <optional>
@@ -22,6 +25,7 @@ namespace nv::prompt {
 
 enum class Kind {
     Information, Warning, Error, Question, YesNoCancel, TextInput, Password, OpenFile, SaveFile,
+    StartProgram,
 };
 enum class Answer { Ok, Yes, No, Cancel };
 
@@ -39,6 +43,11 @@ struct Request
     QString value;
     QString filter;
     QString *answerText = nullptr;
+    // TextInput: an empty answer is refused (the framework asks in its AskText window).
+    bool required = false;
+    // StartProgram: the program and its arguments, each handed on as it is.
+    QString program;
+    QStringList arguments;
 
     // The text as shown before translation: `text`, filled with `args` when formatted. A
     // pattern its arguments cannot fill stays as written, so the message is never lost.
@@ -74,6 +83,9 @@ std::optional<QString> askSaveFile(const QString &caption, const QString &filter
                                    const QString &start = {});
 // Any input request (`answerText` is set here).
 std::optional<QString> askInput(Request request);
+
+// Starts a program with its arguments (StartProgram); true when it started.
+bool startProgram(const QString &program, const QStringList &arguments);
 
 // Installs a handler (null: the platform's dialogs); returns the one it replaces.
 Handler setHandler(Handler handler);
