@@ -6,6 +6,7 @@
 #include "forms/loading_form.h"
 #include "forms/look_and_feel.h"
 #include "forms/message_box.h"
+#include "forms/prompt_windows.h"
 #include "forms/wait_window.h"
 #include "lang/dictionary.h"
 #include "pbx/main_window.h"
@@ -43,6 +44,7 @@ int main(int argc, char **argv)
     nv::forms::RegisterFormsWindows();
     nv::forms::InstallMessageBox();
     nv::forms::setLoadingWindowCloser(&nv::forms::TFLoadingForm::CloseWait);
+    nv::forms::InstallPromptWindows();
     // Without a screen a box is written to standard error and to the error log.
     nv::prompt::setUnattendedWriter([](const QString &text) { nv::core::SaveErrorLog(text); });
 

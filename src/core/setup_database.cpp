@@ -467,10 +467,14 @@ bool DMDatabaseYarat(const QString &companyName, std::optional<int> version,
     TFSDM &m = DataModule();
 
     QString name = companyName.trimmed();
-    if (name.isEmpty())
-        name = prompt::askText(QString(), QStringLiteral("Şirket Adını Giriniz "))
-                   .value_or(QString())
-                   .trimmed();
+    if (name.isEmpty()) {
+        // A required text: the program asks it in the framework's AskText window.
+        prompt::Request ask;
+        ask.kind = prompt::Kind::TextInput;
+        ask.text = QStringLiteral("Şirket Adını Giriniz ");
+        ask.required = true;
+        name = prompt::askInput(ask).value_or(QString()).trimmed();
+    }
     if (name.isEmpty())
         return false;
     QString why;

@@ -11,7 +11,7 @@ prompt::Answer PromptWindowsAnswer(const prompt::Request &request, const prompt:
 {
     if (request.kind == prompt::Kind::TextInput && request.required)
         return AskTextAnswer(request);
-    return next ? next(request) : prompt::Answer::Cancel;
+    return next ? next(request) : prompt::platformAnswer(request);
 }
 
 void InstallPromptWindows()

@@ -269,6 +269,7 @@ TEST_P(SetupDatabaseTest, NamesThatAreNoPlainIdentifierAreRefusedBeforeAnything)
     EXPECT_FALSE(DMDatabaseYarat("", std::nullopt, std::nullopt));
     ASSERT_EQ(nvtest::shownPrompts().size(), shown + 2);
     EXPECT_EQ(nvtest::shownPrompts()[shown].text, asked);
+    EXPECT_TRUE(nvtest::shownPrompts()[shown].required);
     EXPECT_EQ(databases(), before);
 }
 

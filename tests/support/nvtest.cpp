@@ -229,8 +229,8 @@ nv::prompt::Answer scripted(const nv::prompt::Request &r)
         return nv::prompt::Answer::Ok;
     }
     const QString text = r.formattedText();
-    g_shown.push_back(
-        {r.kind, text, r.title, r.value, r.text, r.args, r.formatted, r.canCancel, r.filter});
+    g_shown.push_back({r.kind, text, r.title, r.value, r.text, r.args, r.formatted, r.canCancel,
+                       r.filter, r.required});
     for (auto it = g_expected.begin(); it != g_expected.end(); ++it) {
         if (it->kind == r.kind && (it->text.isEmpty() || text.contains(it->text))) {
             const auto a = it->answer;

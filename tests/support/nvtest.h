@@ -116,6 +116,7 @@ struct ShownPrompt
     bool formatted = false;
     bool canCancel = false;
     QString filter; // file kinds
+    bool required = false; // a text input that refuses an empty answer
 };
 // The next prompt whose text contains `textContains` gets `answer`.
 void expectPrompt(nv::prompt::Kind kind, const QString &textContains,
