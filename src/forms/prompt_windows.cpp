@@ -1,14 +1,19 @@
 #include "forms/prompt_windows.h"
 
 #include "forms/check_list_pick.h"
+#include "forms/form_globals.h"
 #include "forms/form_registry.h"
 #include "forms/input_prompts.h"
 #include "forms/keypad.h"
+#include "forms/password_change.h"
+#include "forms/password_prompts.h"
 
 namespace nv::forms {
 
 prompt::Answer PromptWindowsAnswer(const prompt::Request &request, const prompt::Handler &next)
 {
+    if (request.kind == prompt::Kind::Password)
+        return PasswordAnswer(request);
     if (request.kind == prompt::Kind::TextInput && request.required)
         return AskTextAnswer(request);
     return next ? next(request) : prompt::platformAnswer(request);
@@ -19,6 +24,7 @@ void InstallPromptWindows()
     prompt::setHandler([next = prompt::handler()](const prompt::Request &request) {
         return PromptWindowsAnswer(request, next);
     });
+    formHooks().checkSystemPassword = AskSystemPassword;
 }
 
 void RegisterPromptWindows()
@@ -26,6 +32,8 @@ void RegisterPromptWindows()
     RegisterFormClass<TFBilgiSor>(QStringLiteral("TFBilgiSor"));
     RegisterFormClass<TFRakamGir>(QStringLiteral("TFRakamGir"));
     RegisterFormClass<TFLCSecim>(QStringLiteral("TFLCSecim"));
+    RegisterFormClass<TFSifreGir>(QStringLiteral("TFSifreGir"));
+    RegisterFormClass<TFSifreD>(QStringLiteral("TFSifreD"));
 }
 
 } // namespace nv::forms

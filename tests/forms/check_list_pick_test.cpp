@@ -63,19 +63,32 @@ protected:
 
 TEST_P(CheckListPickTest, AKeyIsCheckedOnlyWhenItStandsFramedInTheSelection)
 {
-    std::vector<Item> shown;
-    nvtest::expectModal("FLCSECIM", [&](QDialog *w) {
-        shown = itemsOf(w);
-        setChecked(w, "03", true);
-        QTest::mouseClick(static_cast<TFLCSecim *>(w)->btnAktar, Qt::LeftButton);
-    });
-    EXPECT_EQ(PickFromCheckList("SELECT SUBEKODU || ' ' || SUBEADI FROM SUBELER ORDER BY SUBEID",
-                                ",02,"),
-              ",02,03,");
-    EXPECT_EQ(shown, (std::vector<Item>{{"02 Sahil", true},
-                                        {QString::fromUtf8("020 Dağ"), false},
-                                        {"01 Merkez", false},
-                                        {QString::fromUtf8("03 Göl"), false}}));
+    const QString sql = "SELECT SUBEKODU || ' ' || SUBEADI FROM SUBELER ORDER BY SUBEID";
+    const QString dag = QString::fromUtf8("020 Dağ"), gol = QString::fromUtf8("03 Göl");
+    const struct
+    {
+        const char *current;
+        std::vector<Item> shown;
+        const char *taken; // after 03 is checked as well
+    } cases[] = {
+        {",02,", {{"02 Sahil", true}, {dag, false}, {"01 Merkez", false}, {gol, false}},
+         ",02,03,"},
+        {",020,", {{"02 Sahil", false}, {dag, true}, {"01 Merkez", false}, {gol, false}},
+         ",020,03,"},
+        {"02,01", {{"02 Sahil", false}, {dag, false}, {"01 Merkez", false}, {gol, false}},
+         ",03,"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.current);
+        std::vector<Item> shown;
+        nvtest::expectModal("FLCSECIM", [&](QDialog *w) {
+            shown = itemsOf(w);
+            setChecked(w, "03", true);
+            QTest::mouseClick(static_cast<TFLCSecim *>(w)->btnAktar, Qt::LeftButton);
+        });
+        EXPECT_EQ(PickFromCheckList(sql, c.current), c.taken);
+        EXPECT_EQ(shown, c.shown);
+    }
 }
 
 TEST_P(CheckListPickTest, AktarWithNothingCheckedGivesEmptyAndKapatKeepsTheSelection)

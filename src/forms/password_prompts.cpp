@@ -1,0 +1,116 @@
+#include "forms/password_prompts.h"
+
+#include "core/logs.h"
+#include "core/password_store.h"
+#include "core/settings.h"
+#include "forms/modal_form.h"
+#include "lang/dictionary.h"
+#include "platform/ui/line_edits.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace nv::forms {
+
+namespace {
+
+const QString kSection = QStringLiteral("Sistem");
+const QString kGroupTitle = QStringLiteral("Sistem Şifrenizi Giriniz.");
+
+// The refusal of every guard here.
+void refuse()
+{
+    core::ShowMsg(QStringLiteral("Bu İşlemi Yapmak İçin Yetkiniz Yok !"));
+}
+
+// Asks for the password of a guard and checks it against the setting (an old value that
+// passed is stored as its hash from now on).
+bool askAndCheck(const QString &caption, const QString &key, const QString &defaultValue)
+{
+    const std::optional<QString> typed = prompt::askPassword(caption, kGroupTitle);
+    const bool passed = typed && core::CheckSecretSetting(kSection, key, defaultValue, *typed);
+    if (!passed)
+        refuse();
+    return passed;
+}
+
+} // namespace
+
+TFSifreGir::TFSifreGir(QWidget *parent) : TFSimple(parent)
+{
+    setObjectName(QStringLiteral("FSifreGir"));
+    setWindowTitle(QStringLiteral("Şifre Giriş"));
+    resize(380, 190);
+
+    GroupBox1 = new QGroupBox(kGroupTitle, Panel3);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    ESifre = new QLineEdit(GroupBox1);
+    ESifre->setObjectName(QStringLiteral("ESifre"));
+    ui::setPasswordEcho(ESifre);
+    auto *inGroup = new QVBoxLayout(GroupBox1);
+    inGroup->addWidget(ESifre);
+    auto *client = new QVBoxLayout(Panel3);
+    client->addWidget(GroupBox1);
+    client->addStretch();
+
+    BtnPost->setText(QStringLiteral("&Tamam"));
+    setDefaultButton(BtnPost);
+}
+
+void TFSifreGir::FormShow()
+{
+    TFSimple::FormShow();
+    if (!m_shownCaption.isEmpty()) {
+        setWindowTitle(m_shownCaption);
+        Panel2->setText(m_shownCaption);
+    }
+    ESifre->setFocus();
+}
+
+void TFSifreGir::BtnPostClick()
+{
+    SifreGirildi = true;
+    Sifre = ESifre->text();
+    TFSimple::BtnPostClick();
+}
+
+void TFSifreGir::BtnVazgecClick()
+{
+    SifreGirildi = false;
+    Sifre.clear();
+    TFSimple::BtnVazgecClick();
+}
+
+prompt::Answer PasswordAnswer(const prompt::Request &request)
+{
+    ModalForm<TFSifreGir> form;
+    form->setShownCaption(request.title);
+    if (!request.text.isEmpty())
+        form->GroupBox1->setTitle(request.formattedText());
+    form.run();
+    if (!form.get() || !form->SifreGirildi)
+        return prompt::Answer::Cancel;
+    if (request.answerText)
+        *request.answerText = form->Sifre;
+    form->Sifre.clear();
+    form->ESifre->clear();
+    return prompt::Answer::Ok;
+}
+
+bool CheckKeyPassword(const QString &key, const QString &defaultValue)
+{
+    if (core::ReadConfig(kSection, key, defaultValue).isEmpty())
+        return true;
+    return askAndCheck(lang::Tr(key) + lang::Tr(QStringLiteral(" Giriniz")), key, defaultValue);
+}
+
+bool AskSystemPassword()
+{
+    return askAndCheck(lang::Tr(QStringLiteral("Please Enter System Password")),
+                       QStringLiteral("Sistem Şifresi"), QString());
+}
+
+} // namespace nv::forms
