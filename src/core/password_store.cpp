@@ -129,8 +129,11 @@ bool IsSecretSetting(const QString &section, const QString &key)
 bool CheckSecretSetting(const QString &section, const QString &key, const QString &defaultValue,
                         const QString &typed)
 {
-    const PasswordCheck check =
-        CheckPassword(ReadConfig(section, key, defaultValue), typed, OldPasswordForm::Plain);
+    // A setting that cannot be read lets nothing pass (read as empty it would pass "").
+    const std::optional<QString> stored = ReadConfigChecked(section, key, defaultValue);
+    if (!stored)
+        return false;
+    const PasswordCheck check = CheckPassword(*stored, typed, OldPasswordForm::Plain);
     if (!check.rehashed.isEmpty())
         WriteConfig(section, key, check.rehashed);
     return check.passed;

@@ -61,7 +61,8 @@ bool IsSecretSetting(const QString &section, const QString &key);
 
 // Reads the setting (a missing row is inserted with the default, which is normally empty) and
 // checks the typed password against it (old values as typed); an old value that passed is
-// written back as its hash. An empty stored value passes an empty password only.
+// written back as its hash. An empty stored value passes an empty password only; a setting that
+// cannot be read passes nothing.
 bool CheckSecretSetting(const QString &section, const QString &key, const QString &defaultValue,
                         const QString &typed);
 // Stores the hash of `password`; an empty password clears the setting (none set).

@@ -102,7 +102,13 @@ prompt::Answer PasswordAnswer(const prompt::Request &request)
 
 bool CheckKeyPassword(const QString &key, const QString &defaultValue)
 {
-    if (core::ReadConfig(kSection, key, defaultValue).isEmpty())
+    const std::optional<QString> stored = core::ReadConfigChecked(kSection, key, defaultValue);
+    if (!stored) {
+        // Not "none set": a setting that cannot be read allows nothing.
+        refuse();
+        return false;
+    }
+    if (stored->isEmpty())
         return true;
     return askAndCheck(lang::Tr(key) + lang::Tr(QStringLiteral(" Giriniz")), key, defaultValue);
 }

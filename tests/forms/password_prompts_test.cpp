@@ -218,6 +218,19 @@ TEST_P(PasswordGuardTest, TheSystemPasswordUnsetEmptyAndTyped)
     }
 }
 
+TEST_P(PasswordGuardTest, ASettingThatCannotBeReadAllowsNothing)
+{
+    nv::core::ResetCaches();
+    FSDM->DB->execute("DROP TABLE CONFIG");
+    nvtest::expectPrompt(Kind::Information, kRefusal);
+    EXPECT_FALSE(CheckKeyPassword(kNamedKeys[0], ""));
+    EXPECT_TRUE(nvtest::allExpectedPromptsShown()) << "refused without asking";
+
+    typed("");
+    nvtest::expectPrompt(Kind::Information, kRefusal);
+    EXPECT_FALSE(AskSystemPassword());
+}
+
 // The program's handler: the prompt windows in front of the scripted prompts.
 struct ProgramPrompts
 {
