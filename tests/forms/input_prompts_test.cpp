@@ -68,7 +68,7 @@ TEST(AskText, CancelGivesAnEmptyText)
     EXPECT_EQ(AskText("Ad"), "");
 }
 
-TEST(AskText, TheWindowHasThePartsCaptionsAndIsRegistered)
+TEST(AskText, TheWindowHasItsCaptionsAndIsRegistered)
 {
     const std::unique_ptr<TFormML> w = ConstructForm("TFBilgiSor");
     auto *form = qobject_cast<TFBilgiSor *>(w.get());

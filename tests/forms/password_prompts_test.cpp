@@ -93,7 +93,7 @@ TEST(PasswordDialog, CancelEscAndTheTitleBarGiveCancel)
     }
 }
 
-TEST(PasswordDialog, TheWindowHasThePartsCaptions)
+TEST(PasswordDialog, TheWindowHasItsCaptions)
 {
     std::unique_ptr<TFSifreGir> d(MakeForm<TFSifreGir>());
     EXPECT_EQ(d->windowTitle(), QString::fromUtf8("Şifre Giriş"));

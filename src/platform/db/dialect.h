@@ -58,7 +58,7 @@ struct Dialect
     QString viewNamesSql() const;
     QString columnNamesSql() const; // :TABLE
 
-    // Text expressions: the parts joined ("a || b"; the Parts' T-SQL writes '+'), and the 1-based
+    // Text expressions: the parts joined ("a || b"; T-SQL writes '+'), and the 1-based
     // position of `needle` in `haystack`, 0 when it is not there (T-SQL's CHARINDEX), letters
     // compared as written.
     QString concat(const QStringList &parts) const;

@@ -1,5 +1,5 @@
 #pragma once
-// Line edits as the Parts' windows set them up: a password edit that echoes '*', and an edit
+// Line edits as the windows set them up: a password edit that echoes '*', and an edit
 // kept in upper case (Turkish rules) while the user types.
 class QLineEdit;
 
