@@ -10,6 +10,7 @@
 #include "platform/grid/lookup_combo.h"
 #include "platform/text/turkish.h"
 #include "platform/ui/guard.h"
+#include "platform/ui/line_edits.h"
 #include "shell/access_log.h"
 #include "shell/password_migration.h"
 #include "shell/signin_values.h"
@@ -44,22 +45,6 @@ void endProgram()
         QCoreApplication::exit(0);
 }
 
-// Keeps an edit in upper case (Turkish rules) while the user types.
-void keepUpper(QLineEdit *edit, const bool *on)
-{
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, on](const QString &text) {
-        if (!*on)
-            return;
-        const QString upper = turkish::toUpper(text);
-        if (upper == text)
-            return;
-        const int cursor = edit->cursorPosition();
-        edit->setText(upper);
-        edit->setCursorPosition(cursor);
-    });
-}
-
-bool g_upperCase = true;
 } // namespace
 
 EndProgramHook setEndProgramHook(EndProgramHook hook)
@@ -127,8 +112,8 @@ TFLogin::TFLogin(QWidget *parent) : TFormML(parent)
     main->addLayout(buttons);
     resize(300, 140);
 
-    keepUpper(EUserKodu, &g_upperCase);
-    keepUpper(ESifre, &g_upperCase);
+    ui::setUpperCase(EUserKodu);
+    ui::setUpperCase(ESifre);
     connect(btnCancel, &QPushButton::clicked, this, [this] { guarded([this] { btnCancelClick(); }); });
     connect(DBLLang, &grid::LookupCombo::editValueChanged, this,
             [this] { guarded([this] { DBLLangPropertiesChange(); }); });
@@ -195,11 +180,9 @@ void TFLogin::FormShow()
 
 void TFLogin::UserKoduSifreCharCaseAyarla()
 {
-    g_upperCase = !sv().WebSignInOn;
-    if (g_upperCase) {
-        EUserKodu->setText(turkish::toUpper(EUserKodu->text()));
-        ESifre->setText(turkish::toUpper(ESifre->text()));
-    }
+    const bool upper = !sv().WebSignInOn;
+    ui::setUpperCase(EUserKodu, upper);
+    ui::setUpperCase(ESifre, upper);
 }
 
 void TFLogin::EUserKoduExit()
