@@ -71,7 +71,7 @@ void LookupComboBase::setHeaderVisible(bool on)
     m_view->header()->setVisible(on);
 }
 
-LookupComboBase::ListSpec LookupComboBase::currentList() const
+LookupComboBase::ListSource LookupComboBase::currentList() const
 {
     return {m_listSource ? m_listSource->dataSet() : nullptr, m_keyNames, m_listNames};
 }
@@ -89,12 +89,12 @@ void LookupComboBase::listChanged()
 
 void LookupComboBase::applyColumns()
 {
-    const ListSpec spec = currentList();
+    const ListSource list = currentList();
     const DataSet *ds = m_shownDataSet;
     m_view->header()->setVisible(m_headerVisible);
-    if (!ds || ds != spec.dataSet || !ds->isActive())
+    if (!ds || ds != list.dataSet || !ds->isActive())
         return;
-    const QStringList shown = Field::nameList(spec.listNames);
+    const QStringList shown = Field::nameList(list.listNames);
     const Field *first = shown.isEmpty() ? nullptr : ds->findField(shown.first());
     setModelColumn(first ? first->index() : 0);
     for (int c = 0; c < ds->fieldCount(); ++c) {
@@ -110,13 +110,13 @@ void LookupComboBase::applyColumns()
 
 QVariant LookupComboBase::keyOfRow(int row) const
 {
-    const ListSpec spec = currentList();
-    if (!spec.dataSet || !spec.dataSet->isActive() || row < 0 || row >= spec.dataSet->recordCount())
+    const ListSource list = currentList();
+    if (!list.dataSet || !list.dataSet->isActive() || row < 0 || row >= list.dataSet->recordCount())
         return {};
     QVariantList key;
-    for (const QString &n : Field::nameList(spec.keyNames)) {
-        const Field *f = spec.dataSet->findField(n);
-        key << (f ? spec.dataSet->fieldValue(row, f->index()) : QVariant());
+    for (const QString &n : Field::nameList(list.keyNames)) {
+        const Field *f = list.dataSet->findField(n);
+        key << (f ? list.dataSet->fieldValue(row, f->index()) : QVariant());
     }
     if (key.isEmpty())
         return {};
@@ -125,12 +125,12 @@ QVariant LookupComboBase::keyOfRow(int row) const
 
 int LookupComboBase::rowOfValue(const QVariant &value) const
 {
-    const ListSpec spec = currentList();
-    if (value.isNull() || !spec.dataSet || !spec.dataSet->isActive())
+    const ListSource list = currentList();
+    if (value.isNull() || !list.dataSet || !list.dataSet->isActive())
         return -1;
     QList<const Field *> keys;
-    for (const QString &n : Field::nameList(spec.keyNames))
-        if (const Field *f = spec.dataSet->findField(n))
+    for (const QString &n : Field::nameList(list.keyNames))
+        if (const Field *f = list.dataSet->findField(n))
             keys << f;
     if (keys.isEmpty())
         return -1;
@@ -145,10 +145,10 @@ int LookupComboBase::rowOfValue(const QVariant &value) const
             return -1;
         }
     }
-    for (int r = 0; r < spec.dataSet->recordCount(); ++r) {
+    for (int r = 0; r < list.dataSet->recordCount(); ++r) {
         bool hit = true;
         for (int i = 0; i < keys.size() && hit; ++i)
-            hit = db::sameValue(keys[i]->dataType(), spec.dataSet->fieldValue(r, keys[i]->index()),
+            hit = db::sameValue(keys[i]->dataType(), list.dataSet->fieldValue(r, keys[i]->index()),
                                 typed[i]);
         if (hit)
             return r;
@@ -204,7 +204,7 @@ DBLookupCombo::DBLookupCombo(QWidget *parent) : DataEditor(QStringLiteral("DBLoo
 {
 }
 
-LookupComboBase::ListSpec DBLookupCombo::currentList() const
+LookupComboBase::ListSource DBLookupCombo::currentList() const
 {
     const Field *f = field();
     if (f && f->lookup && f->lookupDataSet)
@@ -214,7 +214,7 @@ LookupComboBase::ListSpec DBLookupCombo::currentList() const
 
 void DBLookupCombo::showField(Field *f)
 {
-    const ListSpec list = currentList();
+    const ListSource list = currentList();
     if (!(list == m_lastList)) {
         m_lastList = list;
         listChanged();

@@ -52,14 +52,14 @@ Q_SIGNALS:
     void editValueChanged();
 
 protected:
-    struct ListSpec {
+    struct ListSource {
         db::DataSet *dataSet = nullptr;
         QString keyNames;
         QString listNames;
-        bool operator==(const ListSpec &) const = default;
+        bool operator==(const ListSource &) const = default;
     };
     // The list in use: the list source and field names set on the combo.
-    virtual ListSpec currentList() const;
+    virtual ListSource currentList() const;
     // Applies a changed list (after a change of currentList()).
     void listChanged();
     // The user chose a row of the list (with the mouse or the arrow keys).
@@ -109,7 +109,7 @@ public:
     void showPopup() override;
 
 protected:
-    ListSpec currentList() const override;
+    ListSource currentList() const override;
     void rowChosen(int row) override;
     void showField(db::Field *f) override;
     void writeField(db::Field *f) override;
@@ -117,7 +117,7 @@ protected:
     bool changesContent(QKeyEvent *e) const override;
 
 private:
-    ListSpec m_lastList;
+    ListSource m_lastList;
 };
 
 } // namespace nv::grid
