@@ -1,0 +1,103 @@
+#include "forms/record_rules.h"
+
+#include "core/fsdm.h"
+#include "platform/db/dataset.h"
+#include "platform/db/db_error.h"
+
+namespace nv::forms {
+
+bool IsCopyExcluded(const db::Field &field, const CopyRules &rules)
+{
+    if (!field.isDataField() || field.isAutoIncrement())
+        return true;
+    const QString upper = field.fieldName().toUpper();
+    if (rules.recordKeys) {
+        if (upper == QLatin1String("ID") || upper.contains(QLatin1String("OTOID")))
+            return true;
+        if (field.index() == 0 && upper.contains(QLatin1String("ID")))
+            return true;
+    }
+    if (rules.ignored.contains(field.fieldName()))
+        return true;
+    return rules.excluded && rules.excluded(field);
+}
+
+std::vector<QVariant> CurrentRowValues(const db::DataSet &dataSet)
+{
+    std::vector<QVariant> values;
+    if (!dataSet.isActive() || dataSet.isEmpty())
+        return values;
+    values.reserve(size_t(dataSet.fieldCount()));
+    for (int i = 0; i < dataSet.fieldCount(); ++i)
+        values.push_back(dataSet.fields(i)->value());
+    return values;
+}
+
+std::vector<QVariant> NullRowValues(const db::DataSet &dataSet)
+{
+    return std::vector<QVariant>(size_t(dataSet.fieldCount()));
+}
+
+void WriteCopiedValues(db::DataSet &dataSet, const std::vector<QVariant> &values,
+                       const CopyRules &rules)
+{
+    // Auto-increment fields are known from the table's columns.
+    if (!dataSet.updateTableName().trimmed().isEmpty())
+        dataSet.tableInfo();
+    const int n = std::min(dataSet.fieldCount(), int(values.size()));
+    for (int i = 0; i < n; ++i) {
+        db::Field *f = dataSet.fields(i);
+        if (values[size_t(i)].isNull() || IsCopyExcluded(*f, rules))
+            continue;
+        f->setValue(values[size_t(i)]);
+    }
+}
+
+bool CopyCurrentRecord(db::DataSet &dataSet, const CopyRules &rules)
+{
+    const std::vector<QVariant> values = CurrentRowValues(dataSet);
+    if (values.empty())
+        return false;
+    dataSet.insert();
+    WriteCopiedValues(dataSet, values, rules);
+    return true;
+}
+
+db::Field *FirstMissingField(const db::DataSet &dataSet, const QStringList &names,
+                             bool emptyTextMissing)
+{
+    for (const QString &raw : names) {
+        const QString name = raw.trimmed();
+        if (name.isEmpty())
+            continue;
+        db::Field *f = dataSet.findField(name);
+        if (!f)
+            continue;
+        if (f->isNull() || (emptyTextMissing && f->asString().isEmpty()))
+            return f;
+    }
+    return nullptr;
+}
+
+bool OpenReconnecting(db::DataSet &dataSet, const std::function<void()> &open,
+                      const std::function<void()> &reconnected)
+{
+    try {
+        open();
+        return false;
+    } catch (const db::DbError &e) {
+        if (e.kind() != db::ErrorKind::ConnectionLost)
+            throw;
+    }
+    db::Connection *c = dataSet.connection();
+    if (!c)
+        c = &core::MainConnection();
+    c->close();
+    c->open();
+    if (reconnected)
+        reconnected();
+    open();
+    return true;
+}
+
+} // namespace nv::forms
