@@ -103,6 +103,11 @@ TEST_P(ConnectionTest, ValuesRoundTripWithTheirKinds)
     day.open();
     ASSERT_EQ(day.recordCount(), 1);
     EXPECT_EQ(day.fieldByName("AD")->asString(), "b");
+    // Boolean literals compare with what the layer bound.
+    const Dialect &d = conn.dialect();
+    conn.execute("UPDATE KISI SET AKTIF = " + d.falseLiteral() + " WHERE AD = 'b'");
+    EXPECT_EQ(names("SELECT AD FROM KISI WHERE AKTIF = " + d.trueLiteral()), QStringList({"a"}));
+    EXPECT_EQ(names("SELECT AD FROM KISI WHERE AKTIF = " + d.falseLiteral()), QStringList({"b"}));
 }
 
 TEST_P(ConnectionTest, ForwardOnlyWalksOnce)

@@ -35,6 +35,8 @@ ErrorKind kindOf(Backend backend, const QSqlError &err)
             return ErrorKind::UniqueKey;
         if (code == QLatin1String("23502"))
             return ErrorKind::NotNull;
+        if (code == QLatin1String("23503"))
+            return ErrorKind::ForeignKey;
         if (code == QLatin1String("57014"))
             return ErrorKind::Timeout;
         return ErrorKind::Other; // a dead server connection is told by its state (raise)
@@ -45,6 +47,8 @@ ErrorKind kindOf(Backend backend, const QSqlError &err)
         return ErrorKind::UniqueKey;
     if (n == 1299 || text.contains(QLatin1String("NOT NULL constraint failed")))
         return ErrorKind::NotNull;
+    if (n == 787 || text.contains(QLatin1String("FOREIGN KEY constraint failed")))
+        return ErrorKind::ForeignKey;
     if (primary == 9 || text.contains(QLatin1String("interrupted")))
         return ErrorKind::Timeout;
     // Qt reports failed statements of SQLite as connection errors: only the codes tell.
@@ -275,7 +279,22 @@ void Connection::raiseLostTransaction()
     throw DbError(ErrorKind::ConnectionLost, m_lostMessage);
 }
 
+void Connection::raise(const QSqlQuery &q, const QString &sql)
+{
+    QString table;
+    QString constraint;
+    if (backend() == Backend::PostgreSQL)
+        postgres::errorObjects(q, &table, &constraint);
+    raise(q.lastError(), sql, table, constraint);
+}
+
 void Connection::raise(const QSqlError &err, const QString &sql)
+{
+    raise(err, sql, {}, {});
+}
+
+void Connection::raise(const QSqlError &err, const QString &sql, const QString &table,
+                       const QString &constraint)
 {
     const Backend be = backend();
     ErrorKind kind = kindOf(be, err);
@@ -291,7 +310,9 @@ void Connection::raise(const QSqlError &err, const QString &sql)
         }
         close();
     }
-    throw DbError(kind, text.trimmed(), err.nativeErrorCode());
+    DbError e(kind, text.trimmed(), err.nativeErrorCode());
+    e.setObjects(table, constraint);
+    throw e;
 }
 
 void Connection::applyStatementTimeout()
@@ -340,7 +361,7 @@ QSqlQuery Connection::runQuery(const QString &sql, const Params &params, bool fo
         }
     }
     if (!ok)
-        raise(q.lastError(), sql);
+        raise(q, sql);
     if (onExecuteComplete)
         onExecuteComplete(*this, sql);
     return q;

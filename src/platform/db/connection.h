@@ -73,6 +73,8 @@ public:
 
     // Turns a failed statement into a DbError with its kind, looking at the connection's state.
     [[noreturn]] void raise(const class QSqlError &err, const QString &sql);
+    // The same for a failed query, with the table and constraint the server named.
+    [[noreturn]] void raise(const QSqlQuery &q, const QString &sql);
 
     // Events, run inside the call that raises them.
     std::function<void(Connection &)> onBeforeConnect;
@@ -91,6 +93,8 @@ public:
     static void setConnectBackoff(int ms, int shortTimeoutSeconds);
 
 private:
+    [[noreturn]] void raise(const QSqlError &err, const QString &sql, const QString &table,
+                            const QString &constraint);
     void applyStatementTimeout();
     [[noreturn]] void raiseLostTransaction();
     void endTransaction(bool committed, const QString &error);

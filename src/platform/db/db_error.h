@@ -3,7 +3,7 @@
 
 namespace nv::db {
 
-enum class ErrorKind { Other, ConnectionLost, UniqueKey, NotNull, Timeout, ConnectFailed };
+enum class ErrorKind { Other, ConnectionLost, UniqueKey, NotNull, ForeignKey, Timeout, ConnectFailed };
 
 // A database failure; callers test its kind, not its text.
 class DbError : public Error
@@ -19,10 +19,21 @@ public:
     {
         return m_kind == ErrorKind::ConnectionLost || m_kind == ErrorKind::ConnectFailed;
     }
+    // The table and constraint the server named with a constraint failure (PostgreSQL; for a
+    // foreign key the referencing table); empty when it named none.
+    const QString &table() const { return m_table; }
+    const QString &constraint() const { return m_constraint; }
+    void setObjects(QString table, QString constraint)
+    {
+        m_table = std::move(table);
+        m_constraint = std::move(constraint);
+    }
 
 private:
     ErrorKind m_kind;
     QString m_code;
+    QString m_table;
+    QString m_constraint;
 };
 
 } // namespace nv::db

@@ -96,6 +96,13 @@ QString Dialect::dateTimeLiteral(const QDateTime &dt) const
     return u'\'' + dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + u'\'';
 }
 
+QString Dialect::boolLiteral(bool value) const
+{
+    if (isPostgres())
+        return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
 QString Dialect::columnType(FieldKind kind, int size) const
 {
     const bool pg = isPostgres();

@@ -38,6 +38,11 @@ struct Dialect
     // Literals.
     QString dateLiteral(const QDate &d) const;
     QString dateTimeLiteral(const QDateTime &dt) const;
+    // Boolean literals: TRUE and FALSE on PostgreSQL (which refuses 1 and 0 in a Boolean
+    // column), 1 and 0 on SQLite (as the layer binds them).
+    QString boolLiteral(bool value) const;
+    QString trueLiteral() const { return boolLiteral(true); }
+    QString falseLiteral() const { return boolLiteral(false); }
 
     // The one table of field kinds to column types. Text columns on SQLite are declared with
     // the Turkish collation of our own name (never a built-in one, which another tool would

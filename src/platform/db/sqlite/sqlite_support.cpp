@@ -97,6 +97,8 @@ void prepareConnection(QSqlDatabase &db, int busyTimeoutMs)
     if (!h)
         throw DbError(ErrorKind::Other, QStringLiteral("SQLite handle not available"));
     sqlite3_busy_timeout(h, busyTimeoutMs);
+    // Failures tell their exact kind (a foreign key, a primary key, a unique index).
+    sqlite3_extended_result_codes(h, 1);
     // The Turkish rules have a collation of their own name, which the text columns declare: a
     // tool without it refuses what needs it instead of reading an index in another order. The
     // functions order no index and may take the place of the built-in ones.
@@ -108,7 +110,9 @@ void prepareConnection(QSqlDatabase &db, int busyTimeoutMs)
     sqlite3_create_function_v2(h, "like", 2, flags, nullptr, fnLike, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(h, "like", 3, flags, nullptr, fnLike, nullptr, nullptr, nullptr);
     sqlite3_exec(h, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    sqlite3_exec(h, "PRAGMA foreign_keys=OFF", nullptr, nullptr, nullptr);
+    // Foreign keys hold as they do on the server.
+    if (sqlite3_exec(h, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw DbError(ErrorKind::Other, QStringLiteral("SQLite foreign keys cannot be switched on"));
 }
 
 void setStatementTimeout(QSqlDatabase &db, int seconds)
