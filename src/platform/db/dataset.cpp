@@ -221,6 +221,11 @@ void DataSet::doAfterPost()
     if (onAfterPost)
         onAfterPost(*this);
 }
+void DataSet::doPostError(const Error &error, DataAction &action)
+{
+    if (onPostError)
+        onPostError(*this, error, action);
+}
 void DataSet::doBeforeCancel()
 {
     if (onBeforeCancel)

@@ -28,6 +28,10 @@ enum class UpdateStatus { Unmodified, Modified, Inserted, Deleted };
 // The changes a dataset writes: one row updated, inserted or deleted.
 enum class UpdateKind { Modify = 1, Insert = 2, Delete = 4 };
 
+// What a post-error handler makes of a failed post: the error is raised (the default), the post
+// ends silently with the row still in its edit or insert state (an Abort), or it is tried again.
+enum class DataAction { Fail, Abort, Retry };
+
 // The :NAME parameters of a statement in order of first use, upper-cased; literals, quoted
 // names, comments and "::" casts are skipped.
 QStringList parameterNames(const QString &sql);
@@ -169,6 +173,9 @@ public:
     std::function<void(DataSet &)> onBeforeCancel, onAfterCancel, onBeforeDelete, onAfterDelete;
     std::function<void(DataSet &)> onAfterScroll, onCalcFields;
     std::function<bool(DataSet &)> onFilterRecord;
+    // A post that failed (a required field, the row's write), however it was asked for: by
+    // post, by leaving the row, by a grid. `action` starts as Fail.
+    std::function<void(DataSet &, const Error &, DataAction &action)> onPostError;
     // Runs inside a row's transaction right before its statement, the row written being the
     // current one; an exception undoes the write.
     std::function<void(DataSet &, UpdateKind)> onRowWriting;
@@ -202,6 +209,7 @@ protected:
     virtual void doOnNewRecord();
     virtual void doBeforePost();
     virtual void doAfterPost();
+    virtual void doPostError(const Error &error, DataAction &action);
     virtual void doBeforeCancel();
     virtual void doAfterCancel();
     virtual void doBeforeDelete();
@@ -255,6 +263,7 @@ private:
     void requireBrowsable() const;
     void requireRow() const;
     void checkRequired();
+    void writePost(bool inserting);
     void insertRow(bool atEnd);
     void removeRowAt(int pos);
     void writeRowData(UpdateKind kind, Row &row);

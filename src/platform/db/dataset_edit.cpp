@@ -101,14 +101,11 @@ void DataSet::checkRequired()
             throw Error(QStringLiteral("Field '%1' must have a value").arg(f->fieldName()));
 }
 
-void DataSet::post()
+// The post's own work, which the post-error handler answers: the required fields and the write
+// (or the cached change).
+void DataSet::writePost(bool inserting)
 {
-    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
-        return;
-    updateRecord();
-    doBeforePost();
     checkRequired();
-    const bool inserting = m_state == DataSetState::Insert;
     requireRow();
     Row &row = m_rows[size_t(m_cursor)];
     if (m_cachedUpdates) {
@@ -121,11 +118,35 @@ void DataSet::post()
             if (changed)
                 row.status = UpdateStatus::Modified;
         }
-    } else {
-        writeRowData(inserting ? UpdateKind::Insert : UpdateKind::Modify, m_rows[size_t(m_cursor)]);
-        Row &written = m_rows[size_t(m_cursor)];
-        written.status = UpdateStatus::Unmodified;
-        written.original = written.values;
+        return;
+    }
+    writeRowData(inserting ? UpdateKind::Insert : UpdateKind::Modify, row);
+    Row &written = m_rows[size_t(m_cursor)];
+    written.status = UpdateStatus::Unmodified;
+    written.original = written.values;
+}
+
+void DataSet::post()
+{
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return;
+    updateRecord();
+    doBeforePost();
+    const bool inserting = m_state == DataSetState::Insert;
+    for (;;) {
+        try {
+            writePost(inserting);
+            break;
+        } catch (const Abort &) {
+            throw;
+        } catch (const Error &e) {
+            DataAction action = DataAction::Fail;
+            doPostError(e, action);
+            if (action == DataAction::Abort)
+                abortAction();
+            if (action != DataAction::Retry)
+                throw;
+        }
     }
     m_modified = false;
     m_editSaved.clear();
