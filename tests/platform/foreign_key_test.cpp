@@ -1,4 +1,4 @@
-#include "nvtest.h"
+#include "db_fixture.h"
 #include "platform/db/connection.h"
 #include "platform/db/foreign_keys.h"
 
@@ -8,15 +8,11 @@ using namespace nv::db;
 
 namespace {
 // ANA is referred to by COCUK (by its key, named) and DIGER (by its key, implied, and by KOD).
-class ForeignKeyTest : public ::testing::TestWithParam<nvtest::Backend>
+class ForeignKeyTest : public BackendDbTest
 {
 protected:
-    void SetUp() override
+    void createTables(const Dialect &d) override
     {
-        NV_REQUIRE_BACKEND(GetParam());
-        db = std::make_unique<nvtest::TestDatabase>(GetParam(), home.path());
-        conn.setConnectionString(db->connectionString());
-        const Dialect &d = conn.dialect();
         const QString text = d.columnType(FieldKind::WideString, 20);
         conn.execute("CREATE TABLE ANA (ID INTEGER PRIMARY KEY, KOD " + text + " UNIQUE)");
         conn.execute("CREATE TABLE COCUK (ID INTEGER PRIMARY KEY, ANAID INTEGER REFERENCES ANA (ID))");
@@ -41,10 +37,6 @@ protected:
         ADD_FAILURE() << "accepted: " << sql.toStdString();
         return DbError(ErrorKind::Other, {});
     }
-
-    nvtest::TempHome home;
-    std::unique_ptr<nvtest::TestDatabase> db;
-    Connection conn;
 };
 } // namespace
 
