@@ -63,7 +63,15 @@ int appendXmlRowset(DataSet &ds, const XmlRowset &rowset, const QStringList &kee
         throw Error(QStringLiteral("Dosyanın sütunlarından hiçbiri %1 içinde yok")
                         .arg(ds.objectName().isEmpty() ? QStringLiteral("veri kümesi")
                                                        : ds.objectName()));
-    ds.post(); // the row being edited is the user's own: it stays whatever the file does
+    // The row being edited is the user's own: it is left as the cursor leaves it, before and
+    // whatever the file does.
+    if (ds.state() == DataSetState::Edit || ds.state() == DataSetState::Insert) {
+        ds.updateRecord();
+        if (ds.modified())
+            ds.post();
+        else
+            ds.cancel();
+    }
     const bool cached = ds.cachedUpdates();
     std::optional<TransactionScope> scope;
     if (!cached)
