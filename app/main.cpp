@@ -13,6 +13,7 @@
 #include "platform/ui/guard.h"
 #include "platform/ui/prompt.h"
 #include "shell/access_log.h"
+#include "shell/shell_windows.h"
 #include "stop_signals.h"
 
 #include <QApplication>
@@ -45,6 +46,7 @@ int main(int argc, char **argv)
     nv::forms::InstallMessageBox();
     nv::forms::setLoadingWindowCloser(&nv::forms::TFLoadingForm::CloseWait);
     nv::forms::InstallPromptWindows();
+    nv::shell::RegisterShellWindows();
     // Without a screen a box is written to standard error and to the error log.
     nv::prompt::setUnattendedWriter([](const QString &text) { nv::core::SaveErrorLog(text); });
 

@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "core/values.h"
 #include "platform/error.h"
+#include "shell/signin_values.h"
 
 #include <QSqlQuery>
 
@@ -22,16 +23,6 @@ void CreateAccessTables()
     core::CreateTableIfMissing(AccessTableDef());
 }
 
-namespace {
-// A number as the log keeps it: an empty or unreadable one is 0.
-int numberOrZero(const QVariant &value)
-{
-    bool ok = false;
-    const int n = value.toString().trimmed().toInt(&ok);
-    return ok ? n : 0;
-}
-} // namespace
-
 void LogUserAccess(const QString &status, const QDateTime &now)
 {
     if (core::ReadConfig(QStringLiteral("Sistem"), QStringLiteral("Erisimleri izle"),
@@ -44,14 +35,14 @@ void LogUserAccess(const QString &status, const QDateTime &now)
 
     QSqlQuery idQuery = c.runQuery(QStringLiteral("SELECT USERID FROM %1 WHERE KODU=:kodu").arg(user),
                                    {{QStringLiteral("kodu"), core::FSDM->User}}, true);
-    const int userId = idQuery.next() ? numberOrZero(idQuery.value(0)) : 0;
+    const int userId = idQuery.next() ? NumberOrZero(idQuery.value(0)) : 0;
 
     const db::Params params{
         {QStringLiteral("userid"), userId},
         {QStringLiteral("tarih"), QDateTime(now.date(), QTime(0, 0))},
         // The time on the time base date, to the second.
         {QStringLiteral("saat"), QTime(now.time().hour(), now.time().minute(), now.time().second())},
-        {QStringLiteral("subeid"), numberOrZero(core::gv().UserBranchId)},
+        {QStringLiteral("subeid"), NumberOrZero(core::gv().UserBranchId)},
         {QStringLiteral("statu"), status}};
     QSqlQuery found = c.runQuery(QStringLiteral("SELECT USERID FROM ERISIM WHERE USERID=:userid"),
                                  {{QStringLiteral("userid"), userId}}, true);

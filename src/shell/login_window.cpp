@@ -1,19 +1,26 @@
 #include "shell/login_window.h"
+#include "core/ddset_repair.h"
 #include "core/fsdm.h"
+#include "core/logs.h"
 #include "core/schema_upkeep.h"
+#include "core/setup_database.h"
 #include "core/settings.h"
 #include "core/sql_helpers.h"
 #include "core/values.h"
 #include "forms/look_and_feel.h"
 #include "forms/virtual_keys.h"
+#include "platform/error.h"
 #include "platform/grid/data_source.h"
 #include "platform/grid/lookup_combo.h"
 #include "platform/text/turkish.h"
+#include "platform/ui/app_windows.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/line_edits.h"
 #include "shell/access_log.h"
 #include "shell/password_migration.h"
 #include "shell/signin_values.h"
+#include "shell/web_signin.h"
+#include "forms/modal.h"
 #include "forms/status_line.h"
 
 #include <QCoreApplication>
@@ -23,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -43,6 +51,49 @@ void endProgram()
         endProgramHook()();
     else
         QCoreApplication::exit(0);
+}
+
+// The idle timer of the main window, when it has one.
+QTimer *idleTimer()
+{
+    QWidget *main = ui::topLevelWindow(QStringLiteral("FMain"));
+    return main ? main->findChild<QTimer *>(QStringLiteral("TimerIdle")) : nullptr;
+}
+
+// The one-time statements of the show step: a failure is passed over.
+void quietly(const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const Abort &) {
+        throw;
+    } catch (const std::exception &) {
+    }
+}
+
+// The one-time completion of USER, the same on both back ends.
+void upgradeUserTable()
+{
+    const QString section = QStringLiteral("Guncelleme");
+    const QString key = QStringLiteral("User Tablosu 6Guncellendi");
+    if (core::ReadConfig(section, key, QStringLiteral("0")) != QLatin1String("0"))
+        return;
+    const QString user = QStringLiteral("USER");
+    quietly([&] {
+        core::AddColumnIfMissing(user, QStringLiteral("USERID"),
+                                 QStringLiteral("int NOT NULL IDENTITY (1, 1)"));
+    });
+    quietly([&] { core::AddColumnIfMissing(user, QStringLiteral("ZEB"), QStringLiteral("tinyint")); });
+    quietly([&] { core::AddColumnIfMissing(user, QStringLiteral("MUHONAY"), QStringLiteral("INT")); });
+    quietly([] { core::AddMissingFields(*core::DataModule().tUser); });
+    const QString table = core::FSDM->DB->dialect().quoteIdent(user);
+    for (const char *column : {"ZEB", "ONBURO", "PERSONEL", "MUHASEBE"})
+        core::RunSqlQuiet(QStringLiteral("UPDATE %1 SET %2=1 WHERE %2 IS NULL ")
+                              .arg(table, QLatin1String(column)));
+    quietly([&] {
+        core::AddColumnIfMissing(user, QStringLiteral("ESIFRESI"), QStringLiteral("NVARCHAR(50)"));
+    });
+    core::WriteConfig(section, key, QStringLiteral("1"));
 }
 
 } // namespace
@@ -114,6 +165,7 @@ TFLogin::TFLogin(QWidget *parent) : TFormML(parent)
 
     ui::setUpperCase(EUserKodu);
     ui::setUpperCase(ESifre);
+    connect(BtnOk, &QPushButton::clicked, this, [this] { guarded([this] { BtnOkClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { guarded([this] { btnCancelClick(); }); });
     connect(DBLLang, &grid::LookupCombo::editValueChanged, this,
             [this] { guarded([this] { DBLLangPropertiesChange(); }); });
@@ -134,6 +186,12 @@ void TFLogin::FormCreate()
         core::RunSqlQuiet(QStringLiteral("UPDATE %1 SET COKLUCALISMA=1 WHERE COKLUCALISMA IS NULL")
                               .arg(core::FSDM->DB->dialect().quoteIdent(user)));
         core::WriteConfig(section, key, QStringLiteral("1"));
+    }
+    // The web service's session of the user signed in before ends. A service that cannot be
+    // reached shows its box and the window is made all the same.
+    if (sv().WebSignInOn && !core::FSDM->User.isEmpty()) {
+        const QString previous = core::FSDM->User;
+        guarded([&] { SignOutAtWebService(previous); });
     }
     core::FSDM->User.clear();
     core::FSDM->UserG.clear();
@@ -160,7 +218,13 @@ void TFLogin::FormShow()
 {
     TFormML::FormShow();
     auto &v = core::gv();
+    // 1
     setWindowTitle(v.ApplicationTitle + QStringLiteral(" Login"));
+    if (QTimer *idle = idleTimer())
+        idle->stop();
+    // 2
+    upgradeUserTable();
+    // 3
     MigrateUserPasswords();
     forms::ShowSessionStatus();
     if (!sv().LastUserCode.isEmpty())
@@ -175,7 +239,27 @@ void TFLogin::FormShow()
     core::FSDM->User.clear();
     core::FSDM->UserG.clear();
     core::FSDM->UserName.clear();
+    // 8
     v.SignedIn = false;
+    if (core::TDDSet *languages = core::FSDM->tLangCode) {
+        try {
+            languages->close();
+            languages->open();
+        } catch (const Abort &) {
+            throw;
+        } catch (const std::exception &e) {
+            core::UpkeepLog(QStringLiteral("LANGCODE: ") + exceptionText(e));
+            // The language tables are prepared, then the list is read again.
+            if (core::LangTablolariHazirla(core::SetupCheckReport::Log))
+                languages->open();
+        }
+    }
+}
+
+void TFLogin::EUserKoduEnter()
+{
+    if (sv().WebSignInOn && sv().WebSignedIn)
+        SignOutTypedAndCurrent(EUserKodu->text());
 }
 
 void TFLogin::UserKoduSifreCharCaseAyarla()
@@ -215,6 +299,8 @@ void TFLogin::EUserKoduExit()
 
 bool TFLogin::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == EUserKodu && event->type() == QEvent::FocusIn)
+        guarded([this] { EUserKoduEnter(); });
     if (watched == EUserKodu && event->type() == QEvent::FocusOut)
         guarded([this] { EUserKoduExit(); });
     return TFormML::eventFilter(watched, event);
@@ -245,7 +331,16 @@ void TFLogin::FormKeyDown(int &key, forms::TShiftState shift)
 
 void TFLogin::btnCancelClick()
 {
-    core::gv().UserLevel = 0;
+    auto &v = core::gv();
+    v.UserLevel = 0;
+    // Another module asks first and ends the web service's sessions; closing without a
+    // sign-in ends the program.
+    if (v.ActiveModule != 4) {
+        if (!core::Confirm(QStringLiteral("Program Kapanacaktır ; Emin misiniz ?")))
+            return;
+        if (sv().WebSignInOn)
+            SignOutTypedAndCurrent(EUserKodu->text());
+    }
     allowClose();
     done(forms::mrCancel);
 }
@@ -264,6 +359,12 @@ void TFLogin::FormClose(forms::CloseAction &action)
     m_closeAllowed = false;
     if (core::FSDM && core::FSDM->tUser)
         core::FSDM->tUser->close();
+    if (QTimer *idle = idleTimer();
+        idle
+        && core::ReadConfig(kLogin, QStringLiteral("Uzun Sure Kullanilmadiginda LOGIN ekrani gelsin"),
+                            QStringLiteral("0"))
+               == QLatin1String("1"))
+        idle->start();
     if (!core::gv().SignedIn)
         endProgram();
 }

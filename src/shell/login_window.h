@@ -2,10 +2,16 @@
 // The sign-in window TFLogin: user code, password and language.
 #include "forms/form_ml.h"
 
+#include <QDateTime>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
+
+namespace nv::core {
+class TDDSet;
+}
 
 namespace nv::grid {
 class DataSource;
@@ -35,11 +41,19 @@ public:
     void FormClose(forms::CloseAction &action) override;
     void FormKeyDown(int &key, forms::TShiftState shift) override;
 
+    void BtnOkClick();
     void btnCancelClick();
+    void EUserKoduEnter();
     void EUserKoduExit();
     void DBLLangPropertiesChange();
     // Both edits upper case with the web sign-in off, as typed with it on.
     void UserKoduSifreCharCaseAyarla();
+    // The sign-in at the web service: true when the service accepted the typed code and
+    // password (a user unknown here gets a local row); false when that row could not be made.
+    bool WebServisGirisi();
+
+    // The clock of the sign-in (the access log, the main window's sign-in time).
+    std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
 
     QLineEdit *EUserKodu;
     QLineEdit *ESifre;
@@ -57,7 +71,26 @@ protected:
     void allowClose() { m_closeAllowed = true; }
 
 private:
+    // The steps of BtnOkClick after the code and the web sign-in; `code` as typed.
+    void signIn(const QString &code, const QString &password);
+    // Reads one USER row by code (bound), with its fields; null when there is none.
+    std::unique_ptr<core::TDDSet> readUser(const QString &code, bool usersOnly);
+    void makeFirstUser();
+    void setLanguage();
+    void checkModuleEntry(core::TDDSet &group);
+    int moduleLevel(core::TDDSet &group);
+    void setBranch(core::TDDSet &user);
+    // The password change a temporary or empty password forces; true when it succeeded.
+    bool forcedPasswordChange(bool temporary);
+    void showUnreadMessages();
+    // A failed sign-in: the run-log line (code and reason, never the password).
+    void logFailure(const QString &code, const QString &reason);
+    [[noreturn]] void fail(const QString &code, const QString &message, QWidget *focus,
+                           bool select = false);
+
     bool m_closeAllowed = false;
+    // The service accepted the user in this click: the local password is not compared.
+    bool m_webAccepted = false;
     grid::DataSource *m_langSource = nullptr;
 };
 

@@ -16,4 +16,11 @@ void resetSignInValues()
     g_values = SignInValues{};
 }
 
+int NumberOrZero(const QVariant &value)
+{
+    bool ok = false;
+    const int n = value.toString().trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
 } // namespace nv::shell

@@ -3,6 +3,7 @@
 // UserBranchCode, UserBranchCondition in core/values.h). `resetSignInValues()` restores the
 // values a run starts with.
 #include <QString>
+#include <QVariant>
 
 namespace nv::shell {
 
@@ -22,5 +23,9 @@ struct SignInValues
 
 SignInValues &sv();
 void resetSignInValues();
+
+// A number as the sign-in and the access log read one (a branch, a level, an id): an empty or
+// unreadable one is 0.
+int NumberOrZero(const QVariant &value);
 
 } // namespace nv::shell

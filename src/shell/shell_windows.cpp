@@ -1,0 +1,12 @@
+#include "shell/shell_windows.h"
+#include "forms/form_registry.h"
+#include "shell/login_window.h"
+
+namespace nv::shell {
+
+void RegisterShellWindows()
+{
+    forms::RegisterFormClass<TFLogin>(QStringLiteral("TFLogin"));
+}
+
+} // namespace nv::shell
