@@ -165,9 +165,12 @@ void writeUserPassword(db::DataSet &user, const QString &value)
 
 bool CheckUserPassword(db::DataSet &user, const QString &typed)
 {
+    // A row flagged as encoded holds the numeric form whatever the switch says.
+    const db::Field *flag = user.findField(QStringLiteral("SIFRESIFRELI"));
+    const OldPasswordForm form =
+        flag && flag->asBoolean() ? OldPasswordForm::Numeric : UserPasswordOldForm();
     const PasswordCheck check =
-        CheckPassword(user.fieldByName(QStringLiteral("SIFRESI"))->asString(), typed,
-                      UserPasswordOldForm());
+        CheckPassword(user.fieldByName(QStringLiteral("SIFRESI"))->asString(), typed, form);
     if (!check.rehashed.isEmpty())
         writeUserPassword(user, check.rehashed);
     return check.passed;

@@ -72,7 +72,8 @@ void WriteSecretSetting(const QString &section, const QString &key, const QStrin
 
 // The old form of USER.SIFRESI: numeric when `UserPasswordsEncrypted` is on.
 OldPasswordForm UserPasswordOldForm();
-// Checks the typed password against SIFRESI of the dataset's current row; an old value that
+// Checks the typed password against SIFRESI of the dataset's current row (an old value in the
+// numeric form when the switch is on or the row's SIFRESIFRELI says so); an old value that
 // passed is replaced by its hash and the row posted.
 bool CheckUserPassword(db::DataSet &user, const QString &typed);
 // Puts the hash of `password` into SIFRESI of the current row (SIFRESIFRELI set where the

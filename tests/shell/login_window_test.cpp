@@ -1,6 +1,7 @@
 // The sign-in window's resource, create step, code field, language and closing, offscreen on
 // both back ends.
 #include "core/fsdm.h"
+#include "login_fixture.h"
 #include "core/password_store.h"
 #include "core/settings.h"
 #include "core/sql_helpers.h"
@@ -9,8 +10,10 @@
 #include "nvtest.h"
 #include "platform/grid/lookup_combo.h"
 #include "shell/login_window.h"
+#include "shell/qt_texts.h"
 #include "shell/signin_values.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -19,39 +22,7 @@ using namespace nv::shell;
 
 namespace {
 
-class LoginWindowTest : public nvtest::ModuleTest
-{
-protected:
-    void SetUp() override
-    {
-        nvtest::ModuleTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        resetSignInValues();
-        m_previousEnd = setEndProgramHook([this] { ++programEnds; });
-        useLanguage(true);
-    }
-    void TearDown() override
-    {
-        setEndProgramHook(std::move(m_previousEnd));
-        nv::forms::setLanguageNameSource({});
-        resetSignInValues();
-        nvtest::ModuleTest::TearDown();
-    }
-    static void useLanguage(bool turkish)
-    {
-        nv::forms::setLanguageNameSource([turkish] {
-            return turkish ? QStringList{"Turkish", QString::fromUtf8("Türkçe")}
-                           : QStringList{"English"};
-        });
-    }
-    std::unique_ptr<TFLogin> makeWindow() { return std::unique_ptr<TFLogin>(nv::forms::MakeForm<TFLogin>()); }
-
-    int programEnds = 0;
-
-private:
-    EndProgramHook m_previousEnd;
-};
+using LoginWindowTest = shelltest::LoginTest;
 
 TEST_P(LoginWindowTest, CaptionsFollowTheSystemLanguage)
 {
@@ -192,6 +163,80 @@ TEST_P(LoginWindowTest, ShowingLogsTheWindowMovesPasswordsAndFillsTheCode)
     sv().LastUserCode = "S";
     w->show();
     EXPECT_EQ(w->EUserKodu->text(), "S");
+}
+
+TEST_P(LoginWindowTest, ShowingCompletesTheUserTableOnceWhateverFails)
+{
+    RunSql("INSERT INTO \"user\" (KODU,ADI) VALUES ('A','A')");
+    RunSql("UPDATE \"user\" SET ZEB=NULL, ONBURO=NULL, PERSONEL=NULL");
+    RunSql("ALTER TABLE \"user\" DROP COLUMN ESIFRESI");
+    // A statement of the set that fails is passed over.
+    RunSql("ALTER TABLE \"user\" DROP COLUMN MUHASEBE");
+    auto w = makeWindow();
+    w->show();
+    EXPECT_TRUE(FSDM->DB->columnExists("USER", "ESIFRESI"));
+    EXPECT_EQ(SqlLookup("SELECT ZEB FROM \"user\" WHERE KODU='A'"), "1");
+    EXPECT_EQ(SqlLookup("SELECT ONBURO FROM \"user\" WHERE KODU='A'"), "1");
+    EXPECT_EQ(SqlLookup("SELECT PERSONEL FROM \"user\" WHERE KODU='A'"), "1");
+    EXPECT_EQ(ReadConfig("Guncelleme", "User Tablosu 6Guncellendi", "0"), "1");
+
+    // Once: a later show leaves the rows alone.
+    RunSql("UPDATE \"user\" SET ZEB=NULL");
+    w->hide();
+    w->show();
+    EXPECT_EQ(SqlLookup("SELECT ZEB FROM \"user\" WHERE KODU='A'"), "");
+}
+
+TEST_P(LoginWindowTest, ShowingReadsTheLanguageListAgain)
+{
+    auto w = makeWindow();
+    FSDM->tLangCode->close();
+    w->show();
+    EXPECT_TRUE(FSDM->tLangCode->isActive());
+    EXPECT_GT(FSDM->tLangCode->recordCount(), 0);
+}
+
+// A setup database of the test's own, so that its language list can go.
+class LoginPrivateSetupTest : public nvtest::PrivateModuleTest
+{
+protected:
+    void SetUp() override
+    {
+        PrivateModuleTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_previousEnd = setEndProgramHook([] {});
+    }
+    void TearDown() override
+    {
+        setEndProgramHook(std::move(m_previousEnd));
+        PrivateModuleTest::TearDown();
+    }
+
+private:
+    EndProgramHook m_previousEnd;
+};
+
+TEST_P(LoginPrivateSetupTest, AMissingLanguageListIsLoggedAndTheWindowShown)
+{
+    FSDM->DBSetup->execute("ALTER TABLE LANGCODE RENAME TO LANGCODE_X");
+    std::unique_ptr<TFLogin> w(nv::forms::MakeForm<TFLogin>());
+    w->show();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(FSDM->tLangCode->isActive());
+    EXPECT_TRUE(QString::fromUtf8(home.readFile("Actions/Bakim")).contains("LANGCODE"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, LoginPrivateSetupTest, ::testing::ValuesIn(nvtest::AllBackends),
+                         nvtest::BackendParamName());
+
+TEST(QtTexts, QtsOwnTextsAreTurkishOnlyWhileInstalled)
+{
+    ASSERT_TRUE(SetQtTurkishTexts(true)) << QtTranslationsFolder().toStdString();
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8("İptal"));
+    EXPECT_TRUE(SetQtTurkishTexts(true));
+    EXPECT_FALSE(SetQtTurkishTexts(false));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, LoginWindowTest, ::testing::ValuesIn(nvtest::AllBackends),
