@@ -6,6 +6,7 @@
 #include "forms/message_box.h"
 #include "forms/prompt_windows.h"
 #include "forms/simple_form.h"
+#include "forms/std_list_window.h"
 #include "forms/wait_window.h"
 #include "platform/error.h"
 
@@ -98,6 +99,7 @@ void RegisterFormsWindows()
     RegisterFormClass<TFConfirmMsgForm>(QStringLiteral("TFConfirmMsgForm"));
     InstallFormOpener();
     RegisterFormClass<TFSimple>(QStringLiteral("TFSimple"));
+    RegisterFormClass<TFStdDev>(QStringLiteral("TFStdDev"));
     RegisterPromptWindows();
 }
 

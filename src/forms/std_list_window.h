@@ -1,0 +1,297 @@
+#pragma once
+// TFStdDev, the standard list window: a table of the database as a grid (the list page `TSG`),
+// one record of it as an editing page (`TSR`) and the detail rows of the focused record (`TSD`),
+// with a fixed set of actions on its bars. Every list window of the program derives from it,
+// adds its datasets, columns and editors, and leaves the rest here.
+//
+// Construction builds the window resource (std_list_window.cpp); the create and show steps,
+// the pages and the list's opening are in std_list_steps.cpp, the actions with their rights and
+// enabling in std_list_actions.cpp, keys, wheel, double clicks and resizing in
+// std_list_keys.cpp. The opener (form_opener.h) sees the window through ListWindow.
+//
+// A non-modal list window is a top-level window of its own (no parent, Qt::Window), so it has
+// its own entry on the task bar.
+#include "forms/actions.h"
+#include "forms/form_ml.h"
+#include "forms/list_window.h"
+#include "forms/page_control.h"
+#include "core/ddset.h"
+#include "platform/grid/table_view.h"
+
+#include <QPoint>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+#include <array>
+
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QSettings;
+class QTabBar;
+class QToolBar;
+class QToolButton;
+
+
+namespace nv::ui {
+class StatusBar;
+}
+
+namespace nv::grid {
+class ButtonEdit;
+class DataSource;
+class EmptyableDateEdit;
+class GridControl;
+class LayoutControl;
+class TableView;
+} // namespace nv::grid
+
+namespace nv::forms {
+
+// The grid report link of the list grid: page settings, print title and the header and footer
+// texts that the list tools print with.
+class TGridReportLink : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TGridReportLink(QObject *parent = nullptr) : QObject(parent) {}
+
+    bool landscape = true;
+    bool scaleToFit = true;
+    bool shrinkToPageWidth = true;
+    double marginMm = 12.7;
+    double headerMm = 5.08;
+    double footerMm = 5.08;
+    bool grayShading = true;
+    QString printTitle = QStringLiteral("StdForm");
+    // The right footer and the lines of the right header.
+    QString rightFooter;
+    QStringList rightHeader;
+};
+
+class TFStdDev : public TFormML, public ListWindow
+{
+    Q_OBJECT
+public:
+    explicit TFStdDev(QWidget *parent = nullptr);
+    ~TFStdDev() override;
+
+    // --- ListWindow -----------------------------------------------------------------------------
+    core::TDDSet *listDataSet() const override { return tGrid ? tGrid.data() : tDBG; }
+
+    // --- the window's steps ---------------------------------------------------------------------
+    void FormCreate() override;
+    void FormShow() override;
+    void FormDestroy() override;
+    void FormKeyDown(int &key, TShiftState shift) override;
+    // The base window's key combinations do not run in a list window.
+    void FormKeyUp(int &key, TShiftState shift) override;
+    virtual void FormDeactivate();
+    virtual void FormResize();
+
+    // --- virtual operations, in slot order ------------------------------------------------------
+    virtual void BtnVazgecClick(QObject *sender) { Q_UNUSED(sender); }
+    virtual void RecordShow();
+    virtual void RecordNoShow();
+    virtual void PCChange(QObject *sender);
+    virtual void ADetayExecute(QObject *sender);
+    virtual void Filitrele();
+    virtual void UpdateBatch_DigerDetayTablolar() {}
+    virtual void CancelBatch_DigerDetayTablolar() {}
+
+    // --- public operations ----------------------------------------------------------------------
+    // Applies the rights of group UG on the window of rights key FC to the actions and to the
+    // top-level items of `menu`.
+    void Yetkilendirme(const QString &UG, const QString &FC, QMenuBar *menu);
+    void CaptionKaydet();
+    // The form row and the layouts (filled by the layouts of the window).
+    virtual void ReadFormValues() {}
+    virtual void FormTasariminiYukle() {}
+    virtual void AlanlariOku() {}
+    virtual void ListeAlanlariniKaydet() {}
+    // The first and last date of the date bar by the tag of SDTP1.
+    void SetTarihAralik();
+    // The caption of the record and detail pages.
+    QString CTSD_Olustur() const;
+    void AktifGridBul();
+    void AktifTblViewBul();
+    void AktifTableBul();
+    // The text Show SQL shows.
+    QString ShowSqlText() const;
+
+    // The record page's row dataset; the setter keeps the dataset's BeforeInsert handler and
+    // puts tRecBeforeInsert in its place.
+    core::TDDSet *tRec() const { return FtRec; }
+    void setTRec(core::TDDSet *dataSet);
+
+    // The bar colours of the program colour index (0 to 14).
+    static QColor BarColour(int index);
+
+    // --- handlers ---------------------------------------------------------------------------------
+    void DBGDblClick();
+    void RDBDDblClick();
+    void dsDBGStateChange();
+    void tDBGAfterScroll();
+    virtual void DBGFocusedRecordChanged() {}
+    virtual void cxStdRGridEnter() {}
+    void AYetkilerExecute();
+    void AShowSQLExecute();
+    void AHizliModExecute();
+    virtual void AYenileExecute() {}
+    virtual void AEkleExecute() {}
+    void tRecBeforeInsert(db::DataSet &dataSet);
+
+    // --- the window resource ----------------------------------------------------------------------
+    TPageControl *PC;
+    QWidget *TSG;
+    QWidget *TSR;
+    QWidget *TSD;
+    grid::GridControl *cxStdGrid;
+    grid::TableView *DBG;
+    QTabBar *TabG;
+    QGroupBox *GBAlt;
+    QLabel *LCount;
+    QFrame *Panel1;
+    QFrame *Panel3;
+    grid::GridControl *cxStdRGrid;
+    grid::TableView *RDBD;
+    QFrame *PAltToplam;
+    QFrame *Panel5;
+    grid::LayoutControl *LC;
+    grid::GridControl *cxStdDGrid;
+    grid::TableView *DBD;
+    core::TDDSet *tDBG;
+    grid::DataSource *dsDBG;
+    core::TDDSet *TDBD;
+    grid::DataSource *dsDBD;
+    QMenuBar *StdMenu;
+    ui::StatusBar *SBar;
+    QObject *BM;
+    QToolBar *BMBarCaption;
+    QToolBar *BMBarSmlStd;
+    QToolBar *BMBarDBNav;
+    QToolBar *PStdT;
+    QMenu *pMnuAraclar;
+    QMenu *PMnuListele;
+    QMenu *mnuSTools;
+    QMenu *bbislem;
+    QMenu *mnuDateSetter;
+    QMenu *DiliDeitir1;
+    QLabel *mnuFormCaption;
+    QLabel *mnuRecInfo;
+    grid::ButtonEdit *BESubeler;
+    grid::EmptyableDateEdit *SDTP1;
+    grid::EmptyableDateEdit *SDTP2;
+    QObject *dxStdPrinter;
+    TGridReportLink *dxStdCPLink1;
+    QObject *dsStdPageStp;
+    TActionList *StdActList;
+    QMenu *cxGPopM;
+    QMenu *DBGPop;
+    QMenu *DBDPop;
+    QMenu *cxGridPMenu;
+    QMenu *cxGPM;
+
+    // The action of that name; throws when there is none.
+    TAction *action(const QString &name) const;
+    // The bar item of that name (a bar button, a static item or a sub menu); null when none.
+    QObject *barItem(const QString &name) const;
+
+    // --- fields -------------------------------------------------------------------------------------
+    QString FBelgeBelgeNo;
+    QString FOzelYazdirDizin;
+    int YazdirRecId = 0;
+    QPointer<core::TDDSet> qForm;
+    QSettings *IniFile = nullptr;
+    bool YetkiEkle = true, YetkiYenile = true, YetkiSil = true, YetkiSec = true,
+         YetkiCogalt = true, YetkiYazdir = true, YetkiListele = true, YetkiDetay = true;
+    bool TasarimAktif = false;
+    bool KayitSayfasiAktif = false;
+    QString DETAYTABLO, DETAYKEY, MASTERKEY;
+    QString FormMaxKayitSayisi;
+    bool HareketEttir = false, BoyutunuDegistir = false;
+    QString HareketEden;
+    QPoint Pnesne, PNesneBoyut, PnesneLbl, Pilk, Pson;
+    QPointer<QWidget> FBelge;
+    int PMargin = 0;
+    QString TnmFile, TnmFile2;
+    QString RaporDizin;
+    QString ws;
+    std::array<QVariant, 301> OldRecord;
+    QString FieldEditButton, FieldDown;
+    QString FilitrelemeAlani;
+    QString TarihFilitresi, TabFilitresi;
+    int TabGenisligi = 0;
+    QString TabSql, Tabs;
+    bool TarihFiltresiAktif = false, TarihFiltreAlanSaatIceriyor = false;
+    QString TarihFilitrelemeAlani;
+    QString CTSG, CTSR, CTSD;
+    bool tAcik = false, tAcikD = false;
+    QString User, UserAdi;
+    bool DeletingItems = false, LogAktif = false;
+    QString IslemMode;
+    QString FormBaslik;
+    QString AllTab;
+    TShiftState ShiftDurumu;
+    QString SonFilitre;
+    QString StdKayitFormCaption, StdDetayFormCaption;
+    QString ZorunluAlan;
+    QStringList ZorunluAlanlar;
+    bool KaydetYeni = false;
+    bool Browser = false;
+    QPointer<core::TDDSet> tGrid;
+    QPointer<core::TDDSet> tDetay;
+    QPointer<grid::GridControl> AktifGrid;
+    QPointer<grid::TableView> AktifTblView;
+    QPointer<core::TDDSet> AktifTable;
+    bool KaydettenSonraKapatma = false;
+
+protected:
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+    // Steps of the create and show steps that other parts of the window fill.
+    virtual void SetupTabs() {}
+    virtual void SetupConstantLookups() {}
+    virtual void ReadFormSize() {}
+
+    // The list grid's filter as SQL.
+    QString FGridFilter;
+    // Field names the copy action skips.
+    QStringList FIgnoreList;
+
+private:
+    void buildPages();
+    void buildBars();
+    void buildActions();
+    void bindActionUpdates();
+    void applyToolbarShortcuts();
+    void setLayoutFilePaths();
+    void colourBars();
+    void setPrintTexts();
+    void openList();
+    // The repair question of a list that could not be opened; Yes adds the missing columns.
+    void askTableRepair(const QString &message);
+    void dropEmptyPages();
+    void showPageCaptions();
+    void focusStartPage();
+    void setRecordCounter();
+    // The Enter, Delete and arrow rules of the focused control; true when the key was taken.
+    void comboKeys(QWidget *focus, int &key, TShiftState shift);
+    void enterKey(QWidget *focus, int &key, TShiftState shift);
+    bool onPage(const char *name) const;
+    bool recordGridShown() const;
+
+    core::TDDSet *FtRec = nullptr;
+    std::function<void(db::DataSet &)> tRecOrgBeforeInsert;
+    bool m_resizing = false;
+};
+
+// The number of list windows alive; the wheel rule works while there is one.
+int LiveListWindows();
+// Installs the wheel rule of the list windows on the application once.
+void installWheelRule();
+
+} // namespace nv::forms

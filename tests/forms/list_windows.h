@@ -1,0 +1,73 @@
+#pragma once
+// Small list windows over real tables for the list window tests: TESTLISTE (ID, ADI, GRUP)
+// with the groups of TESTGRUP (KODU, ADI). What a form row would give (record page kept,
+// detail table, page captions, a filter before the show) comes from a `ListSetup` given when
+// the class is registered.
+#include "forms/form_registry.h"
+#include "forms/std_list_window.h"
+
+#include <functional>
+
+namespace nv::grid {
+class DBComboBox;
+class DBEdit;
+class DBLookupCombo;
+class DBMemo;
+} // namespace nv::grid
+
+class QLabel;
+
+namespace listwin {
+
+struct ListSetup
+{
+    bool recordEditors = true;  // editors on the record page
+    bool keepRecordPage = false; // KayitSayfasiAktif
+    QString detailTable;         // DETAYTABLO (key GRUP of TESTGRUP's KODU)
+    QString CTSG, CTSR, CTSD;    // null: as the window has them
+    QString gridFilter;          // the list filter before the show
+    QString commandText;         // a statement of its own (kept at the show)
+    QString missingColumn;       // a persistent field the table lacks
+    int menuItems = 0;           // top-level items of the main menu
+    // Runs before the list opens (the list's BeforeOpen).
+    std::function<void(nv::core::TDDSet &)> beforeOpen;
+};
+
+class TFOrnekListe : public nv::forms::TFStdDev
+{
+    Q_OBJECT
+public:
+    TFOrnekListe(QWidget *parent, const ListSetup &setup);
+
+    void ReadFormValues() override;
+    void FormResize() override;
+    QString gridFilter() const { return FGridFilter; }
+    void setGridFilter(const QString &filter) { FGridFilter = filter; }
+
+    nv::grid::DBEdit *EADI = nullptr;
+    nv::grid::DBMemo *MNOT = nullptr;
+    nv::grid::DBComboBox *CBADI = nullptr;
+    nv::grid::DBLookupCombo *LCGRUP = nullptr;
+    QLabel *LBilgi = nullptr;
+    nv::core::TDDSet *tGrup = nullptr;
+    int opens = 0;   // how often the list opened
+    int resizes = 0; // how often the resize rule ran
+
+private:
+    ListSetup m_setup;
+};
+
+// The caption of the example window.
+inline const QString kCaption = QStringLiteral("Örnek Liste");
+
+// Registers "TFOrnekListe" with the setup for the scope and installs the opener.
+class ListClass
+{
+public:
+    explicit ListClass(const ListSetup &setup);
+    ~ListClass();
+    ListClass(const ListClass &) = delete;
+    ListClass &operator=(const ListClass &) = delete;
+};
+
+} // namespace listwin
