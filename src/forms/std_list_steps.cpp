@@ -12,7 +12,7 @@
 #include "core/values.h"
 #include "forms/form_globals.h"
 #include "forms/form_tabs.h"
-#include "forms/list_reopen.h"
+#include "forms/record_rules.h"
 #include "forms/look_and_feel.h"
 #include "forms/rights_key.h"
 #include "lang/dictionary.h"
@@ -244,25 +244,22 @@ void TFStdDev::openList()
     if (!tGrid->eNotClrCT)
         tGrid->setCommandText(QString());
     trace("FormShow_2", "  ");
+    // A lost connection (told by the error's kind) is reconnected and the list opened again;
+    // any other failure asks for the table's repair.
+    bool first = true;
     try {
-        Filitrele();
+        OpenReconnecting(
+            *tGrid,
+            [this, &first] {
+                if (std::exchange(first, false))
+                    Filitrele();
+                else
+                    tGrid->open();
+            },
+            [] { trace("FormShow_4", "  "); });
         trace("FormShow_3", "  ");
     } catch (const Abort &) {
         throw;
-    } catch (const db::DbError &e) {
-        if (!e.isConnectionLost()) {
-            askTableRepair(e.message());
-            return;
-        }
-        trace("FormShow_4", "  ");
-        try {
-            ReopenAfterLostConnection(*tGrid);
-            trace("FormShow_5", "  ");
-        } catch (const Abort &) {
-            throw;
-        } catch (const std::exception &again) {
-            askTableRepair(exceptionText(again));
-        }
     } catch (const std::exception &e) {
         askTableRepair(exceptionText(e));
     }
@@ -270,13 +267,13 @@ void TFStdDev::openList()
 
 void TFStdDev::askTableRepair(const QString &message)
 {
-    trace("FormShow_6", "  ");
+    trace("FormShow_5", "  ");
     const QString question =
         lang::Tr(QStringLiteral("Table Açılamadı, Yapısı Kontrol Edilip Versiyon Düzeltilsin mi?"))
         + QLatin1Char('\n') + lang::Tr(QStringLiteral("Hata Mesajı")) + QStringLiteral(" : ")
         + message + QLatin1Char(' ') + tGrid->TableNameFind();
     if (core::AskYesNo(question)) {
-        trace("FormShow_7", "  ");
+        trace("FormShow_6", "  ");
         core::AddMissingFields(*tGrid);
     }
 }
