@@ -169,4 +169,22 @@ QString maskedValue(const QLineEdit *edit, const EditMask &mask)
     return mask.valueOf(edit->displayText());
 }
 
+namespace
+{
+const char *const maskProperty = "nvEditMask";
+} // namespace
+
+void setPlatformMask(QLineEdit *edit, const QString &platformMask)
+{
+    const EditMask mask = readEditMask(platformMask);
+    applyEditMask(edit, mask);
+    edit->setProperty(maskProperty, mask.isEmpty() ? QString() : platformMask);
+}
+
+QString editedValue(const QLineEdit *edit)
+{
+    const QString mask = edit->property(maskProperty).toString();
+    return mask.isEmpty() ? edit->text() : maskedValue(edit, readEditMask(mask));
+}
+
 } // namespace nv::grid

@@ -33,5 +33,9 @@ EditMask readEditMask(const QString &platformMask);
 // Puts the mask on an edit (none when empty or invalid) and the value it stores back.
 void applyEditMask(QLineEdit *edit, const EditMask &mask);
 QString maskedValue(const QLineEdit *edit, const EditMask &mask);
+// Puts a platform mask on an edit and keeps it there, so editedValue reads the edit back.
+void setPlatformMask(QLineEdit *edit, const QString &platformMask);
+// What the edit stores: its masked value under the mask kept on it, else its text.
+QString editedValue(const QLineEdit *edit);
 
 } // namespace nv::grid

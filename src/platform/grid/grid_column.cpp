@@ -156,6 +156,11 @@ void GridColumn::setDisplayFormat(const QString &format)
     changed(false);
 }
 
+QDate timeOnlyDate()
+{
+    return QDate(1899, 12, 30);
+}
+
 namespace
 {
 // A format of hours and minutes without a day, month or year ("HH:MM", "hh:nn").

@@ -6,6 +6,7 @@
 #include "platform/grid/grid_style.h"
 #include "platform/ui/text_holder.h"
 
+#include <QDate>
 #include <QObject>
 #include <QPointer>
 
@@ -24,6 +25,9 @@ class GridController;
 // lookup combo for a lookup field or a column with a list, a date or a time editor for date
 // fields by their format, otherwise a text editor (with the edit mask).
 enum class EditorKind { Auto, Text, Date, Time, CheckBox, LookupCombo };
+
+// The day a time of day alone is kept on (the platform's day zero, 30.12.1899).
+QDate timeOnlyDate();
 
 class GridColumn : public QObject, public ui::TextHolder
 {

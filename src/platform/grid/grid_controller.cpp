@@ -3,7 +3,9 @@
 
 #include "platform/db/dataset_model.h"
 #include "platform/grid/data_source.h"
+#include "platform/grid/filter_row.h"
 #include "platform/grid/grid_delegate.h"
+#include "platform/grid/grid_filter.h"
 #include "platform/grid/grid_header.h"
 #include "platform/ui/guard.h"
 
@@ -23,7 +25,7 @@ using db::Field;
 GridController::GridController(QAbstractItemView *view, GridHeader *header, ViewKind kind)
     : QObject(view), m_view(view), m_header(header), m_kind(kind),
       m_model(new db::DataSetModel(nullptr, this)), m_proxy(new SortProxy(this)),
-      m_delegate(new GridDelegate(this))
+      m_delegate(new GridDelegate(this)), m_filter(new GridFilter(this))
 {
     setObjectName(QStringLiteral("controller"));
     m_header->setController(this);
@@ -34,6 +36,7 @@ GridController::GridController(QAbstractItemView *view, GridHeader *header, View
         m_cancelOnExit = true;
     }
     m_proxy->setSourceModel(m_model);
+    m_proxy->setRowFilter([this](int row) { return m_filter->rowMatches(row); });
     m_view->setModel(m_proxy);
     // The views make their headers unclickable while they do not sort themselves.
     m_header->setSectionsClickable(true);
@@ -62,6 +65,12 @@ GridController::GridController(QAbstractItemView *view, GridHeader *header, View
         if (!m_applying)
             readSectionOrder();
     });
+    m_header->filterRow()->attach(this);
+}
+
+FilterRow *GridController::filterRow() const
+{
+    return m_header->filterRow();
 }
 
 GridController::~GridController()
@@ -124,6 +133,10 @@ void GridController::bindDataSet()
             closeEditor();
             if (m_sortMode == SortMode::Local && !m_proxy->keys().isEmpty())
                 m_proxy->resort();
+            // A posted row that no longer matches goes.
+            if (s == DataSetState::Browse && m_filter->mode() == GridFilter::Mode::Local &&
+                m_filter->criteria().isActive() && !m_filter->criteria().isEmpty())
+                m_filter->refilter();
         }
         syncFromDataSet();
         m_view->viewport()->update();
@@ -439,6 +452,7 @@ void GridController::applyColumns()
     }
     m_applying = false;
     applyWidths();
+    filterRow()->layoutEditors();
     repaint();
 }
 
@@ -654,9 +668,19 @@ QList<ui::TextSlot> GridController::textSlots()
                              if (self && !t.isEmpty())
                                  self->setNewItemRowText(t.first());
                          }};
+    FilterRow *row = filterRow();
+    ui::TextSlot info{ui::TextSlotKind::InfoText,
+                      QStringLiteral("filterRowInfoText"),
+                      {row->infoText()},
+                      [self](const QStringList &t) {
+                          if (self && !t.isEmpty())
+                              self->filterRow()->setInfoText(t.first());
+                      }};
     QList<ui::TextSlot> out;
     if (!m_emptyText.isEmpty())
         out << empty;
+    if (!row->infoText().isEmpty())
+        out << info;
     if (!m_newItemRowText.isEmpty())
         out << newItem;
     return out;

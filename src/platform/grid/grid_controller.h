@@ -33,7 +33,9 @@ class DataSetModel;
 namespace nv::grid
 {
 
+class FilterRow;
 class GridDelegate;
+class GridFilter;
 class GridHeader;
 
 class GridController : public QObject, public ui::TextHolder
@@ -64,6 +66,10 @@ public:
     SortProxy *proxy() const { return m_proxy; }
     // True while the dataset closes and opens again: from its close until it is open again.
     bool isLoading() const { return m_loading; }
+    // The view's filter criteria and how they act (grid_filter.h).
+    GridFilter *filter() const { return m_filter; }
+    // The filter row under the titles (hidden until shown).
+    FilterRow *filterRow() const;
 
     // --- columns (in position order) ---------------------------------------------------------
     int columnCount() const { return int(m_columns.size()); }
@@ -138,6 +144,7 @@ public:
     qint64 focusedRowId() const;
     // Focuses a row, which moves the dataset there.
     void setFocusedRow(int row);
+    // The focused column: the filter row's while the filter row is focused.
     GridColumn *focusedColumn() const;
     void setFocusedColumn(GridColumn *column);
     // Focuses the next visible column; false at the last one.
@@ -225,6 +232,8 @@ public:
     // After the view's own handling of a press or a key: a refused move leaves the selection on
     // the focused row.
     void settleSelection();
+    // A press on the data rows (they take the focus from the filter row).
+    void rowsPressed();
     // The index in the view of the cell left or right of `from` among the visible columns;
     // invalid at the edge.
     QModelIndex sideIndex(const QModelIndex &from, int step) const;
@@ -244,7 +253,9 @@ Q_SIGNALS:
     void columnsChanged();
 
 private:
+    friend class FilterRow;
     friend class GridColumn;
+    friend class GridFilter;
     void bindDataSet();
     void onReset();
     void onViewCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
@@ -273,6 +284,7 @@ private:
     db::DataSetModel *m_model;
     SortProxy *m_proxy;
     GridDelegate *m_delegate;
+    GridFilter *m_filter;
     QPointer<DataSource> m_source;
     QPointer<db::DataSet> m_boundDataSet;
     std::vector<GridColumn *> m_columns;

@@ -2,6 +2,7 @@
 // wheel and focus do in a grid view.
 #include "platform/db/dataset_model.h"
 #include "platform/grid/data_source.h"
+#include "platform/grid/filter_row.h"
 #include "platform/grid/grid_controller.h"
 #include "platform/grid/grid_delegate.h"
 #include "platform/grid/grid_header.h"
@@ -98,12 +99,17 @@ void GridController::setFocusedRow(int row)
 
 GridColumn *GridController::focusedColumn() const
 {
+    const FilterRow *row = filterRow();
+    if (row->isFocused() && row->focusedColumn())
+        return row->focusedColumn();
     const QModelIndex i = m_view->currentIndex();
     return i.isValid() ? columnAt(i.column()) : nullptr;
 }
 
 void GridController::setFocusedColumn(GridColumn *column)
 {
+    if (FilterRow *filter = filterRow(); filter->isFocused())
+        filter->setFocusedColumn(column);
     const int section = sectionOf(column);
     const int row = focusedRow();
     if (section < 0 || row < 0)
@@ -331,6 +337,8 @@ void GridController::closeEditor()
 
 bool GridController::handleKey(QKeyEvent *e)
 {
+    if (filterRow()->handleViewKey(e->key(), e->modifiers(), e->text()))
+        return true;
     DataSet *ds = dataSet();
     const auto mods = e->modifiers() & ~Qt::KeypadModifier;
     switch (e->key()) {
@@ -389,6 +397,11 @@ void GridController::focusLeft()
     if (now && (m_view->isAncestorOf(now) || now == m_view || QApplication::activePopupWidget()))
         return;
     guarded([&] { ds->cancel(); });
+}
+
+void GridController::rowsPressed()
+{
+    filterRow()->leave();
 }
 
 void GridController::paintEmptyText(QPainter &painter) const

@@ -23,16 +23,6 @@ namespace nv::grid
 using db::DataSetModel;
 using db::Field;
 
-namespace
-{
-const char *const maskProperty = "nvEditMask";
-
-QDate timeOnlyDate()
-{
-    return QDate(1899, 12, 30);
-}
-} // namespace
-
 GridDelegate::GridDelegate(GridController *controller)
     : QStyledItemDelegate(controller), m_controller(controller)
 {
@@ -96,12 +86,10 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
             edit = new QLineEdit(parent);
         }
         const QString mask = col->editMask().isEmpty() ? f->editMask : col->editMask();
-        if (!mask.isEmpty()) {
-            applyEditMask(edit, readEditMask(mask));
-            edit->setProperty(maskProperty, mask);
-        } else if (db::isTextKind(f->dataType()) && f->size() > 0) {
+        if (!mask.isEmpty())
+            setPlatformMask(edit, mask);
+        else if (db::isTextKind(f->dataType()) && f->size() > 0)
             edit->setMaxLength(f->size());
-        }
         edit->setFrame(false);
         editor = edit;
         break;
@@ -173,8 +161,7 @@ void GridDelegate::writeEditor(QWidget *editor, const QModelIndex &index) const
         if (!db::sameValue(f->dataType(), v, old))
             model->writeCell(src, v);
     } else if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
-        const QString mask = edit->property(maskProperty).toString();
-        const QString text = mask.isEmpty() ? edit->text() : maskedValue(edit, readEditMask(mask));
+        const QString text = editedValue(edit);
         if (text != src.data(DataSetModel::EditTextRole).toString())
             model->writeCell(src, text, DataSetModel::EditTextRole);
     }

@@ -1,5 +1,6 @@
 #include "platform/grid/grid_header.h"
 
+#include "platform/grid/filter_row.h"
 #include "platform/grid/grid_controller.h"
 
 #include <QMouseEvent>
@@ -10,7 +11,8 @@
 namespace nv::grid
 {
 
-GridHeader::GridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
+GridHeader::GridHeader(QWidget *parent)
+    : QHeaderView(Qt::Horizontal, parent), m_filterRow(new FilterRow(this))
 {
     setSectionsClickable(true);
     setSectionsMovable(true);
@@ -22,6 +24,16 @@ GridHeader::GridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
         if (m_controller && m_pressOnTitle)
             m_controller->titleClicked(logical, m_pressModifiers);
     });
+    connect(m_filterRow, &FilterRow::heightChanged, this, [this] {
+        updateGeometry();
+        Q_EMIT geometriesChanged();
+        viewport()->update();
+    });
+}
+
+int GridHeader::rowsBelowHeight() const
+{
+    return m_filterRow->isVisible() ? m_filterRow->height() : 0;
 }
 
 int GridHeader::titleRowHeight() const
@@ -39,15 +51,65 @@ QRect GridHeader::titleRect(const QRect &sectionRect) const
 QSize GridHeader::sizeHint() const
 {
     QSize s = QHeaderView::sizeHint();
-    s.rheight() += m_rowsBelow;
+    s.rheight() += rowsBelowHeight();
     return s;
 }
 
+// A press on the filter row opens the editor under it; sections are moved, resized and
+// clicked on the title row only.
 void GridHeader::mousePressEvent(QMouseEvent *e)
 {
     m_pressModifiers = e->modifiers();
     m_pressOnTitle = e->position().y() < titleRowHeight();
+    m_pressOnFilterRow = !m_pressOnTitle && m_filterRow->isVisible();
+    if (m_pressOnFilterRow) {
+        if (e->button() == Qt::LeftButton)
+            m_filterRow->pressedAt(e->position().toPoint().x());
+        e->accept();
+        return;
+    }
     QHeaderView::mousePressEvent(e);
+}
+
+void GridHeader::mouseMoveEvent(QMouseEvent *e)
+{
+    if (m_pressOnFilterRow && e->buttons())
+        return;
+    QHeaderView::mouseMoveEvent(e);
+}
+
+void GridHeader::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (m_pressOnFilterRow) {
+        m_pressOnFilterRow = false;
+        return;
+    }
+    QHeaderView::mouseReleaseEvent(e);
+}
+
+void GridHeader::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    if (e->position().y() >= titleRowHeight() && m_filterRow->isVisible())
+        return;
+    QHeaderView::mouseDoubleClickEvent(e);
+}
+
+void GridHeader::resizeEvent(QResizeEvent *e)
+{
+    QHeaderView::resizeEvent(e);
+    m_filterRow->layoutEditors();
+}
+
+// The filter row's cells under the titles; its info text across the row while it shows one.
+void GridHeader::paintEvent(QPaintEvent *e)
+{
+    QHeaderView::paintEvent(e);
+    if (!m_filterRow->infoTextShown() || m_filterRow->infoText().isEmpty())
+        return;
+    QPainter p(viewport());
+    const QRect row(0, titleRowHeight(), viewport()->width(), m_filterRow->height());
+    p.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    p.drawText(row.adjusted(4, 0, -4, 0), Qt::AlignCenter, m_filterRow->infoText());
 }
 
 void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
@@ -57,6 +119,15 @@ void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalI
     const GridColumn *column = m_controller ? m_controller->columnAt(logicalIndex) : nullptr;
     const StyleValues ts = m_controller ? m_controller->titleStyle(column) : StyleValues{};
     const QRect title = titleRect(rect);
+    if (m_filterRow->isVisible()) {
+        const QRect below(rect.left(), title.bottom() + 1, rect.width(), rowsBelowHeight());
+        painter->fillRect(below, palette().color(QPalette::Base));
+        painter->save();
+        painter->setPen(palette().color(QPalette::Midlight));
+        painter->drawLine(below.topRight(), below.bottomRight());
+        painter->drawLine(below.bottomLeft(), below.bottomRight());
+        painter->restore();
+    }
 
     QStyleOptionHeader opt;
     initStyleOption(&opt);

@@ -66,6 +66,22 @@ void SortProxy::resort()
         sort(0, Qt::AscendingOrder);
 }
 
+void SortProxy::setRowFilter(std::function<bool(int)> accepts)
+{
+    m_accepts = std::move(accepts);
+    refilter();
+}
+
+void SortProxy::refilter()
+{
+    invalidateFilter();
+}
+
+bool SortProxy::filterAcceptsRow(int sourceRow, const QModelIndex &) const
+{
+    return !m_accepts || m_accepts(sourceRow);
+}
+
 bool SortProxy::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
     const auto *model = qobject_cast<const db::DataSetModel *>(sourceModel());

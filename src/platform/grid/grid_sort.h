@@ -6,6 +6,7 @@
 #include <QList>
 #include <QSortFilterProxyModel>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace nv::grid
@@ -30,7 +31,8 @@ int compareFieldValues(db::FieldKind kind, const QVariant &a, const QVariant &b)
 
 // Sorts the source rows by a list of source columns, each ascending or descending; rows that
 // compare equal keep the source order. It sorts when told (after a change of the keys, a reset
-// or a post), so a row does not jump away while it is being edited.
+// or a post), so a row does not jump away while it is being edited. A row filter, when set,
+// leaves out the source rows it refuses (again when told: refilter).
 class SortProxy : public QSortFilterProxyModel
 {
     Q_OBJECT
@@ -48,11 +50,17 @@ public:
     // Sorts again by the keys (the source order when there are none).
     void resort();
 
+    // Takes a source row number; false leaves the row out.
+    void setRowFilter(std::function<bool(int sourceRow)> accepts);
+    void refilter();
+
 protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
 
 private:
     QList<Key> m_keys;
+    std::function<bool(int)> m_accepts;
 };
 
 } // namespace nv::grid

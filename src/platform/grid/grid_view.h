@@ -41,6 +41,7 @@ protected:
     }
     void mousePressEvent(QMouseEvent *e) override
     {
+        m_controller->rowsPressed();
         V::mousePressEvent(e);
         m_controller->settleSelection();
     }

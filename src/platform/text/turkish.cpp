@@ -32,12 +32,17 @@ inline int weight(QChar c)
     return u < 0x80 ? u : 0x1000 + u;
 }
 
-bool likeAt(QStringView p, int pi, QStringView v, int vi, QChar esc)
+inline bool sameChar(QChar a, QChar b, bool noCase)
+{
+    return noCase ? lowerChar(a) == lowerChar(b) : a == b;
+}
+
+bool likeAt(QStringView p, int pi, QStringView v, int vi, QChar esc, bool noCase)
 {
     while (pi < p.size()) {
         QChar pc = p[pi];
         if (!esc.isNull() && pc == esc && pi + 1 < p.size()) {
-            if (vi >= v.size() || lowerChar(p[pi + 1]) != lowerChar(v[vi]))
+            if (vi >= v.size() || !sameChar(p[pi + 1], v[vi], noCase))
                 return false;
             pi += 2;
             ++vi;
@@ -49,13 +54,13 @@ bool likeAt(QStringView p, int pi, QStringView v, int vi, QChar esc)
             if (pi == p.size())
                 return true;
             for (int k = vi; k <= v.size(); ++k)
-                if (likeAt(p, pi, v, k, esc))
+                if (likeAt(p, pi, v, k, esc, noCase))
                     return true;
             return false;
         }
         if (vi >= v.size())
             return false;
-        if (pc != u'_' && lowerChar(pc) != lowerChar(v[vi]))
+        if (pc != u'_' && !sameChar(pc, v[vi], noCase))
             return false;
         ++pi;
         ++vi;
@@ -92,9 +97,9 @@ int compareNoCase(QStringView a, QStringView b)
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-bool like(QStringView pattern, QStringView value, QChar escape)
+bool like(QStringView pattern, QStringView value, QChar escape, Qt::CaseSensitivity cs)
 {
-    return likeAt(pattern, 0, value, 0, escape);
+    return likeAt(pattern, 0, value, 0, escape, cs == Qt::CaseInsensitive);
 }
 
 } // namespace nv::turkish

@@ -8,7 +8,9 @@ QString toUpper(const QString &s);
 QString toLower(const QString &s);
 // Compares without case, in Turkish alphabet order (a b c ç d ... ş t u ü v y z).
 int compareNoCase(QStringView a, QStringView b);
-// LIKE with % and _ (and an optional escape character), without case by Turkish rules.
-bool like(QStringView pattern, QStringView value, QChar escape = QChar());
+// LIKE with % and _ (and an optional escape character), without case by Turkish rules unless
+// told to match case.
+bool like(QStringView pattern, QStringView value, QChar escape = QChar(),
+          Qt::CaseSensitivity cs = Qt::CaseInsensitive);
 
 } // namespace nv::turkish
