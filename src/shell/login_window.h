@@ -41,8 +41,8 @@ public:
     void FormClose(forms::CloseAction &action) override;
     void FormKeyDown(int &key, forms::TShiftState shift) override;
 
-    void BtnOkClick();
-    void btnCancelClick();
+    virtual void BtnOkClick();
+    virtual void btnCancelClick();
     void EUserKoduEnter();
     void EUserKoduExit();
     void DBLLangPropertiesChange();
