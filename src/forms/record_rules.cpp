@@ -3,6 +3,7 @@
 #include "core/fsdm.h"
 #include "platform/db/dataset.h"
 #include "platform/db/db_error.h"
+#include "platform/error.h"
 
 namespace nv::forms {
 
@@ -77,6 +78,12 @@ db::Field *FirstMissingField(const db::DataSet &dataSet, const QStringList &name
             return f;
     }
     return nullptr;
+}
+
+QString DeleteFailureText(const std::exception &e, const QString &table)
+{
+    Q_UNUSED(table);
+    return exceptionText(e);
 }
 
 bool OpenReconnecting(db::DataSet &dataSet, const std::function<void()> &open,

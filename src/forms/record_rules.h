@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <exception>
 #include <functional>
 #include <vector>
 
@@ -48,6 +49,11 @@ void WriteCopiedValues(db::DataSet &dataSet, const std::vector<QVariant> &values
 // trimmed; one that names no field is passed over.
 db::Field *FirstMissingField(const db::DataSet &dataSet, const QStringList &names,
                              bool emptyTextMissing = false);
+
+// The message of a failed delete of `table`'s rows: a reference conflict names the table whose
+// rows still refer to them ("Silinen kayıtla ilişkili kayıtlar olduğu için kayıt silinemiyor!
+// İlişkili tablo: " translated, then the table); any other failure gives its own message.
+QString DeleteFailureText(const std::exception &e, const QString &table);
 
 // Runs `open`; when it fails because the connection was lost (told by the error's kind), the
 // dataset's connection is closed and opened again, `reconnected` runs and `open` runs once more;

@@ -1,0 +1,263 @@
+#pragma once
+// TFStdAdo, the second standard window for one table: a list page (TSG), a record page (TSR)
+// and a detail page (TSD) in a page control whose tabs are shrunk, over the list dataset tDBG
+// on the plain data grid DBG. A derived window gives tDBG its table, and where it wants them
+// binds the detail grid DBD and the record-page grid RDBD to datasets of its own and puts its
+// editors on Panel3. Opening, record editing (new, edit, copy, delete, save, cancel), printing,
+// rights, keys, the header tools and the change log are the window's.
+//
+// Rights, Users.Cfg and the rights editor use the rights key (the caption as designed).
+// Copying and the kept old values follow the number of fields. A batch save writes the master
+// first and the record-detail rows after it, in one transaction.
+#include "forms/form_ml.h"
+#include "forms/list_window.h"
+
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <vector>
+
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QScrollArea;
+class QTabBar;
+class QToolButton;
+class QStyleOptionViewItem;
+
+namespace nv::core {
+class TDDSet;
+}
+namespace nv::db {
+class DataSet;
+class DbError;
+} // namespace nv::db
+namespace nv::grid {
+class DataSource;
+class DBGrid;
+} // namespace nv::grid
+
+namespace nv::forms {
+
+class TPageControl;
+
+// What the record print runs in higher folders: the FastReport template with the list, the
+// record-detail and the detail datasets (each may be null but the list), and the text template
+// through the output dispatcher with the list and a second dataset. Installed at start-up.
+struct StdAdoHooks
+{
+    std::function<void(const QString &templateFile, db::DataSet *master, db::DataSet *recordDetail,
+                       db::DataSet *detail)>
+        runFr3;
+    std::function<void(const QString &templateFile, db::DataSet *master, db::DataSet *second)>
+        printText;
+};
+StdAdoHooks &stdAdoHooks();
+
+class TFStdAdo : public TFormML, public ListWindow
+{
+    Q_OBJECT
+public:
+    explicit TFStdAdo(QWidget *parent = nullptr);
+
+    Kind listKind() const override { return Kind::StdAdo; }
+    core::TDDSet *listDataSet() const override { return tDBG; }
+
+    // --- the three virtual operations, in slot order -----------------------------------------
+    virtual void RecordNoShow();
+    virtual void PCChange(QObject *Sender);
+    virtual void Filitrele();
+
+    // --- steps -------------------------------------------------------------------------------
+    void FormCreate() override;
+    void FormShow() override;
+    void FormCloseQuery(bool &canClose) override;
+    void FormClose(CloseAction &action) override;
+    void FormKeyDown(int &key, TShiftState shift) override;
+    // The window lost the activation: no tab of the tab bar is highlighted.
+    void FormDeactivate();
+
+    // --- operations ----------------------------------------------------------------------------
+    void Yetkilendirme(const QString &UG, const QString &FC, QMenuBar *menu);
+    // The layout file's list fields (the layouts' part; nothing here).
+    virtual void AlanlariOku() {}
+    void CaptionKaydet();
+    void RecordShow();
+    void BtnDetayClick();
+    void ZorunluAlanKontrol();
+    // The header caption of the detail page: CTSD with its ":NAME" placeholders filled.
+    QString DetailCaption() const;
+
+    void NewRecClick();
+    void EditRecClick();
+    void CloneRecClick();
+    void DeleteRecClick();
+    void SelectRecClick();
+    void BtnPostClick();
+    void BtnKaydetClick();
+    void BtnVazgecClick();
+    void BitBtn10Click();
+    void KYazClick();
+    void BitBtn22Click();
+    // The record print of KYaz.
+    void KayitYazdir();
+
+    void BtnAddClick();
+    void BitBtn3Click();
+    void BitBtn4Click();
+    void BitBtn6Click();
+    void BitBtn9Click();
+    void BitBtn1Click();
+    // Leaving DBD with unsaved changes asks to save them.
+    void DBDExit();
+    // Entering RDBD while the list inserts saves the new list row first.
+    void RDBDEnter();
+
+    void RapImgClick();
+    void LogImageClick();
+    void GuvenlikImageClick();
+    void LOGOClick();
+    void KaytTarihesiLog1Click();
+    void LanguageDesign1Click();
+    void HepsiniSe1Click();
+    void AktifParametreler1Click();
+    void elefonRehberi1Click();
+    void HesapMakinesi1Click();
+    void BtncevirClick();
+    void Manual1Click();
+    void SBHelpClick();
+
+    void Panel4Resize();
+    void Panel8Resize();
+
+    // An audit row of the current record into LOG (descendants call it).
+    void LogTut();
+    // Record-page editors for descendants without their own.
+    void RFOlustur();
+
+    // The record-history filter of the current list row.
+    QString RecordHistoryFilter() const;
+
+    // --- fields ------------------------------------------------------------------------------
+    QString IslemMode;
+    std::vector<QVariant> OldRecord;
+    bool tAcik = false;
+    bool tAcikRD = false;
+    bool tAcikD = false;
+    bool KaydetYeni = false;
+    QString CTSG, CTSR, CTSD;
+    QString AllFilter;
+    QStringList ZorunluAlanlar;
+    bool TarihFiltresiAktif = false;
+    bool TarihFiltreAlanSaatIceriyor = false;
+    QString TarihFilitrelemeAlani;
+    QString FieldEditButton;
+    QString OtomatikAcilanKolon;
+    QString TabAlani, TabFiltresi;
+    int PMargin = 0;
+
+    // --- components ----------------------------------------------------------------------------
+    QLabel *Panel1;
+    QToolButton *RapImg, *LogImage, *GuvenlikImage, *LOGO;
+    QPushButton *btncevir;
+    QFrame *PHelp;
+    QToolButton *SBHelp;
+    TPageControl *PC;
+    QWidget *TSG, *TSR, *TSD;
+
+    QFrame *Panel4;
+    QPushButton *NewRec, *EditRec, *DeleteRec, *SelectRec, *SelectRecBYKCHE, *CloneRec,
+        *BtnDetay, *PrintRec, *Report, *btnFilitrele, *BtnPost;
+    QFrame *PFilter;
+    QToolButton *SBSil;
+    core::TDDSet *tDBG;
+    grid::DataSource *dsDBG;
+    grid::DBGrid *DBG;
+    QTabBar *TabG;
+    QGroupBox *GBALt;
+    QPushButton *BBul;
+    QLineEdit *EAra;
+    QLabel *LCount, *LBul, *EkFilitre;
+    QCheckBox *cbTarihFiltreVar;
+    QToolButton *SBEkFilitre;
+
+    QFrame *Panel3;
+    QScrollArea *SCB;
+    grid::DBGrid *RDBD;
+    QFrame *PAltToplam;
+    QFrame *Panel5;
+    QPushButton *BitBtn10, *KYaz, *BitBtn22, *BtnKaydet, *BtnVazgec;
+
+    QFrame *Panel8;
+    QPushButton *BtnAdd, *BitBtn3, *BitBtn4, *BitBtn5, *BitBtn6, *BitBtn7, *BitBtn9, *BitBtn8,
+        *BitBtn1;
+    grid::DBGrid *DBD;
+    QLabel *LCountD, *DBakiye;
+    QLineEdit *EAraD;
+    QPushButton *BBulD;
+
+    QMenu *PupM;
+    QMenuBar *StdMenu;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+    // The datasets of the record-page and detail grids; null while unbound.
+    db::DataSet *recordDetailDataSet() const;
+    db::DataSet *detailDataSet() const;
+    int activePageIndex() const;
+    void showPageIndex(int index);
+    // The header text of a page index.
+    void showPageCaption(int index);
+    // Takes a page out of the page control (the window has nothing to show on it).
+    void removePage(const QString &name);
+
+private:
+    void buildHeader();
+    void buildListPage();
+    void buildRecordPage();
+    void buildDetailPage();
+    void buildPopupMenu();
+    void bind(QAbstractButton *button, std::function<void()> handler);
+    void openList();
+    void openRecordDetail();
+    bool save();
+    void saveBatch(db::DataSet *rd);
+    void leaveRecordPage();
+    void setSelectedRecordCode();
+    void centrePanel3();
+    void placeInSlots(QFrame *panel, const QList<QWidget *> &buttons);
+    bool handleKey(int &key, TShiftState shift);
+    void drawRecordDetailRow(QStyleOptionViewItem &option, int recordNumber);
+    void restoreCursor();
+};
+
+// The record count text of the list: "Toplam : n Kayıt" (thousands separators), or the cut at
+// the row limit when the count equals eTop.
+QString RecordCountText(qint64 count, const QString &eTop, bool translationOn);
+// Fills ":NAME" placeholders in one left-to-right pass: a name runs from after the colon to
+// before the next blank or the end; `value` gives its text, empty for no field. Values are
+// never read again for placeholders.
+QString FillPlaceholders(const QString &text, const std::function<QString(const QString &)> &value);
+// The record page's new group top and left positions of RFOlustur, one editor pair at a time.
+struct RecordEditorPlace
+{
+    int top;
+    int left;
+};
+// The places of `count` label-editor pairs; `groupStarts` marks the fields with tag 98.
+std::vector<RecordEditorPlace> RecordEditorPlaces(const std::vector<bool> &groupStarts);
+
+// The read-only "Aktif Parametre Listesi" window of the module values, passwords and
+// connection strings left out, run modally.
+void ShowActiveParameters(QWidget *parent);
+// Its rows: name and value.
+QList<std::pair<QString, QString>> ActiveParameterRows();
+
+} // namespace nv::forms
