@@ -3,6 +3,8 @@
 #include "core/fsdm.h"
 #include "platform/db/dataset.h"
 #include "platform/db/db_error.h"
+#include "platform/db/foreign_keys.h"
+#include "lang/dictionary.h"
 #include "platform/error.h"
 
 namespace nv::forms {
@@ -80,10 +82,23 @@ db::Field *FirstMissingField(const db::DataSet &dataSet, const QStringList &name
     return nullptr;
 }
 
-QString DeleteFailureText(const std::exception &e, const QString &table)
+QString DeleteFailureText(const std::exception &e, db::Connection &connection,
+                          const QString &table, const QVariantMap &row)
 {
-    Q_UNUSED(table);
-    return exceptionText(e);
+    const auto *dbError = dynamic_cast<const db::DbError *>(&e);
+    if (!dbError || dbError->kind() != db::ErrorKind::ForeignKey)
+        return exceptionText(e);
+    QString referencing;
+    try {
+        referencing = db::referencingTable(connection, *dbError, table, row);
+    } catch (const std::exception &) {
+        // The catalogue could not be read: the failure's own message says what happened.
+    }
+    if (referencing.isEmpty())
+        return exceptionText(e);
+    return lang::Tr(QStringLiteral(
+               "Silinen kayıtla ilişkili kayıtlar olduğu için kayıt silinemiyor! İlişkili tablo: "))
+           + referencing;
 }
 
 bool OpenReconnecting(db::DataSet &dataSet, const std::function<void()> &open,

@@ -5,11 +5,13 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 #include <exception>
 #include <functional>
 #include <vector>
 
 namespace nv::db {
+class Connection;
 class DataSet;
 class Field;
 } // namespace nv::db
@@ -50,10 +52,13 @@ void WriteCopiedValues(db::DataSet &dataSet, const std::vector<QVariant> &values
 db::Field *FirstMissingField(const db::DataSet &dataSet, const QStringList &names,
                              bool emptyTextMissing = false);
 
-// The message of a failed delete of `table`'s rows: a reference conflict names the table whose
-// rows still refer to them ("Silinen kayıtla ilişkili kayıtlar olduğu için kayıt silinemiyor!
-// İlişkili tablo: " translated, then the table); any other failure gives its own message.
-QString DeleteFailureText(const std::exception &e, const QString &table);
+// The message of a failed delete of `table`'s rows on the connection: a reference conflict
+// (told by the error's kind) names the table whose rows still refer to them, "Silinen kayıtla
+// ilişkili kayıtlar olduğu için kayıt silinemiyor! İlişkili tablo: " translated and the table;
+// `row` (the deleted row's values by column name) narrows the tables looked at. Any other
+// failure, or a conflict no table accounts for, gives its own message.
+QString DeleteFailureText(const std::exception &e, db::Connection &connection,
+                          const QString &table, const QVariantMap &row = {});
 
 // Runs `open`; when it fails because the connection was lost (told by the error's kind), the
 // dataset's connection is closed and opened again, `reconnected` runs and `open` runs once more;

@@ -137,7 +137,12 @@ void TFStdAdo::DeleteRecClick()
         throw;
     } catch (const std::exception &e) {
         // Every failure is told, and the list shows again what the table holds.
-        QString text = DeleteFailureText(e, tDBG->TableNameFind());
+        QVariantMap row;
+        if (tDBG->isActive() && !tDBG->isEmpty())
+            for (int i = 0; i < tDBG->fieldCount(); ++i)
+                row.insert(tDBG->fields(i)->fieldName(), tDBG->fields(i)->value());
+        db::Connection &c = tDBG->connection() ? *tDBG->connection() : core::MainConnection();
+        QString text = DeleteFailureText(e, c, tDBG->TableNameFind(), row);
         try {
             if (isBatch(tDBG))
                 tDBG->cancelUpdates();

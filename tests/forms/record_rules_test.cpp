@@ -183,6 +183,36 @@ TEST_P(RecordRulesTest, AListOpensAgainAfterItsConnectionWasLost)
     EXPECT_EQ(reconnects, lost ? 1 : 0);
 }
 
+TEST_P(RecordRulesTest, AFailedDeleteNamesTheTableThatRefersToTheRow)
+{
+    FSDM->DB->execute(QStringLiteral("CREATE TABLE ANA (KODU INTEGER PRIMARY KEY)"));
+    FSDM->DB->execute(QStringLiteral("CREATE TABLE BAGLI (SIRA INTEGER PRIMARY KEY, "
+                                     "ANAKODU INTEGER REFERENCES ANA (KODU))"));
+    FSDM->DB->execute(QStringLiteral("INSERT INTO ANA (KODU) VALUES (1)"));
+    FSDM->DB->execute(QStringLiteral("INSERT INTO BAGLI (SIRA, ANAKODU) VALUES (1, 1)"));
+    DataSet ds;
+    ds.setConnection(FSDM->DB);
+    ds.setCommandText(QStringLiteral("SELECT KODU FROM ANA"));
+    ds.setUpdateTable(QStringLiteral("ANA"));
+    ds.open();
+    try {
+        ds.deleteRecord();
+        FAIL() << "the delete went through";
+    } catch (const nv::db::DbError &e) {
+        EXPECT_EQ(e.kind(), nv::db::ErrorKind::ForeignKey);
+        const QString text = DeleteFailureText(e, *FSDM->DB, QStringLiteral("ANA"),
+                                               {{QStringLiteral("KODU"), 1}});
+        EXPECT_EQ(text.left(text.size() - 5),
+                  QStringLiteral("Silinen kayıtla ilişkili kayıtlar olduğu için kayıt silinemiyor! "
+                                 "İlişkili tablo: "));
+        EXPECT_EQ(text.right(5).toUpper(), QStringLiteral("BAGLI"));
+    }
+    // Another failure keeps its message.
+    const nv::db::DbError other(nv::db::ErrorKind::Other, QStringLiteral("başka bir hata"));
+    EXPECT_EQ(DeleteFailureText(other, *FSDM->DB, QStringLiteral("ANA")),
+              QStringLiteral("başka bir hata"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, RecordRulesTest, ::testing::ValuesIn(nvtest::AllBackends),
                          nvtest::BackendParamName());
 

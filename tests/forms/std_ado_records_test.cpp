@@ -112,6 +112,24 @@ TEST_P(StdAdoRecords, AFailedDeleteIsShownAndTheListReadAgain)
     EXPECT_TRUE(w->tDBG->locate(QStringLiteral("ID"), 7));
 }
 
+TEST_P(StdAdoRecords, ARowOthersReferToIsRefusedNamingTheirTable)
+{
+    TFMusteri *w = open();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->tDBG->locate(QStringLiteral("ID"), 1));
+    answerYes(QStringLiteral("1 Adet Seçili Kayıt"));
+    nvtest::expectPrompt(Kind::Error, QStringLiteral("İlişkili tablo: "));
+    QTest::mouseClick(w->DeleteRec, Qt::LeftButton);
+    const auto &shown = nvtest::shownPrompts();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(shown.back().text.endsWith(QStringLiteral("İlişkili tablo: MUSHAREKET"),
+                                           Qt::CaseInsensitive))
+        << shown.back().text.toStdString();
+    EXPECT_EQ(column(QStringLiteral("SELECT ID FROM MUSTERI ORDER BY ID")),
+              (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(w->tDBG->recordCount(), 3);
+}
+
 TEST_P(StdAdoRecords, AMandatoryFieldStopsTheSave)
 {
     TFMusteri *w = open();
