@@ -72,6 +72,8 @@ TEST(Turkish, CaseRulesAndOrder)
     EXPECT_TRUE(nv::turkish::like(u"%STAN%", u"istanbul"));
     EXPECT_TRUE(nv::turkish::like(u"a_i", u"ALİ"));
     EXPECT_FALSE(nv::turkish::like(u"a_i", u"ALI"));
+    EXPECT_FALSE(nv::turkish::like(u"ali%", u"ALİ", QChar(), Qt::CaseSensitive));
+    EXPECT_TRUE(nv::turkish::like(u"al_", u"ali", QChar(), Qt::CaseSensitive));
     EXPECT_TRUE(nv::turkish::like(u"10!%", u"10%", u'!'));
     EXPECT_FALSE(nv::turkish::like(u"10!%", u"100", u'!'));
 }

@@ -39,13 +39,13 @@ void FilterViewTest::makeView(ViewKind kind)
     row = c->filterRow();
     row->setVisible(true);
     told.clear();
-    QObject::connect(c->filter(), &nv::grid::GridFilter::beforeChange, c,
-                     [this](const nv::grid::FilterCriteria &criteria, nv::db::DataSet *ds,
-                            const QString &text) {
-                         EXPECT_EQ(ds, &kisi);
-                         EXPECT_EQ(text, criteria.filterText());
-                         told << criteria;
-                     });
+    QObject::connect(
+        c->filter(), &nv::grid::GridFilter::beforeChange, c,
+        [this](const nv::grid::FilterCriteria &criteria, nv::db::DataSet *ds, const QString &text) {
+            EXPECT_EQ(ds, &kisi);
+            EXPECT_EQ(text, criteria.filterText());
+            told << criteria;
+        });
     ASSERT_TRUE(window.show());
     view->setFocus();
 }

@@ -27,7 +27,8 @@ protected:
         const QString insert = "INSERT INTO KISI (AD, ULKE, ADET, TARIH) VALUES (:AD, 1, 1, :T)";
         conn.execute(insert, {{"AD", QString::fromUtf8("İSTANBUL")},
                               {"T", QDateTime(QDate(2024, 3, 20), QTime(15, 0))}});
-        conn.execute(insert, {{"AD", "ISTANBUL"}, {"T", QDateTime(QDate(2024, 3, 21), QTime(0, 0))}});
+        conn.execute(insert,
+                     {{"AD", "ISTANBUL"}, {"T", QDateTime(QDate(2024, 3, 21), QTime(0, 0))}});
     }
     void pickDate(const QString &field, const QDate &day)
     {

@@ -161,6 +161,31 @@ TEST_P(FilterRowTest, ACollectingViewTellsTheConditionsAndKeepsItsRows)
     EXPECT_EQ(told.size(), 4) << "Enter on an unchanged editor tells nothing";
 }
 
+// The list window's handler reopens the list on the server's filter inside the signal.
+TEST_P(FilterRowTest, TheListReopenedInTheHandlerKeepsTheRow)
+{
+    makeView(gridtest::ViewKind::Table);
+    c->filter()->setMode(GridFilter::Mode::Collect);
+    QObject::connect(c->filter(), &GridFilter::beforeChange, c, [this] {
+        kisi.close();
+        kisi.setCommandText("SELECT * FROM KISI WHERE AD LIKE 'a%' ORDER BY ID");
+        kisi.open();
+    });
+    typeInFilter("AD", "a");
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(shownNames(), QStringList({"ali", "ayse"}));
+    QWidget *ad = row->editor(column("AD"));
+    ASSERT_NE(ad, nullptr);
+    EXPECT_TRUE(ad->hasFocus()) << "the editor typed in stays open";
+    EXPECT_EQ(qobject_cast<QLineEdit *>(ad)->text(), "a");
+    EXPECT_TRUE(row->isFocused());
+    row->focus();
+    expectLinedUp("after the reopen");
+    typeInFilter("ADET", "3");
+    EXPECT_EQ(told.size(), 2);
+    EXPECT_NE(told.last().root().findCondition("AD"), nullptr);
+}
+
 TEST_P(FilterRowTest, ATextOfNoValueSetsNothingAndIsMarked)
 {
     makeView(gridtest::ViewKind::Table);
@@ -291,9 +316,9 @@ TEST_P(FilterRowTest, SortingAndSelectionNeverSeeTheRow)
     QSignalSpy sorts(c, &GridController::sortingChanged);
     auto *header = static_cast<GridHeader *>(c->header());
     const int section = c->sectionOf(column("ADET"));
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                      QPoint(header->sectionViewportPosition(section) + 5,
-                             header->titleRowHeight() + 3));
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, {},
+        QPoint(header->sectionViewportPosition(section) + 5, header->titleRowHeight() + 3));
     EXPECT_EQ(row->focusedColumn(), column("ADET"));
     typeInFilter("ADET", "3");
     EXPECT_EQ(sorts.count(), 0);

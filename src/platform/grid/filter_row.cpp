@@ -1,6 +1,7 @@
 #include "platform/grid/filter_row.h"
 
 #include "platform/db/dataset.h"
+#include "platform/db/dataset_model.h"
 #include "platform/grid/date_edits.h"
 #include "platform/grid/edit_mask.h"
 #include "platform/grid/grid_controller.h"
@@ -191,8 +192,18 @@ QWidget *FilterRow::makeEditor(GridColumn *column, const FilterEditorProperties 
     return editor;
 }
 
+// An editor may go while its own key or focus handling runs (a handler reopening the list).
+static void dropEditor(QWidget *editor)
+{
+    if (!editor)
+        return;
+    editor->hide();
+    editor->deleteLater();
+}
+
 // Makes the editors of the columns again whose field or properties changed; drops those of
-// columns gone.
+// columns gone. While the dataset is closed (no field) a column keeps its editor, so one
+// being typed in stays through the reopen of a list.
 void FilterRow::refresh()
 {
     if (!m_controller)
@@ -200,7 +211,7 @@ void FilterRow::refresh()
     const QList<GridColumn *> columns = m_controller->columns();
     for (auto it = m_slots.begin(); it != m_slots.end();) {
         if (!columns.contains(it.key()) || !m_visible) {
-            delete it->editor;
+            dropEditor(it->editor);
             it = m_slots.erase(it);
         } else {
             ++it;
@@ -209,26 +220,28 @@ void FilterRow::refresh()
     if (m_visible) {
         for (GridColumn *c : columns) {
             const Field *f = c->field();
-            if (!f) {
-                if (auto it = m_slots.find(c); it != m_slots.end()) {
-                    delete it->editor;
-                    m_slots.erase(it);
-                }
+            if (!f)
                 continue;
-            }
             const FilterEditorProperties p = propertiesFor(c);
             Slot &slot = m_slots[c];
             if (slot.editor && slot.properties == p && slot.kind == f->dataType())
                 continue;
-            delete slot.editor;
+            const bool hadFocus = slot.editor && slot.editor->hasFocus();
+            dropEditor(slot.editor);
             slot.editor = makeEditor(c, p);
             slot.properties = p;
             slot.kind = f->dataType();
             slot.invalid = false;
             showCondition(c);
+            if (hadFocus)
+                m_pendingFocus = c;
         }
     }
     updateShown();
+    if (GridColumn *c = m_pendingFocus; c && editor(c)) {
+        m_pendingFocus = nullptr;
+        editor(c)->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 QWidget *FilterRow::editor(const GridColumn *column) const
@@ -253,13 +266,15 @@ GridColumn *FilterRow::columnOfSection(int section) const
 
 void FilterRow::layoutEditors()
 {
-    if (!m_controller)
+    // While the dataset is closed (its fields gone) the editors stay where they are, so the
+    // one being typed in keeps the focus through a reopen.
+    if (!m_controller || m_controller->isLoading() || m_controller->model()->columnCount() == 0)
         return;
     const bool shown = m_visible && !infoTextShown();
     const int top = m_header->titleRowHeight();
     for (auto it = m_slots.begin(); it != m_slots.end(); ++it) {
         QWidget *e = it->editor;
-        if (!e)
+        if (!e || !it.key()->field())
             continue;
         const int section = m_controller->sectionOf(it.key());
         if (section < 0 || m_header->isSectionHidden(section)) {
@@ -306,10 +321,10 @@ void FilterRow::setEditorValue(const GridColumn *column, const QVariant &value)
     } else if (auto *date = dynamic_cast<EmptyableDateEdit *>(e)) {
         date->setValue(value.isNull() ? QDate() : value.toDate());
     } else if (auto *time = qobject_cast<QTimeEdit *>(e)) {
-        time->setTime(value.isNull() ? QTime(0, 0)
-                                     : (value.typeId() == QMetaType::QTime
-                                            ? value.toTime()
-                                            : value.toDateTime().time()));
+        time->setTime(value.isNull()
+                          ? QTime(0, 0)
+                          : (value.typeId() == QMetaType::QTime ? value.toTime()
+                                                                : value.toDateTime().time()));
     } else if (auto *combo = qobject_cast<QComboBox *>(e)) {
         combo->setCurrentIndex(value.isNull() ? 0 : (value.toBool() ? 1 : 2));
     } else if (auto *edit = qobject_cast<QLineEdit *>(e)) {
@@ -476,8 +491,7 @@ bool FilterRow::commitEditor(const GridColumn *column)
     if (wanted) {
         FilterItem item;
         item.condition = *wanted;
-        root.items.insert(root.items.begin() + std::min<qsizetype>(place, root.items.size()),
-                          item);
+        root.items.insert(root.items.begin() + std::min<qsizetype>(place, root.items.size()), item);
     }
     if (wanted)
         criteria.setActive(true);

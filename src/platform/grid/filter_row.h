@@ -145,6 +145,7 @@ private:
     QHash<GridColumn *, Slot> m_slots;
     QString m_infoText;
     QPointer<GridColumn> m_focusedColumn;
+    QPointer<GridColumn> m_pendingFocus;
     ApplyMode m_applyMode = ApplyMode::OnLeave;
     bool m_visible = false;
     bool m_focused = false;

@@ -141,14 +141,13 @@ bool GridFilter::conditionMatches(const FilterCondition &c, int row) const
         QString pattern = c.value.toString();
         if (op == FilterOperator::TextMatch && !pattern.endsWith(filterWildcard))
             pattern += filterWildcard;
-        const QString text = db::isTextKind(kind) || db::isMemoKind(kind)
-                                 ? v.toString()
-                                 : Field::textOf(kind, v);
+        const QString text =
+            db::isTextKind(kind) || db::isMemoKind(kind) ? v.toString() : Field::textOf(kind, v);
         return turkish::like(pattern, text, QChar(), cs) != (op == FilterOperator::NotLike);
     }
 
-    const GridColumn *column = c.column ? c.column.data()
-                                        : m_controller->columnByFieldName(c.fieldName);
+    const GridColumn *column =
+        c.column ? c.column.data() : m_controller->columnByFieldName(c.fieldName);
     const bool timeOnly = column && column->effectiveEditorKind() == EditorKind::Time;
     // Negative, zero or positive: the row's value against a value of the condition.
     auto compare = [&](const QVariant &against) -> std::optional<int> {
