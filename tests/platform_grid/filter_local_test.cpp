@@ -10,8 +10,10 @@
 #include "platform/grid/table_view.h"
 #include "qt_print.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimeEdit>
 
 using namespace nv::grid;
 using Op = FilterOperator;
@@ -81,6 +83,32 @@ TEST_P(FilterLocalTest, IgnoreTimesComparesTheDayOfADateTime)
         << "the whole last day";
     c->filter()->setIgnoreTimes(false);
     EXPECT_EQ(shownNames(), QStringList());
+}
+
+TEST_P(FilterLocalTest, ATimeColumnAndACheckBoxColumn)
+{
+    makeView(gridtest::ViewKind::Table);
+    row->focus();
+    column("TARIH")->setDisplayFormat("HH:MM");
+    row->refresh();
+    GridColumn *tarih = column("TARIH");
+    ASSERT_NE(qobject_cast<QTimeEdit *>(row->editor(tarih)), nullptr);
+    row->setEditorValue(tarih, QTime(15, 0));
+    ASSERT_TRUE(row->commitEditor(tarih));
+    EXPECT_EQ(told.last().root().findCondition("TARIH")->value,
+              QVariant(QDateTime(timeOnlyDate(), QTime(15, 0))));
+    EXPECT_EQ(shownNames(), QStringList{QString::fromUtf8("İSTANBUL")}) << "the time of day";
+    row->setEditorValue(tarih, QTime(0, 0));
+    row->commitEditor(tarih);
+    EXPECT_EQ(told.last().root().findCondition("TARIH"), nullptr) << "00:00 is no condition";
+
+    GridColumn *aktif = column("AKTIF");
+    auto *combo = qobject_cast<QComboBox *>(row->editor(aktif));
+    ASSERT_NE(combo, nullptr);
+    combo->setCurrentIndex(2);
+    ASSERT_TRUE(row->commitEditor(aktif));
+    EXPECT_EQ(told.last().root().findCondition("AKTIF")->value, QVariant(false));
+    EXPECT_EQ(shownNames(), QStringList{"veli"});
 }
 
 TEST_P(FilterLocalTest, ImmediateApplicationCursorAndRecordCount)

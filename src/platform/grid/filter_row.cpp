@@ -224,13 +224,16 @@ void FilterRow::refresh()
                 continue;
             const FilterEditorProperties p = propertiesFor(c);
             Slot &slot = m_slots[c];
-            if (slot.editor && slot.properties == p && slot.kind == f->dataType())
+            const EditorKind kind = p.kind == EditorKind::Auto ? c->effectiveEditorKind() : p.kind;
+            if (slot.editor && slot.properties == p && slot.kind == f->dataType() &&
+                slot.editorKind == kind)
                 continue;
             const bool hadFocus = slot.editor && slot.editor->hasFocus();
             dropEditor(slot.editor);
             slot.editor = makeEditor(c, p);
             slot.properties = p;
             slot.kind = f->dataType();
+            slot.editorKind = kind;
             slot.invalid = false;
             showCondition(c);
             if (hadFocus)
@@ -503,10 +506,9 @@ void FilterRow::editorChanged(GridColumn *column)
 {
     if (m_syncing)
         return;
+    // A text marked as no value stays marked until it is committed again.
     if (m_applyMode == ApplyMode::Immediately)
         commitEditor(column);
-    else if (isEditorInvalid(column))
-        setInvalid(column, {}); // marked until committed again
 }
 
 // --- focus -----------------------------------------------------------------------------------
@@ -526,8 +528,7 @@ void FilterRow::focus()
         const QList<GridColumn *> shown = m_controller->visibleColumns();
         m_focusedColumn = current ? current : shown.value(0);
     }
-    if (isEditing())
-        m_controller->view()->setFocus();
+    m_controller->view()->setFocus();
     updateShown();
     m_controller->tellFocus();
 }

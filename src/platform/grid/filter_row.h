@@ -123,6 +123,7 @@ private:
         QPointer<QWidget> editor;
         FilterEditorProperties properties;
         db::FieldKind kind = db::FieldKind::Unknown;
+        EditorKind editorKind = EditorKind::Auto;
         bool invalid = false;
     };
     QWidget *makeEditor(GridColumn *column, const FilterEditorProperties &p);

@@ -50,7 +50,8 @@ public:
     bool rowMatches(int dataSetRow) const;
 
 Q_SIGNALS:
-    // Before the criteria take effect; the dataset the view shows (null without one).
+    // Before the criteria take effect; the dataset the view shows (null without one). It is
+    // told from key and focus handlers: a handler that can fail runs inside the handler guard.
     void beforeChange(const nv::grid::FilterCriteria &criteria, nv::db::DataSet *dataSet,
                       const QString &filterText);
     // After the criteria took effect.
