@@ -6,6 +6,7 @@
 #include "look_and_feel_fixture.h"
 #include "nvtest.h"
 #include "rights_rows.h"
+#include "test_windows.h"
 
 #include "core/ddset.h"
 #include "core/fsdm.h"
@@ -15,6 +16,7 @@
 #include "forms/form_opener.h"
 #include "forms/form_tabs.h"
 #include "forms/look_and_feel.h"
+#include "platform/error.h"
 #include "platform/grid/data_source.h"
 #include "platform/grid/db_editors.h"
 #include "platform/grid/lookup_combo.h"
@@ -375,6 +377,49 @@ TEST_P(StdList, EveryActionHasItsCaptionBarAndKey)
     EXPECT_TRUE(w->barItem(QStringLiteral("mnuSClone")));
 }
 
+TEST_P(StdList, AWindowShownAgainIsCheckedUnderItsDesignedCaption)
+{
+    gv().RightsCheckOn = true;
+    grantRights(kGroup, listwin::kCaption, {1, 3});
+    ListSetup s;
+    s.CTSG = QStringLiteral("Başka Başlık");
+    TFOrnekListe *w = open(s);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Başka Başlık"));
+    EXPECT_TRUE(w->YetkiYenile);
+    EXPECT_FALSE(w->YetkiEkle);
+    w->hide();
+    OpenForm(QStringLiteral("TFOrnekListe"), &instance, 0, QString(), false);
+    ASSERT_EQ(instance.data(), w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->YetkiYenile);
+    EXPECT_FALSE(w->YetkiEkle);
+}
+
+TEST_P(StdList, TheRightsEditorOpensOnTheDesignedCaptionsRows)
+{
+    ListSetup s;
+    s.CTSG = QStringLiteral("Başka Başlık");
+    TFOrnekListe *w = open(s);
+    ASSERT_TRUE(w);
+    QList<testwin::OpenCall> calls;
+    testwin::FormsStateGuard state;
+    testwin::recordOpenForm(calls);
+    // Without the system password nothing opens.
+    w->action(QStringLiteral("AYetkiler"))->trigger();
+    EXPECT_TRUE(calls.isEmpty());
+    formHooks().checkSystemPassword = [] { return true; };
+    nv::core::RightsCache().insert(QStringLiteral("x"), QStringLiteral("1"));
+    w->action(QStringLiteral("AYetkiler2"))->trigger();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].className, QStringLiteral("TFYetkiTDev"));
+    EXPECT_EQ(calls[0].mode, 0);
+    EXPECT_TRUE(calls[0].modal);
+    EXPECT_EQ(calls[0].filter, QStringLiteral("(FORM='Örnek Liste' OR FORM='Örnek Liste Menu')"));
+    EXPECT_EQ(fg().RightsFormName, listwin::kCaption);
+    EXPECT_TRUE(nv::core::RightsCache().isEmpty());
+}
+
 // --- the list -------------------------------------------------------------------------------------
 
 TEST_P(StdList, NoConditionReadsAtMostTheRowLimit)
@@ -413,6 +458,17 @@ TEST_P(StdList, TheSameClausesTwiceDoNotReopen)
     EXPECT_EQ(w->tGrid->state(), DataSetState::Browse);
     EXPECT_EQ(nvtest::firstColumn(*FSDM->DB, "SELECT ADI FROM TESTLISTE WHERE ID = 1"),
               QStringList{"Aslı"});
+    // One that cannot be posted stops the filtering.
+    w->tGrid->edit();
+    w->tGrid->fieldByName("ID")->setAsInteger(2);
+    try {
+        w->Filitrele();
+        ADD_FAILURE() << "the filtering went on";
+    } catch (const nv::Error &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Kayıt yapılamadı : "))) << e.what();
+    }
+    EXPECT_EQ(w->opens, opened + 1);
+    w->tGrid->cancel();
 }
 
 TEST_P(StdList, AKilledBackendReconnectsAndTheListOpens)
