@@ -262,8 +262,10 @@ void TFStdDev::buildActions()
                     BESubeler->setPlaceholderText(caption);
                     BESubeler->addButton(QStringLiteral("..."));
                     BESubeler->setFixedWidth(160);
-                    bar->addWidget(BESubeler)->setObjectName(name + QStringLiteral("Item"));
-                    BESubeler->hide();
+                    // A bar's widget shows and hides with its item.
+                    QAction *item = bar->addWidget(BESubeler);
+                    item->setObjectName(name + QStringLiteral("Item"));
+                    item->setVisible(false);
                 } else if (d.kind == ItemKind::DateBox) {
                     auto *box = new grid::EmptyableDateEdit(bar);
                     box->setObjectName(name);

@@ -209,7 +209,7 @@ void TFStdDev::FormShow()
     // 4
     BusyCursor busy;
     // 5
-    if (!BESubeler->isHidden() && core::gv().ActiveModule != 128)
+    if (BESubeler->isVisibleTo(BMBarCaption) && core::gv().ActiveModule != 128)
         BESubeler->setText(core::gv().UserBranchList);
     // 6
     PC->setTabsVisible(false);
