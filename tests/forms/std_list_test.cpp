@@ -250,6 +250,36 @@ TEST_P(StdList, TheBaseWindowLosesItsComponentName)
     EXPECT_EQ(w->parentWidget(), nullptr);
 }
 
+TEST_P(StdList, TheFindersNameTheViewOfTheActivePage)
+{
+    ListSetup s;
+    s.keepRecordPage = true;
+    s.detailTable = QStringLiteral("TESTGRUP");
+    TFOrnekListe *w = open(s);
+    ASSERT_TRUE(w);
+    struct Case
+    {
+        const char *page;
+        QWidget *grid;
+        QWidget *view;
+        nv::core::TDDSet *table;
+    };
+    const Case cases[] = {
+        {"TSG", w->cxStdGrid, w->DBG, w->tDBG},
+        {"TSR", nullptr, w->DBG, w->tDBG}, // the record grid is hidden
+        {"TSD", w->cxStdDGrid, w->DBD, w->TDBD},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.page);
+        w->PC->setActivePage(QString::fromLatin1(c.page));
+        w->AktifGridBul();
+        w->AktifTableBul();
+        EXPECT_EQ(w->AktifGrid.data(), c.grid);
+        EXPECT_EQ(w->AktifTblView.data(), c.view);
+        EXPECT_EQ(w->AktifTable.data(), c.table);
+    }
+}
+
 // --- actions ------------------------------------------------------------------------------------
 
 TEST_P(StdList, ActionsFollowPageStateLockTypeAndRights)
