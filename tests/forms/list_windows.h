@@ -41,6 +41,7 @@ public:
 
     void ReadFormValues() override;
     void FormResize() override;
+    void AYenileExecute() override { ++edits; }
     QString gridFilter() const { return FGridFilter; }
     void setGridFilter(const QString &filter) { FGridFilter = filter; }
 
@@ -52,6 +53,7 @@ public:
     nv::core::TDDSet *tGrup = nullptr;
     int opens = 0;   // how often the list opened
     int resizes = 0; // how often the resize rule ran
+    int edits = 0;   // how often the edit action ran
 
 private:
     ListSetup m_setup;

@@ -637,6 +637,26 @@ TEST_P(StdList, DeleteClearsALookupComboAndUpDropsItDown)
     w->LCGRUP->hidePopup();
 }
 
+TEST_P(StdList, DoubleClickAndEnterEditOnlyWithTheRefreshRight)
+{
+    gv().RightsCheckOn = true;
+    FSDM->GridEnterIleYenile = true;
+    for (const bool refresh : {true, false}) {
+        SCOPED_TRACE(refresh);
+        FSDM->DB->execute(QStringLiteral("DELETE FROM USERD"));
+        nv::core::ClearRightsCache();
+        grantRights(kGroup, listwin::kCaption, refresh ? QList<int>{1, 3} : QList<int>{1});
+        TFOrnekListe *w = open();
+        ASSERT_TRUE(w);
+        Q_EMIT w->DBG->controller()->doubleClicked();
+        EXPECT_EQ(w->edits, refresh ? 1 : 0);
+        w->DBG->setFocus();
+        w->DBG->controller()->selectFocusedRow();
+        key(w->DBG, Qt::Key_Return);
+        EXPECT_EQ(w->edits, refresh ? 2 : 0);
+    }
+}
+
 TEST_P(StdList, EndAndHomeMoveTheList)
 {
     TFOrnekListe *w = open();
