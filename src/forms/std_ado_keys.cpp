@@ -28,6 +28,7 @@
 #include "platform/ui/prompt.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -207,6 +208,34 @@ bool TFStdAdo::handleKey(int &key, TShiftState shift)
         }
     }
     return false;
+}
+
+void TFStdAdo::dropLookupList(grid::DBGrid *grid)
+{
+    // The cell's editor opens and drops its list at once (no keys are sent).
+    const QModelIndex index = grid->currentIndex();
+    if (!index.isValid() || !grid->hasFocus())
+        return;
+    grid->edit(index);
+    if (auto *combo = ownerOf<QComboBox>(QApplication::focusWidget()))
+        combo->showPopup();
+}
+
+void TFStdAdo::RDBDColEnter(grid::GridColumn *column)
+{
+    if (!column || OtomatikAcilanKolon.isEmpty()
+        || column->fieldName().toUpper() != OtomatikAcilanKolon.toUpper())
+        return;
+    const db::Field *f = column->field();
+    if (f && f->lookup && f->isNull())
+        dropLookupList(RDBD);
+}
+
+void TFStdAdo::DBGColEnter(grid::GridColumn *column)
+{
+    const db::Field *f = column ? column->field() : nullptr;
+    if (f && f->lookup && dsDBG->state() != db::DataSetState::Browse)
+        dropLookupList(DBG);
 }
 
 void TFStdAdo::SelectRecClick()

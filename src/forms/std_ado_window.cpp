@@ -250,6 +250,10 @@ void TFStdAdo::buildListPage()
     bind(BtnPost, [this] { BtnPostClick(); });
     connect(DBG->controller(), &grid::GridController::doubleClicked, this,
             [this] { guarded([this] { EditRecClick(); }); });
+    connect(DBG->controller(), &grid::GridController::focusedItemChanged, this,
+            [this](grid::GridColumn *, grid::GridColumn *c) {
+                guarded([this, c] { DBGColEnter(c); });
+            });
 }
 
 void TFStdAdo::buildRecordPage()
@@ -288,6 +292,10 @@ void TFStdAdo::buildRecordPage()
     bar->insertStretch(3);
     page->addWidget(Panel5);
 
+    connect(RDBD->controller(), &grid::GridController::focusedItemChanged, this,
+            [this](grid::GridColumn *, grid::GridColumn *c) {
+                guarded([this, c] { RDBDColEnter(c); });
+            });
     bind(BitBtn10, [this] { BitBtn10Click(); });
     bind(KYaz, [this] { KYazClick(); });
     bind(BitBtn22, [this] { BitBtn22Click(); });

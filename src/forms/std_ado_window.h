@@ -39,6 +39,7 @@ class DbError;
 namespace nv::grid {
 class DataSource;
 class DBGrid;
+class GridColumn;
 } // namespace nv::grid
 
 namespace nv::forms {
@@ -116,6 +117,10 @@ public:
     void DBDExit();
     // Entering RDBD while the list inserts saves the new list row first.
     void RDBDEnter();
+    // Entering a column: the auto-open lookup column of RDBD, and a lookup column of DBG while
+    // the list is not browsing, drop their list down.
+    void RDBDColEnter(grid::GridColumn *column);
+    void DBGColEnter(grid::GridColumn *column);
 
     void RapImgClick();
     void LogImageClick();
@@ -232,6 +237,7 @@ private:
     void leaveRecordPage();
     void setSelectedRecordCode();
     void centrePanel3();
+    void dropLookupList(grid::DBGrid *grid);
     void placeInSlots(QFrame *panel, const QList<QWidget *> &buttons);
     bool handleKey(int &key, TShiftState shift);
     void drawRecordDetailRow(QStyleOptionViewItem &option, int recordNumber);

@@ -228,6 +228,31 @@ TEST_P(StdAdoTest, CtrlDeleteNeverDeletesARow)
     EXPECT_EQ(column(QStringLiteral("SELECT ID FROM MUSTERI")).size(), 3);
 }
 
+TEST_P(StdAdoTest, EnterWalksTheColumnsOfAGridAndAppendsPastTheLast)
+{
+    TFMusteri *w = open();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->tDBG->locate(QStringLiteral("ID"), 1));
+    w->EditRecClick();
+    ASSERT_EQ(w->PC->activePageName(), QStringLiteral("TSR"));
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->RDBD->setFocus();
+    auto *gc = w->RDBD->controller();
+    gc->focusFirstVisibleColumn();
+    const auto column = [gc] { return gc->focusedColumn()->fieldName().toUpper(); };
+    ASSERT_EQ(column(), QStringLiteral("NID"));
+    QTest::keyClick(w->RDBD, Qt::Key_Return);
+    EXPECT_EQ(column(), QStringLiteral("MUSID"));
+    QTest::keyClick(w->RDBD, Qt::Key_Return);
+    EXPECT_EQ(column(), QStringLiteral("NOTU"));
+    QTest::keyClick(w->RDBD, Qt::Key_Return);
+    EXPECT_EQ(w->tNot->state(), nv::db::DataSetState::Insert);
+    EXPECT_EQ(column(), QStringLiteral("NID"));
+    w->tNot->cancel();
+    w->tDBG->cancel();
+}
+
 TEST_P(StdAdoTest, DetailCaptionAndBalanceTexts)
 {
     FSDM->DB->execute(QStringLiteral("UPDATE MUSTERI SET ADI = ':ADI' WHERE ID = 1"));
