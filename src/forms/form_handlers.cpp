@@ -1,5 +1,6 @@
 #include "forms/form_handlers.h"
 
+#include "forms/form_ml.h"
 #include "forms/form_registry.h"
 
 #include "core/settings.h"
@@ -8,6 +9,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QKeySequence>
+#include <QLabel>
 #include <QWidget>
 
 namespace nv::forms {
@@ -44,6 +46,20 @@ void ApplyButtonShortcut(QObject *button)
         pushed->setShortcut(keys);
         pushed->setToolTip(pushed->toolTip() + hint);
     }
+}
+
+void ShowHelpWindow(const QString &componentName)
+{
+    QWidget *help = FindForm(QStringLiteral("FHelp"));
+    if (!help) {
+        if (!IsFormClassRegistered(QStringLiteral("TFHelp")))
+            return;
+        help = CreateForm(QStringLiteral("TFHelp"));
+    }
+    if (auto *page = help->findChild<QLabel *>(QStringLiteral("LDosya")))
+        page->setText(componentName);
+    help->show();
+    help->raise();
 }
 
 } // namespace nv::forms

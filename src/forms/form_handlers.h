@@ -2,6 +2,7 @@
 // Handlers the data module publishes for windows: navigation items, the empty report item and
 // the toolbar shortcuts of list windows.
 class QObject;
+class QString;
 
 namespace nv::forms {
 
@@ -15,5 +16,8 @@ void StdMenuReport(QObject *sender);
 // added to the hint as " (Ctrl+S)". An empty setting, or one that is no key sequence, leaves
 // the button as it is.
 void ApplyButtonShortcut(QObject *button);
+// Shows the help window "TFHelp" (made when there is none, when the class is registered) with
+// the page `componentName` in its label "LDosya".
+void ShowHelpWindow(const QString &componentName);
 
 } // namespace nv::forms

@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "core/values.h"
 #include "forms/form_globals.h"
+#include "forms/form_handlers.h"
 #include "forms/form_registry.h"
 #include "forms/rights_key.h"
 #include "forms/user_rights.h"
@@ -229,16 +230,7 @@ void TFSimple::BtnVazgecClick()
 
 void TFSimple::SBHelpClick()
 {
-    QWidget *help = FindForm(QStringLiteral("FHelp"));
-    if (!help) {
-        if (!IsFormClassRegistered(QStringLiteral("TFHelp")))
-            return;
-        help = CreateForm(QStringLiteral("TFHelp"));
-    }
-    if (auto *page = help->findChild<QLabel *>(QStringLiteral("LDosya")))
-        page->setText(objectName());
-    help->show();
-    help->raise();
+    ShowHelpWindow(objectName());
 }
 
 } // namespace nv::forms

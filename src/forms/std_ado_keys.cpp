@@ -9,6 +9,7 @@
 #include "core/values.h"
 #include "forms/desktop_programs.h"
 #include "forms/form_globals.h"
+#include "forms/form_handlers.h"
 #include "forms/form_opener.h"
 #include "forms/form_registry.h"
 #include "forms/modal.h"
@@ -249,9 +250,7 @@ void TFStdAdo::SelectRecClick()
         Filitrele();
         return;
     }
-    fg().SelectedRecordCode = tDBG->isActive() && !tDBG->isEmpty() && tDBG->fieldCount() > 0
-                                  ? tDBG->fields(0)->asString()
-                                  : QString();
+    setSelectedRecordCode();
     SecModu = false;
     Secildi = true;
     done(mrRecordPicked);
@@ -365,16 +364,7 @@ void TFStdAdo::Manual1Click()
 
 void TFStdAdo::SBHelpClick()
 {
-    QWidget *help = FindForm(QStringLiteral("FHelp"));
-    if (!help) {
-        if (!IsFormClassRegistered(QStringLiteral("TFHelp")))
-            return;
-        help = CreateForm(QStringLiteral("TFHelp"));
-    }
-    if (auto *page = help->findChild<QLabel *>(QStringLiteral("LDosya")))
-        page->setText(objectName());
-    help->show();
-    help->raise();
+    ShowHelpWindow(objectName());
 }
 
 bool TFStdAdo::eventFilter(QObject *watched, QEvent *event)

@@ -77,12 +77,8 @@ void TFStdAdo::RecordShow()
     } catch (const Abort &) {
         throw;
     } catch (const std::exception &e) {
-        if (core::AskYesNo(Tr(QStringLiteral(
-                               "Table Açılamadı, Yapısı Kontrol Edilip Versiyon Düzeltilsin mi?"))
-                           + u'\r' + Tr(QStringLiteral("Hata Mesajı")) + QStringLiteral(" : ")
-                           + messageOf(e)))
-            if (auto *t = qobject_cast<core::TDDSet *>(rd))
-                core::AddMissingFields(*t);
+        if (auto *t = qobject_cast<core::TDDSet *>(rd))
+            offerTableRepair(*t, e);
     }
 }
 

@@ -195,12 +195,16 @@ void TFStdAdo::openList()
     } catch (const Abort &) {
         throw;
     } catch (const std::exception &e) {
-        if (core::AskYesNo(Tr(QStringLiteral(
-                               "Table Açılamadı, Yapısı Kontrol Edilip Versiyon Düzeltilsin mi?"))
-                           + u'\r' + Tr(QStringLiteral("Hata Mesajı")) + QStringLiteral(" : ")
-                           + exceptionText(e)))
-            core::AddMissingFields(*tDBG);
+        offerTableRepair(*tDBG, e);
     }
+}
+
+void TFStdAdo::offerTableRepair(core::TDDSet &dataSet, const std::exception &e)
+{
+    if (core::AskYesNo(
+            Tr(QStringLiteral("Table Açılamadı, Yapısı Kontrol Edilip Versiyon Düzeltilsin mi?"))
+            + u'\r' + Tr(QStringLiteral("Hata Mesajı")) + QStringLiteral(" : ") + exceptionText(e)))
+        core::AddMissingFields(dataSet);
 }
 
 void TFStdAdo::openRecordDetail()

@@ -232,6 +232,8 @@ private:
     void bind(QAbstractButton *button, std::function<void()> handler);
     void openList();
     void openRecordDetail();
+    // The question of a table that cannot be opened; Yes adds the columns it lacks.
+    void offerTableRepair(core::TDDSet &dataSet, const std::exception &e);
     bool save();
     void saveBatch(db::DataSet *rd);
     void leaveRecordPage();
