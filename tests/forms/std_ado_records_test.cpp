@@ -237,6 +237,22 @@ TEST_P(StdAdoRecords, TheAuditRowMasksThePasswordColumn)
     w->tDBG->cancel();
 }
 
+TEST_P(StdAdoRecords, TheRecordHistoryFilterQuotesTheKey)
+{
+    FSDM->DB->execute(QStringLiteral("UPDATE MUSTERI SET KODU = 'O''Brien' WHERE ID = 1"));
+    TFMusteri *w = open();
+    ASSERT_TRUE(w);
+    w->tDBG->close();
+    w->tDBG->eNotClrCT = true;
+    w->tDBG->setCommandText(QStringLiteral("SELECT KODU, ADI FROM MUSTERI ORDER BY ID"));
+    w->tDBG->open();
+    const QString filter = w->RecordHistoryFilter();
+    EXPECT_EQ(filter, QStringLiteral("KAYITNO='O''Brien' AND TABLOADI='MUSTERI'"));
+    // The viewer's list takes it as it stands.
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM LOGLISTESI WHERE ") + filter),
+              QStringList{QStringLiteral("0")});
+}
+
 TEST_P(StdAdoRecords, ARecordPrintWithOneFormTakesTheWindowsName)
 {
     QStringList printed;
