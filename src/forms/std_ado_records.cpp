@@ -298,6 +298,9 @@ void TFStdAdo::BitBtn10Click()
         ~Clear() { flag = false; }
     } clear{KaydetYeni};
     BtnKaydetClick();
+    // A save that failed keeps its record: no new one.
+    if (dsDBG->state() != db::DataSetState::Browse)
+        return;
     NewRecClick();
 }
 

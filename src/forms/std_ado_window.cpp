@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -248,6 +249,8 @@ void TFStdAdo::buildListPage()
     bind(BtnDetay, [this] { BtnDetayClick(); });
     bind(btnFilitrele, [this] { Filitrele(); });
     bind(BtnPost, [this] { BtnPostClick(); });
+    // Esc presses "Kapa&t" while it can be pressed.
+    setCancelButton(BtnPost);
     connect(DBG->controller(), &grid::GridController::doubleClicked, this,
             [this] { guarded([this] { EditRecClick(); }); });
     connect(DBG->controller(), &grid::GridController::focusedItemChanged, this,
@@ -398,6 +401,16 @@ void TFStdAdo::buildPopupMenu()
         calc->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_F12));
     for (grid::DBGrid *g : {DBG, RDBD, DBD})
         g->controller()->setPopupMenu(PupM);
+}
+
+void TFStdAdo::keyPressEvent(QKeyEvent *event)
+{
+    // An Esc that no control took and no button answers does nothing.
+    if (event->key() == Qt::Key_Escape && !(BtnPost->isVisible() && BtnPost->isEnabled())) {
+        event->ignore();
+        return;
+    }
+    TFormML::keyPressEvent(event);
 }
 
 void TFStdAdo::placeInSlots(QFrame *bar, const QList<QWidget *> &buttons)

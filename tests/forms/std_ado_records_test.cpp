@@ -163,6 +163,28 @@ TEST_P(StdAdoRecords, ASaveOnAWindowOpenedOnItsRecordSetsTheSelectedRecord)
     EXPECT_TRUE(alive.isNull() || !alive->isVisible());
 }
 
+TEST_P(StdAdoRecords, SaveAndNewStoresTheRecordAndStartsAnother)
+{
+    TFMusteri *w = open(1, QStringLiteral("ID=2"));
+    ASSERT_TRUE(w);
+    w->tDBG->fieldByName(QStringLiteral("ADI"))->setValue(QStringLiteral("Ayşegül"));
+    w->BitBtn10Click();
+    EXPECT_EQ(musteri(2, "ADI"), QStringLiteral("Ayşegül"));
+    EXPECT_EQ(w->AP, 0);
+    EXPECT_FALSE(w->KaydetYeni);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->tDBG->state(), nv::db::DataSetState::Insert);
+    EXPECT_EQ(w->IslemMode, QStringLiteral("EKLE"));
+
+    // A save that fails keeps its record and starts no other.
+    w->tDBG->fieldByName(QStringLiteral("KODU"))->setValue(QStringLiteral("A1"));
+    nvtest::expectPrompt(Kind::Information, QStringLiteral("Kayıt yapılamadı : "));
+    w->BitBtn10Click();
+    EXPECT_EQ(w->tDBG->fieldByName(QStringLiteral("KODU"))->asString(), QStringLiteral("A1"));
+    EXPECT_FALSE(w->KaydetYeni);
+    w->BtnVazgecClick();
+}
+
 TEST_P(StdAdoRecords, ABatchSaveWritesTheMasterFirstOrNothing)
 {
     TFMusteri *w = open();

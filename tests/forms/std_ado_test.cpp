@@ -202,6 +202,22 @@ TEST_P(StdAdoTest, EscReturnsOrClosesByPageAndOpeningPage)
     QTest::keyClick(w->DBG, Qt::Key_Escape);
     EXPECT_TRUE(alive.isNull() || !alive->isVisible());
 
+    // While a record is edited Esc neither closes nor leaves the record page.
+    w = open();
+    ASSERT_TRUE(w);
+    w->EditRecClick();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->EADI->setFocus();
+    QTest::keyClick(static_cast<QWidget *>(w->EADI), Qt::Key_Escape);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->PC->activePageName(), QStringLiteral("TSR"));
+    EXPECT_EQ(w->tDBG->state(), nv::db::DataSetState::Edit);
+    w->BtnVazgecClick();
+    EXPECT_EQ(w->PC->activePageName(), QStringLiteral("TSG"));
+    EXPECT_EQ(w->tDBG->state(), nv::db::DataSetState::Browse);
+    w->close();
+
     // Opened on the record page, a browsing list closes the window.
     w = open(1, QStringLiteral("ID=2"));
     ASSERT_TRUE(w);
