@@ -218,6 +218,47 @@ TEST_P(StdAdoRecords, ABatchSaveWritesTheMasterFirstOrNothing)
     EXPECT_EQ(w->PC->activePageName(), QStringLiteral("TSG"));
 }
 
+TEST_P(StdAdoRecords, EnteringTheRecordGridSavesANewMasterFirst)
+{
+    TFMusteri *w = open();
+    ASSERT_TRUE(w);
+    w->NewRecClick();
+    w->tDBG->fieldByName(QStringLiteral("ID"))->setValue(8);
+    w->tDBG->fieldByName(QStringLiteral("ADI"))->setValue(QStringLiteral("Yeni"));
+    w->tDBG->fieldByName(QStringLiteral("KODU"))->setValue(QStringLiteral("A8"));
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->RDBD->setFocus();
+    EXPECT_EQ(musteri(8, "KODU"), QStringLiteral("A8"));
+    EXPECT_EQ(w->tDBG->state(), nv::db::DataSetState::Edit);
+    // Detail rows now belong to a stored master.
+    w->tNot->append();
+    w->tNot->fieldByName(QStringLiteral("NOTU"))->setValue(QStringLiteral("not"));
+    w->tNot->post();
+    EXPECT_EQ(column(QStringLiteral("SELECT MUSID FROM MUSNOT WHERE NOTU = 'not'")),
+              QStringList{QStringLiteral("8")});
+    w->BtnVazgecClick();
+}
+
+TEST_P(StdAdoRecords, LeavingTheDetailGridWithChangesAsksToSaveThem)
+{
+    TFMusteri *w = open();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->tDBG->locate(QStringLiteral("ID"), 1));
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->BtnDetayClick();
+    w->BitBtn3Click();
+    ASSERT_EQ(w->tHar->state(), nv::db::DataSetState::Edit);
+    w->tHar->fieldByName(QStringLiteral("BORC"))->setValue(250);
+    nvtest::expectPrompt(Kind::Question,
+                         QStringLiteral("Yaptığınız Değişiklikler Kaydedilmedi; Kaydetmek İster misiniz ?"),
+                         nv::prompt::Answer::Yes);
+    w->EAraD->setFocus();
+    EXPECT_EQ(w->tHar->state(), nv::db::DataSetState::Browse);
+    EXPECT_EQ(column(QStringLiteral("SELECT BORC FROM MUSHAREKET WHERE BORC > 200")).size(), 1);
+}
+
 TEST_P(StdAdoRecords, ThePickerEndsWith99AndTheRecordKey)
 {
     nvtest::expectModal(QStringLiteral("FMUSTERI"), [](QDialog *d) {
