@@ -1,5 +1,6 @@
 #include "shell/shell_windows.h"
 #include "forms/form_registry.h"
+#include "shell/lang_dict_window.h"
 #include "shell/login_window.h"
 
 namespace nv::shell {
@@ -7,6 +8,7 @@ namespace nv::shell {
 void RegisterShellWindows()
 {
     forms::RegisterFormClass<TFLogin>(QStringLiteral("TFLogin"));
+    forms::RegisterFormClass<TFLangDict>(QStringLiteral("TFLangDict"));
 }
 
 } // namespace nv::shell

@@ -3,7 +3,7 @@
 
 namespace nv::shell {
 
-// Registers the sign-in window TFLogin. Called by the program body (and the shell's tests).
+// Registers the sign-in window TFLogin and the dictionary editor TFLangDict. Called by the program body (and the shell's tests).
 void RegisterShellWindows();
 
 } // namespace nv::shell
