@@ -73,7 +73,7 @@ void TFLangDict::FixDictonary1Click()
     // A group with two different values in a column keeps one of them: each is logged.
     for (const QString &col : columns) {
         QSqlQuery q = c.runQuery(
-            QStringLiteral("SELECT COALESCE(APPNAME,''), ENGCAPITAL(TR), TYPE, MIN(%1), MAX(%1)")
+            QStringLiteral("SELECT COALESCE(APPNAME,''), ENGCAPITAL(TR), TYPE, MIN(NULLIF(%1,'')), MAX(%1)")
                     .arg(col)
                 + group
                 + QStringLiteral(" HAVING COUNT(DISTINCT NULLIF(%1,'')) > 1").arg(col),

@@ -21,8 +21,8 @@ inline QString condition(bool withType = true)
 inline db::Params params(const QVariant &app, const QVariant &type, const QVariant &tr,
                          bool withType = true)
 {
-    db::Params p{{QStringLiteral("KAPP"), app.isNull() ? QString() : app.toString()},
-                 {QStringLiteral("KTR"), tr.isNull() ? QString() : tr.toString()}};
+    db::Params p{{QStringLiteral("KAPP"), app.isNull() ? QStringLiteral("") : app.toString()},
+                 {QStringLiteral("KTR"), tr.isNull() ? QStringLiteral("") : tr.toString()}};
     if (withType)
         p.insert(QStringLiteral("KTYPE"), type.isNull() ? -1 : type.toInt());
     return p;

@@ -32,18 +32,16 @@ const Column kColumns[] = {
     {"FA", "Persian"},
 };
 
-// The registered class of a live window: its own class name when registered, else the class
-// whose component name the window carries.
+// The registered class of a live window: the class whose component name the window carries,
+// else its own class name when that is registered.
 QString registeredClassOf(const QWidget *window)
 {
-    QString own = QString::fromLatin1(window->metaObject()->className());
-    own = own.mid(own.lastIndexOf(QLatin1Char(':')) + 1);
-    if (forms::IsFormClassRegistered(own))
-        return own;
     for (const QString &c : forms::RegisteredFormClasses())
         if (forms::ComponentNameOf(c).compare(window->objectName(), Qt::CaseInsensitive) == 0)
             return c;
-    return {};
+    QString own = QString::fromLatin1(window->metaObject()->className());
+    own = own.mid(own.lastIndexOf(QLatin1Char(':')) + 1);
+    return forms::IsFormClassRegistered(own) ? own : QString();
 }
 
 // Refuses the collecting when the language is Turkish or none.

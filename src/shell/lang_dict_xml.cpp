@@ -107,6 +107,12 @@ void TFLangDict::XMLdenGuncelle1Click()
                       values);
         } else {
             found.finish();
+            // A new row takes the file's values as they are, empty texts too.
+            for (const Target &t : targets)
+                if (!names.contains(t.name) && !row[size_t(t.column)].isNull()) {
+                    names.append(t.name);
+                    values.insert(t.name, row[size_t(t.column)]);
+                }
             c.execute(QStringLiteral("INSERT INTO LANGDICT (%1) VALUES (:%2)")
                           .arg(names.join(u','), names.join(QStringLiteral(",:"))),
                       values);
