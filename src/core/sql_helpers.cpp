@@ -219,6 +219,18 @@ QString SqlQuote(const QString &text)
     return u'\'' + s + u'\'';
 }
 
+QString SqlLikePrefix(const QString &prefix)
+{
+    QString escaped;
+    escaped.reserve(prefix.size() + 2);
+    for (const QChar c : prefix) {
+        if (c == u'\\' || c == u'%' || c == u'_')
+            escaped += u'\\';
+        escaped += c;
+    }
+    return SqlQuote(escaped + u'%') + QStringLiteral(" ESCAPE '\\'");
+}
+
 QString DateTimeSqlLiteral(const QDateTime &value)
 {
     // Both back ends read 'yyyy-mm-dd hh:mm:ss'; PostgreSQL does not read the mm.dd.yyyy form

@@ -11,6 +11,10 @@ namespace nv::core {
 
 // Literals.
 QString SqlQuote(const QString &text);
+// The operand of "x LIKE ..." that matches the texts beginning with `prefix` as written: "%",
+// "_" and the escape character "\" in it are escaped, and the ESCAPE clause follows
+// ("'S\%%' ESCAPE '\'").
+QString SqlLikePrefix(const QString &prefix);
 QString DateTimeSqlLiteral(const QDateTime &value);
 QString DateSqlLiteral(const QDateTime &value);
 QString DateSqlLiteral(const QDate &value);

@@ -1,0 +1,14 @@
+#include "forms/settings_filter.h"
+
+#include "core/sql_helpers.h"
+#include "core/values.h"
+
+namespace nv::forms {
+
+QString SettingsEditorFilter(const QString &caption)
+{
+    return QStringLiteral("PROGNAME=") + core::SqlQuote(core::gv().ModuleCode)
+           + QStringLiteral(" AND SECTIONSTR LIKE ") + core::SqlLikePrefix(caption);
+}
+
+} // namespace nv::forms
