@@ -2,6 +2,8 @@
 #include "forms/form_registry.h"
 #include "shell/lang_dict_window.h"
 #include "shell/login_window.h"
+#include "shell/rights_editor.h"
+#include "shell/settings_editor.h"
 
 namespace nv::shell {
 
@@ -9,6 +11,8 @@ void RegisterShellWindows()
 {
     forms::RegisterFormClass<TFLogin>(QStringLiteral("TFLogin"));
     forms::RegisterFormClass<TFLangDict>(QStringLiteral("TFLangDict"));
+    forms::RegisterFormClass<TFYetkiTDev>(QStringLiteral("TFYetkiTDev"));
+    forms::RegisterFormClass<TFConfig>(QStringLiteral("TFConfig"));
 }
 
 } // namespace nv::shell

@@ -3,7 +3,9 @@
 
 namespace nv::shell {
 
-// Registers the sign-in window TFLogin and the dictionary editor TFLangDict. Called by the program body (and the shell's tests).
+// Registers the sign-in window TFLogin, the dictionary editor TFLangDict, the rights editor
+// TFYetkiTDev and the settings editor TFConfig. Called by the program body (and the shell's
+// tests).
 void RegisterShellWindows();
 
 } // namespace nv::shell

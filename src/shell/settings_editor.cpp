@@ -1,0 +1,156 @@
+#include "shell/settings_editor.h"
+
+#include "core/connections.h"
+#include "core/ddset.h"
+#include "core/fsdm.h"
+#include "core/password_store.h"
+#include "core/settings.h"
+#include "core/sql_helpers.h"
+#include "core/values.h"
+#include "platform/grid/grid_controller.h"
+#include "platform/grid/grid_filter.h"
+#include "platform/grid/table_view.h"
+#include "shell/dataset_events.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace nv::shell {
+
+namespace {
+
+const QString kSection = QStringLiteral("SECTIONSTR");
+const QString kKey = QStringLiteral("KEYNAME");
+const QString kValue = QStringLiteral("VALUESTR");
+
+void addField(core::TDDSet *ds, const char *name, const char *caption, db::FieldKind kind,
+              int size, bool visible = true)
+{
+    db::FieldDef def{QString::fromLatin1(name), kind, size};
+    def.properties.displayLabel = QString::fromUtf8(caption);
+    def.properties.visible = visible;
+    if (kind == db::FieldKind::AutoInc) {
+        def.readOnly = true;
+        def.isKey = true;
+    }
+    ds->addFieldDef(def);
+}
+
+// The value column as the list reads it: the mask for a secret setting that is set, so that no
+// stored value of one (an old one may still be in the clear) reaches the window. The back ends
+// compare section and key without case, as the password store does.
+QString valueColumn()
+{
+    QStringList secret;
+    for (const core::SecretSetting &s : core::SecretSettings())
+        secret << QStringLiteral("(SECTIONSTR=") + core::SqlQuote(s.section)
+                      + QStringLiteral(" AND KEYNAME=") + core::SqlQuote(s.key) + u')';
+    return QStringLiteral("CASE WHEN (") + secret.join(QLatin1String(" OR "))
+           + QStringLiteral(") AND VALUESTR<>'' THEN ") + core::SqlQuote(SecretValueMask())
+           + QStringLiteral(" ELSE VALUESTR END AS VALUESTR");
+}
+
+bool isSecretRow(const db::DataSet &ds)
+{
+    return core::IsSecretSetting(ds.fieldByName(kSection)->asString(),
+                                 ds.fieldByName(kKey)->asString());
+}
+
+} // namespace
+
+QString SecretValueMask()
+{
+    return QStringLiteral("********");
+}
+
+TFConfig::TFConfig(QWidget *parent) : TFStdDev(parent)
+{
+    setObjectName(QStringLiteral("FConfig"));
+    setWindowTitle(QStringLiteral("Konfigürasyon Tablosu"));
+
+    tDBG->eTableName = QStringLiteral("CONFIG");
+    tDBG->eColumns = QStringLiteral("CONFIGID,PROGNAME,SECTIONSTR,KEYNAME,") + valueColumn();
+    tDBG->eOrder = QStringLiteral("SECTIONSTR,KEYNAME");
+    addField(tDBG, "CONFIGID", "Config ID", db::FieldKind::AutoInc, 0, false);
+    addField(tDBG, "PROGNAME", "Program Adı", db::FieldKind::String, 50, false);
+    addField(tDBG, "SECTIONSTR", "Bölüm", db::FieldKind::String, 200);
+    addField(tDBG, "KEYNAME", "Parametre Adı", db::FieldKind::String, 200);
+    addField(tDBG, "VALUESTR", "Değeri", db::FieldKind::String, 200);
+    AppendStep(tDBG->onNewRecord, [this](db::DataSet &ds) { tDBGNewRecord(ds); });
+    AppendStep(tDBG->onBeforePost, [this](db::DataSet &ds) { tDBGBeforePost(ds); });
+    AppendStep(tDBG->onAfterPost, [this](db::DataSet &ds) { tDBGAfterPost(ds); });
+
+    DBG->controller()->filter()->setCaseInsensitive(true);
+
+    LDB = new QLabel(GBAlt);
+    LDB->setObjectName(QStringLiteral("LDB"));
+    LDB->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto *bottom = qobject_cast<QBoxLayout *>(GBAlt->layout());
+    if (!bottom) {
+        bottom = new QHBoxLayout(GBAlt);
+        bottom->setContentsMargins(4, 2, 4, 2);
+        bottom->addWidget(LCount);
+    }
+    bottom->addStretch(1);
+    bottom->addWidget(LDB);
+    GBAlt->show();
+}
+
+void TFConfig::FormShow()
+{
+    TFStdDev::FormShow();
+    const db::Connection *c = tGrid ? tGrid->connection() : nullptr;
+    if (!c && core::FSDM)
+        c = core::FSDM->DB;
+    LDB->setText(c ? core::DatabaseNameOf(*c) : QString());
+}
+
+void TFConfig::FormClose(forms::CloseAction &action)
+{
+    TFStdDev::FormClose(action);
+    // What was edited is read from the table from now on.
+    core::ClearConfigCache();
+}
+
+void TFConfig::tDBGNewRecord(db::DataSet &ds)
+{
+    // A row of the program's own settings: a row of no program is read by none.
+    ds.fieldByName(QStringLiteral("PROGNAME"))->setAsString(core::gv().ModuleCode);
+}
+
+void TFConfig::tDBGBeforePost(db::DataSet &ds)
+{
+    if (!isSecretRow(ds))
+        return;
+    db::Field *value = ds.fieldByName(kValue);
+    const bool inserting = ds.state() == db::DataSetState::Insert;
+    const bool typed =
+        inserting || !db::sameValue(value->dataType(), value->value(), value->oldValue());
+    // A row renamed to a secret setting keeps no value of it in the clear either.
+    const bool madeSecret =
+        !inserting
+        && !core::IsSecretSetting(ds.fieldByName(kSection)->oldValue().toString(),
+                                  ds.fieldByName(kKey)->oldValue().toString());
+    if (!typed && !madeSecret)
+        return;
+    const QString text = value->asString();
+    // Empty stays "no password set"; a hash is stored as it is.
+    if (text.isEmpty() || core::IsPasswordHash(text))
+        return;
+    value->setAsString(core::HashPassword(text));
+}
+
+void TFConfig::tDBGAfterPost(db::DataSet &ds)
+{
+    if (isSecretRow(ds)) {
+        // The row shows the mask again, not the hash the write gave back. The cache is left to
+        // the password store, which reads the setting from the table.
+        ds.refreshRecord();
+        return;
+    }
+    core::CacheConfigValue(ds.fieldByName(kSection)->asString(), ds.fieldByName(kKey)->asString(),
+                           ds.fieldByName(kValue)->asString());
+}
+
+} // namespace nv::shell

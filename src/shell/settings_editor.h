@@ -1,0 +1,34 @@
+#pragma once
+// The settings editor TFConfig ("Konfigürasyon Tablosu"): the CONFIG rows of the filter the
+// opener gives (a window's sections, forms/settings_filter.h). A posted value reaches the
+// configuration cache where its key is not cached yet; closing clears the cache, so every
+// setting is read again from the table. The rows of the secret settings show a mask in place
+// of their value; a value typed there is stored as its hash, an empty one as "none set".
+#include "forms/std_list_window.h"
+
+class QLabel;
+
+namespace nv::shell {
+
+// What a secret setting's row shows in place of a value that is set.
+QString SecretValueMask();
+
+class TFConfig : public forms::TFStdDev
+{
+    Q_OBJECT
+public:
+    explicit TFConfig(QWidget *parent = nullptr);
+
+    void FormShow() override;
+    void FormClose(forms::CloseAction &action) override;
+
+    // The name of the database the list reads, at the right of the bottom group.
+    QLabel *LDB;
+
+private:
+    void tDBGNewRecord(db::DataSet &ds);
+    void tDBGBeforePost(db::DataSet &ds);
+    void tDBGAfterPost(db::DataSet &ds);
+};
+
+} // namespace nv::shell
