@@ -362,7 +362,7 @@ void TFStdDev::CaptionKaydet()
 
 void TFStdDev::SetTarihAralik()
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = Today();
     QDate first, last;
     switch (SDTP1->property("Tag").toInt()) {
     case 1: first = last = today; break;
@@ -484,56 +484,6 @@ void TFStdDev::dsDBGStateChange()
 }
 
 // --- the list ---------------------------------------------------------------------------------
-
-void TFStdDev::Filitrele()
-{
-    // 1
-    BusyCursor busy;
-    // 2
-    tGrid = ddsetOf(DBG);
-    if (!tGrid)
-        return;
-    const bool changing = tGrid->state() == db::DataSetState::Edit
-                          || tGrid->state() == db::DataSetState::Insert;
-    if (AP == 0 && changing && tGrid->modified()) {
-        try {
-            tGrid->post();
-        } catch (const Abort &) {
-            throw;
-        } catch (const std::exception &e) {
-            throw Error(QStringLiteral("Kayıt yapılamadı : %1").arg(exceptionText(e)));
-        }
-    }
-    // 3
-    const QString C = FGridFilter;
-    // 6
-    tGrid->eTop = C.trimmed().isEmpty() ? FormMaxKayitSayisi : QString();
-    // 9
-    const QString B;
-    if (C != tGrid->eFilterUser || B != tGrid->eFilterSube) {
-        tGrid->eFilterUser = C;
-        tGrid->eFilterSube = B;
-        tGrid->CloseOpen();
-    }
-    // 10: a lost connection is no fault of the table; it goes to the caller.
-    if (!tGrid->isActive()) {
-        try {
-            tGrid->open();
-        } catch (const Abort &) {
-            throw;
-        } catch (const db::DbError &e) {
-            if (e.isConnectionLost())
-                throw;
-            core::ShowMsg(e.message());
-            tGrid->AlterTable();
-        } catch (const std::exception &e) {
-            core::ShowMsg(exceptionText(e));
-            tGrid->AlterTable();
-        }
-    }
-    // 11
-    RecordNoShow();
-}
 
 // --- finders ----------------------------------------------------------------------------------
 

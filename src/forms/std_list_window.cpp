@@ -109,6 +109,7 @@ TFStdDev::TFStdDev(QWidget *parent) : TFormML(parent)
     SBar->addPanel(500);
     SBar->hide();
     column->addWidget(SBar);
+    bindFilterHandlers();
 
     dxStdPrinter = new QObject(this);
     dxStdPrinter->setObjectName(QStringLiteral("dxStdPrinter"));
@@ -142,6 +143,13 @@ TFStdDev::TFStdDev(QWidget *parent) : TFormML(parent)
 TFStdDev::~TFStdDev()
 {
     --liveCount();
+    // The datasets go with the children; what their going tells the views must not reach
+    // the window's handlers any more.
+    // (Pages dropped at the show took their views with them.)
+    for (grid::TableView *view : findChildren<grid::TableView *>())
+        view->controller()->disconnect(this);
+    for (QObject *sender : findChildren<QObject *>())
+        disconnect(sender, nullptr, this, nullptr);
 }
 
 void TFStdDev::buildPages()

@@ -23,6 +23,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <array>
+#include <functional>
 
 class QFrame;
 class QGroupBox;
@@ -40,6 +41,10 @@ class StatusBar;
 }
 
 namespace nv::grid {
+class FilterCriteria;
+struct FilterList;
+struct SortItem;
+class GridColumn;
 class ButtonEdit;
 class DataSource;
 class EmptyableDateEdit;
@@ -111,6 +116,8 @@ public:
     virtual void FormTasariminiYukle() {}
     virtual void AlanlariOku() {}
     virtual void ListeAlanlariniKaydet() {}
+    // Create step 7: the tab strip from TabSql's rows or the lines of Tabs.
+    virtual void SetupTabs();
     // The first and last date of the date bar by the tag of SDTP1.
     void SetTarihAralik();
     // The caption of the record and detail pages.
@@ -142,6 +149,28 @@ public:
     virtual void AYenileExecute() {}
     virtual void AEkleExecute() {}
     void tRecBeforeInsert(db::DataSet &dataSet);
+
+    // --- filtering, sorting, tabs, the date bar and the branch box ------------------------------
+    // The grid's filter changed: FGridFilter from it, then the list is filtered.
+    void DBGDataControllerFilterBeforeChange(const grid::FilterCriteria &criteria,
+                                             db::DataSet *dataSet, const QString &filterText);
+    // Appends the conditions of L, joined by L's operator, to S.
+    void GridFilterToSql(const grid::FilterList &L, QString &S);
+    void AFilitreExecute();
+    void DBGDataControllerSortingChanged(const QList<grid::SortItem> &sorting);
+    void TabGChange();
+    void mnuDatePeriodsClick(QAction *item);
+    void BBBuayClick();
+    void bbOncekGunClick();
+    void bbSonrakiGunClick();
+    void SDTP1Change();
+    void mnuTarihEsitleClick();
+    void mnuilktarihesitleClick();
+    void BESubelerPropertiesButtonClick(int buttonIndex);
+    void DBGFocusedItemChanged(grid::TableView *view);
+    void DBGEditKeyDown(grid::GridColumn *column, QWidget *editor, int &key);
+    // The day the date bar counts from (today; tests set their own).
+    std::function<QDate()> Today = [] { return QDate::currentDate(); };
 
     // --- the window resource ----------------------------------------------------------------------
     TPageControl *PC;
@@ -253,16 +282,20 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
     // Steps of the create and show steps that other parts of the window fill.
-    virtual void SetupTabs() {}
     virtual void SetupConstantLookups() {}
     virtual void ReadFormSize() {}
 
     // The list grid's filter as SQL.
     QString FGridFilter;
+    // The text of the status line's second panel (what the filter left out); shown when set.
+    void FilterNote(const QString &text);
     // Field names the copy action skips.
     QStringList FIgnoreList;
 
 private:
+    // Binds the grid's filter, sorting and filter-row hooks, the tabs, the date bar and the
+    // branch box to their handlers (at construction).
+    void bindFilterHandlers();
     void buildPages();
     void buildBars();
     void buildActions();

@@ -96,6 +96,25 @@ QString Dialect::dateTimeLiteral(const QDateTime &dt) const
     return u'\'' + dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + u'\'';
 }
 
+QString Dialect::timeOfDayText(const QString &column) const
+{
+    if (isPostgres())
+        return QStringLiteral("to_char(") + column + QStringLiteral(",'HH24:MI')");
+    return QStringLiteral("strftime('%H:%M',") + column + u')';
+}
+
+QString Dialect::datePart(const QString &column) const
+{
+    if (isPostgres())
+        return QStringLiteral("CAST(") + column + QStringLiteral(" AS date)");
+    return QStringLiteral("date(") + column + u')';
+}
+
+QString Dialect::datePartLiteral(const QDate &d) const
+{
+    return u'\'' + d.toString(QStringLiteral("yyyy-MM-dd")) + u'\'';
+}
+
 QString Dialect::boolLiteral(bool value) const
 {
     if (isPostgres())

@@ -69,6 +69,12 @@ struct Dialect
     QString concat(const QStringList &parts) const;
     QString position(const QString &needle, const QString &haystack) const;
 
+    // A date or time column's time of day as "HH:MM" text, and its date part, which compares
+    // with datePartLiteral (both days of a range included whatever the time).
+    QString timeOfDayText(const QString &column) const;
+    QString datePart(const QString &column) const;
+    QString datePartLiteral(const QDate &d) const;
+
     QString readUncommittedSql() const;
     // Values written by the layer for dates on SQLite: 'YYYY-MM-DD HH:MM:SS' in local time.
     static QString sqliteDateText(const QDateTime &dt);

@@ -1,0 +1,504 @@
+// The list window's server-side filtering: the grid filter as SQL, the assembly of the list's
+// clauses (grid filter, date bar, tab, branches, row limit), sorting, the tab strip, the date
+// bar, the branch box and the filter row's keys and editors.
+#include "forms/std_list_window.h"
+
+#include "core/counters.h"
+#include "core/ddset.h"
+#include "core/fsdm.h"
+#include "core/logs.h"
+#include "core/sql_helpers.h"
+#include "core/values.h"
+#include "forms/check_list_pick.h"
+#include "forms/grid_filter_sql.h"
+#include "platform/error.h"
+#include "platform/grid/button_edit.h"
+#include "platform/grid/data_source.h"
+#include "platform/grid/date_edits.h"
+#include "platform/grid/filter_row.h"
+#include "platform/grid/grid_column.h"
+#include "platform/grid/grid_controller.h"
+#include "platform/grid/grid_filter.h"
+#include "platform/grid/grid_sort.h"
+#include "platform/grid/table_view.h"
+#include "platform/ui/guard.h"
+#include "platform/ui/status_bar.h"
+
+#include <QApplication>
+#include <QRegularExpression>
+#include <QSignalBlocker>
+#include <QLocale>
+#include <QMenu>
+#include <QTabBar>
+#include <QToolBar>
+
+namespace nv::forms {
+
+namespace {
+
+core::TDDSet *listOf(const grid::TableView *view)
+{
+    grid::DataSource *source = view ? view->controller()->dataSource() : nullptr;
+    return source ? qobject_cast<core::TDDSet *>(source->dataSet()) : nullptr;
+}
+
+// The hourglass for the scope, also when the scope ends by an exception.
+class HourGlass
+{
+public:
+    HourGlass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~HourGlass() { QApplication::restoreOverrideCursor(); }
+    HourGlass(const HourGlass &) = delete;
+    HourGlass &operator=(const HourGlass &) = delete;
+};
+
+// Clauses joined by AND, each in parentheses when there is more than one (an OR list must not
+// bind to its neighbours).
+QString joinAnd(const QStringList &clauses)
+{
+    QStringList parts;
+    for (const QString &c : clauses)
+        if (!c.trimmed().isEmpty())
+            parts << c;
+    if (parts.size() < 2)
+        return parts.value(0);
+    for (QString &p : parts)
+        p = u'(' + p + u')';
+    return parts.join(QLatin1String(" AND "));
+}
+
+bool hasField(const db::DataSet *dataSet, const char *name)
+{
+    return dataSet && dataSet->findField(QLatin1String(name));
+}
+
+} // namespace
+
+void TFStdDev::bindFilterHandlers()
+{
+    grid::GridController *g = DBG->controller();
+    g->filter()->setMode(grid::GridFilter::Mode::Collect);
+    connect(g->filter(), &grid::GridFilter::beforeChange, this,
+            [this](const grid::FilterCriteria &criteria, db::DataSet *dataSet,
+                   const QString &text) {
+                guarded([&] { DBGDataControllerFilterBeforeChange(criteria, dataSet, text); });
+            });
+    connect(g, &grid::GridController::sortingChanged, this,
+            [this](const QList<grid::SortItem> &sorting) {
+                guarded([&] { DBGDataControllerSortingChanged(sorting); });
+            });
+    g->onEditKeyDown = [this](grid::GridColumn *column, QWidget *editor, int &key,
+                              Qt::KeyboardModifiers) { DBGEditKeyDown(column, editor, key); };
+    for (grid::TableView *view : {DBG, RDBD, DBD}) {
+        connect(view->controller(), &grid::GridController::focusedItemChanged, this,
+                [this, view] { guarded([&] { DBGFocusedItemChanged(view); }); });
+        // In the filter row a lookup column is typed as text, and lookups search nothing.
+        view->controller()->filterRow()->onGetPropertiesForEdit =
+            [](grid::GridColumn *column, grid::FilterEditorProperties &p) {
+                if (column && column->field() && column->field()->lookup)
+                    p.kind = grid::EditorKind::Text;
+                p.incrementalSearch = false;
+            };
+    }
+    connect(TabG, &QTabBar::currentChanged, this, [this] { guarded([this] { TabGChange(); }); });
+    connect(mnuDateSetter, &QMenu::triggered, this,
+            [this](QAction *item) { guarded([&] { mnuDatePeriodsClick(item); }); });
+    if (auto *a = findChild<QAction *>(QStringLiteral("BBBuay")))
+        connect(a, &QAction::triggered, this, [this] { guarded([this] { BBBuayClick(); }); });
+    if (auto *a = findChild<QAction *>(QStringLiteral("bbOncekGun")))
+        connect(a, &QAction::triggered, this, [this] { guarded([this] { bbOncekGunClick(); }); });
+    connect(SDTP1, &QDateEdit::dateChanged, this, [this] { guarded([this] { SDTP1Change(); }); });
+    BESubeler->setReadOnly(true);
+    connect(BESubeler, &grid::ButtonEdit::buttonClicked, this,
+            [this](int index) { guarded([&] { BESubelerPropertiesButtonClick(index); }); });
+    action(QStringLiteral("AFilitre"))->OnExecute = [this] { AFilitreExecute(); };
+}
+
+void TFStdDev::FilterNote(const QString &text)
+{
+    SBar->setPanelText(1, text);
+    if (!text.isEmpty())
+        SBar->show();
+}
+
+// --- the grid's filter ------------------------------------------------------------------------
+
+void TFStdDev::GridFilterToSql(const grid::FilterList &L, QString &S)
+{
+    GridFilterSql sql{core::LiteralDialect(), listOf(DBG), GuestNameContainsSetting(), {}};
+    S += sql.list(L);
+    if (!sql.refused.isEmpty())
+        FilterNote(QStringLiteral("Filtreye eklenmedi: ") + sql.refused.join(QLatin1String("; ")));
+}
+
+void TFStdDev::DBGDataControllerFilterBeforeChange(const grid::FilterCriteria &criteria,
+                                                   db::DataSet *dataSet, const QString &filterText)
+{
+    // 1: the grid only collects the conditions.
+    DBG->controller()->filter()->setMode(grid::GridFilter::Mode::Collect);
+    // 2
+    FGridFilter.clear();
+    FilterNote(QString());
+    if (!filterText.isEmpty() && criteria.isActive()) {
+        GridFilterSql sql{core::LiteralDialect(), dataSet ? dataSet : listOf(DBG),
+                          GuestNameContainsSetting(), {}};
+        FGridFilter = sql.criteria(criteria);
+        if (!sql.refused.isEmpty())
+            FilterNote(QStringLiteral("Filtreye eklenmedi: ")
+                       + sql.refused.join(QLatin1String("; ")));
+    }
+    // 3
+    Filitrele();
+}
+
+// --- the list's clauses -----------------------------------------------------------------------
+
+void TFStdDev::Filitrele()
+{
+    // 1
+    HourGlass busy;
+    // 2
+    tGrid = listOf(DBG);
+    if (!tGrid)
+        return;
+    const bool changing = tGrid->state() == db::DataSetState::Edit
+                          || tGrid->state() == db::DataSetState::Insert;
+    if (AP == 0 && changing && tGrid->modified()) {
+        try {
+            tGrid->post();
+        } catch (const Abort &) {
+            throw;
+        } catch (const std::exception &e) {
+            throw Error(QStringLiteral("Kayıt yapılamadı : %1").arg(exceptionText(e)));
+        }
+    }
+    // 3-5
+    if (TarihFiltresiAktif && !PStdT->isHidden() && SDTP1->isVisibleTo(PStdT)
+        && SDTP2->isVisibleTo(PStdT) && !SDTP1->isEmpty() && !SDTP2->isEmpty()
+        && db::isPlainIdentifier(TarihFilitrelemeAlani)) {
+        const db::Dialect &d = core::LiteralDialect();
+        TarihFilitresi = QStringLiteral(" (") + d.datePart(TarihFilitrelemeAlani)
+                         + QStringLiteral(" BETWEEN ") + d.datePartLiteral(SDTP1->value())
+                         + QStringLiteral(" AND ") + d.datePartLiteral(SDTP2->value())
+                         + QStringLiteral(")");
+    }
+    const QString C = joinAnd({FGridFilter, TarihFilitresi, TabFilitresi});
+    // 6
+    tGrid->eTop = C.trimmed().isEmpty() ? FormMaxKayitSayisi : QString();
+    // 7-8
+    QString B;
+    if (BESubeler->isVisibleTo(BMBarCaption)) {
+        const auto clauses = [&](const QString &codes) {
+            QStringList out;
+            if (hasField(tDBG, "KSKODU"))
+                out << core::LikeListFilterSql(codes, QStringLiteral("KSKODU"));
+            if (hasField(tDBG, "SKODU"))
+                out << core::LikeListFilterSql(codes, QStringLiteral("SKODU"));
+            if (hasField(tGrid, "SUBEID") && tGrid->eSubeZorunlu)
+                out << core::BranchFilterSql(codes);
+            return out;
+        };
+        const QString X = BESubeler->text().trimmed();
+        const QString U = core::gv().UserBranchList.trimmed();
+        if (!X.isEmpty()) {
+            const QStringList c = clauses(X);
+            if (!c.isEmpty())
+                B = c.last();
+        } else if (!U.isEmpty()) {
+            B = joinAnd(clauses(U));
+        }
+    }
+    // 9
+    if (C != tGrid->eFilterUser || B != tGrid->eFilterSube) {
+        tGrid->eFilterUser = C;
+        tGrid->eFilterSube = B;
+        tGrid->CloseOpen();
+    }
+    // 10: a lost connection is no fault of the table; it goes to the caller.
+    if (!tGrid->isActive()) {
+        try {
+            tGrid->open();
+        } catch (const Abort &) {
+            throw;
+        } catch (const db::DbError &e) {
+            if (e.isConnectionLost())
+                throw;
+            core::ShowMsg(e.message());
+            tGrid->AlterTable();
+        } catch (const std::exception &e) {
+            core::ShowMsg(exceptionText(e));
+            tGrid->AlterTable();
+        }
+    }
+    // 11
+    RecordNoShow();
+}
+
+void TFStdDev::AFilitreExecute()
+{
+    if (PC->activePageName() == QLatin1String("TSG")) {
+        if (tGrid)
+            tGrid->close();
+        Filitrele();
+    } else if (PC->activePageName() == QLatin1String("TSD") && tDetay) {
+        tDetay->CloseOpen();
+    }
+}
+
+void TFStdDev::DBGDataControllerSortingChanged(const QList<grid::SortItem> &sorting)
+{
+    core::TDDSet *list = listOf(DBG);
+    if (!list)
+        return;
+    if (!list->isActive())
+        list->open();
+    QStringList L;
+    for (const grid::SortItem &item : sorting) {
+        const db::Field *field = list->findField(item.fieldName);
+        if (!field || !field->isDataField() || !db::isPlainIdentifier(field->fieldName()))
+            continue;
+        L << field->fieldName()
+                 + (item.order == grid::SortOrder::Desc ? QStringLiteral(" DESC") : QString());
+    }
+    if (L.isEmpty())
+        return;
+    list->close();
+    list->eOrder = L.join(u',');
+    Filitrele();
+}
+
+// --- tabs -------------------------------------------------------------------------------------
+
+namespace {
+// TABSQL runs only as one SELECT statement.
+bool isOneSelect(const QString &text)
+{
+    QString t = text.trimmed();
+    while (t.endsWith(u';'))
+        t.chop(1);
+    return t.left(7).toUpper() == QLatin1String("SELECT ") && !t.contains(u';');
+}
+} // namespace
+
+void TFStdDev::SetupTabs()
+{
+    if (TabGenisligi > 0)
+        TabG->setStyleSheet(QStringLiteral("QTabBar::tab { width: %1px; }").arg(TabGenisligi));
+    if (FilitrelemeAlani.isEmpty())
+        return;
+    QStringList captions;
+    if (!TabSql.trimmed().isEmpty()) {
+        if (!isOneSelect(TabSql)) {
+            core::SaveErrorLog(QStringLiteral("TABSQL is no single SELECT: ") + TabSql);
+        } else {
+            core::TDDSet *rows = nullptr;
+            if (core::OpenQueryInto(rows, TabSql)) {
+                captions << QStringLiteral("&0 HEPSI");
+                int n = 0;
+                for (rows->first(); !rows->eof(); rows->next())
+                    captions << QStringLiteral("&%1 %2").arg(++n).arg(rows->fields(0)->asString());
+                TabG->setFixedHeight(24);
+            }
+            if (rows)
+                rows->close();
+        }
+    }
+    if (captions.isEmpty() && !Tabs.trimmed().isEmpty()) {
+        captions << QStringLiteral("&0 HEPSI");
+        for (const QString &line : Tabs.split(u'\n'))
+            if (!line.trimmed().isEmpty())
+                captions << line.trimmed();
+    }
+    if (captions.isEmpty())
+        return;
+    const QSignalBlocker block(TabG);
+    while (TabG->count())
+        TabG->removeTab(0);
+    for (const QString &c : captions)
+        TabG->addTab(c);
+    TabG->show();
+}
+
+void TFStdDev::TabGChange()
+{
+    HourGlass busy;
+    if (TabG->currentIndex() < 0)
+        return;
+    // 1
+    QString T = TabG->tabText(TabG->currentIndex());
+    const bool N = T.contains(QLatin1String("::"));
+    // 2
+    if (const qsizetype blank = T.indexOf(u' '); blank >= 0)
+        T.remove(0, blank + 1);
+    if (const qsizetype at = T.indexOf(QLatin1String(":: ")); at >= 0)
+        T.truncate(at);
+    if (const qsizetype at = T.indexOf(QLatin1String(": ")); at >= 0)
+        T.truncate(at);
+    if (N && T.endsWith(QLatin1String("::")))
+        T.chop(2);
+    const QString upper = T.toUpper();
+    const QString field = FilitrelemeAlani;
+    if (upper.startsWith(QLatin1String("HEPS")) || upper.startsWith(QLatin1String("ALL"))) {
+        // 3
+        TabFilitresi.clear();
+    } else if (!db::isPlainIdentifier(field)) {
+        TabFilitresi.clear();
+    } else if (field.toUpper() == QLatin1String("TARIH")) {
+        // 4
+        QDate d = QLocale().toDate(T.trimmed(), QLocale::ShortFormat);
+        if (!d.isValid()) {
+            try {
+                d = core::ParseDateDMY(T.trimmed());
+            } catch (const std::exception &) {
+            }
+        }
+        if (!d.isValid()) {
+            core::ShowMsg(QStringLiteral("'%1' geçerli bir tarih değil").arg(T.trimmed()));
+            return;
+        }
+        TabFilitresi = QStringLiteral("TARIH") + u'=' + core::DateSqlLiteral(d);
+    } else if (N) {
+        // 5: a number goes in as written, anything else filters nothing.
+        static const QRegularExpression number(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+        const QString value = T.trimmed();
+        if (number.match(value).hasMatch()) {
+            TabFilitresi = field + u'=' + value;
+        } else {
+            TabFilitresi.clear();
+            FilterNote(QStringLiteral("Sekme değeri sayı değil: ") + value);
+        }
+    } else {
+        // 6
+        TabFilitresi = field + u'=' + core::SqlQuote(T);
+    }
+    // 7
+    Filitrele();
+}
+
+// --- the date bar -----------------------------------------------------------------------------
+
+void TFStdDev::mnuDatePeriodsClick(QAction *item)
+{
+    // The items in order: "Bugün", "Bu Hafta", "Bu Ay", "Geçen Ay", "Bu Yıl".
+    const int period = item ? int(mnuDateSetter->actions().indexOf(item)) : -1;
+    const QDate today = Today();
+    QDate first, last;
+    switch (period) {
+    case 0: first = last = today; break;
+    case 1:
+        first = today.addDays(1 - today.dayOfWeek());
+        last = first.addDays(6);
+        break;
+    case 2:
+        first = core::FirstDayOfMonth(today);
+        last = core::LastDayOfMonth(today);
+        break;
+    case 3: {
+        const QDate before = core::FirstDayOfMonth(today).addDays(-2);
+        first = core::FirstDayOfMonth(before);
+        last = core::LastDayOfMonth(before);
+        break;
+    }
+    case 4:
+        first = core::FirstDayOfYear(today);
+        last = core::LastDayOfYear(today);
+        break;
+    default: return;
+    }
+    mnuDateSetter->setTitle(item->text());
+    SDTP1->setValue(first);
+    SDTP2->setValue(last);
+    AFilitreExecute();
+}
+
+namespace {
+QAction *periodItem(QMenu *menu, int index)
+{
+    const QList<QAction *> items = menu->actions();
+    return index < items.size() ? items.at(index) : nullptr;
+}
+} // namespace
+
+void TFStdDev::BBBuayClick()
+{
+    mnuDatePeriodsClick(periodItem(mnuDateSetter, 2));
+}
+
+void TFStdDev::bbOncekGunClick()
+{
+    mnuDatePeriodsClick(periodItem(mnuDateSetter, 1));
+}
+
+void TFStdDev::bbSonrakiGunClick()
+{
+    SDTP2->setValue(SDTP1->value().addDays(-1));
+}
+
+void TFStdDev::SDTP1Change()
+{
+    if (!SDTP1->isEmpty() && (SDTP2->isEmpty() || SDTP1->value() > SDTP2->value()))
+        SDTP2->setValue(SDTP1->value());
+}
+
+void TFStdDev::mnuTarihEsitleClick()
+{
+    SDTP2->setValue(SDTP1->value());
+}
+
+void TFStdDev::mnuilktarihesitleClick()
+{
+    SDTP1->setValue(SDTP2->value());
+}
+
+// --- the branch box ---------------------------------------------------------------------------
+
+void TFStdDev::BESubelerPropertiesButtonClick(int)
+{
+    BESubeler->setText(PickBranchesFiltered(BESubeler->text()));
+    if (PC->activePageName() == QLatin1String("TSG"))
+        Filitrele();
+    else if (PC->activePageName() == QLatin1String("TSD") && tDetay)
+        tDetay->CloseOpen();
+}
+
+// --- the filter row ---------------------------------------------------------------------------
+
+void TFStdDev::DBGFocusedItemChanged(grid::TableView *view)
+{
+    grid::FilterRow *row = view->controller()->filterRow();
+    if (row->isFocused() && !row->isEditing())
+        row->showEditor();
+}
+
+void TFStdDev::DBGEditKeyDown(grid::GridColumn *column, QWidget *editor, int &key)
+{
+    grid::GridController *g = DBG->controller();
+    grid::FilterRow *row = g->filterRow();
+    const bool inRow = row->isFilterEditor(editor);
+    if (inRow && column && (key == Qt::Key_Up || key == Qt::Key_Down)
+        && dynamic_cast<QDateEdit *>(editor)) {
+        const QDate today = Today();
+        const QDate current = row->editorValue(column).toDate();
+        const int step = key == Qt::Key_Down ? 1 : -1;
+        row->setEditorValue(column, (current.isValid() ? current : today).addDays(step));
+        key = 0;
+        row->commitEditor(column);
+        return;
+    }
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return;
+    if (inRow) {
+        if (column && row->isEditorModified(column)) {
+            row->commitEditor(column);
+            key = 0;
+        }
+        return;
+    }
+    const QList<grid::GridColumn *> shown = g->visibleColumns();
+    if (column && !shown.isEmpty() && shown.last() == column) {
+        key = 0;
+        action(QStringLiteral("AEkle"))->Execute();
+    }
+}
+
+} // namespace nv::forms
