@@ -76,6 +76,9 @@ bool hasField(const db::DataSet *dataSet, const char *name)
 
 void TFStdDev::bindFilterHandlers()
 {
+    // The base date bar has no caption: a derived window names its date field there, and the
+    // new form row takes it as its date field.
+    PStdT->setWindowTitle(QString());
     grid::GridController *g = DBG->controller();
     g->filter()->setMode(grid::GridFilter::Mode::Collect);
     connect(g->filter(), &grid::GridFilter::beforeChange, this,
@@ -112,6 +115,15 @@ void TFStdDev::bindFilterHandlers()
     connect(BESubeler, &grid::ButtonEdit::buttonClicked, this,
             [this](int index) { guarded([&] { BESubelerPropertiesButtonClick(index); }); });
     action(QStringLiteral("AFilitre"))->OnExecute = [this] { AFilitreExecute(); };
+    const std::pair<const char *, void (TFStdDev::*)()> tools[] = {
+        {"btnFormBoyutlariniKaydet", &TFStdDev::btnFormBoyutlariniKaydetClick},
+        {"AFormSil", &TFStdDev::AFormSilExecute},
+        {"AZorunlu", &TFStdDev::AZorunluExecute},
+        {"AKolonTasSifirla", &TFStdDev::AKolonTasSifirlaExecute},
+        {"AFormTasKaydet", &TFStdDev::ListeAlanlariniKaydet}};
+    for (const auto &[name, handler] : tools)
+        if (TAction *a = StdActList->find(QLatin1String(name)))
+            a->OnExecute = [this, handler = handler] { (this->*handler)(); };
 }
 
 void TFStdDev::FilterNote(const QString &text)

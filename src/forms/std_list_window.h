@@ -112,10 +112,15 @@ public:
     void Yetkilendirme(const QString &UG, const QString &FC, QMenuBar *menu);
     void CaptionKaydet();
     // The form row and the layouts (filled by the layouts of the window).
-    virtual void ReadFormValues() {}
-    virtual void FormTasariminiYukle() {}
-    virtual void AlanlariOku() {}
-    virtual void ListeAlanlariniKaydet() {}
+    virtual void ReadFormValues();
+    virtual void FormTasariminiYukle();
+    virtual void AlanlariOku();
+    virtual void ListeAlanlariniKaydet();
+    // The size, design and required-fields tools of the form row.
+    void btnFormBoyutlariniKaydetClick();
+    void AFormSilExecute();
+    void AZorunluExecute();
+    void AKolonTasSifirlaExecute();
     // Create step 7: the tab strip from TabSql's rows or the lines of Tabs.
     virtual void SetupTabs();
     // The first and last date of the date bar by the tag of SDTP1.
@@ -283,7 +288,7 @@ protected:
 
     // Steps of the create and show steps that other parts of the window fill.
     virtual void SetupConstantLookups() {}
-    virtual void ReadFormSize() {}
+    virtual void ReadFormSize();
 
     // The list grid's filter as SQL.
     QString FGridFilter;
