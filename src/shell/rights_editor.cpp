@@ -185,6 +185,7 @@ void TFYetkiTDev::addRows(const QString &question, QString (*statement)(const QS
     core::RunSql(statement(form + QStringLiteral(" Menu")));
     if (tGrid)
         tGrid->CloseOpen();
+    RecordNoShow();
 }
 
 void TFYetkiTDev::KullanicilariEkleClick()

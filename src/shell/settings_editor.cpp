@@ -77,10 +77,6 @@ TFConfig::TFConfig(QWidget *parent) : TFStdDev(parent)
     addField(tDBG, "SECTIONSTR", "Bölüm", db::FieldKind::String, 200);
     addField(tDBG, "KEYNAME", "Parametre Adı", db::FieldKind::String, 200);
     addField(tDBG, "VALUESTR", "Değeri", db::FieldKind::String, 200);
-    AppendStep(tDBG->onNewRecord, [this](db::DataSet &ds) { tDBGNewRecord(ds); });
-    AppendStep(tDBG->onBeforePost, [this](db::DataSet &ds) { tDBGBeforePost(ds); });
-    AppendStep(tDBG->onAfterPost, [this](db::DataSet &ds) { tDBGAfterPost(ds); });
-
     DBG->controller()->filter()->setCaseInsensitive(true);
 
     LDB = new QLabel(GBAlt);
@@ -95,6 +91,15 @@ TFConfig::TFConfig(QWidget *parent) : TFStdDev(parent)
     bottom->addStretch(1);
     bottom->addWidget(LDB);
     GBAlt->show();
+}
+
+void TFConfig::FormCreate()
+{
+    TFStdDev::FormCreate();
+    // After the list window's own steps, wherever it installed them.
+    AppendStep(tDBG->onNewRecord, [this](db::DataSet &ds) { tDBGNewRecord(ds); });
+    AppendStep(tDBG->onBeforePost, [this](db::DataSet &ds) { tDBGBeforePost(ds); });
+    AppendStep(tDBG->onAfterPost, [this](db::DataSet &ds) { tDBGAfterPost(ds); });
 }
 
 void TFConfig::FormShow()

@@ -19,6 +19,7 @@ class TFConfig : public forms::TFStdDev
 public:
     explicit TFConfig(QWidget *parent = nullptr);
 
+    void FormCreate() override;
     void FormShow() override;
     void FormClose(forms::CloseAction &action) override;
 
