@@ -138,6 +138,7 @@ TFSDM::TFSDM(QObject *parent) : QObject(parent)
     tLangCode = table("tLangCode", QStringLiteral("LANGCODE"), DBSetup);
     tSIRKETLER = table("tSIRKETLER", QStringLiteral("SIRKETLER"), DBSetup);
     TSABITLER = table("TSABITLER", QStringLiteral("OPTIONS"), DBSetup);
+    TSABITLER->setCommandText(QStringLiteral("SELECT * FROM OPTIONS ORDER BY NAME"));
     TTransLog = table("TTransLog", QStringLiteral("TRANSACTION_SQLS"), DBSetup);
 
     TDESIGNES = table("TDESIGNES", QStringLiteral("DESIGNES"), DBSetup);

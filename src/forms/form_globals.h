@@ -20,6 +20,11 @@ struct FormsGlobals
     QString RightsFormName;
     // The key of the record picked in a list window (its list's first field).
     QString SelectedRecordCode;
+    // The section of the constant lookup entered, opened or asked last: the bound dataset's
+    // component name, a point and the field, as written.
+    QString CurrentConstantSection;
+    // The constants window's instance (TFSabitler).
+    QPointer<QWidget> FSabitler;
 };
 FormsGlobals &fg();
 void resetFormsGlobals();

@@ -1,5 +1,6 @@
 #include "forms/form_registry.h"
 
+#include "forms/constants_window.h"
 #include "forms/field_chooser.h"
 #include "forms/form_ml.h"
 #include "forms/form_opener.h"
@@ -100,6 +101,7 @@ void RegisterFormsWindows()
     InstallFormOpener();
     RegisterFormClass<TFSimple>(QStringLiteral("TFSimple"));
     RegisterFormClass<TFStdDev>(QStringLiteral("TFStdDev"));
+    RegisterConstantsWindow();
     RegisterPromptWindows();
 }
 

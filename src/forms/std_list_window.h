@@ -287,7 +287,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
     // Steps of the create and show steps that other parts of the window fill.
-    virtual void SetupConstantLookups() {}
+    virtual void SetupConstantLookups();
     virtual void ReadFormSize();
 
     // The list grid's filter as SQL.

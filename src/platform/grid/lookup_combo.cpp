@@ -3,6 +3,9 @@
 #include "platform/db/dataset_model.h"
 
 #include <QHeaderView>
+#include <QSortFilterProxyModel>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QTreeView>
 
 namespace nv::grid
@@ -21,26 +24,103 @@ bool movesRow(const QKeyEvent *e)
 }
 } // namespace
 
+// The rows of the list the combo's filter lets through.
+class ListFilterProxy : public QSortFilterProxyModel
+{
+public:
+    ListFilterProxy(db::DataSetModel *source, QObject *parent)
+        : QSortFilterProxyModel(parent), m_source(source)
+    {
+        setSourceModel(source);
+    }
+    void setAccepts(LookupComboBase::ListFilter accepts)
+    {
+        m_accepts = std::move(accepts);
+        invalidateFilter();
+    }
+    void refilter() { invalidateFilter(); }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex &) const override
+    {
+        const DataSet *ds = m_source->dataSet();
+        return !m_accepts || !ds || m_accepts(*ds, row);
+    }
+
+private:
+    db::DataSetModel *m_source;
+    LookupComboBase::ListFilter m_accepts;
+};
+
 // --- LookupComboBase -------------------------------------------------------------------------
 
 LookupComboBase::LookupComboBase(QWidget *parent)
-    : QComboBox(parent), m_model(new db::DataSetModel(nullptr, this)), m_view(new QTreeView)
+    : QComboBox(parent), m_model(new db::DataSetModel(nullptr, this)),
+      m_proxy(new ListFilterProxy(m_model, this)), m_view(new QTreeView)
 {
     m_view->setRootIsDecorated(false);
     m_view->setItemsExpandable(false);
     m_view->setUniformRowHeights(true);
     m_view->setAllColumnsShowFocus(true);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    setModel(m_model);
+    setModel(m_proxy);
     setView(m_view);
-    connect(this, &QComboBox::activated, this, [this](int row) { rowChosen(row); });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+    connect(this, &QComboBox::activated, this, [this](int row) { rowChosen(dataRow(row)); });
+    // The proxy follows the dataset model first, so the box reads the list as it now is.
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, [this] {
         applyColumns();
         showCurrent();
     });
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { showCurrent(); });
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { showCurrent(); });
+    connect(m_proxy, &QAbstractItemModel::layoutChanged, this, [this] { showCurrent(); });
+    connect(m_proxy, &QAbstractItemModel::rowsInserted, this, [this] { showCurrent(); });
+    connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, [this] { showCurrent(); });
     connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { showCurrent(); });
+}
+
+void LookupComboBase::setListFilter(ListFilter accepts)
+{
+    m_proxy->setAccepts(std::move(accepts));
+    showCurrent();
+}
+
+void LookupComboBase::refilter()
+{
+    m_proxy->refilter();
+    showCurrent();
+}
+
+int LookupComboBase::dataRow(int listRow) const
+{
+    if (listRow < 0 || listRow >= m_proxy->rowCount())
+        return -1;
+    return m_proxy->mapToSource(m_proxy->index(listRow, 0)).row();
+}
+
+int LookupComboBase::listRow(int dataRow) const
+{
+    if (dataRow < 0 || dataRow >= m_model->rowCount())
+        return -1;
+    return m_proxy->mapFromSource(m_model->index(dataRow, 0)).row();
+}
+
+QString LookupComboBase::shownText() const
+{
+    return currentIndex() >= 0 ? currentText() : m_unlistedText;
+}
+
+void LookupComboBase::paintEvent(QPaintEvent *event)
+{
+    if (currentIndex() >= 0 || m_unlistedText.isEmpty() || isEditable()) {
+        QComboBox::paintEvent(event);
+        return;
+    }
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    opt.currentText = m_unlistedText;
+    painter.drawComplexControl(QStyle::CC_ComboBox, opt);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
 }
 
 void LookupComboBase::setListSource(DataSource *source)
@@ -159,10 +239,18 @@ int LookupComboBase::rowOfValue(const QVariant &value) const
 void LookupComboBase::showCurrent()
 {
     const int row = rowOfValue(m_editValue);
-    if (row == currentIndex())
+    const int shown = listRow(row);
+    QString unlisted;
+    if (row >= 0 && shown < 0)
+        unlisted = m_model->index(row, modelColumn()).data(Qt::DisplayRole).toString();
+    if (unlisted != m_unlistedText) {
+        m_unlistedText = unlisted;
+        update();
+    }
+    if (shown == currentIndex())
         return;
     QSignalBlocker block(this);
-    setCurrentIndex(row);
+    setCurrentIndex(shown);
 }
 
 void LookupComboBase::assignEditValue(const QVariant &value)

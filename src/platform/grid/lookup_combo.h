@@ -5,6 +5,7 @@
 #include "platform/grid/data_editor.h"
 
 #include <QComboBox>
+#include <functional>
 
 class QTreeView;
 
@@ -15,6 +16,8 @@ class DataSetModel;
 
 namespace nv::grid
 {
+
+class ListFilterProxy;
 
 class LookupComboBase : public QComboBox
 {
@@ -47,6 +50,15 @@ public:
 
     QTreeView *listView() const { return m_view; }
 
+    // The rows of the list dataset that the drop-down lists (all while unset), in the dataset's
+    // order. A value whose row is not listed still shows, by its row's text.
+    using ListFilter = std::function<bool(const db::DataSet &list, int row)>;
+    void setListFilter(ListFilter accepts);
+    // Applies the list filter again (after what it reads changed).
+    void refilter();
+    // The text in the box.
+    QString shownText() const;
+
 Q_SIGNALS:
     // The edit value changed, by the user or by code.
     void editValueChanged();
@@ -69,12 +81,19 @@ protected:
     QVariant keyOfRow(int row) const;
     // Shows the row of the edit value (none when it has no row).
     void showCurrent();
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     int rowOfValue(const QVariant &value) const;
     void applyColumns();
+    // Between a row of the box's list and a row of the list dataset; -1 when none.
+    int dataRow(int listRow) const;
+    int listRow(int dataRow) const;
 
     db::DataSetModel *m_model;
+    ListFilterProxy *m_proxy;
+    // The text of a value whose row the list filter leaves out.
+    QString m_unlistedText;
     QTreeView *m_view;
     QPointer<DataSource> m_listSource;
     QPointer<db::DataSet> m_shownDataSet;
