@@ -113,6 +113,48 @@ TEST_P(LookupComboTest, UnboundItGivesItsEditValueAndTellsEachChange)
     EXPECT_EQ(combo->currentText(), QString::fromUtf8("Türkiye"));
 }
 
+TEST_P(LookupComboTest, AListFilterListsItsRowsAndStillShowsAValueItLeavesOut)
+{
+    conn.execute(QString::fromUtf8("INSERT INTO ULKE VALUES (3, 'Irak'), (4, 'Mısır')"));
+    ulke.close();
+    ulke.open();
+    auto *combo = win.add(new LookupCombo);
+    combo->setListSource(&list);
+    combo->setKeyFieldNames("KODU");
+    combo->setListFieldNames("ADI");
+    bool evenOnly = true;
+    combo->setListFilter([&evenOnly](const DataSet &ds, int row) {
+        return !evenOnly || ds.fieldValue(row, ds.fieldByName("KODU")->index()).toInt() % 2 == 0;
+    });
+    ASSERT_TRUE(win.show());
+    struct Case
+    {
+        int value;
+        const char *shown;
+        int index; // in the box's list
+    };
+    const Case cases[] = {{2, "İran", 0}, {4, "Mısır", 1}, {3, "Irak", -1}, {9, "", -1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        combo->setEditValue(c.value);
+        EXPECT_EQ(combo->shownText(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(combo->currentIndex(), c.index);
+    }
+    EXPECT_EQ(combo->count(), 2);
+    // Choosing and stepping go by the listed rows.
+    combo->setEditValue(2);
+    chooseNext(combo);
+    EXPECT_EQ(combo->editValue().toInt(), 4);
+    Q_EMIT combo->activated(0);
+    EXPECT_EQ(combo->editValue().toInt(), 2);
+    // A changed filter applies when asked; the list's rows change through it.
+    evenOnly = false;
+    combo->refilter();
+    EXPECT_EQ(combo->count(), 4);
+    combo->setEditValue(3);
+    EXPECT_EQ(combo->currentIndex(), 2);
+}
+
 TEST_P(LookupComboTest, HeaderSwitchHooksInOrderAndAltDownDropsTheList)
 {
     auto *combo = win.add(new LookupCombo);
