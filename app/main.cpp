@@ -13,6 +13,7 @@
 #include "platform/ui/guard.h"
 #include "platform/ui/prompt.h"
 #include "shell/access_log.h"
+#include "shell/database_choice.h"
 #include "shell/shell_windows.h"
 #include "stop_signals.h"
 
@@ -53,6 +54,8 @@ int main(int argc, char **argv)
     nv::lang::InstallTranslator();
     nv::forms::InstallLookAndFeel();
     nv::shell::InstallShellHooks();
+    // Without connection parameters the main connection's first open asks for a database.
+    nv::shell::InstallDatabaseChoice();
     nv::guarded([] { nv::core::CreateDataModule(); });
 
     int rc = 0;

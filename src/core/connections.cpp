@@ -22,7 +22,6 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QHostInfo>
-#include <QRegularExpression>
 #include <QSysInfo>
 #include <QTcpSocket>
 
@@ -121,6 +120,21 @@ void ReadConnectionParams()
                                    QStringLiteral("DB\\NORVANI.MDB"));
 }
 
+QString ServerConnectionString(const QString &login, const QString &password,
+                               const QString &database, const QString &server)
+{
+    db::ConnectionString cs;
+    cs.set(QStringLiteral("Provider"), QStringLiteral("PostgreSQL"));
+    cs.set(QStringLiteral("User ID"), login);
+    if (!password.isEmpty())
+        cs.set(QStringLiteral("Password"), password);
+    cs.set(QStringLiteral("Persist Security Info"),
+           password.isEmpty() ? QStringLiteral("False") : QStringLiteral("True"));
+    cs.set(QStringLiteral("Initial Catalog"), database);
+    cs.set(QStringLiteral("Data Source"), server);
+    return cs.toString();
+}
+
 QString SqlConnectionString(const QString &databaseName)
 {
     ReadConnectionParams();
@@ -128,13 +142,7 @@ QString SqlConnectionString(const QString &databaseName)
     const QString database = databaseName.isEmpty() ? v.DbName : databaseName;
     if (v.DbLoginName.isEmpty() || database.isEmpty() || v.DbServerName.isEmpty())
         return {};
-    const QString password = v.DbPassword.isEmpty()
-                                 ? QStringLiteral(";Persist Security Info=False;")
-                                 : QStringLiteral(";Password=") + v.DbPassword
-                                       + QStringLiteral(";Persist Security Info=True;");
-    return QStringLiteral("Provider=PostgreSQL;User ID=") + v.DbLoginName + password
-           + QStringLiteral("Initial Catalog=") + database + QStringLiteral(";Data Source=")
-           + v.DbServerName;
+    return ServerConnectionString(v.DbLoginName, v.DbPassword, database, v.DbServerName);
 }
 
 bool SetDatabaseConnection(db::Connection &connection, const QString &name)
@@ -180,7 +188,13 @@ bool DatabaseExists(const QString &databaseName)
                                                                 : programPath(databaseName);
             if (QFileInfo(databaseName).suffix().isEmpty() && FSDM && FSDM->DB)
                 file = sqliteSibling(*FSDM->DB, databaseName);
-            return QFileInfo(file).isFile();
+            if (!QFileInfo(file).isFile())
+                return false;
+            // A file that an attach made holds no tables: it is no database.
+            db::Connection c;
+            c.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + file
+                                  + QStringLiteral(";Attach Setup=False"));
+            return !db::SchemaReader::create(c)->tables().isEmpty();
         }
         if (databaseName.isEmpty())
             return false;
@@ -197,12 +211,7 @@ bool DatabaseExists(const QString &databaseName)
             own = std::make_unique<db::Connection>();
             c = own.get();
         }
-        c->setConnectionString(
-            QStringLiteral("Provider=PostgreSQL;User ID=") + login
-            + (password.isEmpty() ? QStringLiteral(";Persist Security Info=False;")
-                                  : QStringLiteral(";Password=") + password
-                                        + QStringLiteral(";Persist Security Info=True;"))
-            + QStringLiteral("Initial Catalog=;Data Source=") + server);
+        c->setConnectionString(ServerConnectionString(login, password, QString(), server));
         db::DataSet ds;
         ds.setConnection(c);
         ds.setCommandText(QStringLiteral("SELECT nspname FROM pg_namespace WHERE nspname = :NAME"));
@@ -302,31 +311,32 @@ namespace {
 // The edited string with each password part still holding the mask given back its stored value.
 QString withStoredPasswords(const QString &edited, const QString &stored)
 {
-    static const QRegularExpression passwordKey(QStringLiteral("(?:Password|Pwd)\\s*$"),
-                                                QRegularExpression::CaseInsensitiveOption);
     const db::ConnectionString current(stored);
-    QStringList parts = edited.split(u';');
-    for (QString &part : parts) {
-        const qsizetype eq = part.indexOf(u'=');
-        if (eq < 0 || part.mid(eq + 1).trimmed() != QLatin1String("***"))
-            continue;
-        const QString key = part.left(eq).trimmed();
-        if (passwordKey.match(key).hasMatch() && current.has(key))
-            part = part.left(eq + 1) + current.value(key);
+    db::ConnectionString out(edited);
+    bool changed = false;
+    for (const QString &key : {QStringLiteral("Password"), QStringLiteral("Pwd")}) {
+        if (out.has(key) && out.value(key) == QLatin1String("***") && current.has(key)) {
+            out.set(key, current.value(key));
+            changed = true;
+        }
     }
-    return parts.join(u';');
+    return changed ? out.toString() : edited;
 }
 
 } // namespace
 
 QString EditConnectionString()
 {
-    const QString current = FSDM && FSDM->DB ? FSDM->DB->connectionString() : QString();
+    return EditConnectionString(FSDM && FSDM->DB ? FSDM->DB->connectionString() : QString());
+}
+
+QString EditConnectionString(const QString &start)
+{
     // The password is never shown: the prompt holds the mask, and a mask left in place keeps it.
     const std::optional<QString> text =
         prompt::askText(Translate(QStringLiteral("Veri Baglantisi")), QString(),
-                        db::ConnectionString::redacted(current));
-    return text ? withStoredPasswords(*text, current) : current;
+                        start.isEmpty() ? QString() : db::ConnectionString::redacted(start));
+    return text ? withStoredPasswords(*text, start) : start;
 }
 
 void SetAuditUserCode()

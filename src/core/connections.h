@@ -8,6 +8,10 @@
 namespace nv::core {
 
 void ReadConnectionParams();
+// A server connection's string: "Persist Security Info" True with a password, False without
+// (no password part then). `database` may be empty (the server itself).
+QString ServerConnectionString(const QString &login, const QString &password,
+                               const QString &database, const QString &server);
 QString SqlConnectionString(const QString &databaseName = {});
 bool SetDatabaseConnection(db::Connection &connection, const QString &name);
 void PrepareMainConnection(db::Connection &connection);
@@ -19,6 +23,9 @@ bool GetHostNameAndIP(QString &hostName, QString &address, QString &errorText);
 QString DatabaseNameOf(const db::Connection &connection);
 QString CurrentServerName();
 QString EditConnectionString();
+// The connection string prompt starting from `start` (shown without its password); the typed
+// text, or `start` when cancelled.
+QString EditConnectionString(const QString &start);
 void SetAuditUserCode();
 
 // The numeric password form: three digits per character, in reverse order. A character whose

@@ -48,23 +48,14 @@ bool postgres()
 
 // --- PostgreSQL: the server connection (no schema of its own) --------------------------------
 
-QString passwordPart()
-{
-    const QString &pw = gv().DbPassword;
-    return pw.isEmpty()
-               ? QStringLiteral(";Persist Security Info=False;")
-               : QStringLiteral(";Password=") + pw + QStringLiteral(";Persist Security Info=True;");
-}
-
 db::Connection &serverConnection()
 {
     ReadConnectionParams();
     const auto &v = gv();
     db::Connection &c = *DataModule().ADOdb;
     c.close();
-    c.setConnectionString(QStringLiteral("Provider=PostgreSQL;User ID=") + v.DbLoginName +
-                          passwordPart() + QStringLiteral("Initial Catalog=;Data Source=") +
-                          v.DbServerName);
+    c.setConnectionString(ServerConnectionString(v.DbLoginName, v.DbPassword, QString(),
+                                                 v.DbServerName));
     return c;
 }
 
@@ -449,12 +440,13 @@ QString CompanyConnectionDescription(const QString &companyName)
     const QString folded = FoldedDatabaseName(companyName);
     if (postgres()) {
         const auto &v = gv();
-        return QStringLiteral("Provider=PostgreSQL;User ID=") + v.DbLoginName +
-               QStringLiteral(";Persist Security Info=False;Initial Catalog=") + folded +
-               QStringLiteral(";Data Source=") + v.DbServerName;
+        return ServerConnectionString(v.DbLoginName, QString(), folded, v.DbServerName);
     }
-    return QStringLiteral("Provider=SQLite;Data Source=") + siblingFile(folded) +
-           QStringLiteral(";Persist Security Info=False");
+    db::ConnectionString cs;
+    cs.set(QStringLiteral("Provider"), QStringLiteral("SQLite"));
+    cs.set(QStringLiteral("Data Source"), siblingFile(folded));
+    cs.set(QStringLiteral("Persist Security Info"), QStringLiteral("False"));
+    return cs.toString();
 }
 
 bool DMDatabaseYarat(const QString &companyName, std::optional<int> version,

@@ -312,6 +312,42 @@ TEST_P(ConnectionTest, EachDatabaseIsItsOwnSchemaOrFile)
     }
 }
 
+// The first start sets the connection string from inside the open's before-connect event: an
+// open asked for there returns at once, the outer one connects, and what waits for the open runs
+// after it, once.
+TEST_P(ConnectionTest, AnOpenInsideTheOpenWaitsForTheOuterOne)
+{
+    Connection c;
+    int steps = 0;
+    bool openInside = true;
+    c.onBeforeConnect = [&](Connection &self) {
+        self.setConnectionString(db->connectionString());
+        self.open();
+        openInside = self.isOpen();
+        self.afterOpen([&] {
+            EXPECT_TRUE(c.isOpen());
+            EXPECT_FALSE(c.opening());
+            ++steps;
+        });
+        EXPECT_EQ(steps, 0);
+    };
+    c.open();
+    EXPECT_FALSE(openInside);
+    EXPECT_TRUE(c.isOpen());
+    EXPECT_EQ(steps, 1);
+    // Outside an open the step runs at once.
+    c.afterOpen([&] { ++steps; });
+    EXPECT_EQ(steps, 2);
+    // A failed open drops what waited for it.
+    Connection failing;
+    failing.onBeforeConnect = [&](Connection &self) { self.afterOpen([&] { ++steps; }); };
+    EXPECT_THROW(failing.open(), DbError);
+    failing.onBeforeConnect = nullptr;
+    failing.setConnectionString(db->connectionString());
+    failing.open();
+    EXPECT_EQ(steps, 2);
+}
+
 TEST(ConnectionBackoff, ASecondTryRightAfterAFailureFailsAtOnce)
 {
     Connection c;

@@ -111,6 +111,42 @@ TEST(ConnectionString, PartsAndRedaction)
     }
 }
 
+TEST(ConnectionString, ValuesWithSeparatorsQuotesOrOuterBlanksAreQuoted)
+{
+    struct Case
+    {
+        QString value;
+        QString written;
+    } cases[] = {
+        {"plain", "plain"},
+        {"a;b", "\"a;b\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {" pad ", "\" pad \""},
+        {"x;\"Data Source=evil", "\"x;\"\"Data Source=evil\""},
+        {"", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        nv::db::ConnectionString cs;
+        cs.set("User ID", "sa");
+        cs.set("Password", c.value);
+        cs.set("Data Source", "srv");
+        const QString text = cs.toString();
+        EXPECT_EQ(text, "User ID=sa;Password=" + c.written + ";Data Source=srv");
+        const nv::db::ConnectionString back(text);
+        EXPECT_EQ(back.value("Password"), c.value);
+        EXPECT_EQ(back.value("Data Source"), "srv");
+        EXPECT_FALSE(nv::db::ConnectionString::redacted(text).contains("evil"));
+        EXPECT_EQ(nv::db::ConnectionString(nv::db::ConnectionString::withoutPassword(text))
+                      .has("Password"),
+                  false);
+    }
+    // Blanks around a quoted value and parts without '=' are passed over.
+    const nv::db::ConnectionString loose("Provider=SQLite; junk ;Password = \"a;b\" ;X=1");
+    EXPECT_EQ(loose.value("Password"), "a;b");
+    EXPECT_EQ(loose.value("X"), "1");
+}
+
 TEST(DelphiFormat, TwelveHourFormsAndSundayNames)
 {
     const QDateTime dt(QDate(2026, 3, 8), QTime(13, 5)); // a Sunday

@@ -145,13 +145,35 @@ void Connection::open()
         return;
     if (m_transactionLost)
         raiseLostTransaction();
-    m_opening = true;
-    struct Reset
-    {
-        bool &flag;
-        ~Reset() { flag = false; }
-    } reset{m_opening};
+    try {
+        m_opening = true;
+        struct Reset
+        {
+            bool &flag;
+            ~Reset() { flag = false; }
+        } reset{m_opening};
+        connectNow();
+    } catch (...) {
+        m_afterOpen.clear();
+        throw;
+    }
+    // Steps asked for inside the open run once it is done (and may open further windows).
+    std::vector<std::function<void()>> steps;
+    steps.swap(m_afterOpen);
+    for (const auto &step : steps)
+        step();
+}
 
+void Connection::afterOpen(std::function<void()> step)
+{
+    if (m_opening)
+        m_afterOpen.push_back(std::move(step));
+    else
+        step();
+}
+
+void Connection::connectNow()
+{
     if (onBeforeConnect)
         onBeforeConnect(*this);
     if (isOpen())

@@ -42,7 +42,13 @@ public:
     // The default database of the connection (the schema or the file's base name).
     QString defaultDatabase() const;
 
+    // Connects (running the connect events). A call while an open is under way (from inside
+    // its before-connect event) returns at once: the outer open connects.
     void open();
+    // Runs `step` once the outermost open has connected, after its events: at once when no open
+    // is under way. A failed open drops it.
+    void afterOpen(std::function<void()> step);
+    bool opening() const { return m_opening; }
     void close();
     bool isOpen() const;
     bool connected() const { return isOpen(); }
@@ -93,6 +99,7 @@ public:
     static void setConnectBackoff(int ms, int shortTimeoutSeconds);
 
 private:
+    void connectNow();
     [[noreturn]] void raise(const QSqlError &err, const QString &sql, const QString &table,
                             const QString &constraint);
     void applyStatementTimeout();
@@ -114,6 +121,7 @@ private:
     QString m_lostMessage;
     std::vector<std::function<void()>> m_afterCommit;
     bool m_opening = false;
+    std::vector<std::function<void()>> m_afterOpen;
     QDateTime m_failedAt;
     QString m_failedMessage;
 };

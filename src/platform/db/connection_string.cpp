@@ -1,16 +1,52 @@
 #include "platform/db/connection_string.h"
 
-#include <QRegularExpression>
+#include <QStringList>
 
 namespace nv::db {
 
 ConnectionString::ConnectionString(const QString &text)
 {
-    for (const QString &part : text.split(u';', Qt::SkipEmptyParts)) {
-        const int eq = part.indexOf(u'=');
-        if (eq < 0)
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype eq = text.indexOf(u'=', i);
+        const qsizetype semi = text.indexOf(u';', i);
+        if (eq < 0 || (semi >= 0 && semi < eq)) {
+            // A part without '=' is passed over.
+            if (semi < 0)
+                break;
+            i = semi + 1;
             continue;
-        set(part.left(eq).trimmed(), part.mid(eq + 1).trimmed());
+        }
+        const QString key = text.mid(i, eq - i).trimmed();
+        i = eq + 1;
+        while (i < n && text.at(i).isSpace() && text.at(i) != u';')
+            ++i;
+        QString value;
+        if (i < n && text.at(i) == u'"') {
+            // A quoted value ends at a lone double quote; a doubled one stands for itself.
+            ++i;
+            while (i < n) {
+                if (text.at(i) == u'"') {
+                    if (i + 1 < n && text.at(i + 1) == u'"') {
+                        value += u'"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                value += text.at(i++);
+            }
+            const qsizetype end = text.indexOf(u';', i);
+            i = end < 0 ? n : end + 1;
+        } else {
+            const qsizetype end = text.indexOf(u';', i);
+            value = text.mid(i, end < 0 ? -1 : end - i).trimmed();
+            i = end < 0 ? n : end + 1;
+        }
+        if (!key.isEmpty())
+            set(key, value);
     }
 }
 
@@ -41,21 +77,48 @@ void ConnectionString::set(const QString &key, const QString &value)
     m_items.append({key, value});
 }
 
+void ConnectionString::remove(const QString &key)
+{
+    m_items.removeIf([&](const auto &item) { return item.first.compare(key, Qt::CaseInsensitive) == 0; });
+}
+
+QString ConnectionString::quoted(const QString &value)
+{
+    const bool plain = !value.contains(u';') && !value.contains(u'"')
+                       && (value.isEmpty() || (!value.front().isSpace() && !value.back().isSpace()));
+    if (plain)
+        return value;
+    return u'"' + QString(value).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
 QString ConnectionString::toString() const
 {
     QStringList parts;
     for (const auto &[k, v] : m_items)
-        parts << k + u'=' + v;
+        parts << k + u'=' + quoted(v);
     return parts.join(u';');
+}
+
+bool ConnectionString::isPasswordKey(const QString &key)
+{
+    return key.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0
+           || key.compare(QLatin1String("Pwd"), Qt::CaseInsensitive) == 0;
+}
+
+QString ConnectionString::withoutPassword(const QString &text)
+{
+    ConnectionString cs(text);
+    cs.m_items.removeIf([](const auto &item) { return isPasswordKey(item.first); });
+    return cs.toString();
 }
 
 QString ConnectionString::redacted(const QString &text)
 {
-    QString out = text;
-    static const QRegularExpression re(QStringLiteral("((?:Password|Pwd)\\s*=)[^;]*"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    out.replace(re, QStringLiteral("\\1***"));
-    return out;
+    ConnectionString cs(text);
+    for (auto &item : cs.m_items)
+        if (isPasswordKey(item.first))
+            item.second = QStringLiteral("***");
+    return cs.toString();
 }
 
 ConnectionString::Server ConnectionString::parseServer(const QString &dataSource)

@@ -1,5 +1,7 @@
 #pragma once
-// Connection strings in the key=value;key=value shape. Keys match without case.
+// Connection strings in the key=value;key=value shape. Keys match without case. A value that
+// holds a semicolon, a double quote or outer blanks is written in double quotes, a double quote
+// inside doubled; reading takes that form back.
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -15,11 +17,18 @@ public:
     QString value(const QString &key) const;
     bool has(const QString &key) const;
     void set(const QString &key, const QString &value);
+    void remove(const QString &key);
     QString toString() const;
     bool isEmpty() const { return m_items.isEmpty(); }
 
+    // Whether the key names a password (Password, Pwd).
+    static bool isPasswordKey(const QString &key);
+    // The string without its password parts.
+    static QString withoutPassword(const QString &text);
     // The string with any password replaced by "***", for logs and screens.
     static QString redacted(const QString &text);
+    // One value as it is written in a string.
+    static QString quoted(const QString &value);
 
     // "host\instance,port" split into its parts (instance and port empty when absent).
     struct Server

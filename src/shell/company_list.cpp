@@ -1,0 +1,65 @@
+#include "shell/company_list.h"
+#include "core/connections.h"
+#include "core/fsdm.h"
+#include "core/logs.h"
+#include "platform/db/connection_string.h"
+#include "platform/db/dataset_field.h"
+#include "platform/grid/db_editors.h"
+#include "platform/ui/guard.h"
+
+#include <QLabel>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+namespace nv::shell {
+
+TFSIRKETLER::TFSIRKETLER(QWidget *parent) : TFStdDev(parent)
+{
+    setObjectName(QStringLiteral("FSIRKETLER"));
+    setWindowTitle(QStringLiteral("Şirket Tanımları"));
+    tDBG->eTableName = QStringLiteral("SIRKETLER");
+    tDBG->eOrder = QStringLiteral("SIRKETID");
+    if (core::FSDM)
+        tDBG->setConnection(core::FSDM->DBSetup);
+
+    auto *column = new QVBoxLayout;
+    static_cast<QVBoxLayout *>(TSR->layout())->insertLayout(0, column);
+    auto *nameLabel = new QLabel(QStringLiteral("Şirket Adı"), TSR);
+    nameLabel->setObjectName(QStringLiteral("lblSIRKETADI"));
+    ESIRKETADI = new grid::DBEdit(TSR);
+    ESIRKETADI->setObjectName(QStringLiteral("ESIRKETADI"));
+    ESIRKETADI->setDataSource(dsDBG);
+    ESIRKETADI->setDataField(QStringLiteral("SIRKETADI"));
+    auto *csLabel = new QLabel(QStringLiteral("Bağlantı Dizesi"), TSR);
+    csLabel->setObjectName(QStringLiteral("lblSIRKETCS"));
+    MSIRKETCS = new grid::DBMemo(TSR);
+    MSIRKETCS->setObjectName(QStringLiteral("MSIRKETCS"));
+    MSIRKETCS->setDataSource(dsDBG);
+    MSIRKETCS->setDataField(QStringLiteral("SIRKETCS"));
+    for (QWidget *w : std::initializer_list<QWidget *>{nameLabel, ESIRKETADI, csLabel, MSIRKETCS})
+        column->addWidget(w);
+
+    mnuBaglanti = StdMenu->addAction(QStringLiteral("Bağlantı Sözdizesi Tanımla"));
+    mnuBaglanti->setObjectName(QStringLiteral("mnuBaglanti"));
+    connect(mnuBaglanti, &QAction::triggered, this,
+            [this] { guarded([this] { BaglantiSozdizesiTanimlaClick(); }); });
+}
+
+void TFSIRKETLER::BaglantiSozdizesiTanimlaClick()
+{
+    if (!tDBG->isActive() || tDBG->isEmpty())
+        core::ShowErrorAndAbort(QStringLiteral("Önce Şirket Kaydı Oluşturunuz"));
+    // The prompt starts empty; a password typed into it is not stored.
+    const QString typed = core::EditConnectionString(QString());
+    if (typed.trimmed().isEmpty())
+        return;
+    const QString description = db::ConnectionString::withoutPassword(typed);
+    const QString company = tDBG->fieldByName(QStringLiteral("SIRKETADI"))->asString();
+    if (!core::Confirm(company + QStringLiteral(" Adlı Şirketin Bağlantı Bilgisi Kaydedilsin mi ?")))
+        return;
+    tDBG->edit();
+    tDBG->fieldByName(QStringLiteral("SIRKETCS"))->setValue(description);
+    tDBG->post();
+}
+
+} // namespace nv::shell

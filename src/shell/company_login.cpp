@@ -1,0 +1,179 @@
+#include "shell/company_login.h"
+#include "core/connections.h"
+#include "core/fsdm.h"
+#include "core/logs.h"
+#include "core/schema_catalog.h"
+#include "core/schema_upkeep.h"
+#include "core/settings.h"
+#include "core/setup_database.h"
+#include "core/values.h"
+#include "forms/form_globals.h"
+#include "platform/db/connection.h"
+#include "platform/db/connection_string.h"
+#include "platform/error.h"
+#include "platform/grid/data_source.h"
+#include "platform/grid/lookup_combo.h"
+#include "platform/ui/guard.h"
+#include "platform/ui/prompt.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace nv::shell {
+
+namespace {
+const QString kCompanies = QStringLiteral("SIRKETLER");
+}
+
+QString CompanyConnectionString(const QString &description)
+{
+    db::ConnectionString cs(db::ConnectionString::withoutPassword(description));
+    const QString provider = cs.value(QStringLiteral("Provider")).trimmed();
+    const bool server = provider.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0;
+    const bool file = provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
+    if (!server && !file)
+        core::ShowErrorAndAbort(QStringLiteral("Şirketin bağlantı bilgisi desteklenmeyen bir "
+                                               "sağlayıcı adlandırıyor: ")
+                                + provider);
+    if (server) {
+        core::ReadConnectionParams();
+        const QString password = core::gv().DbPassword;
+        if (!password.isEmpty()) {
+            cs.set(QStringLiteral("Password"), password);
+            cs.set(QStringLiteral("Persist Security Info"), QStringLiteral("True"));
+        }
+    }
+    return cs.toString();
+}
+
+void CreateCompaniesTable()
+{
+    try {
+        core::TFSDM &m = core::DataModule();
+        db::Connection &setup = *m.DBSetup;
+        // A setup database made by the setup catalog has the table already.
+        if (setup.tableExists(kCompanies))
+            return;
+        const core::TableDef *def = nullptr;
+        for (const core::TableDef &t : core::SetupTableCatalog().tables)
+            if (t.name.compare(kCompanies, Qt::CaseInsensitive) == 0)
+                def = &t;
+        if (!def)
+            throw Error(QStringLiteral("SIRKETLER tablosunun tanımı yok"));
+        const QString name = core::DatabaseNameOf(*m.DB);
+        // A file's description is the main connection's own (the company's file as it is named).
+        const QString description =
+            m.DB->backend() == db::Backend::PostgreSQL
+                ? core::CompanyConnectionDescription(name)
+                : db::ConnectionString::withoutPassword(m.DB->connectionString());
+        db::TransactionScope scope(setup);
+        core::CreateTableIfMissing(*def, &setup);
+        setup.execute(QStringLiteral("INSERT INTO SIRKETLER (SIRKETADI, SIRKETCS) VALUES (:N, :CS)"),
+                      {{QStringLiteral("N"), name}, {QStringLiteral("CS"), description}});
+        scope.commit();
+    } catch (const Abort &) {
+        throw;
+    } catch (const std::exception &e) {
+        prompt::show(prompt::Kind::Error, exceptionText(e));
+    }
+}
+
+TFLogin2::TFLogin2(QWidget *parent) : TFLogin(parent)
+{
+    setObjectName(QStringLiteral("FLogin2"));
+    setWindowTitle(QStringLiteral("Login"));
+    DBLSIRKET = new grid::LookupCombo(this);
+    DBLSIRKET->setObjectName(QStringLiteral("DBLSIRKET"));
+    DBLSIRKET->setKeyFieldNames(QStringLiteral("SIRKETID"));
+    DBLSIRKET->setListFieldNames(QStringLiteral("SIRKETADI"));
+    DBLSIRKET->setHeaderVisible(false);
+    lblSIRKET = new QLabel(QStringLiteral("Şirket"), this);
+    lblSIRKET->setObjectName(QStringLiteral("lblSIRKET"));
+    SBTanimla = new QPushButton(QStringLiteral("&Tanımla"), this);
+    SBTanimla->setObjectName(QStringLiteral("SBTanimla"));
+    SBTanimla->hide();
+    if (auto *main = qobject_cast<QVBoxLayout *>(layout())) {
+        if (auto *grid = qobject_cast<QGridLayout *>(main->itemAt(0)->layout())) {
+            const int row = grid->rowCount();
+            grid->addWidget(lblSIRKET, row, 0);
+            grid->addWidget(DBLSIRKET, row, 1);
+            grid->addWidget(SBTanimla, row, 2);
+        }
+    }
+    resize(320, 170);
+    connect(DBLSIRKET, &grid::LookupCombo::editValueChanged, this,
+            [this] { guarded([this] { DBLLangPropertiesChange(); }); });
+    connect(SBTanimla, &QPushButton::clicked, this, [this] { guarded([this] { SBTanimlaClick(); }); });
+}
+
+void TFLogin2::FormCreate()
+{
+    TFLogin::FormCreate();
+    if (core::FSDM && core::FSDM->tSIRKETLER) {
+        m_companySource = new grid::DataSource(core::FSDM->tSIRKETLER, this);
+        DBLSIRKET->setListSource(m_companySource);
+    }
+}
+
+void TFLogin2::reopenCompanies()
+{
+    core::TDDSet *companies = core::FSDM ? core::FSDM->tSIRKETLER : nullptr;
+    if (!companies)
+        return;
+    try {
+        companies->close();
+        companies->open();
+    } catch (const Abort &) {
+        throw;
+    } catch (const std::exception &) {
+        CreateCompaniesTable();
+        guarded([companies] { companies->open(); });
+    }
+}
+
+void TFLogin2::FormShow()
+{
+    // 1
+    reopenCompanies();
+    // 2
+    const bool choice = core::ReadPcConfig(QStringLiteral("LOGIN"),
+                                           QStringLiteral("LOGINDE SIRKET SECIMI AKTIF"),
+                                           QStringLiteral("1"))
+                        == QLatin1String("1");
+    lblSIRKET->setVisible(choice);
+    DBLSIRKET->setVisible(choice);
+    // 3
+    TFLogin::FormShow();
+    raise();
+    activateWindow();
+}
+
+void TFLogin2::BtnOkClick()
+{
+    core::TFSDM &m = core::DataModule();
+    const QVariant id = DBLSIRKET->isVisible() ? DBLSIRKET->editValue() : QVariant();
+    core::TDDSet *companies = m.tSIRKETLER;
+    if (!id.isNull() && companies && companies->isActive()
+        && companies->locate(QStringLiteral("SIRKETID"), id)) {
+        const QString description = companies->fieldByName(QStringLiteral("SIRKETCS"))->asString();
+        if (!description.trimmed().isEmpty()) {
+            core::gv().ConnectionOverride = CompanyConnectionString(description);
+            m.DB->close();
+            m.DB->setConnectionString(QString());
+            m.DB->open();
+        }
+    }
+    TFLogin::BtnOkClick();
+}
+
+void TFLogin2::SBTanimlaClick()
+{
+    // The company editor opens with the rights of whoever is signed in.
+    QPointer<QWidget> editor;
+    forms::OpenForm(QStringLiteral("TFSIRKETLER"), &editor, 0, {}, true, this);
+    reopenCompanies();
+}
+
+} // namespace nv::shell

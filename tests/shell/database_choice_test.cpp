@@ -1,0 +1,350 @@
+// The first start's database choice and the sign-in with company choice, on both back ends:
+// the start from an empty program folder through the data module's creation, the window's
+// refusals, and the company rows of the setup database.
+#include "core/connections.h"
+#include "core/fsdm.h"
+#include "core/settings.h"
+#include "core/setup_database.h"
+#include "core/values.h"
+#include "forms/look_and_feel.h"
+#include "forms/password_change.h"
+#include "modal_script.h"
+#include "nvtest.h"
+#include "platform/db/connection.h"
+#include "platform/db/connection_string.h"
+#include "platform/db/dataset.h"
+#include "platform/grid/lookup_combo.h"
+#include "platform/ini/ini_file.h"
+#include "shell/company_list.h"
+#include "shell/company_login.h"
+#include "shell/database_choice.h"
+#include "shell/login_window.h"
+#include "shell/shell_windows.h"
+#include "shell/signin_values.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace nv::core;
+using nv::prompt::Answer;
+using nv::prompt::Kind;
+using nv::shell::TFDYSec;
+using nv::shell::TFLogin2;
+using nvtest::Backend;
+
+namespace {
+
+const QString kAsk = QString::fromUtf8("Açılıştaki Varsayılan Olarak Seçilen Şirket : ");
+
+class DatabaseChoiceTest : public ::testing::TestWithParam<Backend>
+{
+protected:
+    void SetUp() override
+    {
+        NV_REQUIRE_BACKEND(GetParam());
+        if (pgBackend())
+            pg = std::make_unique<nvtest::PrivatePgDatabase>("nvchoice");
+        resetValues();
+        ResetCaches();
+        nv::shell::resetSignInValues();
+        nv::shell::RegisterShellWindows();
+        nv::shell::InstallDatabaseChoice();
+        m_previousEnd = nv::shell::setEndProgramHook([this] { ++programEnds; });
+        nv::forms::setLanguageNameSource([] { return QStringList{"Turkish"}; });
+    }
+    void TearDown() override
+    {
+        DestroyDataModule();
+        hooks().openDatabaseChoice = nullptr;
+        nv::shell::setEndProgramHook(std::move(m_previousEnd));
+        nv::forms::setLanguageNameSource({});
+        nv::shell::resetSignInValues();
+        ResetCaches();
+        resetValues();
+        pg.reset();
+    }
+    bool pgBackend() const { return GetParam() == Backend::PostgreSQL; }
+    QString serverName() const
+    {
+        return QStringLiteral("%1\\%2,%3").arg(nvtest::pgHost(), pg ? pg->name() : nvtest::pgDatabase())
+            .arg(nvtest::pgPort());
+    }
+    QString ini(const QString &section, const QString &key) const
+    {
+        return nv::ini::IniFile(home.file("Database.Ini")).value(section, key).value_or("<missing>");
+    }
+    // A SQLite company file with one table in the DB folder.
+    void makeCompanyFile(const QString &name)
+    {
+        QDir().mkpath(home.file("DB"));
+        nv::db::Connection c;
+        c.setConnectionString("Provider=SQLite;Data Source=" + home.file("DB/" + name)
+                              + ";Attach Setup=False");
+        c.execute("CREATE TABLE T (ID INTEGER)");
+    }
+    void fillServer(TFDYSec &w, const QString &server)
+    {
+        w.PC->setCurrentWidget(w.TSSql);
+        w.ESQLServerName->setText(server);
+        w.ESQLServerUser->setText(nvtest::pgUser());
+        w.ESQLServerPsd->clear();
+    }
+    void expectFirstSignIn()
+    {
+        nvtest::expectModal("FLOGIN2", [this](QDialog *d) {
+            auto *w = static_cast<TFLogin2 *>(d);
+            EXPECT_TRUE(FSDM->DB->isOpen()) << "the sign-in comes after the open";
+            EXPECT_TRUE(w->DBLSIRKET->isVisibleTo(w));
+            EXPECT_FALSE(w->SBTanimla->isVisibleTo(w));
+            nvtest::expectPrompt(Kind::Information, QString::fromUtf8("İlk Kullanıcı Kodu S"));
+            nvtest::expectPrompt(Kind::Information, QString::fromUtf8("Şifrenizi Değiştirmelisiniz!"));
+            nvtest::expectModal("FSIFRED", [](QDialog *dd) {
+                auto *s = static_cast<nv::forms::TFSifreD *>(dd);
+                s->EYSifre->setText("YENI1");
+                s->EYSifre2->setText("YENI1");
+                nvtest::expectPrompt(Kind::Question, QString::fromUtf8("Onaylıyor musunuz?"),
+                                     Answer::Yes);
+                nvtest::expectPrompt(Kind::Information, QString::fromUtf8("başarı ile"));
+                QTest::mouseClick(s->BtnPost, Qt::LeftButton);
+            });
+            w->EUserKodu->setText("S");
+            w->ESifre->clear();
+            w->BtnOk->click();
+        });
+    }
+
+    nvtest::TempHome home;
+    std::unique_ptr<nvtest::PrivatePgDatabase> pg;
+    int programEnds = 0;
+
+private:
+    nv::shell::EndProgramHook m_previousEnd;
+};
+
+TEST_P(DatabaseChoiceTest, TheFirstStartChoosesADatabaseAndSignsInAfterTheOpen)
+{
+    if (pgBackend()) {
+        pg->exec({"CREATE SCHEMA otel1"});
+    } else {
+        makeCompanyFile("OTEL1.DB");
+        makeCompanyFile("AUTOLOG.db");
+        makeCompanyFile("kesrasetup.DB");
+        home.writeFile("DB/notlar.db", "no database");
+    }
+    nvtest::expectModal("FDYSEC", [this](QDialog *d) {
+        auto *w = static_cast<TFDYSec *>(d);
+        EXPECT_EQ(w->windowTitle(), "Database Operations");
+        EXPECT_EQ(w->BtnPost->text(), QString::fromUtf8("&Seç"));
+        if (pgBackend()) {
+            fillServer(*w, serverName());
+            w->RServer->click();
+            const QStringList names = w->ListedNames();
+            EXPECT_TRUE(names.contains("otel1"));
+            for (const char *system : {"public", "pg_catalog", "information_schema"})
+                EXPECT_FALSE(names.contains(system)) << system;
+            ASSERT_TRUE(w->qSec->locate("NAME", "otel1"));
+        } else {
+            w->PC->setCurrentWidget(w->TSAccess);
+            ASSERT_EQ(w->FLB->count(), 1);
+            EXPECT_EQ(w->FLB->item(0)->text(), "OTEL1.DB");
+            w->FLB->setCurrentRow(0);
+        }
+        nvtest::expectPrompt(Kind::Question, kAsk, Answer::Yes);
+        w->BtnPost->click();
+        // Written before the connection opens.
+        EXPECT_FALSE(FSDM->DB->isOpen());
+        if (pgBackend()) {
+            EXPECT_EQ(ini("Database", "SQL Server 2000"), "1");
+            EXPECT_EQ(ini("SQL Server Params", "Server Name"), serverName());
+            EXPECT_EQ(ini("SQL Server Params", "Database Name"), "otel1");
+            EXPECT_EQ(ini("SQL Server Params", "Login Name"), nvtest::pgUser());
+            EXPECT_EQ(ini("SQL Server Params", "Pswd Encrypted"), "");
+            EXPECT_TRUE(home.readFile("Actions/Sistem.Act").contains(" Db:otel1 Degistirdi."));
+        } else {
+            EXPECT_EQ(ini("Database", "SQL Server 2000"), "0");
+            EXPECT_EQ(ini("Hotel", QString::fromUtf8("Veri Tabanı Dosyası")), "DB\\OTEL1.DB");
+        }
+        EXPECT_TRUE(w->isHidden());
+    });
+    expectFirstSignIn();
+    CreateDataModule();
+    EXPECT_TRUE(FSDM->DB->isOpen());
+    EXPECT_EQ(DatabaseNameOf(*FSDM->DB), pgBackend() ? "otel1" : "OTEL1.DB");
+    EXPECT_EQ(FSDM->User, "S");
+    EXPECT_TRUE(gv().SignedIn);
+    EXPECT_EQ(programEnds, 0);
+    EXPECT_EQ(nvtest::modalRuns(), (QStringList{"FDYSEC", "FLOGIN2", "FSIFRED"}));
+}
+
+TEST_P(DatabaseChoiceTest, TheFirstCompanyIsCreatedWithItsSetupDatabase)
+{
+    nvtest::expectModal("FDYSEC", [this](QDialog *d) {
+        auto *w = static_cast<TFDYSec *>(d);
+        if (pgBackend())
+            fillServer(*w, serverName());
+        else
+            w->PC->setCurrentWidget(w->TSAccess);
+        w->EDBName->setText("Otel1");
+        if (!pgBackend())
+            nvtest::expectPrompt(Kind::Question, QString::fromUtf8("açılışta otomatik"), Answer::Yes);
+        w->YSKur->click();
+        EXPECT_TRUE(w->isHidden());
+    });
+    CreateDataModule();
+    ASSERT_TRUE(FSDM->DB->isOpen());
+    EXPECT_EQ(DatabaseNameOf(*FSDM->DB), pgBackend() ? "otel1" : "otel1.db");
+    if (pgBackend()) {
+        EXPECT_EQ(ini("SQL Server Params", "Database Name"), "otel1");
+        EXPECT_TRUE(pg->schemas().contains("kesrasetup"));
+    } else {
+        EXPECT_EQ(ini("Database", "SQL Server 2000"), "0");
+        EXPECT_EQ(ini("Hotel", QString::fromUtf8("Veri Tabanı Dosyası")), "DB\\otel1.db")
+            << home.readFile("Database.Ini").toStdString();
+        EXPECT_TRUE(QFileInfo(home.file("DB/otel1.db")).isFile());
+        EXPECT_TRUE(QFileInfo(home.file("DB/KESRASETUP.db")).isFile());
+    }
+    nv::db::Connection &s = *FSDM->DBSetup;
+    EXPECT_EQ(nvtest::firstColumn(s, "SELECT COUNT(*) FROM LANGCODE"), QStringList{"10"});
+    QSqlQuery q = s.runQuery("SELECT SIRKETADI, SIRKETCS, ZEBVERSION, MODUL FROM SIRKETLER", {}, true);
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "Otel1");
+    EXPECT_FALSE(q.value(1).toString().contains("Password", Qt::CaseInsensitive));
+    EXPECT_TRUE(q.value(2).isNull());
+    EXPECT_TRUE(q.value(3).isNull());
+    EXPECT_FALSE(q.next());
+    EXPECT_TRUE(FSDM->DatabaseGenelBakimYapilmali);
+}
+
+// The window's refusals, made by itself on a started module.
+class DatabaseChoiceWindowTest : public nvtest::ModuleTest
+{
+protected:
+    void SetUp() override
+    {
+        nvtest::ModuleTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        nv::shell::RegisterShellWindows();
+        m_previousEnd = nv::shell::setEndProgramHook([this] { ++programEnds; });
+        nv::forms::setLanguageNameSource([] { return QStringList{"English"}; });
+    }
+    void TearDown() override
+    {
+        nv::shell::setEndProgramHook(std::move(m_previousEnd));
+        nv::forms::setLanguageNameSource({});
+        nvtest::ModuleTest::TearDown();
+    }
+    static void execOnPg(const QStringList &statements)
+    {
+        nvtest::execOnPgDatabase(nvtest::pgDatabase(), statements);
+    }
+    int programEnds = 0;
+    nv::shell::EndProgramHook m_previousEnd;
+    std::unique_ptr<TFDYSec> makeWindow()
+    {
+        auto w = std::unique_ptr<TFDYSec>(nv::forms::MakeForm<TFDYSec>());
+        w->show();
+        return w;
+    }
+    QString pgServer(int port = nvtest::pgPort()) const
+    {
+        return QStringLiteral("%1\\%2,%3").arg(nvtest::pgHost(), nvtest::pgDatabase()).arg(port);
+    }
+    QByteArray iniText() const { return home->readFile("Database.Ini"); }
+};
+
+TEST_P(DatabaseChoiceWindowTest, NamesInputsAndListingErrorsAreRefused)
+{
+    auto w = makeWindow();
+    // Only letters and digits can be typed.
+    w->EDBName->setFocus();
+    QTest::keyClicks(w->EDBName, "Ab-1");
+    EXPECT_EQ(w->EDBName->text(), "Ab1");
+
+    const bool pgBackend = GetParam() == Backend::PostgreSQL;
+    const QByteArray before = iniText();
+    if (pgBackend) {
+        execOnPg({"CREATE SCHEMA IF NOT EXISTS otel2"});
+        w->PC->setCurrentWidget(w->TSSql);
+        w->ESQLServerName->setText(pgServer());
+        w->ESQLServerUser->setText(nvtest::pgUser());
+    } else {
+        nv::db::Connection c;
+        c.setConnectionString("Provider=SQLite;Data Source=" + home->file("DB/otel2.db")
+                              + ";Attach Setup=False");
+        c.execute("CREATE TABLE T (ID INTEGER)");
+        w->ListFiles();
+        w->PC->setCurrentWidget(w->TSAccess);
+    }
+    w->EDBName->setText("Otel2");
+    nvtest::expectPrompt(Kind::Error, "Please Enter A Different Database Name");
+    w->YSKur->click();
+    EXPECT_TRUE(w->EDBName->text().isEmpty());
+    w->EDBName->clear();
+    nvtest::expectPrompt(Kind::Error, "Please Enter New Database Name");
+    w->YSKur->click();
+    EXPECT_EQ(iniText(), before);
+
+    // The server page's missing inputs, on a window that listed nothing yet.
+    w = makeWindow();
+    w->PC->setCurrentWidget(w->TSSql);
+    w->ESQLServerName->clear();
+    w->ESQLServerUser->clear();
+    nvtest::expectPrompt(Kind::Information, "Please Enter Server Name or IP Address");
+    nvtest::expectPrompt(Kind::Error, "Please Enter SQL User Name and Password");
+    w->RServer->click();
+    nvtest::expectPrompt(Kind::Error, QString::fromUtf8("Önce Server Adını Yazınız"));
+    w->BtnPost->click();
+    w->ESQLServerName->setText(pgServer(1));
+    nvtest::expectPrompt(Kind::Error, QString::fromUtf8("Önce User Adını Yazınız"));
+    w->BtnPost->click();
+    w->ESQLServerUser->setText(nvtest::pgUser());
+    nvtest::expectPrompt(Kind::Error, QString::fromUtf8("Önce Databaseleri Seçiniz"));
+    w->BtnPost->click();
+    // A listing error is shown and writes nothing.
+    nvtest::expectPrompt(Kind::Error, "");
+    w->RServer->click();
+    EXPECT_FALSE(w->qSec->isActive());
+    EXPECT_EQ(iniText(), before);
+    if (pgBackend)
+        execOnPg({"DROP SCHEMA IF EXISTS otel2 CASCADE"});
+}
+
+TEST_P(DatabaseChoiceWindowTest, APasswordWithSeparatorsRoundTripsAndConnects)
+{
+    if (GetParam() != Backend::PostgreSQL)
+        GTEST_SKIP() << "a file has no server password";
+    const QString password = QString::fromUtf8("p;w\"d ş");
+    auto w = makeWindow();
+    w->PC->setCurrentWidget(w->TSSql);
+    w->ESQLServerName->setText(pgServer());
+    w->ESQLServerUser->setText(nvtest::pgUser());
+    w->ESQLServerPsd->setText(password);
+    // Nobody is signed in: the sign-in follows the open; its Cancel ends the program.
+    nvtest::expectModal("FLOGIN2", [](QDialog *d) { static_cast<TFLogin2 *>(d)->btnCancel->click(); });
+    w->RServer->click();
+    EXPECT_TRUE(w->DBC->isOpen());
+    EXPECT_EQ(nv::db::ConnectionString(w->DBC->connectionString()).value("Password"), password);
+    ASSERT_TRUE(w->qSec->locate("NAME", database->name()));
+    nvtest::expectPrompt(Kind::Question, kAsk, Answer::Yes);
+    w->BtnPost->click();
+    ReadConnectionParams();
+    EXPECT_EQ(gv().DbPassword, password);
+    const nv::db::ConnectionString cs(SqlConnectionString());
+    EXPECT_EQ(cs.value("Password"), password);
+    EXPECT_EQ(cs.value("Initial Catalog"), database->name());
+    EXPECT_TRUE(FSDM->DB->isOpen());
+    EXPECT_FALSE(nv::db::ConnectionString::redacted(cs.toString()).contains("p;w"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DatabaseChoiceTest, ::testing::ValuesIn(nvtest::AllBackends),
+                         nvtest::BackendParamName());
+INSTANTIATE_TEST_SUITE_P(Backends, DatabaseChoiceWindowTest,
+                         ::testing::ValuesIn(nvtest::AllBackends), nvtest::BackendParamName());
+
+} // namespace
