@@ -208,6 +208,11 @@ TEST_P(BranchConnectionTest, ServerNameAndAuditUser)
     EXPECT_TRUE(DatabaseExists(GetParam() == nvtest::Backend::SQLite ? database->name()
                                                                       : database->name()));
     EXPECT_FALSE(DatabaseExists("no_such_database"));
+    if (GetParam() == nvtest::Backend::SQLite) {
+        // A file that an attach made, without tables, is no database.
+        home->writeFile("DB/BOS.DB", "");
+        EXPECT_FALSE(DatabaseExists("DB\\BOS.DB"));
+    }
 }
 
 TEST_P(BranchConnectionTest, TheConnectionStringIsEditedWithoutShowingThePassword)

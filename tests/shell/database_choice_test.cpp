@@ -3,6 +3,7 @@
 // refusals, and the company rows of the setup database.
 #include "core/connections.h"
 #include "core/fsdm.h"
+#include "core/password_store.h"
 #include "core/settings.h"
 #include "core/setup_database.h"
 #include "core/values.h"
@@ -340,6 +341,56 @@ TEST_P(DatabaseChoiceWindowTest, APasswordWithSeparatorsRoundTripsAndConnects)
     EXPECT_EQ(cs.value("Initial Catalog"), database->name());
     EXPECT_TRUE(FSDM->DB->isOpen());
     EXPECT_FALSE(nv::db::ConnectionString::redacted(cs.toString()).contains("p;w"));
+}
+
+// After a choice only a signed-in user whose stored password is the same in the chosen
+// database stays signed in; anyone else signs in again.
+TEST_P(DatabaseChoiceWindowTest, OnlyAUserWithTheSameStoredPasswordStaysSignedIn)
+{
+    const QString hash = HashPassword("A1");
+    FSDM->DB->execute("INSERT INTO \"user\" (KODU,ADI,SIFRESI,GRUBU,YETKISI) VALUES "
+                      "('ALI','Ali',:s,'',5), ('BOS','Bos',NULL,'',7)",
+                      {{"s", hash}});
+    struct Case
+    {
+        const char *user;
+        QString stored;
+        bool signInAgain;
+    } cases[] = {{"ALI", hash, false}, {"BOS", "", true}, {"", "", true}, {"ALI", "eski", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.user) + "/" + c.stored.left(6).toStdString());
+        FSDM->User = c.user;
+        FSDM->UserSifre = c.stored;
+        gv().UserLevel = 0;
+        auto w = makeWindow();
+        if (GetParam() == Backend::PostgreSQL) {
+            w->PC->setCurrentWidget(w->TSSql);
+            w->ESQLServerName->setText(pgServer());
+            w->ESQLServerUser->setText(nvtest::pgUser());
+            w->RServer->click();
+            ASSERT_TRUE(w->qSec->locate("NAME", database->name()));
+        } else {
+            w->PC->setCurrentWidget(w->TSAccess);
+            const auto found = w->FLB->findItems(QFileInfo(database->name()).fileName(),
+                                                 Qt::MatchFixedString);
+            ASSERT_EQ(found.size(), 1);
+            w->FLB->setCurrentItem(found.front());
+        }
+        if (c.signInAgain)
+            nvtest::expectModal("FLOGIN2", [](QDialog *d) {
+                static_cast<TFLogin2 *>(d)->btnCancel->click();
+            });
+        nvtest::expectPrompt(Kind::Question, kAsk, Answer::Yes);
+        w->BtnPost->click();
+        EXPECT_TRUE(FSDM->DB->isOpen());
+        EXPECT_TRUE(gv().RightsCheckOn);
+        if (!c.signInAgain) {
+            EXPECT_EQ(gv().UserLevel, 5);
+            EXPECT_EQ(FSDM->UserName, "Ali");
+            EXPECT_EQ(FSDM->UserG, "ALI");
+        }
+        nvtest::verifyScriptsDone();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DatabaseChoiceTest, ::testing::ValuesIn(nvtest::AllBackends),

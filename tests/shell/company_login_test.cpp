@@ -1,0 +1,187 @@
+// The sign-in with company choice and the company list, on both back ends, each test with a
+// setup database of its own.
+#include "core/connections.h"
+#include "core/fsdm.h"
+#include "core/password_store.h"
+#include "core/settings.h"
+#include "core/values.h"
+#include "forms/form_globals.h"
+#include "forms/look_and_feel.h"
+#include "modal_script.h"
+#include "nvtest.h"
+#include "platform/db/connection.h"
+#include "platform/db/connection_string.h"
+#include "platform/db/dataset.h"
+#include "platform/grid/lookup_combo.h"
+#include "shell/company_list.h"
+#include "shell/company_login.h"
+#include "shell/shell_windows.h"
+#include "shell/signin_values.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+
+using namespace nv::core;
+using nv::prompt::Answer;
+using nv::prompt::Kind;
+using nv::shell::TFLogin2;
+using nvtest::Backend;
+
+namespace {
+
+class CompanyLoginTest : public nvtest::PrivateModuleTest
+{
+protected:
+    void SetUp() override
+    {
+        nvtest::PrivateModuleTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        nv::shell::resetSignInValues();
+        nv::shell::RegisterShellWindows();
+        m_previousEnd = nv::shell::setEndProgramHook([this] { ++programEnds; });
+        nv::forms::setLanguageNameSource([] { return QStringList{"Turkish"}; });
+        FSDM->DB->execute("INSERT INTO \"user\" (KODU,ADI,SIFRESI,YETKISI) VALUES ('ALI','Ali',:s,5)",
+                          {{"s", HashPassword("A1")}});
+        setup().execute("DELETE FROM SIRKETLER");
+        configured = FSDM->DB->connectionString();
+    }
+    void TearDown() override
+    {
+        nv::shell::setEndProgramHook(std::move(m_previousEnd));
+        nv::forms::setLanguageNameSource({});
+        nv::shell::resetSignInValues();
+        nvtest::PrivateModuleTest::TearDown();
+    }
+    static nv::db::Connection &setup() { return *FSDM->DBSetup; }
+    static int addCompany(const QString &name, const QVariant &description)
+    {
+        setup().execute("INSERT INTO SIRKETLER (SIRKETADI, SIRKETCS) VALUES (:n, :cs)",
+                        {{"n", name}, {"cs", description}});
+        return nvtest::firstColumn(setup(), "SELECT MAX(SIRKETID) FROM SIRKETLER").value(0).toInt();
+    }
+    std::unique_ptr<TFLogin2> makeWindow()
+    {
+        auto w = std::unique_ptr<TFLogin2>(nv::forms::MakeForm<TFLogin2>());
+        w->show();
+        return w;
+    }
+    static void signIn(TFLogin2 &w, const QVariant &company)
+    {
+        w.DBLSIRKET->setEditValue(company);
+        w.EUserKodu->setText("ALI");
+        w.ESifre->setText("A1");
+        w.BtnOk->click();
+    }
+    bool sqlite() const { return GetParam() == Backend::SQLite; }
+
+    QString configured;
+    int programEnds = 0;
+
+private:
+    nv::shell::EndProgramHook m_previousEnd;
+};
+
+TEST_P(CompanyLoginTest, ACompanyKeepsOrReplacesTheConfiguredConnection)
+{
+    // The configured connection's own description, as a company row holds it, with a stray
+    // password that must not be used.
+    QString description = nv::db::ConnectionString::withoutPassword(configured);
+    description += ";Password=stray";
+    const int empty = addCompany("Bos", QVariant(QMetaType::fromType<QString>()));
+    const int own = addCompany("Kendi", description);
+    {
+        auto w = makeWindow();
+        EXPECT_TRUE(w->DBLSIRKET->isVisibleTo(w.get()));
+        EXPECT_FALSE(w->SBTanimla->isVisibleTo(w.get()));
+        signIn(*w, empty);
+        EXPECT_TRUE(gv().SignedIn);
+        EXPECT_TRUE(gv().ConnectionOverride.isEmpty());
+        EXPECT_EQ(FSDM->DB->connectionString(), configured);
+    }
+    gv().SignedIn = false;
+    {
+        auto w = makeWindow();
+        signIn(*w, own);
+        EXPECT_TRUE(gv().SignedIn);
+        EXPECT_TRUE(FSDM->DB->isOpen());
+        const nv::db::ConnectionString used(FSDM->DB->connectionString());
+        EXPECT_EQ(FSDM->DB->connectionString(), gv().ConnectionOverride);
+        EXPECT_NE(used.value("Password"), "stray");
+        // A server connection takes the configured password (none configured here).
+        EXPECT_EQ(used.value("Password"), gv().DbPassword);
+        EXPECT_EQ(used.value("Data Source"),
+                  nv::db::ConnectionString(configured).value("Data Source"));
+    }
+}
+
+TEST_P(CompanyLoginTest, AnotherProviderIsRefusedAndTheSettingHidesTheChoice)
+{
+    const int other = addCompany("Eski", "Provider=SQLOLEDB;Data Source=srv;Initial Catalog=x");
+    {
+        auto w = makeWindow();
+        nvtest::expectPrompt(Kind::Error, "SQLOLEDB");
+        signIn(*w, other);
+        EXPECT_FALSE(gv().SignedIn);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(FSDM->DB->connectionString(), configured);
+    }
+    WritePcConfig("LOGIN", "LOGINDE SIRKET SECIMI AKTIF", "0");
+    auto w = makeWindow();
+    EXPECT_FALSE(w->DBLSIRKET->isVisibleTo(w.get()));
+    EXPECT_FALSE(w->lblSIRKET->isVisibleTo(w.get()));
+    // A hidden choice connects through the configured connection.
+    signIn(*w, other);
+    EXPECT_TRUE(gv().SignedIn);
+    EXPECT_EQ(FSDM->DB->connectionString(), configured);
+}
+
+TEST_P(CompanyLoginTest, ASetupDatabaseWithoutTheCompanyTableGetsItWithTheDatabaseInUse)
+{
+    setup().execute("DROP TABLE SIRKETLER");
+    auto w = makeWindow();
+    QSqlQuery q = setup().runQuery("SELECT SIRKETADI, SIRKETCS, MODUL FROM SIRKETLER", {}, true);
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), DatabaseNameOf(*FSDM->DB));
+    const nv::db::ConnectionString cs(q.value(1).toString());
+    EXPECT_FALSE(cs.has("Password"));
+    EXPECT_EQ(cs.value("Provider"), sqlite() ? "SQLite" : "PostgreSQL");
+    EXPECT_TRUE(q.value(2).isNull());
+    EXPECT_FALSE(q.next());
+    EXPECT_TRUE(FSDM->tSIRKETLER->isActive());
+    EXPECT_EQ(FSDM->tSIRKETLER->recordCount(), 1);
+}
+
+TEST_P(CompanyLoginTest, TheCompanyListStoresATypedConnectionWithoutItsPassword)
+{
+    // The menu's rights are the list window's own matter.
+    gv().RightsCheckOn = false;
+    auto w = std::unique_ptr<nv::shell::TFSIRKETLER>(nv::forms::MakeForm<nv::shell::TFSIRKETLER>());
+    w->show();
+    EXPECT_EQ(w->windowTitle().left(16), QString::fromUtf8("Şirket Tanımları"));
+    nvtest::expectPrompt(Kind::Error, QString::fromUtf8("Önce Şirket Kaydı Oluşturunuz"));
+    w->mnuBaglanti->trigger();
+    addCompany("Yeni", QVariant(QMetaType::fromType<QString>()));
+    w->tDBG->close();
+    w->tDBG->open();
+    const QString typed = "Provider=PostgreSQL;User ID=otel;Password=\"gi;zli\";Initial "
+                          "Catalog=yeni;Data Source=srv";
+    nvtest::expectTextPrompt("", typed);
+    nvtest::expectPrompt(Kind::Question,
+                         QString::fromUtf8("Yeni Adlı Şirketin Bağlantı Bilgisi Kaydedilsin mi ?"),
+                         Answer::Yes);
+    w->mnuBaglanti->trigger();
+    EXPECT_TRUE(nvtest::shownPrompts().back().kind == Kind::Question);
+    const auto &prompts = nvtest::shownPrompts();
+    EXPECT_TRUE(prompts[prompts.size() - 2].value.isEmpty()) << "the prompt starts empty";
+    const QString stored =
+        nvtest::firstColumn(setup(), "SELECT SIRKETCS FROM SIRKETLER").value(0);
+    EXPECT_EQ(stored, "Provider=PostgreSQL;User ID=otel;Initial Catalog=yeni;Data Source=srv");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, CompanyLoginTest, ::testing::ValuesIn(nvtest::AllBackends),
+                         nvtest::BackendParamName());
+
+} // namespace
