@@ -218,7 +218,13 @@ TFDYSec::TFDYSec(QWidget *parent) : TFormML(parent), DBC(std::make_unique<db::Co
     ESQLServerName->installEventFilter(this);
 }
 
-TFDYSec::~TFDYSec() = default;
+TFDYSec::~TFDYSec()
+{
+    // The list goes before its connection.
+    DBGrid1->controller()->setDataSource(nullptr);
+    delete m_source;
+    delete qSec;
+}
 
 void TFDYSec::FormCreate()
 {

@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
@@ -236,6 +237,8 @@ protected:
     }
     void TearDown() override
     {
+        for (const QPointer<TFDYSec> &w : windows)
+            delete w.data();
         nv::shell::setEndProgramHook(std::move(m_previousEnd));
         nv::forms::setLanguageNameSource({});
         nvtest::ModuleTest::TearDown();
@@ -246,12 +249,15 @@ protected:
     }
     int programEnds = 0;
     nv::shell::EndProgramHook m_previousEnd;
-    std::unique_ptr<TFDYSec> makeWindow()
+    // A window shown non-modally: the choice ends it with a result, which frees it.
+    TFDYSec *makeWindow()
     {
-        auto w = std::unique_ptr<TFDYSec>(nv::forms::MakeForm<TFDYSec>());
+        auto *w = nv::forms::MakeForm<TFDYSec>();
+        windows.push_back(w);
         w->show();
         return w;
     }
+    std::vector<QPointer<TFDYSec>> windows;
     QString pgServer(int port = nvtest::pgPort()) const
     {
         return QStringLiteral("%1\\%2,%3").arg(nvtest::pgHost(), nvtest::pgDatabase()).arg(port);
@@ -261,7 +267,7 @@ protected:
 
 TEST_P(DatabaseChoiceWindowTest, NamesInputsAndListingErrorsAreRefused)
 {
-    auto w = makeWindow();
+    TFDYSec *w = makeWindow();
     // Only letters and digits can be typed.
     w->EDBName->setFocus();
     QTest::keyClicks(w->EDBName, "Ab-1");
@@ -321,7 +327,7 @@ TEST_P(DatabaseChoiceWindowTest, APasswordWithSeparatorsRoundTripsAndConnects)
     if (GetParam() != Backend::PostgreSQL)
         GTEST_SKIP() << "a file has no server password";
     const QString password = QString::fromUtf8("p;w\"d ş");
-    auto w = makeWindow();
+    TFDYSec *w = makeWindow();
     w->PC->setCurrentWidget(w->TSSql);
     w->ESQLServerName->setText(pgServer());
     w->ESQLServerUser->setText(nvtest::pgUser());
@@ -362,7 +368,7 @@ TEST_P(DatabaseChoiceWindowTest, OnlyAUserWithTheSameStoredPasswordStaysSignedIn
         FSDM->User = c.user;
         FSDM->UserSifre = c.stored;
         gv().UserLevel = 0;
-        auto w = makeWindow();
+        TFDYSec *w = makeWindow();
         if (GetParam() == Backend::PostgreSQL) {
             w->PC->setCurrentWidget(w->TSSql);
             w->ESQLServerName->setText(pgServer());
