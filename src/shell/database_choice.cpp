@@ -126,6 +126,8 @@ TFDYSec::TFDYSec(QWidget *parent) : TFormML(parent), DBC(std::make_unique<db::Co
     PC = new forms::TPageControl(this);
     TSAccess = PC->addPage(QStringLiteral("TSAccess"), QStringLiteral("MS Access"));
     TSSql = PC->addPage(QStringLiteral("TSSql"), QStringLiteral("MS SQL Server"));
+    // The user picks the kind of database by its tab.
+    PC->setTabsVisible(true);
 
     FLB = new QListWidget(TSAccess);
     FLB->setObjectName(QStringLiteral("FLB"));

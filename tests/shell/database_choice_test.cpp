@@ -8,6 +8,7 @@
 #include "core/setup_database.h"
 #include "core/values.h"
 #include "forms/look_and_feel.h"
+#include "forms/page_control.h"
 #include "forms/password_change.h"
 #include "modal_script.h"
 #include "nvtest.h"
@@ -30,6 +31,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTabBar>
 #include <QTest>
 
 using namespace nv::core;
@@ -142,6 +144,7 @@ TEST_P(DatabaseChoiceTest, TheFirstStartChoosesADatabaseAndSignsInAfterTheOpen)
         auto *w = static_cast<TFDYSec *>(d);
         EXPECT_EQ(w->windowTitle(), "Database Operations");
         EXPECT_EQ(w->BtnPost->text(), QString::fromUtf8("&Seç"));
+        EXPECT_TRUE(w->PC->tabBar()->isVisibleTo(w)) << "the tabs choose the kind of database";
         if (pgBackend()) {
             fillServer(*w, serverName());
             w->RServer->click();
