@@ -20,7 +20,7 @@ bool IsCopyExcluded(const db::Field &field, const CopyRules &rules)
         if (field.index() == 0 && upper.contains(QLatin1String("ID")))
             return true;
     }
-    if (rules.ignored.contains(field.fieldName()))
+    if (rules.ignored.contains(field.fieldName(), Qt::CaseInsensitive))
         return true;
     return rules.excluded && rules.excluded(field);
 }

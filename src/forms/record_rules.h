@@ -24,7 +24,7 @@ struct CopyRules
     // A whole record: besides the fields no copy writes, also "ID", names holding "OTOID" and a
     // first field whose name holds "ID" (names in upper case). Off for a detail row.
     bool recordKeys = true;
-    // Further names left out (exact match).
+    // Further names left out (compared without case, as SQL names are).
     QStringList ignored;
     // A further rule of the caller; true leaves the field out.
     std::function<bool(const db::Field &)> excluded;

@@ -138,6 +138,7 @@ TFStdDev::TFStdDev(QWidget *parent) : TFormML(parent)
     for (grid::TableView *view : {DBG, RDBD, DBD})
         connect(view->controller(), &grid::GridController::focusedRecordChanged, this,
                 [this] { guarded([this] { DBGFocusedRecordChanged(); }); });
+    bindRecordHandlers();
 }
 
 TFStdDev::~TFStdDev()
@@ -249,12 +250,6 @@ void TFStdDev::setTRec(core::TDDSet *dataSet)
         return;
     tRecOrgBeforeInsert = dataSet->onBeforeInsert;
     dataSet->onBeforeInsert = [this](db::DataSet &ds) { tRecBeforeInsert(ds); };
-}
-
-void TFStdDev::tRecBeforeInsert(db::DataSet &dataSet)
-{
-    if (tRecOrgBeforeInsert)
-        tRecOrgBeforeInsert(dataSet);
 }
 
 } // namespace nv::forms

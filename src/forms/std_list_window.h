@@ -97,7 +97,8 @@ public:
     virtual void FormResize();
 
     // --- virtual operations, in slot order ------------------------------------------------------
-    virtual void BtnVazgecClick(QObject *sender) { Q_UNUSED(sender); }
+    // The cancel of the record page (Kapat, and closing on the record page).
+    virtual void BtnVazgecClick(QObject *sender = nullptr);
     virtual void RecordShow();
     virtual void RecordNoShow();
     virtual void PCChange(QObject *sender);
@@ -151,8 +152,8 @@ public:
     void AYetkilerExecute();
     void AShowSQLExecute();
     void AHizliModExecute();
-    virtual void AYenileExecute() {}
-    virtual void AEkleExecute() {}
+    virtual void AYenileExecute();
+    virtual void AEkleExecute();
     void tRecBeforeInsert(db::DataSet &dataSet);
 
     // --- filtering, sorting, tabs, the date bar and the branch box ------------------------------
@@ -176,6 +177,56 @@ public:
     void DBGEditKeyDown(grid::GridColumn *column, QWidget *editor, int &key);
     // The day the date bar counts from (today; tests set their own).
     std::function<QDate()> Today = [] { return QDate::currentDate(); };
+
+    // --- record editing: add, edit, show, delete, copy, save, pick (std_list_edit.cpp) ----------
+    void AGorExecute();
+    void ASilExecute();
+    void ACogaltExecute();
+    void AKaydetExecute();
+    void ASecExecute();
+    // Stops the save with the first mandatory field (ZorunluAlan) the list row leaves empty.
+    void ZorunluAlanKontrol();
+    // A field the copy leaves out.
+    void AddCloneIgnore(const QString &fieldName);
+    // The list dataset's post-error event: the error is shown translated and the post ends
+    // silently; a duplicate counter key may be mended first.
+    void tDBGPostError(db::DataSet &dataSet, const Error &error, db::DataAction &action);
+    // Handlers that derived windows may bind.
+    void KayitSil();
+    void CloneRecClick();
+    void BtnPostClick();
+    void RDBDEnter();
+
+    // --- closing and moving (std_list_close.cpp) --------------------------------------------------
+    void KapatExecute();
+    void ADgeriExecute();
+    void FormCloseQuery(bool &canClose) override;
+    void FormClose(CloseAction &action) override;
+    void AIlkKayitExecute();
+    void AOncekiExecute();
+    void ASonrakiExecute();
+    void ASonKayitExecute();
+
+    // --- record rows, detail, history, documents (std_list_records.cpp) ----------------------------
+    void ARecSatirSilExecute();
+    void BBDosyadanOkuClick();
+    void RDBDNavigatorButtonsButtonClick(int index, bool &handled);
+    void DBDNavigatorButtonsButtonClick(int index, bool &handled);
+    void ADYenileExecute();
+    void AKayitGecmisiExecute();
+    void KaytTarihesiLog1Click() { AKayitGecmisiExecute(); }
+    void ABelgelerExecute();
+    // The documents folder of the current list row (ends with a separator).
+    QString BelgelerKlasoru(QString *fileMask = nullptr) const;
+    void DBDExit();
+    void BtnDEkleClick();
+    void BtnDSilClick();
+    void BtnDCogaltClick();
+    void PersianDateExit(QObject *sender);
+    void cxBtnHazirlaClick() { ADYenileExecute(); }
+    void NavButtonDuzenle() {}
+    void ADizaynExecute() {}
+    void TDBDBeforeOpen() {}
 
     // --- the window resource ----------------------------------------------------------------------
     TPageControl *PC;
@@ -302,6 +353,22 @@ private:
     // branch box to their handlers (at construction).
     void bindFilterHandlers();
     void buildPages();
+    // Binds the record actions, the post-error event and the navigators.
+    void bindRecordHandlers();
+    // The list dataset's lock types: read-only (no update table), batch (cached updates).
+    bool isReadOnly() const;
+    bool isBatch() const;
+    // Hands in what the window's open editors hold.
+    void handInEditors();
+    // The message of a failed post, after the counter repair when asked for.
+    QString postErrorText(const Error &error);
+    // Deletes the selected list rows after the question; a failure is told (a reference
+    // conflict names the referring table) and the list is read again.
+    void deleteSelectedRows();
+    void copyRecord(bool withRules);
+    void setSelectedRecordCode();
+    bool hideOnClose() const;
+    void moveInList(void (db::DataSet::*move)(), bool reopen);
     void buildBars();
     void buildActions();
     void bindActionUpdates();
@@ -325,6 +392,8 @@ private:
     core::TDDSet *FtRec = nullptr;
     std::function<void(db::DataSet &)> tRecOrgBeforeInsert;
     bool m_resizing = false;
+    // The cancel runs inside the closing question.
+    bool m_closeQuery = false;
 };
 
 // The number of list windows alive; the wheel rule works while there is one.
