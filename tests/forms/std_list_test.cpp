@@ -488,15 +488,18 @@ TEST_P(StdList, TheSameClausesTwiceDoNotReopen)
     EXPECT_EQ(w->tGrid->state(), DataSetState::Browse);
     EXPECT_EQ(nvtest::firstColumn(*FSDM->DB, "SELECT ADI FROM TESTLISTE WHERE ID = 1"),
               QStringList{"Aslı"});
-    // One that cannot be posted stops the filtering.
+    // One that cannot be posted stops the filtering; the list's post-error event tells it.
     w->tGrid->edit();
     w->tGrid->fieldByName("ID")->setAsInteger(2);
+    nvtest::expectPrompt(Kind::Question, QStringLiteral("Sayaç Otomatik Düzeltilsin mi ?"),
+                         nv::prompt::Answer::No);
+    nvtest::expectPrompt(Kind::Information, QString());
     try {
         w->Filitrele();
         ADD_FAILURE() << "the filtering went on";
-    } catch (const nv::Error &e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Kayıt yapılamadı : "))) << e.what();
+    } catch (const nv::Abort &) {
     }
+    EXPECT_EQ(w->tGrid->state(), DataSetState::Edit);
     EXPECT_EQ(w->opens, opened + 1);
     w->tGrid->cancel();
 }
