@@ -380,6 +380,8 @@ bool TFStdAdo::eventFilter(QObject *watched, QEvent *event)
         guarded([this] { DBDExit(); });
     else if (t == QEvent::FocusIn && watched == RDBD)
         guarded([this] { RDBDEnter(); });
+    else if (t == QEvent::MouseButtonDblClick && watched == PFilter)
+        guarded([this] { PFilterDblClick(); });
     else if (t == QEvent::MouseButtonPress && watched->property("nvRecordLabel").toBool()) {
         auto *label = static_cast<QLabel *>(watched);
         guarded([label] {

@@ -171,6 +171,15 @@ void TFStdAdo::FormShow()
     LogImage->setVisible(core::FSDM && !core::FSDM->DB->eUserCode.isEmpty());
 }
 
+void TFStdAdo::showReconnected()
+{
+    showStatus(QStringLiteral("Bağlantı Açılıp Kapatıldı"));
+    QPalette p = Panel1->palette();
+    p.setColor(QPalette::Window, QColor(128, 0, 0));
+    p.setColor(QPalette::WindowText, Qt::white);
+    Panel1->setPalette(p);
+}
+
 void TFStdAdo::openList()
 {
     if (tDBG->isActive()) {
@@ -183,15 +192,7 @@ void TFStdAdo::openList()
     if (!tDBG->eNotClrCT && tDBG->eFilter != QLatin1String(" 1=1 "))
         tDBG->setCommandText(QString());
     try {
-        OpenReconnecting(
-            *tDBG, [this] { Filitrele(); },
-            [this] {
-                showStatus(QStringLiteral("Bağlantı Açılıp Kapatıldı"));
-                QPalette p = Panel1->palette();
-                p.setColor(QPalette::Window, QColor(128, 0, 0));
-                p.setColor(QPalette::WindowText, Qt::white);
-                Panel1->setPalette(p);
-            });
+        OpenReconnecting(*tDBG, [this] { Filitrele(); }, [this] { showReconnected(); });
     } catch (const Abort &) {
         throw;
     } catch (const std::exception &e) {
@@ -381,16 +382,6 @@ void TFStdAdo::RecordNoShow()
 {
     const qint64 count = tDBG->isActive() ? tDBG->recordCount() : 0;
     LCount->setText(RecordCountText(count, tDBG->eTop, core::gv().TranslationOn));
-}
-
-void TFStdAdo::Filitrele()
-{
-    tDBG->close();
-    tDBG->eTop = core::gv().StdRecordCount;
-    if (!tDBG->eNotClrCT)
-        tDBG->setCommandText(QString());
-    tDBG->open();
-    RecordNoShow();
 }
 
 void TFStdAdo::FormCloseQuery(bool &canClose)

@@ -248,6 +248,10 @@ void TFStdAdo::buildListPage()
     bind(CloneRec, [this] { CloneRecClick(); });
     bind(BtnDetay, [this] { BtnDetayClick(); });
     bind(btnFilitrele, [this] { Filitrele(); });
+    bind(SBSil, [this] { SBSilClick(); });
+    connect(DBG->controller(), &grid::GridController::titleClick, this,
+            [this](grid::GridColumn *c) { guarded([this, c] { DBGTitleClick(c); }); });
+    PFilter->installEventFilter(this);
     bind(BtnPost, [this] { BtnPostClick(); });
     // Esc presses "Kapa&t" while it can be pressed.
     setCancelButton(BtnPost);

@@ -12,6 +12,7 @@
 #include "forms/form_ml.h"
 #include "forms/list_window.h"
 
+#include <QColor>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
@@ -33,6 +34,7 @@ namespace nv::core {
 class TDDSet;
 }
 namespace nv::db {
+class Connection;
 class DataSet;
 class DbError;
 } // namespace nv::db
@@ -84,8 +86,29 @@ public:
 
     // --- operations ----------------------------------------------------------------------------
     void Yetkilendirme(const QString &UG, const QString &FC, QMenuBar *menu);
-    // The layout file's list fields (the layouts' part; nothing here).
-    virtual void AlanlariOku() {}
+    // Reads the layout file (creating it from the list on the first opening) and applies it:
+    // columns of the three grids, mandatory fields, captions, the date filter, the filter bar.
+    virtual void AlanlariOku();
+    // The layout file's name without folder and extension: the first 8 characters of Name, or
+    // of the cleaned caption for a window named "FGeneric".
+    QString LayoutFileName() const;
+    // Its full path in the program's Tnm folder.
+    QString LayoutFilePath() const;
+    // The set-up of one column of DBG, DBD or RDBD; a list column gets its filter edit, left of
+    // which the next one starts (`left` moves on).
+    void KolonAyarla(grid::GridColumn *column, grid::DBGrid *grid, int &left, bool first);
+    // The list SELECT of the filter bar, the tab and the extra filter (Filitrele runs it); sets
+    // AllFilter and the row limit. An extra filter that is not one condition throws.
+    QString ListSelect();
+    // The condition of one filter text on a list column; empty when the text does not fit it.
+    QString ColumnCondition(grid::GridColumn *column, const QString &filterText) const;
+    // A click on a list title marks the sort column, or unmarks it.
+    void DBGTitleClick(grid::GridColumn *column);
+    bool SortMarked(const grid::GridColumn *column) const;
+    void SBSilClick();
+    void PFilterDblClick();
+    // The filter bar's edit of a field (names compared without case); null when none.
+    QLineEdit *filterEdit(const QString &fieldName) const;
     void CaptionKaydet();
     void RecordShow();
     void BtnDetayClick();
@@ -232,6 +255,10 @@ private:
     void buildPopupMenu();
     void bind(QAbstractButton *button, std::function<void()> handler);
     void openList();
+    // The header tells that the connection was closed and opened again.
+    void showReconnected();
+    // Opens the list for its fields with no rows ("1=0"); false when it was open already.
+    bool openListForFields();
     void openRecordDetail();
     // The question of a table that cannot be opened; Yes adds the columns it lacks.
     void offerTableRepair(core::TDDSet &dataSet, const std::exception &e);
@@ -245,7 +272,23 @@ private:
     bool handleKey(int &key, TShiftState shift);
     void drawRecordDetailRow(QStyleOptionViewItem &option, int recordNumber);
     void restoreCursor();
+    db::Connection *listConnection() const;
+    void buildFilterEdit(grid::GridColumn *column, int &left, bool first);
+    bool m_layoutReadOnlyTold = false;
 };
+
+// One column entry of the layout file: the title before the first ",", the width after it
+// (30 when missing or no whole number).
+struct LayoutColumn
+{
+    QString title;
+    int width = 30;
+};
+LayoutColumn ParseLayoutColumn(const QString &value);
+// A caption as one file name: no path separators, no "..", no characters files cannot hold.
+QString CleanLayoutName(const QString &caption);
+// A Windows colour value $00BBGGRR.
+QColor WindowsColor(quint32 bbggrr);
 
 // The record count text of the list: "Toplam : n Kayıt" (thousands separators), or the cut at
 // the row limit when the count equals eTop.

@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QScopeGuard>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -295,6 +296,7 @@ TEST_P(StdAdoTest, TheListOpensAgainAfterItsConnectionWasLost)
 {
     QStringList status;
     nv::core::hooks().showStatus = [&](const QString &t) { status << t; };
+    const auto unhook = qScopeGuard([] { nv::core::hooks().showStatus = {}; });
     nvtest::loseConnection(*FSDM->DB);
     TFMusteri *w = open();
     ASSERT_TRUE(w);

@@ -1,10 +1,10 @@
-#include "output/sql_text.h"
+#include "core/sql_text.h"
 
 #include <QList>
 #include <algorithm>
 #include <vector>
 
-namespace nv::output
+namespace nv::core
 {
 
 namespace
@@ -208,4 +208,4 @@ QString AddWhereCondition(const QString &sql, const QString &condition)
     return out;
 }
 
-} // namespace nv::output
+} // namespace nv::core
