@@ -458,6 +458,19 @@ TEST_P(LangDict, CollectingAWindowClassAddsEachCaptionOnceAndLeavesNoWindow)
     EXPECT_TRUE(w->tDBG->locate("TR", "BIRINCI YAZI"));
 }
 
+TEST_P(LangDict, TheMainWindowItemTranslatesTheLiveMainWindowAndLearnsItsWords)
+{
+    auto main = forms::ConstructForm(QStringLiteral("TFHasat"));
+    main->setObjectName("FMain");
+    TFLangDict *w = open();
+    ASSERT_TRUE(w);
+    w->AnaFormdakiKelimeleriEkle1->trigger();
+    afterEvent();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM LANGDICT WHERE TR = 'BIRINCI YAZI'"), 1);
+    EXPECT_TRUE(w->tDBG->locate("TR", "BIRINCI YAZI"));
+    EXPECT_EQ(TFHasat::alive, 1);
+}
+
 TEST_P(LangDict, CtrlAltLOnABaseWindowOpensTheEditor)
 {
     std::unique_ptr<forms::TFormML> base(forms::MakeForm<forms::TFormML>());
