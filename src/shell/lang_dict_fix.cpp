@@ -10,9 +10,11 @@
 #include "platform/db/schema_reader.h"
 #include "platform/error.h"
 
-namespace nv::shell {
+namespace nv::shell
+{
 
-namespace {
+namespace
+{
 
 // ENGCAPITAL: Turkish letters to ASCII, "i" to "I", every "&" removed, upper case.
 QVariant engCapital(const QVariantList &args)
@@ -45,10 +47,11 @@ core::SqlFunctionText engCapitalFunction()
 QStringList carriedColumns(db::Connection &c)
 {
     QStringList names;
-    for (const db::ColumnFacts &col : db::SchemaReader::create(c)->columns(QStringLiteral("LANGDICT"))) {
+    for (const db::ColumnFacts &col :
+         db::SchemaReader::create(c)->columns(QStringLiteral("LANGDICT"))) {
         const QString upper = col.name.toUpper();
-        if (upper == QLatin1String("ID") || upper == QLatin1String("APPNAME")
-            || upper == QLatin1String("TR") || upper == QLatin1String("TYPE"))
+        if (upper == QLatin1String("ID") || upper == QLatin1String("APPNAME") ||
+            upper == QLatin1String("TR") || upper == QLatin1String("TYPE"))
             continue;
         names.append(c.dialect().quoteIdent(col.name));
     }
@@ -61,8 +64,7 @@ void TFLangDict::FixDictonary1Click()
 {
     db::Connection &c = *core::FSDM->DBSetup;
     if (core::CreateSqlFunction(QStringLiteral("1"), QStringLiteral("ENGCAPITAL"),
-                                engCapitalFunction(), &c)
-        == core::VersionedResult::Failed)
+                                engCapitalFunction(), &c) == core::VersionedResult::Failed)
         throw Error(QStringLiteral("ENGCAPITAL oluşturulamadı."));
     const QStringList columns = carriedColumns(c);
     const QString group = QStringLiteral(" FROM LANGDICT GROUP BY APPNAME, ENGCAPITAL(TR), TYPE");
@@ -73,10 +75,10 @@ void TFLangDict::FixDictonary1Click()
     // A group with two different values in a column keeps one of them: each is logged.
     for (const QString &col : columns) {
         QSqlQuery q = c.runQuery(
-            QStringLiteral("SELECT COALESCE(APPNAME,''), ENGCAPITAL(TR), TYPE, MIN(NULLIF(%1,'')), MAX(%1)")
-                    .arg(col)
-                + group
-                + QStringLiteral(" HAVING COUNT(DISTINCT NULLIF(%1,'')) > 1").arg(col),
+            QStringLiteral(
+                "SELECT COALESCE(APPNAME,''), ENGCAPITAL(TR), TYPE, MIN(NULLIF(%1,'')), MAX(%1)")
+                    .arg(col) +
+                group + QStringLiteral(" HAVING COUNT(DISTINCT NULLIF(%1,'')) > 1").arg(col),
             {}, true);
         while (q.next())
             core::UpkeepLog(QStringLiteral("LANGDICT %1 [%2|%3|%4]: \"%5\" / \"%6\", \"%6\" kaldı")
@@ -90,13 +92,13 @@ void TFLangDict::FixDictonary1Click()
     const QString list = columns.join(QStringLiteral(", "));
     c.execute(QStringLiteral("DROP TABLE IF EXISTS ") + temp);
     c.execute(QStringLiteral("CREATE TEMP TABLE LD_FIX AS SELECT APPNAME, ENGCAPITAL(TR) AS TR, "
-                             "TYPE, ")
-              + maxes.join(QStringLiteral(", ")) + group);
+                             "TYPE, ") +
+              maxes.join(QStringLiteral(", ")) + group);
     c.execute(QStringLiteral("DELETE FROM LANGDICT"));
     c.execute(QStringLiteral("INSERT INTO LANGDICT (APPNAME, TR, TYPE, %1) SELECT APPNAME, TR, "
                              "TYPE, %1 FROM ")
-                  .arg(list)
-              + temp);
+                  .arg(list) +
+              temp);
     c.execute(QStringLiteral("DROP TABLE ") + temp);
     transaction.commit();
     if (tDBG->isActive())

@@ -6,7 +6,8 @@
 #include <QString>
 #include <QVariant>
 
-namespace nv::shell::langkey {
+namespace nv::shell::langkey
+{
 
 // "COALESCE(APPNAME,'') = :KAPP AND ..." ; without `withType` TYPE is not compared.
 inline QString condition(bool withType = true)

@@ -14,7 +14,8 @@
 #include <QDir>
 #include <QScopeGuard>
 
-namespace nv::shell {
+namespace nv::shell
+{
 
 QString TFLangDict::CentralConnectionString()
 {
@@ -78,7 +79,7 @@ void TFLangDict::exchangeWithServer(bool upload)
         const QVariant type = tDBG->fieldByName(QStringLiteral("TYPE"))->value();
         const QVariant tr = tDBG->fieldByName(QStringLiteral("TR"))->value();
         forms::ShowWaitWindow(tr.toString() + (upload ? QStringLiteral(" is updated...")
-                                                     : QStringLiteral(" is translating...")));
+                                                      : QStringLiteral(" is translating...")));
         const db::Params key = langkey::params(app, type, tr);
         tServer->close();
         tServer->params() = key;
@@ -118,7 +119,8 @@ void TFLangDict::exchangeWithServer(bool upload)
         QStringList sets;
         for (const QString &col : ServerColumns()) {
             const QVariant mine = tDBG->fieldByName(col)->value();
-            if (langkey::isEmptyValue(mine) || !langkey::isEmptyValue(tServer->fieldByName(col)->value()))
+            if (langkey::isEmptyValue(mine) ||
+                !langkey::isEmptyValue(tServer->fieldByName(col)->value()))
                 continue;
             sets.append(col + QStringLiteral(" = :") + col);
             values.insert(col, mine);

@@ -16,9 +16,11 @@
 #include <QScopeGuard>
 #include <QTimer>
 
-namespace nv::shell {
+namespace nv::shell
+{
 
-namespace {
+namespace
+{
 
 struct Column {
     const char *name;
@@ -26,10 +28,9 @@ struct Column {
 };
 // The list's fields in the grid's order, with their captions.
 const Column kColumns[] = {
-    {"ID", "ID"},        {"APPNAME", "App"},   {"TYPE", "Type"},    {"TR", "Turkish"},
-    {"EN", "English"},   {"NOTE", "Notes"},    {"DE", "German"},    {"NL", "Dutch"},
-    {"FR", "French"},    {"RU", "Russian"},    {"IT", "Italian"},   {"AR", "Arabic"},
-    {"FA", "Persian"},
+    {"ID", "ID"},      {"APPNAME", "App"}, {"TYPE", "Type"},  {"TR", "Turkish"}, {"EN", "English"},
+    {"NOTE", "Notes"}, {"DE", "German"},   {"NL", "Dutch"},   {"FR", "French"},  {"RU", "Russian"},
+    {"IT", "Italian"}, {"AR", "Arabic"},   {"FA", "Persian"},
 };
 
 // The registered class of a live window: the class whose component name the window carries,
@@ -83,17 +84,17 @@ TFLangDict::TFLangDict(QWidget *parent) : TFStdDev(parent)
         connect(a, &QAction::triggered, this, guard([this, handler](bool) { (this->*handler)(); }));
         return a;
     };
-    FormdakiKelimeleriEkle1 = item(StdMenu, "FormdakiKelimeleriEkle1",
-                                   QStringLiteral("Formdaki Kelimeleri Ekle"),
-                                   &TFLangDict::FormdakiKelimeleriEkle1Click);
+    FormdakiKelimeleriEkle1 =
+        item(StdMenu, "FormdakiKelimeleriEkle1", QStringLiteral("Formdaki Kelimeleri Ekle"),
+             &TFLangDict::FormdakiKelimeleriEkle1Click);
     SunucudanCevir1 = item(StdMenu, "SunucudanCevir1", QStringLiteral("Sunucudan Çevir"),
                            &TFLangDict::SunucudanCevir1Click);
     Dier1 = new QMenu(QStringLiteral("Diğer"), this);
     Dier1->setObjectName(QStringLiteral("Dier1"));
     StdMenu->addMenu(Dier1);
-    AnaFormdakiKelimeleriEkle1 = item(Dier1, "AnaFormdakiKelimeleriEkle1",
-                                      QStringLiteral("Ana Formdaki Kelimeleri Ekle"),
-                                      &TFLangDict::AnaFormdakiKelimeleriEkle1Click);
+    AnaFormdakiKelimeleriEkle1 =
+        item(Dier1, "AnaFormdakiKelimeleriEkle1", QStringLiteral("Ana Formdaki Kelimeleri Ekle"),
+             &TFLangDict::AnaFormdakiKelimeleriEkle1Click);
     DataModuldekiKelimeleriEkle1 = item(Dier1, "DataModuldekiKelimeleriEkle1",
                                         QStringLiteral("Data Modüldeki Kelimeleri Ekle"),
                                         &TFLangDict::DataModuldekiKelimeleriEkle1Click);
@@ -157,7 +158,8 @@ void TFLangDict::afterCollect()
 void TFLangDict::KelimeleriEkle(const QString &className)
 {
     requireLanguage();
-    forms::ShowWaitWindow(forms::ComponentNameOf(className) + QStringLiteral(" is translated now..."));
+    forms::ShowWaitWindow(forms::ComponentNameOf(className) +
+                          QStringLiteral(" is translated now..."));
     // Made without its create step: create steps write tables and change the session.
     const std::unique_ptr<forms::TFormML> instance = forms::ConstructForm(className, nullptr);
     if (qobject_cast<forms::TFStdDev *>(instance.get()))

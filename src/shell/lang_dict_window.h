@@ -14,11 +14,13 @@
 class QAction;
 class QMenu;
 
-namespace nv::db {
+namespace nv::db
+{
 class DataSet;
 }
 
-namespace nv::shell {
+namespace nv::shell
+{
 
 class TFLangDict : public forms::TFStdDev
 {

@@ -13,9 +13,11 @@
 #include <QLabel>
 #include <QScopeGuard>
 
-namespace nv::shell {
+namespace nv::shell
+{
 
-namespace {
+namespace
+{
 const QString kFilter = QStringLiteral("XML Data (*.xml)|*.xml");
 }
 
@@ -78,7 +80,9 @@ void TFLangDict::XMLdenGuncelle1Click()
         if (auto *loading = forms::TFLoadingForm::current())
             loading->lblMessage->setText(
                 lang::TrFormat(QStringLiteral("Dil dosyası aktarılıyor...(%d / %d)"), {total, n}));
-        const auto at = [&row](int column) { return column < 0 ? QVariant() : row[size_t(column)]; };
+        const auto at = [&row](int column) {
+            return column < 0 ? QVariant() : row[size_t(column)];
+        };
         const QVariant type = at(typeColumn);
         const bool withType = !type.isNull();
         db::Params key = langkey::params(at(appColumn), type, at(trColumn), withType);
@@ -93,8 +97,8 @@ void TFLangDict::XMLdenGuncelle1Click()
         }
         if (names.isEmpty())
             continue;
-        QSqlQuery found = c.runQuery(QStringLiteral("SELECT ID FROM LANGDICT WHERE ")
-                                         + langkey::condition(withType),
+        QSqlQuery found = c.runQuery(QStringLiteral("SELECT ID FROM LANGDICT WHERE ") +
+                                         langkey::condition(withType),
                                      key, true);
         if (found.next()) {
             QStringList sets;

@@ -10,10 +10,10 @@
 #include "forms/form_globals.h"
 #include "forms/form_opener.h"
 #include "forms/form_registry.h"
+#include "forms/lang_dict.h"
 #include "forms/loading_form.h"
 #include "forms/std_list_window.h"
 #include "forms/wait_window.h"
-#include "forms/lang_dict.h"
 #include "platform/db/dataset.h"
 #include "platform/db/xml_rowset.h"
 #include "platform/grid/table_view.h"
@@ -36,7 +36,8 @@ using nv::core::gv;
 using nv::prompt::Kind;
 using nv::shell::TFLangDict;
 
-namespace {
+namespace
+{
 
 // A list window whose texts the editor collects; counts its live instances.
 class TFHasat : public forms::TFStdDev
@@ -98,16 +99,16 @@ protected:
         QByteArray ini = "[Central Server]\n";
         if (GetParam() == nvtest::Backend::SQLite) {
             QDir().mkpath(home.file("MERKEZ"));
-            ini += "Provider=SQLite\nServer=" + home.file("MERKEZ").toUtf8()
-                   + "\nDatabase=SOZLUK.DB\n";
+            ini += "Provider=SQLite\nServer=" + home.file("MERKEZ").toUtf8() +
+                   "\nDatabase=SOZLUK.DB\n";
         } else {
             pg->exec({"CREATE SCHEMA merkez"});
-            ini += "Provider=PostgreSQL\nServer="
-                   + QStringLiteral("%1\\%2,%3")
-                         .arg(nvtest::pgHost(), pg->name())
-                         .arg(nvtest::pgPort())
-                         .toUtf8()
-                   + "\nDatabase=merkez\nLogin=" + nvtest::pgUser().toUtf8() + "\nPassword=\n";
+            ini += "Provider=PostgreSQL\nServer=" +
+                   QStringLiteral("%1\\%2,%3")
+                       .arg(nvtest::pgHost(), pg->name())
+                       .arg(nvtest::pgPort())
+                       .toUtf8() +
+                   "\nDatabase=merkez\nLogin=" + nvtest::pgUser().toUtf8() + "\nPassword=\n";
         }
         if (counterCode)
             ini += "[Security]\nCounter Code Sum=777\n";
@@ -141,14 +142,16 @@ protected:
     // Sets a local row's column.
     void setLocal(const QString &tr, const QString &col, const QString &v)
     {
-        setup().execute("UPDATE LANGDICT SET " + col + " = :V WHERE TR = :T", {{"V", v}, {"T", tr}});
+        setup().execute("UPDATE LANGDICT SET " + col + " = :V WHERE TR = :T",
+                        {{"V", v}, {"T", tr}});
     }
     // Every row but its ID, sorted.
     QStringList rows(db::Connection &c, const QString &where = {})
     {
         QStringList out;
         QSqlQuery q = c.runQuery("SELECT APPNAME, TYPE, TR, EN, DE, NL, FR, RU, IT, AR, FA, NOTE "
-                                 "FROM LANGDICT " + (where.isEmpty() ? kNotImportTexts : where),
+                                 "FROM LANGDICT " +
+                                     (where.isEmpty() ? kNotImportTexts : where),
                                  {}, true);
         while (q.next()) {
             QStringList r;
@@ -226,8 +229,9 @@ TEST_P(LangDict, TakingFromTheCentralCopyFillsOnlyEmptyLocalTranslations)
     useCentral();
     addRow("", 0, "KAPAT", {});
     addRow("", 0, "CIK", QString::fromUtf8("Çık"));
-    addCentral(0, "KAPAT", {{"EN", "Close"}, {"FR", "Fermer"}, {"NL", "Sluiten"},
-                            {"FA", "Bastan"}, {"NOTE", "not"}});
+    addCentral(
+        0, "KAPAT",
+        {{"EN", "Close"}, {"FR", "Fermer"}, {"NL", "Sluiten"}, {"FA", "Bastan"}, {"NOTE", "not"}});
     addCentral(1, "KAPAT", {{"DE", "Satz"}});
     addCentral(0, "CIK", {{"EN", "Exit"}, {"DE", "Ausgang"}});
     TFLangDict *w = open();
@@ -385,9 +389,10 @@ TEST_P(LangDict, FixMergesKeysThatDifferByTurkishLettersAndLogsConflicts)
     nvtest::expectPrompt(Kind::Information, "Dictonary is fixed !");
     w->FixDictonary1->trigger();
     EXPECT_EQ(count(QString::fromUtf8("SELECT COUNT(*) FROM LANGDICT WHERE TR = 'Çıkış'")), 0);
-    EXPECT_EQ(rows(setup(), "WHERE TR = 'CIKIS'"),
-              QStringList({"|0|CIKIS|Exit|Ausgang|<null>|<null>|<null>|<null>|<null>|<null>|<null>",
-                           "|1|CIKIS|Leave|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>"}));
+    EXPECT_EQ(
+        rows(setup(), "WHERE TR = 'CIKIS'"),
+        QStringList({"|0|CIKIS|Exit|Ausgang|<null>|<null>|<null>|<null>|<null>|<null>|<null>",
+                     "|1|CIKIS|Leave|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>"}));
     EXPECT_FALSE(upkeepLog().contains("LANGDICT"));
 
     // Two different English texts: one is kept, both are logged.
@@ -442,13 +447,15 @@ TEST_P(LangDict, CollectingAWindowClassAddsEachCaptionOnceAndLeavesNoWindow)
     TFLangDict *w = open(live.get());
     ASSERT_TRUE(w);
     EXPECT_EQ(w->Form, live.get());
-    const int forms = nvtest::firstColumn(*FSDM->DB, "SELECT COUNT(*) FROM FORMLAR").value(0).toInt();
+    const int forms =
+        nvtest::firstColumn(*FSDM->DB, "SELECT COUNT(*) FROM FORMLAR").value(0).toInt();
     const QStringList before = wordKeys();
     w->FormdakiKelimeleriEkle1->trigger();
     afterEvent();
     for (const char *key : {"BIRINCI YAZI", "IKINCI YAZI", "DUGME"})
         EXPECT_EQ(count("SELECT COUNT(*) FROM LANGDICT WHERE TR = :T", {{"T", key}}), 1) << key;
-    EXPECT_EQ(nvtest::firstColumn(*FSDM->DB, "SELECT COUNT(*) FROM FORMLAR").value(0).toInt(), forms);
+    EXPECT_EQ(nvtest::firstColumn(*FSDM->DB, "SELECT COUNT(*) FROM FORMLAR").value(0).toInt(),
+              forms);
     EXPECT_EQ(TFHasat::alive, 1);
     QStringList added = wordKeys();
     for (const QString &k : before)
