@@ -1,6 +1,9 @@
 #include "list_windows.h"
 
 #include "core/ddset.h"
+#include "core/values.h"
+#include "forms/actions.h"
+#include "forms/form_globals.h"
 #include "forms/form_opener.h"
 #include "platform/grid/data_source.h"
 #include "platform/grid/db_editors.h"
@@ -108,6 +111,33 @@ ListClass::~ListClass()
 {
     nv::forms::FreeOpenedWindows();
     nv::forms::UnregisterFormClass(QStringLiteral("TFOrnekListe"));
+}
+
+void ListWindowTest::showMain()
+{
+    nv::core::gv().MdiMode = true;
+    nv::core::gv().RightsCheckOn = false;
+    main = lftest::mainWindow();
+    main->resize(1200, 900);
+    main->show();
+}
+
+void ListWindowTest::TearDown()
+{
+    classes.reset();
+    main.reset();
+    LayerModuleTest::TearDown();
+}
+
+TFOrnekListe *ListWindowTest::openList(const ListSetup &setup, int mode, const QString &filter)
+{
+    classes.reset();
+    classes = std::make_unique<ListClass>(setup);
+    nv::forms::OpenForm(QStringLiteral("TFOrnekListe"), &instance, mode, filter, false);
+    auto *w = qobject_cast<TFOrnekListe *>(instance.data());
+    if (w)
+        w->StdActList->setIdleUpdates(false);
+    return w;
 }
 
 } // namespace listwin

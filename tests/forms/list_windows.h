@@ -3,10 +3,16 @@
 // with the groups of TESTGRUP (KODU, ADI). What a form row would give (record page kept,
 // detail table, page captions, a filter before the show) comes from a `ListSetup` given when
 // the class is registered.
+#include "look_and_feel_fixture.h"
+
 #include "forms/form_registry.h"
 #include "forms/std_list_window.h"
 
+#include <QMainWindow>
+#include <QPointer>
+
 #include <functional>
+#include <memory>
 
 namespace nv::grid {
 class DBComboBox;
@@ -70,6 +76,20 @@ public:
     ~ListClass();
     ListClass(const ListClass &) = delete;
     ListClass &operator=(const ListClass &) = delete;
+};
+
+// Fixture of the list window tests: a shown MDI main window, the rights check off, and the
+// example window opened through the opener (non-modal) with idle updates off.
+class ListWindowTest : public lftest::LayerModuleTest
+{
+protected:
+    void showMain();
+    void TearDown() override;
+    TFOrnekListe *openList(const ListSetup &setup, int mode = 0, const QString &filter = {});
+
+    std::unique_ptr<QMainWindow> main;
+    std::unique_ptr<ListClass> classes;
+    QPointer<QWidget> instance;
 };
 
 } // namespace listwin

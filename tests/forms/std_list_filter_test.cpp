@@ -36,12 +36,12 @@ namespace {
 
 const QDate kToday(2024, 3, 6);
 
-class StdListFilter : public lftest::LayerModuleTest
+class StdListFilter : public listwin::ListWindowTest
 {
 protected:
     void SetUp() override
     {
-        LayerModuleTest::SetUp();
+        ListWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         nv::core::TNorvaniDB &db = *FSDM->DB;
@@ -63,32 +63,21 @@ protected:
                        {{"I", r.id}, {"A", QString::fromUtf8(r.adi)}, {"G", QString::fromUtf8(r.grup)},
                         {"K", r.ks}, {"T", r.tarih}});
         db.execute("CREATE TABLE TESTGRUP (KODU VARCHAR(10) PRIMARY KEY, ADI VARCHAR(30))");
-        gv().MdiMode = true;
-        gv().RightsCheckOn = false;
-        main = lftest::mainWindow();
-        main->resize(1200, 900);
-        main->show();
+        showMain();
     }
     void TearDown() override
     {
-        classes.reset();
-        main.reset();
         gv().UserBranchList.clear();
-        LayerModuleTest::TearDown();
+        ListWindowTest::TearDown();
     }
 
     TFOrnekListe *open(const ListSetup &setup = {})
     {
         ListSetup s = setup;
         s.recordEditors = false;
-        classes.reset();
-        classes = std::make_unique<listwin::ListClass>(s);
-        OpenForm(QStringLiteral("TFOrnekListe"), &instance, 0, {}, false);
-        auto *w = qobject_cast<TFOrnekListe *>(instance.data());
-        if (w) {
-            w->StdActList->setIdleUpdates(false);
+        auto *w = openList(s);
+        if (w)
             w->Today = [] { return kToday; };
-        }
         return w;
     }
 
@@ -119,9 +108,6 @@ protected:
         w->DBG->controller()->filter()->setCriteria(c);
     }
 
-    std::unique_ptr<QMainWindow> main;
-    std::unique_ptr<listwin::ListClass> classes;
-    QPointer<QWidget> instance;
 };
 
 TEST_P(StdListFilter, TheGridsFilterBecomesTheListsCondition)

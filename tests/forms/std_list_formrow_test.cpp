@@ -25,41 +25,29 @@ using nv::prompt::Kind;
 
 namespace {
 
-class StdListFormRow : public lftest::LayerModuleTest
+class StdListFormRow : public listwin::ListWindowTest
 {
 protected:
     void SetUp() override
     {
-        LayerModuleTest::SetUp();
+        ListWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         FSDM->DB->execute("CREATE TABLE TESTLISTE (ID INTEGER PRIMARY KEY, AD VARCHAR(30), SOYAD "
                           "VARCHAR(30), GRUP VARCHAR(10))");
         FSDM->DB->execute("INSERT INTO TESTLISTE (ID, AD, SOYAD, GRUP) VALUES (1, 'Ali', 'Kaya', 'A')");
-        gv().MdiMode = true;
-        gv().RightsCheckOn = false;
-        main = lftest::mainWindow();
-        main->resize(1200, 900);
-        main->show();
+        showMain();
     }
     void TearDown() override
     {
-        classes.reset();
-        main.reset();
         formHooks().checkSystemPassword = nullptr;
-        LayerModuleTest::TearDown();
+        ListWindowTest::TearDown();
     }
     TFOrnekListe *open()
     {
         ListSetup s;
         s.recordEditors = false;
-        classes.reset();
-        classes = std::make_unique<listwin::ListClass>(s);
-        OpenForm(QStringLiteral("TFOrnekListe"), &instance, 0, {}, false);
-        auto *w = qobject_cast<TFOrnekListe *>(instance.data());
-        if (w)
-            w->StdActList->setIdleUpdates(false);
-        return w;
+        return openList(s);
     }
     static QStringList row(const QString &key, const QString &columns)
     {
@@ -71,9 +59,6 @@ protected:
         FSDM->DB->execute("UPDATE FORMLAR SET " + assignments + " WHERE FORMADI = '" + key + "'");
     }
 
-    std::unique_ptr<QMainWindow> main;
-    std::unique_ptr<listwin::ListClass> classes;
-    QPointer<QWidget> instance;
 };
 
 TEST_P(StdListFormRow, TheFirstOpeningMakesTheRowAndItIsReadBack)

@@ -44,12 +44,12 @@ namespace {
 
 const QString kGroup = QStringLiteral("GENEL");
 
-class StdList : public lftest::LayerModuleTest
+class StdList : public listwin::ListWindowTest
 {
 protected:
     void SetUp() override
     {
-        LayerModuleTest::SetUp();
+        ListWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         FSDM->DB->execute(QStringLiteral(
@@ -61,29 +61,15 @@ protected:
             QStringLiteral("CREATE TABLE TESTGRUP (KODU VARCHAR(10) PRIMARY KEY, ADI VARCHAR(30))"));
         FSDM->DB->execute(QStringLiteral(
             "INSERT INTO TESTGRUP (KODU, ADI) VALUES ('A','Birinci'), ('B','İkinci')"));
-        gv().MdiMode = true;
-        gv().RightsCheckOn = false;
         FSDM->UserG = kGroup;
-        main = lftest::mainWindow();
-        main->resize(1200, 900);
-        main->show();
-    }
-    void TearDown() override
-    {
-        classes.reset();
-        main.reset();
-        LayerModuleTest::TearDown();
+        showMain();
     }
 
     // Opens the example window through the opener, non-modally.
     TFOrnekListe *open(const ListSetup &setup = {}, int mode = 0, const QString &filter = {})
     {
-        classes.reset();
-        classes = std::make_unique<listwin::ListClass>(setup);
-        OpenForm(QStringLiteral("TFOrnekListe"), &instance, mode, filter, false);
-        auto *w = qobject_cast<TFOrnekListe *>(instance.data());
+        auto *w = openList(setup, mode, filter);
         if (w) {
-            w->StdActList->setIdleUpdates(false);
             w->activateWindow();
             (void)QTest::qWaitForWindowActive(w);
         }
@@ -116,9 +102,6 @@ protected:
         QTest::keyClick(target, k, m);
     }
 
-    std::unique_ptr<QMainWindow> main;
-    std::unique_ptr<listwin::ListClass> classes;
-    QPointer<QWidget> instance;
 };
 
 // --- show ---------------------------------------------------------------------------------------
