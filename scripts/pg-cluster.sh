@@ -31,11 +31,29 @@ start)
     mkdir -p "$dir"
     [ "$(id -u)" -eq 0 ] && chown postgres "$dir"
     as_pg "$PGBIN/initdb" -D "$dir/data" -U postgres --auth=trust --encoding=UTF8 \
-        --locale=C.UTF-8 --locale-provider=icu --icu-locale=tr-TR >"$dir/initdb.log" 2>&1
-    port=$(free_port)
-    as_pg "$PGBIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-        -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c max_connections=300 -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
-        start >/dev/null
+        --locale=C.UTF-8 --locale-provider=icu --icu-locale=tr-TR >"$dir/initdb.log" 2>&1 || {
+        echo "initdb failed; its log:" >&2
+        tail -n 30 "$dir/initdb.log" >&2
+        exit 1
+    }
+    # A port can be taken between the probe and the start, and a loaded machine can be slow to
+    # start: try a few ports, and show the server's log when none worked.
+    started=
+    for _ in 1 2 3; do
+        port=$(free_port)
+        if as_pg "$PGBIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 120 \
+            -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c max_connections=300 -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
+            start >/dev/null; then
+            started=1
+            break
+        fi
+        as_pg "$PGBIN/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1 || true
+    done
+    if [ -z "$started" ]; then
+        echo "PostgreSQL did not start; its log:" >&2
+        tail -n 30 "$dir/server.log" >&2 || true
+        exit 1
+    fi
     as_pg "$PGBIN/psql" -h 127.0.0.1 -p "$port" -U postgres -q -v ON_ERROR_STOP=1 \
         -c "CREATE DATABASE santral_test" >/dev/null
     as_pg "$PGBIN/psql" -h 127.0.0.1 -p "$port" -U postgres -d santral_test -q -v ON_ERROR_STOP=1 \
