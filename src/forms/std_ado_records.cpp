@@ -391,11 +391,8 @@ void TFStdAdo::KayitYazdir()
                         + QStringLiteral(".FR3"));
         hooks.runFr3(templateName + QStringLiteral(".FR3"), tDBG, rd, d);
     } else {
-        if (!hooks.printText)
-            throw Error(QStringLiteral("Rapor çalıştırılamıyor: ") + templateName
-                        + QStringLiteral(".Rpf"));
         db::DataSet *second = d ? d : rd ? rd : static_cast<db::DataSet *>(tDBG);
-        hooks.printText(templateName + QStringLiteral(".Rpf"), tDBG, second);
+        StdAdoReportOutput(templateName + QStringLiteral(".Rpf"), tDBG, second);
     }
 }
 

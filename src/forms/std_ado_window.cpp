@@ -248,6 +248,7 @@ void TFStdAdo::buildListPage()
     bind(CloneRec, [this] { CloneRecClick(); });
     bind(BtnDetay, [this] { BtnDetayClick(); });
     bind(btnFilitrele, [this] { Filitrele(); });
+    bind(Report, [this] { ReportClick(); });
     bind(SBSil, [this] { SBSilClick(); });
     connect(DBG->controller(), &grid::GridController::titleClick, this,
             [this](grid::GridColumn *c) { guarded([this, c] { DBGTitleClick(c); }); });
@@ -358,6 +359,8 @@ void TFStdAdo::buildDetailPage()
     bind(BitBtn3, [this] { BitBtn3Click(); });
     bind(BitBtn4, [this] { BitBtn4Click(); });
     bind(BitBtn6, [this] { BitBtn6Click(); });
+    bind(BitBtn7, [this] { BitBtn7Click(); });
+    bind(BitBtn8, [this] { BitBtn8Click(); });
     bind(BitBtn9, [this] { BitBtn9Click(); });
     bind(BitBtn1, [this] { BitBtn1Click(); });
     connect(DBD->controller(), &grid::GridController::doubleClicked, this,
@@ -376,14 +379,16 @@ void TFStdAdo::buildPopupMenu()
     };
     const Item items[] = {
         {"KaytTarihesiLog1", "Kayıt Tarihçesi (Log)", &TFStdAdo::KaytTarihesiLog1Click},
-        {"RaporFormat1", "Liste Çıktısı Dizaynını Göster", nullptr},
-        {"ListektsnOtomaikDizaynEt1", "Liste Çıktısını Otomaik Dizayn Et", nullptr},
-        {"YazdrFormat1", "Kayıt Yaz Formu Dizaynı", nullptr},
-        {"DetayRaporFormu1", "Detay Listesi Rapor Dizaynı", nullptr},
-        {"DetayYazdrFormu1", "Detay Listesi Kayıt Yaz Formu ", nullptr},
-        {"AlanlarListedenSe1", "Formda Gözükecek Alanları Seç", nullptr},
-        {"ListeAlanlar1", "Form Tasarım Dosyasını Aç", nullptr},
-        {"ListeAlanlarnKaydet1", "Form Tasarımını Kaydet", nullptr},
+        {"RaporFormat1", "Liste Çıktısı Dizaynını Göster", &TFStdAdo::RaporFormat1Click},
+        {"ListektsnOtomaikDizaynEt1", "Liste Çıktısını Otomaik Dizayn Et",
+         &TFStdAdo::ListektsnOtomaikDizaynEt1Click},
+        {"YazdrFormat1", "Kayıt Yaz Formu Dizaynı", &TFStdAdo::YazdrFormat1Click},
+        {"DetayRaporFormu1", "Detay Listesi Rapor Dizaynı", &TFStdAdo::DetayRaporFormu1Click},
+        {"DetayYazdrFormu1", "Detay Listesi Kayıt Yaz Formu ", &TFStdAdo::DetayYazdrFormu1Click},
+        {"AlanlarListedenSe1", "Formda Gözükecek Alanları Seç",
+         &TFStdAdo::AlanlarListedenSe1Click},
+        {"ListeAlanlar1", "Form Tasarım Dosyasını Aç", &TFStdAdo::ListeAlanlar1Click},
+        {"ListeAlanlarnKaydet1", "Form Tasarımını Kaydet", &TFStdAdo::ListeAlanlarnKaydet1Click},
         {"LanguageDesign1", "Language Design", &TFStdAdo::LanguageDesign1Click},
         {"HepsiniSe1", "Tüm Kayıtları Seçili Yap", &TFStdAdo::HepsiniSe1Click},
         {"AktifParametreler1", "Aktif Parametreler", &TFStdAdo::AktifParametreler1Click},

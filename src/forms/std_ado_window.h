@@ -170,6 +170,34 @@ public:
     // The record-history filter of the current list row.
     QString RecordHistoryFilter() const;
 
+    // --- layout saving, the column chooser, the Notepad openers, templates and list output ---
+    // "Form Tasarımını Kaydet": the columns of the active page's grid into the layout file.
+    void ListeAlanlarnKaydet1Click();
+    // "Formda Gözükecek Alanları Seç": the list columns chosen in TFKolonD.
+    void AlanlarListedenSe1Click();
+    // The Notepad openers, each after the system password: the layout file, the list, record,
+    // detail list and detail record templates.
+    void ListeAlanlar1Click();
+    void RaporFormat1Click();
+    void YazdrFormat1Click();
+    void DetayRaporFormu1Click();
+    void DetayYazdrFormu1Click();
+    // "Liste Çıktısını Otomaik Dizayn Et": the list template made again from the list grid.
+    void ListektsnOtomaikDizaynEt1Click();
+    // Writes the list template from the grid's columns when there is none.
+    void RaporOlustur(grid::DBGrid *grid);
+    // "&Listele", "Ya&zdır" and "&Excel" of the list and detail pages.
+    void ReportClick();
+    void BitBtn7Click();
+    void BitBtn8Click();
+    // The record print of a descendant: the list's record template with the list and detail.
+    void IslemleriIleYazdir();
+    // Template names in the Tsr folder, after Name (also for a window named "FGeneric").
+    QString ListTemplateName() const;
+    QString RecordTemplateName() const;
+    QString DetailListTemplateName() const;
+    QString DetailRecordTemplateName() const;
+
     // --- fields ------------------------------------------------------------------------------
     QString IslemMode;
     std::vector<QVariant> OldRecord;
@@ -289,6 +317,38 @@ LayoutColumn ParseLayoutColumn(const QString &value);
 QString CleanLayoutName(const QString &caption);
 // A Windows colour value $00BBGGRR.
 QColor WindowsColor(quint32 bbggrr);
+
+// What the list and detail output call in higher folders; the text output itself goes to the
+// output dispatcher, stdAdoHooks().printText (StdAdoReportOutput). An empty hook does what its
+// comment says.
+struct StdAdoOutputHooks
+{
+    // Makes list template `templateName` from the grid's columns with `title` when it is
+    // missing; empty: WriteListTemplate.
+    std::function<void(grid::DBGrid *grid, const QString &templateName, const QString &title)>
+        listTemplate;
+    // Makes the record template of a dataset, the first 8 characters of `formName` + ".Rpf",
+    // when it is missing; empty: one "NAME       :        [NAME]" line per field.
+    std::function<void(db::DataSet *dataSet, const QString &formName)> recordTemplate;
+    // Sends a dataset to Excel under a title; empty: an error says that there is no export.
+    std::function<void(db::DataSet *dataSet, const QString &title)> exportExcel;
+};
+StdAdoOutputHooks &stdAdoOutputHooks();
+// The output dispatcher with a template of the Tsr folder, a header and a detail dataset; an
+// error when none is installed.
+void StdAdoReportOutput(const QString &templateName, db::DataSet *header, db::DataSet *detail);
+// The list template of a grid's columns: an empty line, the three header lines (Turkish or
+// not), a blank and the title, an empty line, the title, dash and record lines. Numeric tokens
+// get ">", or "|" with `pipeTokens`.
+QStringList ListTemplateLines(const QList<grid::GridColumn *> &columns, const QString &title,
+                              bool turkish, bool pipeTokens);
+// Writes it into the Tsr folder when the template is not there; true when it wrote.
+bool WriteListTemplate(grid::DBGrid *grid, const QString &templateName, const QString &title);
+// The session speaks Turkish (no language chosen, "TR" or "TURKISH").
+bool SessionIsTurkish();
+// The widths the column chooser writes for `count` chosen columns of a grid `gridWidth` wide:
+// (width − 39) / n each (n = 20 above 15 columns), the last the rest less 45; none below 30.
+QList<int> ChosenColumnWidths(int gridWidth, int count);
 
 // The record count text of the list: "Toplam : n Kayıt" (thousands separators), or the cut at
 // the row limit when the count equals eTop.

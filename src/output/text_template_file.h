@@ -1,6 +1,8 @@
 #pragma once
 // Text template files of the Tsr folder: read in the ANSI code page unless a byte-order mark
 // says otherwise, written as UTF-8 with a mark so that nothing is lost.
+#include "core/text_templates.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -9,19 +11,14 @@
 namespace nv::output
 {
 
-// True for one plain file name: not empty, no folder separator, no "..".
-bool IsPlainTemplateName(const QString &name);
-// The path of template `name` in the Tsr folder, found whatever the case of its names.
-QString TemplatePath(const QString &name);
+// The name check, the path and the writer are core's: the windows write templates too.
+using core::IsPlainTemplateName;
+using core::SaveTextTemplate;
+using core::TemplatePath;
 
 // The lines of a template's text, split at CR LF, LF or CR.
 QStringList DecodeTemplateText(const QByteArray &bytes);
 // The lines of the file at `path`; nothing when it cannot be read.
 std::optional<QStringList> ReadTemplateFile(const QString &path);
-
-// Writes template `name` into the Tsr folder (made when missing): UTF-8 with a byte-order mark,
-// lines ended by CR LF. Throws nv::Error for a name that is no plain file name or a failed
-// write; the old file stays whole until the new one is complete.
-void SaveTextTemplate(const QString &name, const QStringList &lines);
 
 } // namespace nv::output
