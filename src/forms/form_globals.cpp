@@ -1,5 +1,8 @@
 #include "forms/form_globals.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+
 namespace nv::forms {
 
 FormsGlobals &fg()
@@ -36,6 +39,13 @@ bool CheckSystemPassword()
 {
     const auto hook = formHooks().checkSystemPassword;
     return hook && hook();
+}
+
+QString ProgramFileName()
+{
+    if (const auto hook = formHooks().programFileName)
+        return hook();
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 }
 
 } // namespace nv::forms

@@ -42,6 +42,8 @@ struct FormHooks
     std::function<void(QWidget *form)> removeFormTab;
     // Asks for the system password; true only when it was given right.
     std::function<bool()> checkSystemPassword;
+    // The program file's name; unset: the running program's.
+    std::function<QString()> programFileName;
 };
 FormHooks &formHooks();
 
@@ -49,5 +51,7 @@ void OpenForm(const QString &className, QPointer<QWidget> *instance, int mode,
               const QString &filter = {}, bool modal = false, QWidget *sender = nullptr);
 void RemoveFormTab(QWidget *form);
 bool CheckSystemPassword();
+// The program file's name, without its folder.
+QString ProgramFileName();
 
 } // namespace nv::forms

@@ -8,7 +8,9 @@
 #include "core/settings.h"
 #include "core/sql_helpers.h"
 #include "core/values.h"
+#include "forms/check_list_pick.h"
 #include "forms/form_globals.h"
+#include "forms/modal_form.h"
 #include "lang/dictionary.h"
 #include "platform/error.h"
 #include "platform/grid/data_source.h"
@@ -17,12 +19,17 @@
 #include "platform/grid/grid_controller.h"
 #include "platform/grid/grid_layout_store.h"
 #include "platform/grid/table_view.h"
+#include "platform/ui/app_windows.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
 #include <QLabel>
+#include <QListWidget>
 #include <QAbstractButton>
 #include <QToolBar>
 
@@ -147,6 +154,15 @@ void TFStdDev::ReadFormValues()
         const int w = number("WIDTH"), h = number("HEIGHT");
         resize(w > 100 ? w : width(), h > 100 ? h : height());
     }
+    // Below the main window's toolbar when the main window shows its picture.
+    if (!isQabProgram()
+        && settingOf(QStringLiteral("Sistem"), QStringLiteral("Ana Ekranda Formlar ToolBar Altinda Kalsın"),
+                     QStringLiteral("1"))
+               == QLatin1String("1")) {
+        QWidget *main = ui::topLevelWindow(QStringLiteral("FMain"));
+        if (main && main != this && main->findChild<QObject *>(QStringLiteral("MainImage")))
+            move(50, 150);
+    }
     // 5
     const QString lb = text("LBASLIK"), kb = text("KBASLIK"), db = text("DBASLIK");
     CTSG = lang::Tr(lb);
@@ -212,12 +228,45 @@ void TFStdDev::ReadFormSize()
             return;
         }
         const int w = rows->fields(0)->asInteger(), h = rows->fields(1)->asInteger();
-        resize(w > 100 ? w : width(), h > 100 ? h : height());
+        if (w == 0 || h == 0)
+            return;
+        const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+        const QRect area = s ? s->availableGeometry() : QRect(0, 0, w, h);
+        resize(std::min(w, area.width()), std::min(h, area.height()));
+        if (isQabProgram())
+            placeOverMainArea();
     } catch (const Abort &) {
         throw;
     } catch (const std::exception &e) {
         core::SaveErrorLog(exceptionText(e));
     }
+}
+
+bool TFStdDev::isQabProgram()
+{
+    return ProgramFileName().contains(QLatin1String("QAB"));
+}
+
+void TFStdDev::placeOverMainArea()
+{
+    QWidget *main = ui::topLevelWindow(QStringLiteral("FMain"));
+    if (!main || main == this)
+        return;
+    QWidget *area = main->findChild<QWidget *>(QStringLiteral("MainGB"));
+    if (!area)
+        area = main;
+    const QRect r(area->mapToGlobal(QPoint(0, 0)), area->size());
+    if (settingOf(QStringLiteral("StdForm"), QStringLiteral("Form Boyutu Max Olsun"),
+                  QStringLiteral("1"))
+        == QLatin1String("1")) {
+        resize(std::max(width(), r.width()), std::max(height(), r.height()));
+        move(r.left(), r.top() + style()->pixelMetric(QStyle::PM_TitleBarHeight));
+        return;
+    }
+    // Centred on the area and kept inside it.
+    const int x = r.left() + std::max(0, (r.width() - width()) / 2);
+    const int y = r.top() + std::max(0, (r.height() - height()) / 2);
+    move(x, y);
 }
 
 void TFStdDev::FormTasariminiYukle()
@@ -259,13 +308,30 @@ void TFStdDev::AZorunluExecute()
 {
     if (core::gv().UserLevel < 5)
         throw Error(QStringLiteral("Yetki Seviyesi 5 ten küçük olduğu için yapılamaz."));
-    // The fields' choice: the required flags, stored as "NAME," each.
-    QString list;
+    // Every field of the list, checked when it is required.
+    QString current = QStringLiteral(",");
     for (int i = 0; i < tDBG->fieldCount(); ++i)
         if (tDBG->fields(i)->required)
-            list += tDBG->fields(i)->fieldName() + u',';
+            current += tDBG->fields(i)->fieldName() + u',';
+    ModalForm<TFLCSecim> form;
+    for (int i = 0; i < tDBG->fieldCount(); ++i)
+        form->addItem(tDBG->fields(i)->fieldName(), current);
+    if (form.run() != mrOk || !form.get())
+        return;
+    QString list;
+    for (int i = 0; i < form->CLB->count(); ++i) {
+        const bool on = form->CLB->item(i)->checkState() == Qt::Checked;
+        db::Field *f = tDBG->findField(form->CLB->item(i)->text());
+        if (f)
+            f->required = on;
+        if (on)
+            list += form->CLB->item(i)->text() + u',';
+    }
+    // The column holds 100 characters: whole names only.
+    if (list.size() > 100)
+        list = list.left(list.left(100).lastIndexOf(u',') + 1);
     core::FSDM->DB->execute(QStringLiteral("UPDATE FORMLAR SET ZORUNLUALAN=:Z WHERE FORMADI=:F"),
-                            db::Params{{"Z", cut(list, 100)}, {"F", formKey(this)}});
+                            db::Params{{"Z", list}, {"F", formKey(this)}});
     ZorunluAlan = list;
 }
 
@@ -293,6 +359,15 @@ void TFStdDev::AlanlariOku()
             throw;
         } catch (const std::exception &e) {
             core::SaveErrorLog(exceptionText(e));
+        }
+        // Lookup and calculated columns show their kind.
+        for (int i = 0; i < g->columnCount(); ++i) {
+            grid::GridColumn *c = g->column(i);
+            const db::Field *f = c->field();
+            if (f && f->lookup)
+                c->setContentStyle(core::FSDM->cxStyleFilter);
+            else if (f && f->calculated)
+                c->setContentStyle(core::FSDM->cxSCalculated);
         }
         if (opened)
             set->close();

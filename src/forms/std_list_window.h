@@ -340,6 +340,11 @@ protected:
     // Steps of the create and show steps that other parts of the window fill.
     virtual void SetupConstantLookups();
     virtual void ReadFormSize();
+    // Whether the program file's name contains "QAB" (it places its windows over its main area).
+    static bool isQabProgram();
+    // Over the main window's "MainGB" (or the main window): at least its size at its top left
+    // below a caption's height with StdForm/"Form Boyutu Max Olsun", else centred on it.
+    void placeOverMainArea();
 
     // The list grid's filter as SQL.
     QString FGridFilter;

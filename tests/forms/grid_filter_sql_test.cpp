@@ -85,9 +85,9 @@ protected:
     QString text(const FilterCriteria &c, bool guest = true) { return sql(guest).criteria(c); }
 
     // The IDs of the rows the filter selects.
-    QList<int> rows(const FilterCriteria &c)
+    QList<int> rows(const FilterCriteria &c) { return rowsWhere(text(c)); }
+    static QList<int> rowsWhere(const QString &where)
     {
-        const QString where = text(c);
         QSqlQuery q = FSDM->DB->runQuery(
             "SELECT ID FROM FT" + (where.isEmpty() ? QString() : " WHERE " + where) + " ORDER BY ID",
             {}, true);
@@ -230,6 +230,50 @@ TEST_P(GridFilterSqlTest, AValueOfTheWrongKindIsLeftOutAndTold)
     ASSERT_EQ(s.refused.size(), 2);
     EXPECT_TRUE(s.refused.at(0).startsWith("FIYAT"));
     EXPECT_TRUE(s.refused.at(1).startsWith("TARIH"));
+}
+
+TEST_P(GridFilterSqlTest, ALookupColumnFiltersByTheLookupTablesRows)
+{
+    nv::core::TNorvaniDB &db = *FSDM->DB;
+    db.execute("CREATE TABLE FG (KOD INTEGER PRIMARY KEY, ACIKLAMA "
+               + db.dialect().columnType(FieldKind::WideString, 30) + ")");
+    db.execute("INSERT INTO FG (KOD, ACIKLAMA) VALUES (5, 'Beş'), (7, 'Yedi'), (9, 'Dokuz')");
+    nv::core::TDDSet names;
+    names.setConnection(&db);
+    names.eTableName = QStringLiteral("FG");
+    names.open();
+    nv::core::TDDSet withLookup;
+    withLookup.setConnection(&db);
+    withLookup.setCommandText(QStringLiteral("SELECT * FROM FT"));
+    for (const char *name : {"ID", "AD", "ADET"})
+        withLookup.addFieldDef({QString::fromLatin1(name)});
+    nv::db::FieldDef lookup{QStringLiteral("ADETADI"), FieldKind::WideString, 30};
+    lookup.lookup = true;
+    lookup.properties.keyFields = QStringLiteral("ADET");
+    lookup.properties.lookupDataSet = &names;
+    lookup.properties.lookupKeyFields = QStringLiteral("KOD");
+    lookup.properties.lookupResultField = QStringLiteral("ACIKLAMA");
+    withLookup.addFieldDef(lookup);
+    withLookup.open();
+
+    struct Case
+    {
+        const char *name;
+        FilterCriteria criteria;
+        QList<int> expected;
+    };
+    const Case cases[] = {
+        {"LIKE", one("ADETADI", Op::Like, "Be"), {1, 5}},
+        {"=", one("ADETADI", Op::Equal, "Yedi"), {2}},
+        {"<>", one("ADETADI", Op::NotEqual, "Yedi"), {1, 3, 5}},
+        {"between", one("ADETADI", Op::Between, "C", "E"), {3}},
+    };
+    for (const Case &c : cases) {
+        GridFilterSql s{db.dialect(), &withLookup, true, {}};
+        const QString where = s.criteria(c.criteria);
+        EXPECT_TRUE(where.contains("ADET IN (SELECT KOD FROM FG WHERE")) << where.toStdString();
+        EXPECT_EQ(rowsWhere(where), c.expected) << c.name << ": " << where.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, GridFilterSqlTest, ::testing::ValuesIn(nvtest::AllBackends),

@@ -76,6 +76,8 @@ TFOrnekListe::TFOrnekListe(QWidget *parent, const ListSetup &setup)
 
 void TFOrnekListe::ReadFormValues()
 {
+    if (m_setup.formRow)
+        TFStdDev::ReadFormValues();
     KayitSayfasiAktif = m_setup.keepRecordPage;
     if (!m_setup.detailTable.isEmpty()) {
         DETAYTABLO = m_setup.detailTable;

@@ -35,6 +35,7 @@ struct ListSetup
     QString commandText;         // a statement of its own (kept at the show)
     QString missingColumn;       // a persistent field the table lacks
     int menuItems = 0;           // top-level items of the main menu
+    bool formRow = false;        // the form row (FORMLAR) is read and made first
     // Runs before the list opens (the list's BeforeOpen).
     std::function<void(nv::core::TDDSet &)> beforeOpen;
 };
