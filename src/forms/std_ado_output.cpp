@@ -219,20 +219,17 @@ void TFStdAdo::ReportClick()
     if (!core::AskYesNo(caption + u' ' + Tr(QStringLiteral("Yazdırılacaktır. Emin misiniz ? "))))
         return;
     // Only the fields of the list's columns go out; afterwards every field shows again.
-    struct Back {
-        TFStdAdo *w;
+    struct Back
+    {
+        core::TDDSet *list;
         ~Back()
         {
-            for (QWidget *c : {static_cast<QWidget *>(w->DBG), static_cast<QWidget *>(w->Panel4),
-                               static_cast<QWidget *>(w->PFilter)})
-                c->setEnabled(true);
-            for (int i = 0; i < w->tDBG->fieldCount(); ++i)
-                w->tDBG->fields(i)->visible = true;
+            for (int i = 0; i < list->fieldCount(); ++i)
+                list->fields(i)->visible = true;
+            list->enableControls();
         }
-    } back{this};
-    for (QWidget *c : {static_cast<QWidget *>(DBG), static_cast<QWidget *>(Panel4),
-                       static_cast<QWidget *>(PFilter)})
-        c->setEnabled(false);
+    } back{tDBG};
+    tDBG->disableControls();
     core::gv().ReportTitleText = caption;
     for (int i = 0; i < tDBG->fieldCount(); ++i)
         tDBG->fields(i)->visible = false;

@@ -103,7 +103,8 @@ void TFStdAdo::AlanlarListedenSe1Click()
     };
 
     TFKolonD *chooser = MakeForm<TFKolonD>(this);
-    struct Free {
+    struct Free
+    {
         TFKolonD *w;
         ~Free() { FreeForm(w); }
     } freeChooser{chooser};

@@ -180,7 +180,7 @@ TEST_P(StdAdoOutput, TheListGoesToTheDispatcherWithTheFieldsOfItsColumns)
     EXPECT_TRUE(QFileInfo::exists(nv::core::TemplatePath(w->ListTemplateName())));
     for (int i = 0; i < w->tDBG->fieldCount(); ++i)
         EXPECT_TRUE(w->tDBG->fields(i)->visible) << i;
-    EXPECT_TRUE(w->DBG->isEnabled());
+    EXPECT_FALSE(w->tDBG->controlsDisabled());
 
     // Cancel in the type choice ends it; No to the question sends nothing.
     nvtest::expectModal(QStringLiteral("FLCTURU"), mrCancel);
