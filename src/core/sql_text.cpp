@@ -1,5 +1,7 @@
 #include "core/sql_text.h"
 
+#include "platform/db/dataset.h"
+
 #include <QList>
 #include <algorithm>
 #include <vector>
@@ -150,6 +152,12 @@ bool IsSingleStatement(const QString &sql)
             return false;
     }
     return true;
+}
+
+bool IsOneSelect(const QString &sql)
+{
+    return db::isSelectText(sql, true) && IsSingleStatement(sql)
+           && !HasSqlWord(sql, QStringLiteral("INTO"));
 }
 
 QString AddWhereCondition(const QString &sql, const QString &condition)

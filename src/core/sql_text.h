@@ -11,6 +11,8 @@ QString ReplaceSqlWord(const QString &sql, const QString &word, const QString &r
 
 // True when the text holds one statement: a ";" may only end it.
 bool IsSingleStatement(const QString &sql);
+// True when the text is one SELECT that only reads: a single statement, no SELECT ... INTO.
+bool IsOneSelect(const QString &sql);
 // True when `word` stands in the code as a whole word (any case).
 bool HasSqlWord(const QString &sql, const QString &word);
 

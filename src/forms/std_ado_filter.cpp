@@ -1,6 +1,7 @@
 // The list query of TFStdAdo: the filter bar's texts, the tab and the extra filter become one
 // SELECT in the connection's dialect; the sort mark and clearing the filters.
 #include "forms/std_ado_window.h"
+#include "forms/std_ado_text.h"
 
 #include "core/ddset.h"
 #include "core/fsdm.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 namespace nv::forms {
 
@@ -52,9 +54,9 @@ bool isNumberKind(db::FieldKind k)
            || k == K::BCD || k == K::FMTBcd;
 }
 
-// A short date text: a day and month of this year ("15.03"), or a time ("10:30") on the day
-// the back ends keep plain times on.
-std::optional<QDateTime> shortDateTime(const QString &text)
+} // namespace
+
+std::optional<QDateTime> ShortDateTime(const QString &text)
 {
     const QTime t = QTime::fromString(text, QStringLiteral("H:mm"));
     if (t.isValid())
@@ -66,6 +68,8 @@ std::optional<QDateTime> shortDateTime(const QString &text)
     }
     return std::nullopt;
 }
+
+namespace {
 
 QString lookupTable(const db::DataSet *ds)
 {
@@ -128,7 +132,7 @@ QString TFStdAdo::ColumnCondition(grid::GridColumn *column, const QString &filte
         if (op.isEmpty())
             op = QStringLiteral(" = ");
         if (text.size() < 6) {
-            const auto dt = shortDateTime(text);
+            const auto dt = ShortDateTime(text);
             if (!dt)
                 return {};
             cond = ident + u' ' + op + d.dateTimeLiteral(*dt);
@@ -271,13 +275,44 @@ void TFStdAdo::Filitrele()
             throw Error(lang::Tr(QStringLiteral("Kayıt yapılamadı : ") + QString::fromUtf8(e.what())));
         }
     }
-    const QString sql = ListSelect();
+    // The filter bar's texts need the list's fields: a closed list opens for them (no rows).
+    QString sql;
+    bool fieldsOpened = false;
+    if (!tDBG->isActive()) {
+        bool texts = false;
+        for (QLineEdit *e :
+             PFilter->findChildren<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly))
+            texts = texts || !e->text().isEmpty();
+        const QString filter = tDBG->eFilter;
+        if (texts && openListForFields()) {
+            tDBG->eFilter = filter;
+            const auto closeAgain = qScopeGuard([this] { tDBG->close(); });
+            fieldsOpened = true;
+            sql = ListSelect();
+        }
+    }
+    if (!fieldsOpened)
+        sql = ListSelect();
     // 8. The statement on the status line; a new one reads the list again.
     showStatus(sql);
     if (sql != tDBG->commandText() || !tDBG->isActive()) {
+        const QString before = tDBG->commandText();
+        const bool wasOpen = tDBG->isActive();
         tDBG->close();
         tDBG->setCommandText(sql);
-        tDBG->open();
+        try {
+            tDBG->open();
+        } catch (...) {
+            // A statement the list cannot run: it shows what it showed before.
+            tDBG->setCommandText(before);
+            if (wasOpen) {
+                try {
+                    tDBG->open();
+                } catch (...) {
+                }
+            }
+            throw;
+        }
     }
     RecordNoShow();
 }

@@ -13,6 +13,7 @@
 #include "platform/grid/grid_column.h"
 #include "platform/ini/ini_file.h"
 #include "platform/text/formats.h"
+#include "platform/ui/guard.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -314,9 +315,18 @@ void TFStdAdo::AlanlariOku()
         }
     }
 
-    // 10. The tab field is written back as read.
+    // 10. The tab field is written back as read; the tab strip.
     TabAlani = ini.readString(kTabs, QStringLiteral("Tab de kullanilacak Alan"));
     ini.writeString(kTabs, QStringLiteral("Tab de kullanilacak Alan"), TabAlani);
+    if (!TabAlani.isEmpty()) {
+        const int width = readDefault(ini, kTabs, QStringLiteral("Tab Genisligi"),
+                                      QStringLiteral("0"))
+                              .toInt();
+        QStringList fixed;
+        for (int n = 1; n <= 100; ++n)
+            fixed << ini.readString(kTabs, QString::number(n));
+        SetupTabs(width, ini.readString(kTabs, QStringLiteral("SQL")), fixed);
+    }
     finish();
 }
 
@@ -392,6 +402,8 @@ void TFStdAdo::buildFilterEdit(grid::GridColumn *column, int &left, bool first)
             dtp->setEnabled(enabled);
             dtp->show();
             dtp->raise();
+            connect(dtp->calendarWidget(), &QCalendarWidget::clicked, this,
+                    [this] { guarded([this] { dtpEFiltreCloseUp(); }); });
         }
         left = start + column->width() + 1;
     } catch (const Abort &) {

@@ -253,6 +253,7 @@ void TFStdAdo::buildListPage()
     connect(DBG->controller(), &grid::GridController::titleClick, this,
             [this](grid::GridColumn *c) { guarded([this, c] { DBGTitleClick(c); }); });
     PFilter->installEventFilter(this);
+    bindSearchHandlers();
     bind(BtnPost, [this] { BtnPostClick(); });
     // Esc presses "Kapa&t" while it can be pressed.
     setCancelButton(BtnPost);

@@ -198,6 +198,32 @@ public:
     QString DetailListTemplateName() const;
     QString DetailRecordTemplateName() const;
 
+    // --- the filter bar's date and places, the tab strip, the extra filter, the search -------
+    // The tab strip of the tab field TabAlani: `width` below 2 sizes the tabs by their texts; the
+    // values come from the first column of `sql` (one SELECT), else from the non-empty `fixed`
+    // values, key n standing at n - 1. A query that fails leaves the strip as it was.
+    void SetupTabs(int width, const QString &sql, const QStringList &fixed);
+    void TabGChange();
+    // After the "Ek Filitre Şifresi" password, edits the extra filter and filters by it; a
+    // filter that the list cannot run is refused and the one before stays.
+    void SBEkFilitreClick();
+    void cbTarihFiltreVarClick();
+    // The date filter's picker closed: its date goes into the edit while the box is checked.
+    void dtpEFiltreCloseUp();
+    // The filter bar's edits (and the date picker) under their columns as the list is resized
+    // and scrolled.
+    void PlaceFilterEdits();
+    // Moves to the first list row whose search column (LBul) starts with EAra's text, in
+    // Turkish case rules; a date column takes a whole date (5 or 10 characters).
+    void Bul();
+    void EAraChange();
+    void EAraKeyUp(int &key);
+    void BBulClick();
+    // The most rows EAraChange searches as the text is typed, in selection or in normal mode.
+    static int TypingSearchLimit(bool selectionMode);
+    // Connects the handlers above (the constructor calls it).
+    void bindSearchHandlers();
+
     // --- fields ------------------------------------------------------------------------------
     QString IslemMode;
     std::vector<QVariant> OldRecord;

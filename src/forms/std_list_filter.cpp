@@ -8,9 +8,11 @@
 #include "core/fsdm.h"
 #include "core/logs.h"
 #include "core/sql_helpers.h"
+#include "core/sql_text.h"
 #include "core/values.h"
 #include "forms/check_list_pick.h"
 #include "forms/grid_filter_sql.h"
+#include "forms/tab_filter.h"
 #include "platform/error.h"
 #include "platform/grid/button_edit.h"
 #include "platform/grid/data_source.h"
@@ -281,17 +283,6 @@ void TFStdDev::DBGDataControllerSortingChanged(const QList<grid::SortItem> &sort
 
 // --- tabs -------------------------------------------------------------------------------------
 
-namespace {
-// TABSQL runs only as one SELECT statement.
-bool isOneSelect(const QString &text)
-{
-    QString t = text.trimmed();
-    while (t.endsWith(u';'))
-        t.chop(1);
-    return t.left(7).toUpper() == QLatin1String("SELECT ") && !t.contains(u';');
-}
-} // namespace
-
 void TFStdDev::SetupTabs()
 {
     if (TabGenisligi > 0)
@@ -300,15 +291,15 @@ void TFStdDev::SetupTabs()
         return;
     QStringList captions;
     if (!TabSql.trimmed().isEmpty()) {
-        if (!isOneSelect(TabSql)) {
+        if (!core::IsOneSelect(TabSql)) {
             core::SaveErrorLog(QStringLiteral("TABSQL is no single SELECT: ") + TabSql);
         } else {
             core::TDDSet *rows = nullptr;
             if (core::OpenQueryInto(rows, TabSql)) {
-                captions << QStringLiteral("&0 HEPSI");
-                int n = 0;
+                QStringList values;
                 for (rows->first(); !rows->eof(); rows->next())
-                    captions << QStringLiteral("&%1 %2").arg(++n).arg(rows->fields(0)->asString());
+                    values << rows->fields(0)->asString();
+                captions = TabCaptions(values);
                 TabG->setFixedHeight(24);
             }
             if (rows)
@@ -336,55 +327,9 @@ void TFStdDev::TabGChange()
     HourGlass busy;
     if (TabG->currentIndex() < 0)
         return;
-    // 1
-    QString T = TabG->tabText(TabG->currentIndex());
-    const bool N = T.contains(QLatin1String("::"));
-    // 2
-    if (const qsizetype blank = T.indexOf(u' '); blank >= 0)
-        T.remove(0, blank + 1);
-    if (const qsizetype at = T.indexOf(QLatin1String(":: ")); at >= 0)
-        T.truncate(at);
-    if (const qsizetype at = T.indexOf(QLatin1String(": ")); at >= 0)
-        T.truncate(at);
-    if (N && T.endsWith(QLatin1String("::")))
-        T.chop(2);
-    const QString upper = T.toUpper();
-    const QString field = FilitrelemeAlani;
-    if (upper.startsWith(QLatin1String("HEPS")) || upper.startsWith(QLatin1String("ALL"))) {
-        // 3
-        TabFilitresi.clear();
-    } else if (!db::isPlainIdentifier(field)) {
-        TabFilitresi.clear();
-    } else if (field.toUpper() == QLatin1String("TARIH")) {
-        // 4
-        QDate d = QLocale().toDate(T.trimmed(), QLocale::ShortFormat);
-        if (!d.isValid()) {
-            try {
-                d = core::ParseDateDMY(T.trimmed());
-            } catch (const std::exception &) {
-            }
-        }
-        if (!d.isValid()) {
-            core::ShowMsg(QStringLiteral("'%1' geçerli bir tarih değil").arg(T.trimmed()));
-            return;
-        }
-        TabFilitresi = QStringLiteral("TARIH") + u'=' + core::DateSqlLiteral(d);
-    } else if (N) {
-        // 5: a number goes in as written, anything else filters nothing.
-        static const QRegularExpression number(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
-        const QString value = T.trimmed();
-        if (number.match(value).hasMatch()) {
-            TabFilitresi = field + u'=' + value;
-        } else {
-            TabFilitresi.clear();
-            FilterNote(QStringLiteral("Sekme değeri sayı değil: ") + value);
-        }
-    } else {
-        // 6
-        TabFilitresi = field + u'=' + core::SqlQuote(T);
-    }
-    // 7
-    Filitrele();
+    if (ChooseTab(TabG->tabText(TabG->currentIndex()), FilitrelemeAlani, NonNumberTab::Drop,
+                  TabFilitresi, [this](const QString &note) { FilterNote(note); }))
+        Filitrele();
 }
 
 // --- the date bar -----------------------------------------------------------------------------

@@ -106,7 +106,7 @@ void TextTemplateEngine::RunSqlSwitch()
     sql = AddWhereCondition(sql, ov().EkSQL);
     // Templates are files others can replace: the switch reads rows and changes nothing (one
     // SELECT, and no SELECT ... INTO that makes a table).
-    if (!db::isSelectText(sql, true) || !IsSingleStatement(sql) || HasSqlWord(sql, "INTO"))
+    if (!core::IsOneSelect(sql))
         throw Error(QStringLiteral("Rapor sablonundaki SQL bir sorgu degil; calistirilmadi : ") +
                     sql.left(200));
     core::RunSql(sql);
