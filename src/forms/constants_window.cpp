@@ -1,10 +1,8 @@
 #include "forms/constants_window.h"
 
 #include "core/fsdm.h"
-#include "core/logs.h"
 #include "forms/form_globals.h"
 #include "forms/form_registry.h"
-#include "lang/dictionary.h"
 #include "platform/grid/grid_controller.h"
 #include "platform/grid/table_view.h"
 
@@ -52,10 +50,6 @@ TFSabitler::TFSabitler(QWidget *parent) : TFStdDev(parent)
     g->addColumn(QStringLiteral("VALUE"));
     m_baseBeforePost = tDBG->onBeforePost;
     tDBG->onBeforePost = [this](db::DataSet &ds) { tDBGBeforePost(ds); };
-    if (TAction *pick = action(QStringLiteral("ASec")); !pick->OnExecute)
-        pick->OnExecute = [this] { pickRecord(); };
-    if (TAction *del = action(QStringLiteral("ASil")); !del->OnExecute)
-        del->OnExecute = [this] { deleteRecords(); };
 }
 
 void TFSabitler::tDBGBeforePost(db::DataSet &dataSet)
@@ -79,31 +73,6 @@ void TFSabitler::tDBGBeforePost(db::DataSet &dataSet)
     // 4
     if (dataSet.state() == db::DataSetState::Edit)
         field("MODIFIED")->setValue(now);
-}
-
-void TFSabitler::pickRecord()
-{
-    if (!SecModu) {
-        PC->setActivePage(QStringLiteral("TSR"));
-        return;
-    }
-    core::TDDSet *ds = listDataSet();
-    fg().SelectedRecordCode =
-        ds && ds->isActive() && !ds->isEmpty() ? ds->fields(0)->asString() : QString();
-    SecModu = false;
-    Secildi = true;
-    done(mrRecordPicked);
-}
-
-void TFSabitler::deleteRecords()
-{
-    grid::GridController *g = DBG->controller();
-    if (g->selectedCount() == 1)
-        g->selectFocusedRow();
-    const int count = std::max(1, g->selectedCount());
-    if (core::AskYesNo(QString::number(count) + QLatin1Char(' ')
-                       + lang::Tr(QStringLiteral("Adet Seçili Kayıt Silinecektir. Emin misiniz ? "))))
-        g->deleteSelected();
 }
 
 void RegisterConstantsWindow()

@@ -16,10 +16,6 @@ public:
     void tDBGBeforePost(db::DataSet &dataSet);
 
 private:
-    // Stand-ins for the list window's pick and delete while it has none.
-    void pickRecord();
-    void deleteRecords();
-
     std::function<void(db::DataSet &)> m_baseBeforePost;
 };
 

@@ -292,8 +292,13 @@ void TFStdDev::AKaydetExecute()
     // 1
     handInEditors();
     if (grid::DataSource *source = DBG->controller()->dataSource())
-        if (auto *ds = qobject_cast<core::TDDSet *>(source->dataSet()))
+        if (auto *ds = qobject_cast<core::TDDSet *>(source->dataSet())) {
             tGrid = ds;
+            // With the list's connection; an open dataset on another one keeps it, as the
+            // change would close it and drop the row being saved.
+            if (tDBG->connection() && ds->connection() != tDBG->connection() && !ds->isActive())
+                ds->setConnection(tDBG->connection());
+        }
     // 2
     ZorunluAlanKontrol();
     // 3
@@ -301,6 +306,21 @@ void TFStdDev::AKaydetExecute()
     if (ds && ds->isActive()) {
         if (onPage("TSG"))
             DBG->controller()->handInEditor();
+        // The list row's post would read the record rows again and drop a batch still to be
+        // sent: they are apart from their master meanwhile.
+        core::TDDSet *rec = tRec();
+        db::DataSet *master = rec && rec->hasPendingUpdates() ? rec->master() : nullptr;
+        struct Reattach
+        {
+            db::DataSet *rec, *master;
+            ~Reattach()
+            {
+                if (master)
+                    rec->setMaster(master);
+            }
+        } reattach{rec, master};
+        if (master)
+            rec->setMaster(nullptr);
         if (ds->state() != db::DataSetState::Browse)
             ds->post();
         if (ds->cachedUpdates())

@@ -2,9 +2,7 @@
 // real tables: add, edit, delete and its failures, copy, mandatory fields, post errors and the
 // counter repair, save, pick, cancel and close, the record rows, the navigators, the record
 // history and the documents folder.
-#include "look_and_feel_fixture.h"
-#include "modal_script.h"
-#include "nvtest.h"
+#include "record_windows.h"
 
 #include "core/ddset.h"
 #include "core/fsdm.h"
@@ -37,139 +35,13 @@ using nv::prompt::Kind;
 
 namespace {
 
-struct EditSetup
+using recwin::EditSetup;
+using recwin::kClass;
+using recwin::kComponent;
+using recwin::TFKayitListe;
+
+class StdListEdit : public recwin::RecordListTest
 {
-    QString table = QStringLiteral("KAYIT");
-    bool rows = false;         // the record grid over KAYITSATIR
-    QString commandText;       // a statement of its own (read-only with a subquery)
-};
-
-// A list window over KAYIT (ID, ADI, GRUP) with an editor on its record page and, when asked,
-// the rows of KAYITSATIR in the record grid.
-class TFKayitListe : public TFStdDev
-{
-public:
-    TFKayitListe(QWidget *parent, const EditSetup &setup) : TFStdDev(parent)
-    {
-        setWindowTitle(QStringLiteral("Kayıt Listesi"));
-        tDBG->eTableName = setup.table;
-        tDBG->eOrder = setup.table == QLatin1String("KAYIT") ? QStringLiteral("ID") : QString();
-        if (!setup.commandText.isEmpty()) {
-            tDBG->eTableName.clear();
-            tDBG->setCommandText(setup.commandText);
-            tDBG->eNotClrCT = true;
-        }
-        auto *editor = new nv::grid::DBEdit(TSR);
-        editor->setObjectName(QStringLiteral("EADI"));
-        editor->setDataSource(dsDBG);
-        editor->setDataField(setup.table == QLatin1String("KAYIT") ? QStringLiteral("ADI")
-                                                                  : QStringLiteral("KOD"));
-        static_cast<QVBoxLayout *>(TSR->layout())->insertWidget(0, editor);
-        if (!setup.rows)
-            return;
-        tSatir = new nv::core::TDDSet(this);
-        tSatir->setObjectName(QStringLiteral("tSatir"));
-        tSatir->eTableName = QStringLiteral("KAYITSATIR");
-        tSatir->eFilter = QStringLiteral("KAYITID=:ID");
-        tSatir->eOrder = QStringLiteral("SID");
-        tSatir->setMaster(tDBG);
-        tSatir->onBeforeInsert = [this](nv::db::DataSet &) { ++keptBeforeInserts; };
-        tSatir->onNewRecord = [this](nv::db::DataSet &ds) {
-            ds.fieldByName(QStringLiteral("KAYITID"))->setValue(tDBG->fieldByName(QStringLiteral("ID"))->value());
-        };
-        RDBD->controller()->setDataSource(new nv::grid::DataSource(tSatir, this));
-    }
-
-    void ReadFormValues() override { KayitSayfasiAktif = true; }
-    QStringList ignored() const { return FIgnoreList; }
-
-    nv::core::TDDSet *tSatir = nullptr;
-    int keptBeforeInserts = 0;
-};
-
-// Stand-ins of the change-log viewer and the documents dialog.
-class TFLog : public TFormML, public OpenerFields
-{
-public:
-    explicit TFLog(QWidget *parent = nullptr) : TFormML(parent) {}
-};
-
-class TFStdBelge : public TFormML
-{
-public:
-    explicit TFStdBelge(QWidget *parent = nullptr) : TFormML(parent) {}
-};
-
-const QString kClass = QStringLiteral("TFKayitListe");
-const QString kComponent = QStringLiteral("FKAYITLISTE");
-
-class StdListEdit : public nvtest::ModuleTest
-{
-protected:
-    void SetUp() override
-    {
-        ModuleTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        db().execute(QStringLiteral(
-            "CREATE TABLE KAYIT (ID INTEGER PRIMARY KEY, ADI VARCHAR(30), GRUP VARCHAR(10))"));
-        db().execute(QStringLiteral("INSERT INTO KAYIT (ID, ADI, GRUP) VALUES (1, 'Ali', 'A'), "
-                                    "(2, 'Veli', 'B'), (3, 'Ayşe', 'A')"));
-        db().execute(QStringLiteral("CREATE TABLE KAYITSATIR (SID INTEGER PRIMARY KEY, KAYITID "
-                                    "INTEGER REFERENCES KAYIT (ID), NOTU VARCHAR(30))"));
-        db().execute(
-            QStringLiteral("INSERT INTO KAYITSATIR (SID, KAYITID, NOTU) VALUES (1, 1, 'ilk')"));
-        gv().MdiMode = true;
-        gv().RightsCheckOn = false;
-        InstallFormOpener();
-        RegisterFormClass<TFLog>(QStringLiteral("TFLog"));
-        RegisterFormClass<TFStdBelge>(QStringLiteral("TFStdBelge"));
-        main = lftest::mainWindow();
-        main->show();
-    }
-    void TearDown() override
-    {
-        FreeOpenedWindows();
-        if (QWidget *belge = FindForm(QStringLiteral("FStdBelge")))
-            FreeForm(belge);
-        UnregisterFormClass(kClass);
-        UnregisterFormClass(QStringLiteral("TFLog"));
-        UnregisterFormClass(QStringLiteral("TFStdBelge"));
-        main.reset();
-        ModuleTest::TearDown();
-    }
-
-    static nv::db::Connection &db() { return *FSDM->DB; }
-
-    static void registerWindow(const EditSetup &setup)
-    {
-        UnregisterFormClass(kClass);
-        RegisterFormClass(kClass, [setup](QWidget *p) { return new TFKayitListe(p, setup); });
-    }
-
-    TFKayitListe *open(const EditSetup &setup = {}, int mode = 0, const QString &filter = {})
-    {
-        registerWindow(setup);
-        OpenForm(kClass, &instance, mode, filter, false);
-        auto *w = dynamic_cast<TFKayitListe *>(instance.data());
-        if (w)
-            w->StdActList->setIdleUpdates(false);
-        return w;
-    }
-
-    static QStringList column(const QString &sql) { return nvtest::firstColumn(db(), sql); }
-    static QString lastPrompt()
-    {
-        const auto &shown = nvtest::shownPrompts();
-        return shown.empty() ? QString() : shown.back().text;
-    }
-    static void yes(Kind kind, const QString &text)
-    {
-        nvtest::expectPrompt(kind, text, Answer::Yes);
-    }
-
-    std::unique_ptr<QMainWindow> main;
-    QPointer<QWidget> instance;
 };
 
 // --- add and edit -------------------------------------------------------------------------------

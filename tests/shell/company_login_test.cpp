@@ -12,6 +12,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/connection_string.h"
 #include "platform/db/dataset.h"
+#include "platform/grid/db_editors.h"
 #include "platform/grid/lookup_combo.h"
 #include "shell/company_list.h"
 #include "shell/company_login.h"
@@ -179,6 +180,34 @@ TEST_P(CompanyLoginTest, TheCompanyListStoresATypedConnectionWithoutItsPassword)
     const QString stored =
         nvtest::firstColumn(setup(), "SELECT SIRKETCS FROM SIRKETLER").value(0);
     EXPECT_EQ(stored, "Provider=PostgreSQL;User ID=otel;Initial Catalog=yeni;Data Source=srv");
+}
+
+TEST_P(CompanyLoginTest, TheCompanyListSavesAndCancelsItsRecordPageOverTheSetupDatabase)
+{
+    gv().RightsCheckOn = false;
+    addCompany("Eski", QVariant(QMetaType::fromType<QString>()));
+    auto w = std::unique_ptr<nv::shell::TFSIRKETLER>(nv::forms::MakeForm<nv::shell::TFSIRKETLER>());
+    w->show();
+    w->StdActList->setIdleUpdates(false);
+    ASSERT_TRUE(w->tDBG->isActive());
+    ASSERT_EQ(w->tDBG->connection(), FSDM->DBSetup);
+    const auto names = [] { return nvtest::firstColumn(setup(), "SELECT SIRKETADI FROM SIRKETLER"); };
+    // Save: the record page's editor writes the row of the setup database.
+    w->AYenileExecute();
+    ASSERT_EQ(w->PC->activePageName(), "TSR");
+    w->ESIRKETADI->setFocus();
+    w->tDBG->fieldByName("SIRKETADI")->setValue("Yeni Ad");
+    w->action("AKaydet")->Execute();
+    EXPECT_EQ(names(), QStringList{"Yeni Ad"});
+    EXPECT_EQ(w->PC->activePageName(), "TSG");
+    // Cancel: nothing is written.
+    w->AYenileExecute();
+    w->tDBG->fieldByName("SIRKETADI")->setValue("Vazgeçilen");
+    nvtest::expectPrompt(Kind::Question, "Yaptığınız değişiklikler kaydedilmeyecek", Answer::Yes);
+    w->action("Kapat")->Execute();
+    EXPECT_EQ(names(), QStringList{"Yeni Ad"});
+    EXPECT_EQ(w->tDBG->fieldByName("SIRKETADI")->asString(), "Yeni Ad");
+    EXPECT_EQ(w->PC->activePageName(), "TSG");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CompanyLoginTest, ::testing::ValuesIn(nvtest::AllBackends),
