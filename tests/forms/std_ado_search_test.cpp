@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTest>
 
 using namespace nv::forms;
 
@@ -145,6 +146,11 @@ TEST_P(StdAdoSearch, TypingSearchesUpToTheLimitOfItsMode)
         w->EAraKeyUp(k);
         EXPECT_EQ(current(w), QString::fromLatin1(m.row)) << m.key;
     }
+    // Keys released in the box come there.
+    QTest::keyRelease(w->EAra, Qt::Key_Home);
+    EXPECT_EQ(current(w), QStringLiteral("1"));
+    QTest::keyRelease(w->EAra, Qt::Key_Return);
+    EXPECT_EQ(current(w), QStringLiteral("3"));
 }
 
 TEST_P(StdAdoSearch, TheDateBoxAndPickerSetTheDateFilter)
