@@ -126,6 +126,35 @@ TEST_P(RecordRulesTest, CopyAndSnapshotsFollowTheNumberOfFields)
     EXPECT_EQ(q.value(1).toInt(), 320);
 }
 
+TEST_P(RecordRulesTest, ALookedUpValueIsNotCopied)
+{
+    FSDM->DB->execute(QStringLiteral("CREATE TABLE COPYG (KODU INTEGER, ADI VARCHAR(20))"));
+    FSDM->DB->execute(QStringLiteral("INSERT INTO COPYG (KODU, ADI) VALUES (7, 'Yedi')"));
+    DataSet groups;
+    groups.setConnection(FSDM->DB);
+    groups.setCommandText(QStringLiteral("SELECT KODU, ADI FROM COPYG"));
+    groups.open();
+    DataSet ds;
+    ds.setConnection(FSDM->DB);
+    ds.setCommandText(QStringLiteral("SELECT KAYITID, ADI FROM COPYT"));
+    ds.setUpdateTable(QStringLiteral("COPYT"));
+    ds.addFieldDef(FieldDef{QStringLiteral("KAYITID")});
+    ds.addFieldDef(FieldDef{QStringLiteral("ADI")});
+    FieldDef grup{QStringLiteral("GRUPADI"), nv::db::FieldKind::String, 20};
+    grup.lookup = true;
+    grup.properties.keyFields = QStringLiteral("KAYITID");
+    grup.properties.lookupDataSet = &groups;
+    grup.properties.lookupKeyFields = QStringLiteral("KODU");
+    grup.properties.lookupResultField = QStringLiteral("ADI");
+    ds.addFieldDef(grup);
+    ds.open();
+    ASSERT_EQ(ds.fieldByName(QStringLiteral("GRUPADI"))->asString(), QStringLiteral("Yedi"));
+    EXPECT_TRUE(IsCopyExcluded(*ds.fieldByName(QStringLiteral("GRUPADI"))));
+    ASSERT_TRUE(CopyCurrentRecord(ds));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("ADI"))->asString(), QStringLiteral("Ayşe"));
+    ds.cancel();
+}
+
 TEST_P(RecordRulesTest, CopyOfAnEmptyListInsertsNothing)
 {
     FSDM->DB->execute(QStringLiteral("DELETE FROM COPYT"));
