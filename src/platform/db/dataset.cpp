@@ -397,7 +397,14 @@ void DataSet::open()
                 c->setCommandTimeout(t);
         }
     } restore{c, saved, m_commandTimeout >= 0};
-    m_query = std::make_unique<QSqlQuery>(c->runQuery(sql, boundParams(sql), m_forwardOnly));
+    const Params params = boundParams(sql);
+    if (takeKeptRows(sql, params)) {
+        finishOpen();
+        return;
+    }
+    m_query = std::make_unique<QSqlQuery>(c->runQuery(sql, params, m_forwardOnly));
+    m_openSql = sql;
+    m_openParams = params;
     m_rows.clear();
     m_deletedRows.clear();
     m_filteredOut.clear();
@@ -434,6 +441,11 @@ void DataSet::open()
         m_eof = m_rows.empty();
         m_bof = true;
     }
+    finishOpen();
+}
+
+void DataSet::finishOpen()
+{
     resetViews();
     tellState();
     doAfterOpen();
@@ -465,9 +477,17 @@ void DataSet::fetchForward()
 
 void DataSet::close()
 {
-    if (!m_active)
+    // Only the re-read of a master's move keeps changed rows aside; any other close drops them.
+    if (!m_active) {
+        if (!m_reopening)
+            m_keptRows.clear();
         return;
+    }
     doBeforeClose();
+    if (!m_reopening)
+        m_keptRows.clear();
+    else if (m_cachedUpdates && rowsPending())
+        keepRows();
     m_query.reset();
     m_rows.clear();
     m_deletedRows.clear();

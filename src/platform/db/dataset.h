@@ -138,7 +138,10 @@ public:
     qint64 rowIdAt(int row) const;
 
     // Cached updates: posts and deletes are kept with the rows until applyUpdates writes them
-    // all in one transaction (or cancelUpdates drops them).
+    // all in one transaction (or cancelUpdates drops them). A detail whose master moves keeps
+    // the rows it has changes in aside, by the statement and values it was read with, and takes
+    // them back when it is read again for those values; they count as pending, applyUpdates
+    // writes them with the current rows and cancelUpdates or an explicit close drops them.
     void setCachedUpdates(bool on);
     bool cachedUpdates() const { return m_cachedUpdates; }
     UpdateStatus updateStatus() const;
@@ -258,6 +261,7 @@ private:
     void fetchForward();
     void fixUnknownKinds();
     void finishRowsRead();
+    void finishOpen();
     Params boundParams(const QString &sql) const;
     void checkBrowseMode();
     void requireBrowsable() const;
@@ -281,6 +285,13 @@ private:
     void indexLookups();
     void notifyDetails();
     void masterChanged();
+    // Cached changes of the rows in hand (not of the rows kept aside).
+    bool rowsPending() const;
+    // Moves the rows in hand aside (a master's move), and takes them back for an open of the
+    // same statement and values; false when none are kept for them.
+    void keepRows();
+    bool takeKeptRows(const QString &sql, const Params &params);
+    void mergeFilteredOut();
     void scrolled();
     bool passesFilter();
     void applyFilter();
@@ -317,6 +328,18 @@ private:
     bool m_filtered = false;
     QString m_filterText;
     bool m_reopening = false;
+    // Rows with cached changes set aside while the master moved, by what they were read with.
+    struct KeptRows {
+        QString sql;
+        Params params;
+        std::vector<std::unique_ptr<Field>> fields;
+        std::vector<Row> rows;
+        std::vector<Row> deleted;
+        qint64 currentId = 0;
+    };
+    std::vector<KeptRows> m_keptRows;
+    QString m_openSql; // the statement and values of the rows in hand
+    Params m_openParams;
     // Rows of each lookup field's lookup dataset by key text, while an open reads its rows.
     std::vector<QHash<QString, int>> m_lookupIndex;
     Row *m_rowOverride = nullptr; // the row a write, filter or calculation works on

@@ -1,6 +1,7 @@
 #include "platform/db/dataset.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace nv::db
 {
@@ -29,7 +30,7 @@ UpdateStatus DataSet::updateStatus(int row) const
     return m_rows[size_t(row)].status;
 }
 
-bool DataSet::hasPendingUpdates() const
+bool DataSet::rowsPending() const
 {
     if (!m_deletedRows.empty())
         return true;
@@ -39,24 +40,54 @@ bool DataSet::hasPendingUpdates() const
     return false;
 }
 
+bool DataSet::hasPendingUpdates() const
+{
+    return !m_keptRows.empty() || rowsPending();
+}
+
 void DataSet::applyUpdates()
 {
-    if (!m_active)
+    if (!m_active && m_keptRows.empty())
         return;
     if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
         post();
     if (!hasPendingUpdates())
         return;
     Connection *c = requireConnection();
-    std::vector<std::vector<QVariant>> saved;
-    saved.reserve(m_rows.size());
-    for (const Row &r : m_rows)
-        saved.push_back(r.values);
-    const int cursor = m_cursor;
-    c->beginTrans(TransactionEvents::Quiet);
-    try {
+    using Values = std::vector<std::vector<QVariant>>;
+    const auto valuesOf = [](const std::vector<Row> &rows) {
+        Values out;
+        out.reserve(rows.size());
+        for (const Row &r : rows)
+            out.push_back(r.values);
+        return out;
+    };
+    // A kept row set stands as the dataset's rows while it is written.
+    const auto asCurrent = [this](KeptRows &k, const std::function<void()> &fn) {
+        struct Swap {
+            DataSet &d;
+            KeptRows &k;
+            int cursor;
+            void swap()
+            {
+                std::swap(d.m_fields, k.fields);
+                std::swap(d.m_rows, k.rows);
+                std::swap(d.m_deletedRows, k.deleted);
+            }
+            ~Swap()
+            {
+                swap();
+                d.m_cursor = cursor;
+            }
+        } s{*this, k, m_cursor};
+        s.swap();
+        fn();
+    };
+    const auto writeDeletes = [this] {
         for (Row &r : m_deletedRows)
             writeRowData(UpdateKind::Delete, r);
+    };
+    const auto writeRows = [this] {
         for (int i = 0; i < int(m_rows.size()); ++i) {
             Row &r = m_rows[size_t(i)];
             if (r.status == UpdateStatus::Unmodified)
@@ -65,15 +96,35 @@ void DataSet::applyUpdates()
             writeRowData(
                 r.status == UpdateStatus::Inserted ? UpdateKind::Insert : UpdateKind::Modify, r);
         }
+    };
+    const Values saved = valuesOf(m_rows);
+    std::vector<Values> keptSaved;
+    for (const KeptRows &k : m_keptRows)
+        keptSaved.push_back(valuesOf(k.rows));
+    const int cursor = m_cursor;
+    c->beginTrans(TransactionEvents::Quiet);
+    try {
+        for (KeptRows &k : m_keptRows)
+            asCurrent(k, writeDeletes);
+        writeDeletes();
+        for (KeptRows &k : m_keptRows)
+            asCurrent(k, writeRows);
+        writeRows();
         m_cursor = cursor;
         c->commitTrans();
     } catch (...) {
         m_cursor = cursor;
         c->rollbackTrans();
-        for (size_t i = 0; i < m_rows.size() && i < saved.size(); ++i)
-            m_rows[i].values = saved[i];
+        const auto putBack = [](std::vector<Row> &rows, const Values &values) {
+            for (size_t i = 0; i < rows.size() && i < values.size(); ++i)
+                rows[i].values = values[i];
+        };
+        putBack(m_rows, saved);
+        for (size_t i = 0; i < m_keptRows.size(); ++i)
+            putBack(m_keptRows[i].rows, keptSaved[i]);
         throw;
     }
+    m_keptRows.clear();
     m_deletedRows.clear();
     for (Row &r : m_rows) {
         r.status = UpdateStatus::Unmodified;
@@ -84,6 +135,7 @@ void DataSet::applyUpdates()
 
 void DataSet::cancelUpdates()
 {
+    m_keptRows.clear();
     if (!m_active)
         return;
     cancel();

@@ -111,17 +111,21 @@ bool DataSet::passesFilter()
     return false;
 }
 
+void DataSet::mergeFilteredOut()
+{
+    if (m_filteredOut.empty())
+        return;
+    for (Row &r : m_filteredOut)
+        m_rows.push_back(std::move(r));
+    m_filteredOut.clear();
+    std::sort(m_rows.begin(), m_rows.end(), [](const Row &a, const Row &b) { return a.id < b.id; });
+}
+
 void DataSet::applyFilter()
 {
     if (!m_active || m_forwardOnly)
         return;
-    if (!m_filteredOut.empty()) {
-        for (Row &r : m_filteredOut)
-            m_rows.push_back(std::move(r));
-        m_filteredOut.clear();
-        std::sort(m_rows.begin(), m_rows.end(),
-                  [](const Row &a, const Row &b) { return a.id < b.id; });
-    }
+    mergeFilteredOut();
     if (!m_filtered || (m_filterText.trimmed().isEmpty() && !onFilterRecord))
         return;
     std::vector<Row> kept;
