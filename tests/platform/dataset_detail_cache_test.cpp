@@ -1,8 +1,7 @@
 // A detail under cached updates on both back ends: the rows it has changes in stay aside while
 // its master moves, come back when the master returns, are written with the rows in hand in one
 // transaction and are dropped by cancelUpdates or an explicit close.
-#include "nvtest.h"
-#include "platform/db/connection.h"
+#include "db_fixture.h"
 #include "platform/db/dataset.h"
 
 #include <QSqlQuery>
@@ -12,16 +11,11 @@ using namespace nv::db;
 namespace
 {
 
-class DetailCacheTest : public ::testing::TestWithParam<nvtest::Backend>
+class DetailCacheTest : public BackendDbTest
 {
 protected:
-    void SetUp() override
+    void createTables(const Dialect &d) override
     {
-        NV_REQUIRE_BACKEND(GetParam());
-        db = std::make_unique<nvtest::TestDatabase>(GetParam(), home.path());
-        conn.setConnectionString(db->connectionString());
-        conn.open();
-        const Dialect &d = conn.dialect();
         conn.execute("CREATE TABLE KISI (ID INTEGER PRIMARY KEY, AD " +
                      d.columnType(FieldKind::WideString, 30) + ")");
         conn.execute("CREATE TABLE HAREKET (HID INTEGER PRIMARY KEY, KISIID INTEGER, ACIKLAMA " +
@@ -72,8 +66,8 @@ protected:
         detail.post();
     }
 
-    // Under ali: a1 edited, a2 deleted, a new row; then under veli: v1 edited.
-    void changeBoth()
+    // Under ali: a1 edited, a2 deleted, a new row.
+    void changeAli()
     {
         detail.setCachedUpdates(true);
         detail.open();
@@ -81,13 +75,16 @@ protected:
         detail.next();
         detail.deleteRecord();
         appendRow(10, 1, "a3");
+    }
+
+    // The same, then under veli: v1 edited.
+    void changeBoth()
+    {
+        changeAli();
         master.next();
         setText("v1x");
     }
 
-    nvtest::TempHome home;
-    std::unique_ptr<nvtest::TestDatabase> db;
-    Connection conn;
     DataSet master;
     DataSet detail;
 };
@@ -96,12 +93,7 @@ protected:
 
 TEST_P(DetailCacheTest, ChangedRowsComeBackWhenTheMasterReturns)
 {
-    detail.setCachedUpdates(true);
-    detail.open();
-    setText("a1x");
-    detail.next();
-    detail.deleteRecord();
-    appendRow(10, 1, "a3");
+    changeAli();
     master.next();
     EXPECT_EQ(texts(), QStringList({"v1"}));
     EXPECT_TRUE(detail.hasPendingUpdates());
