@@ -354,7 +354,8 @@ void TDDSet::groupSave()
                                          [&live](const Row &r) { return live.count(r.id) > 0; }),
                           m_cachedDeletes.end());
     m_groupSaved = GroupSaved{m_rows, m_cursor, FDeletedRecords, FInsertedRecords,
-                              FUpdatedRecords};
+                              FUpdatedRecords, {}};
+    forEachKeptRows([this] { m_groupSaved->kept.push_back(m_rows); });
     FDelRecords.clear();
     FInsRecords.clear();
     FUpdRecords.clear();
@@ -364,6 +365,11 @@ void TDDSet::groupRestore()
 {
     if (!m_groupSaved)
         return;
+    size_t kept = 0;
+    forEachKeptRows([&] {
+        if (kept < m_groupSaved->kept.size())
+            m_rows = std::move(m_groupSaved->kept[kept++]);
+    });
     m_rows = std::move(m_groupSaved->rows);
     m_cursor = m_groupSaved->cursor;
     FDeletedRecords = m_groupSaved->deleted;
@@ -384,9 +390,19 @@ void TDDSet::groupWriteDeletes(db::Connection *c)
         if (FDeletedRecords.removeOne(key))
             FDelRecords << key;
     }
+    forEachKeptRows([&] {
+        for (Row &r : m_deletedRows)
+            groupRowStatement(UpdateKind::Delete, r, c);
+    });
 }
 
 void TDDSet::groupWriteRows(db::Connection *c)
+{
+    forEachKeptRows([&] { groupWriteRowsInHand(c); });
+    groupWriteRowsInHand(c);
+}
+
+void TDDSet::groupWriteRowsInHand(db::Connection *c)
 {
     for (size_t i = 0; i < m_rows.size(); ++i) {
         const UpdateStatus status = m_rows[i].status;
@@ -442,6 +458,7 @@ void TDDSet::groupAudit(UpdateKind kind, const Row &row)
 
 void TDDSet::groupWritten()
 {
+    dropKeptRows();
     for (Row &r : m_rows) {
         r.status = UpdateStatus::Unmodified;
         r.original = r.values;

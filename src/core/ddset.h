@@ -147,6 +147,7 @@ private:
     void groupRestore();
     void groupWriteDeletes(db::Connection *c);
     void groupWriteRows(db::Connection *c);
+    void groupWriteRowsInHand(db::Connection *c);
     void groupWritten();
     void groupDiscard();
     void groupRowStatement(db::UpdateKind kind, Row &row, db::Connection *c);
@@ -164,6 +165,7 @@ private:
         int cursor = -1;
         QList<QVariant> deleted;
         QList<qint64> inserted, updated;
+        std::vector<std::vector<Row>> kept; // the rows a master's move kept aside
     };
     std::optional<GroupSaved> m_groupSaved;
 

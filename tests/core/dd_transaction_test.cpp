@@ -144,6 +144,32 @@ TEST_P(GroupTest, MasterAndDetailsAreWrittenAllOrNothing)
     EXPECT_EQ(d->updateStatus(), UpdateStatus::Unmodified);
 }
 
+TEST_P(GroupTest, DetailRowsKeptOverTheMastersMoveAreWrittenWithTheRest)
+{
+    exec("INSERT INTO GMASTER (GMID, ADI) VALUES (1, 'A'), (2, 'B')");
+    TDDTransaction group;
+    group.setCachedUpdates(true);
+    auto m = member("tMaster", "GMASTER", group);
+    auto d = member("tDetay", "GDETAY", group, m.get());
+    addRow(*d, "ACIKLAMA", "a", "ADET", -1); // breaks the CHECK
+    m->next();
+    EXPECT_EQ(d->recordCount(), 0);
+    addRow(*d, "ACIKLAMA", "b", "ADET", 1);
+    EXPECT_THROW(group.Post(), nv::db::DbError);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GDETAY"), 0);
+    EXPECT_TRUE(group.HasUncommittedChanges());
+
+    m->first();
+    ASSERT_EQ(d->recordCount(), 1);
+    d->edit();
+    d->fieldByName("ADET")->setValue(1);
+    d->post();
+    EXPECT_TRUE(group.Post());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GDETAY WHERE GMID = 1 AND ACIKLAMA = 'a'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GDETAY WHERE GMID = 2 AND ACIKLAMA = 'b'"), 1);
+    EXPECT_FALSE(group.HasUncommittedChanges());
+}
+
 TEST_P(GroupTest, AConnectionLostWhileTheGroupWritesCommitsNothing)
 {
     TDDTransaction group;

@@ -251,8 +251,14 @@ protected:
     bool runRowStatement(UpdateKind kind, Row &row, Connection *c,
                          const QString &errorPrefix = {});
 
+    // Runs `fn` once for each row set a master's move kept aside, with it standing as the
+    // dataset's fields, rows and deleted rows; the rows in hand come back afterwards.
+    void forEachKeptRows(const std::function<void()> &fn);
+    void dropKeptRows() { m_keptRows.clear(); }
+
     std::vector<std::unique_ptr<Field>> m_fields;
     std::vector<Row> m_rows;
+    std::vector<Row> m_deletedRows; // cached deletes
     int m_cursor = -1;
 
 private:
@@ -317,7 +323,6 @@ private:
     QStringList m_keyFields;
     std::optional<TableInfo> m_tableInfo;
     bool m_cachedUpdates = false;
-    std::vector<Row> m_deletedRows;
     std::vector<Row> m_filteredOut;
     QPointer<DataSet> m_master;
     std::vector<QPointer<DataSet>> m_details;

@@ -62,8 +62,56 @@ void DataSet::applyUpdates()
             out.push_back(r.values);
         return out;
     };
-    // A kept row set stands as the dataset's rows while it is written.
-    const auto asCurrent = [this](KeptRows &k, const std::function<void()> &fn) {
+    const auto writeDeletes = [this] {
+        for (Row &r : m_deletedRows)
+            writeRowData(UpdateKind::Delete, r);
+    };
+    const auto writeRows = [this] {
+        for (int i = 0; i < int(m_rows.size()); ++i) {
+            Row &r = m_rows[size_t(i)];
+            if (r.status == UpdateStatus::Unmodified)
+                continue;
+            m_cursor = i;
+            writeRowData(
+                r.status == UpdateStatus::Inserted ? UpdateKind::Insert : UpdateKind::Modify, r);
+        }
+    };
+    const Values saved = valuesOf(m_rows);
+    std::vector<Values> keptSaved;
+    forEachKeptRows([&] { keptSaved.push_back(valuesOf(m_rows)); });
+    const int cursor = m_cursor;
+    c->beginTrans(TransactionEvents::Quiet);
+    try {
+        forEachKeptRows(writeDeletes);
+        writeDeletes();
+        forEachKeptRows(writeRows);
+        writeRows();
+        m_cursor = cursor;
+        c->commitTrans();
+    } catch (...) {
+        m_cursor = cursor;
+        c->rollbackTrans();
+        const auto putBack = [](std::vector<Row> &rows, const Values &values) {
+            for (size_t i = 0; i < rows.size() && i < values.size(); ++i)
+                rows[i].values = values[i];
+        };
+        putBack(m_rows, saved);
+        size_t i = 0;
+        forEachKeptRows([&] { putBack(m_rows, keptSaved[i++]); });
+        throw;
+    }
+    m_keptRows.clear();
+    m_deletedRows.clear();
+    for (Row &r : m_rows) {
+        r.status = UpdateStatus::Unmodified;
+        r.original = r.values;
+    }
+    resetViews();
+}
+
+void DataSet::forEachKeptRows(const std::function<void()> &fn)
+{
+    for (KeptRows &k : m_keptRows) {
         struct Swap {
             DataSet &d;
             KeptRows &k;
@@ -82,55 +130,7 @@ void DataSet::applyUpdates()
         } s{*this, k, m_cursor};
         s.swap();
         fn();
-    };
-    const auto writeDeletes = [this] {
-        for (Row &r : m_deletedRows)
-            writeRowData(UpdateKind::Delete, r);
-    };
-    const auto writeRows = [this] {
-        for (int i = 0; i < int(m_rows.size()); ++i) {
-            Row &r = m_rows[size_t(i)];
-            if (r.status == UpdateStatus::Unmodified)
-                continue;
-            m_cursor = i;
-            writeRowData(
-                r.status == UpdateStatus::Inserted ? UpdateKind::Insert : UpdateKind::Modify, r);
-        }
-    };
-    const Values saved = valuesOf(m_rows);
-    std::vector<Values> keptSaved;
-    for (const KeptRows &k : m_keptRows)
-        keptSaved.push_back(valuesOf(k.rows));
-    const int cursor = m_cursor;
-    c->beginTrans(TransactionEvents::Quiet);
-    try {
-        for (KeptRows &k : m_keptRows)
-            asCurrent(k, writeDeletes);
-        writeDeletes();
-        for (KeptRows &k : m_keptRows)
-            asCurrent(k, writeRows);
-        writeRows();
-        m_cursor = cursor;
-        c->commitTrans();
-    } catch (...) {
-        m_cursor = cursor;
-        c->rollbackTrans();
-        const auto putBack = [](std::vector<Row> &rows, const Values &values) {
-            for (size_t i = 0; i < rows.size() && i < values.size(); ++i)
-                rows[i].values = values[i];
-        };
-        putBack(m_rows, saved);
-        for (size_t i = 0; i < m_keptRows.size(); ++i)
-            putBack(m_keptRows[i].rows, keptSaved[i]);
-        throw;
     }
-    m_keptRows.clear();
-    m_deletedRows.clear();
-    for (Row &r : m_rows) {
-        r.status = UpdateStatus::Unmodified;
-        r.original = r.values;
-    }
-    resetViews();
 }
 
 void DataSet::cancelUpdates()
