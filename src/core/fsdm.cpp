@@ -39,6 +39,12 @@ DataModuleHooks &hooks()
     return h;
 }
 
+void ShowStatus(const QString &text)
+{
+    if (const auto &status = hooks().showStatus)
+        status(text);
+}
+
 namespace {
 TNorvaniDB *connection(QObject *owner, const char *name, int commandTimeout, int connectTimeout)
 {

@@ -35,6 +35,8 @@ struct DataModuleHooks
 };
 
 DataModuleHooks &hooks();
+// The text on the main window's status line, when one is hooked.
+void ShowStatus(const QString &text);
 
 class TFSDM : public QObject
 {

@@ -28,12 +28,6 @@ QString programCodeOr(const QString &programCode)
     return programCode.isEmpty() ? gv().ModuleCode : programCode;
 }
 
-void showStatus(const QString &text)
-{
-    if (hooks().showStatus)
-        hooks().showStatus(text);
-}
-
 QString tripleCondition(const QString &programCode, const QString &section, const QString &key)
 {
     return QStringLiteral("PROGNAME=") + SqlQuote(programCode)
@@ -192,7 +186,7 @@ std::optional<QString> ReadConfigChecked(const QString &section, const QString &
     } catch (const Abort &) {
         throw;
     } catch (const std::exception &e) {
-        showStatus(exceptionText(e));
+        ShowStatus(exceptionText(e));
         return defaultValue;
     }
 
@@ -224,7 +218,7 @@ std::optional<QString> ReadConfigChecked(const QString &section, const QString &
             throw;
         } catch (const std::exception &e) {
             // Not cached either, so that the row is created by a later read.
-            showStatus(QStringLiteral("Config tablosuna yazilamadi: ") + exceptionText(e));
+            ShowStatus(QStringLiteral("Config tablosuna yazilamadi: ") + exceptionText(e));
             return defaultValue;
         }
         value = defaultValue;

@@ -388,8 +388,7 @@ bool LangTablolariHazirla(SetupCheckReport report)
                   (failure.isEmpty() ? QString() : QStringLiteral(" (") + failure + u')'));
         if (report == SetupCheckReport::Box)
             ShowErrorAndAbort(kMissingTables);
-        if (hooks().showStatus)
-            hooks().showStatus(kMissingTables);
+        ShowStatus(kMissingTables);
         return false;
     }
     QStringList missing;

@@ -410,8 +410,7 @@ bool OpenDateQuery(const QString &text)
 bool SqlHasRows(const QString &text)
 {
     return openReport(DataModule().qRapor, text, &MainConnection(), [](const std::exception &e) {
-        if (hooks().showStatus)
-            hooks().showStatus(exceptionText(e));
+        ShowStatus(exceptionText(e));
     });
 }
 

@@ -165,9 +165,8 @@ void TFSimple::Yetkilendirme(const QString &UG, const QString &FC)
 {
     if (!core::gv().RightsCheckOn)
         return;
-    if (const auto &status = core::hooks().showStatus)
-        status(QStringLiteral("User : ") + UG + QStringLiteral("    Form : ") + FC
-               + QStringLiteral("  ve  ") + FC + QStringLiteral(" Menu "));
+    core::ShowStatus(QStringLiteral("User : ") + UG + QStringLiteral("    Form : ") + FC
+                     + QStringLiteral("  ve  ") + FC + QStringLiteral(" Menu "));
     bool allowed = false;
     try {
         const std::optional<QList<int>> row = ReadRightsRow(UG, FC);

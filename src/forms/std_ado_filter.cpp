@@ -15,7 +15,6 @@
 #include "platform/grid/db_grid.h"
 #include "platform/grid/grid_column.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,18 +26,6 @@ namespace nv::forms {
 namespace {
 
 const char *const kSortMark = "nvSortMarked";
-
-void showStatus(const QString &text)
-{
-    if (const auto &status = core::hooks().showStatus)
-        status(text);
-}
-
-struct WaitCursor
-{
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 bool isWholeNumber(const QString &text)
 {
@@ -262,7 +249,7 @@ QString TFStdAdo::ListSelect()
 
 void TFStdAdo::Filitrele()
 {
-    WaitCursor wait;
+    core::SqlWaitCursor wait;
     // 1. A changed list row is saved first.
     if (AP == 0 && tDBG->isActive()
         && (tDBG->state() == db::DataSetState::Edit || tDBG->state() == db::DataSetState::Insert)
@@ -294,7 +281,7 @@ void TFStdAdo::Filitrele()
     if (!fieldsOpened)
         sql = ListSelect();
     // 8. The statement on the status line; a new one reads the list again.
-    showStatus(sql);
+    core::ShowStatus(sql);
     if (sql != tDBG->commandText() || !tDBG->isActive()) {
         const QString before = tDBG->commandText();
         const bool wasOpen = tDBG->isActive();

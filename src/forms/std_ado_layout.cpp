@@ -36,12 +36,6 @@ const QString kRecordDetay = QStringLiteral("Record Form Detay Alanlar");
 const QString kRecordParams = QStringLiteral("Record Form Detay Parametreleri");
 const QString kTabs = QStringLiteral("Ilk Formdaki Tab Ayarlari");
 
-void showStatus(const QString &text)
-{
-    if (const auto &status = core::hooks().showStatus)
-        status(text);
-}
-
 // Reads a key; an empty or missing one gets its default written.
 QString readDefault(ini::IniFile &ini, const QString &section, const QString &key,
                     const QString &defaultValue)
@@ -185,7 +179,7 @@ void TFStdAdo::AlanlariOku()
             ini.flush();
         } else if (!m_layoutReadOnlyTold) {
             m_layoutReadOnlyTold = true;
-            showStatus(QStringLiteral("Form tasarım dosyası okunamıyor, varsayılanlar "
+            core::ShowStatus(QStringLiteral("Form tasarım dosyası okunamıyor, varsayılanlar "
                                       "kullanılıyor: ")
                        + path);
         }
@@ -409,7 +403,7 @@ void TFStdAdo::buildFilterEdit(grid::GridColumn *column, int &left, bool first)
     } catch (const Abort &) {
         throw;
     } catch (const std::exception &e) {
-        showStatus(QString::fromUtf8(e.what()));
+        core::ShowStatus(QString::fromUtf8(e.what()));
         const int fallbackLeft = first ? 14 : left;
         auto *edit = new QLineEdit(PFilter);
         edit->setObjectName(name);

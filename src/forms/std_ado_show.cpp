@@ -8,6 +8,7 @@
 #include "core/logs.h"
 #include "core/schema_upkeep.h"
 #include "core/settings.h"
+#include "core/sql_helpers.h"
 #include "core/values.h"
 #include "forms/form_globals.h"
 #include "forms/form_tabs.h"
@@ -24,7 +25,6 @@
 #include "platform/ui/guard.h"
 #include "platform/ui/prompt.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,19 +38,6 @@ namespace nv::forms {
 using lang::Tr;
 
 namespace {
-
-// The hourglass while a step runs; the arrow comes back at its end and on failure.
-struct BusyCursor
-{
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-void showStatus(const QString &text)
-{
-    if (const auto &status = core::hooks().showStatus)
-        status(text);
-}
 
 QString layoutName(const QWidget *w)
 {
@@ -104,7 +91,7 @@ void TFStdAdo::FormCreate()
 void TFStdAdo::FormShow()
 {
     TFormML::FormShow();
-    BusyCursor busy;
+    core::SqlWaitCursor busy;
     TabFiltresi.clear();
     BtnVazgec->setVisible(true);
     AlanlariOku();
@@ -173,7 +160,7 @@ void TFStdAdo::FormShow()
 
 void TFStdAdo::showReconnected()
 {
-    showStatus(QStringLiteral("Bağlantı Açılıp Kapatıldı"));
+    core::ShowStatus(QStringLiteral("Bağlantı Açılıp Kapatıldı"));
     QPalette p = Panel1->palette();
     p.setColor(QPalette::Window, QColor(128, 0, 0));
     p.setColor(QPalette::WindowText, Qt::white);
@@ -230,7 +217,7 @@ void TFStdAdo::Yetkilendirme(const QString &UG, const QString &FC, QMenuBar *men
 {
     if (!core::gv().RightsCheckOn)
         return;
-    showStatus(QStringLiteral("User : ") + UG + QStringLiteral("    Form : ") + FC
+    core::ShowStatus(QStringLiteral("User : ") + UG + QStringLiteral("    Form : ") + FC
                + QStringLiteral("  ve  ") + FC + QStringLiteral(" Menu "));
     const int level = core::gv().UserLevel;
     const std::optional<QList<int>> row = ReadRightsRow(UG, FC);
@@ -325,7 +312,7 @@ db::DataSet *TFStdAdo::detailDataSet() const
 
 void TFStdAdo::PCChange(QObject *)
 {
-    BusyCursor busy;
+    core::SqlWaitCursor busy;
     const int page = activePageIndex();
     if (db::DataSet *d = PC->page(QStringLiteral("TSD")) ? detailDataSet() : nullptr) {
         if (page == 2) {
@@ -409,7 +396,7 @@ void TFStdAdo::FormClose(CloseAction &action)
         }
         if (!tAcik)
             tDBG->close();
-        showStatus(QString());
+        core::ShowStatus(QString());
         if (PC->page(QStringLiteral("TSD"))) {
             if (db::DataSet *d = detailDataSet()) {
                 if (d->isActive() && d->state() != db::DataSetState::Browse)

@@ -22,17 +22,11 @@ namespace nv::forms {
 
 namespace {
 
-void showStatus(const QString &text)
-{
-    if (const auto &status = core::hooks().showStatus)
-        status(text);
-}
-
 // The tab query's first column; nothing when it fails (told on the status line).
 std::optional<QStringList> tabValues(const QString &sql, db::Connection *connection)
 {
     if (!core::IsOneSelect(sql)) {
-        showStatus(QStringLiteral("Tab SQL tek bir SELECT olmalıdır: ") + sql);
+        core::ShowStatus(QStringLiteral("Tab SQL tek bir SELECT olmalıdır: ") + sql);
         return std::nullopt;
     }
     core::SqlWaitCursor cursor;
@@ -44,7 +38,7 @@ std::optional<QStringList> tabValues(const QString &sql, db::Connection *connect
     } catch (const Abort &) {
         throw;
     } catch (const std::exception &e) {
-        showStatus(QStringLiteral("Tab SQL çalışmadı: ") + QString::fromUtf8(e.what()));
+        core::ShowStatus(QStringLiteral("Tab SQL çalışmadı: ") + QString::fromUtf8(e.what()));
         return std::nullopt;
     }
     QStringList values;

@@ -5,27 +5,18 @@
 #include "core/ddset.h"
 #include "core/logs.h"
 #include "core/settings.h"
+#include "core/sql_helpers.h"
 #include "core/values.h"
 #include "forms/status_line.h"
 #include "platform/error.h"
 #include "platform/grid/data_source.h"
 #include "platform/grid/table_view.h"
 
-#include <QApplication>
 #include <QLabel>
 
 namespace nv::forms {
 
 namespace {
-
-class BusyCursor
-{
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
 
 bool inserting(const db::DataSet *ds)
 {
@@ -45,7 +36,7 @@ bool TFStdDev::hideOnClose() const
 
 void TFStdDev::KapatExecute()
 {
-    BusyCursor busy;
+    core::SqlWaitCursor busy;
     if (onPage("TSG")) {
         if (Modal || isRunningModal() || !hideOnClose())
             close();

@@ -26,7 +26,6 @@
 #include "platform/ui/guard.h"
 #include "platform/ui/status_bar.h"
 
-#include <QApplication>
 #include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QLocale>
@@ -43,16 +42,6 @@ core::TDDSet *listOf(const grid::TableView *view)
     grid::DataSource *source = view ? view->controller()->dataSource() : nullptr;
     return source ? qobject_cast<core::TDDSet *>(source->dataSet()) : nullptr;
 }
-
-// The hourglass for the scope, also when the scope ends by an exception.
-class HourGlass
-{
-public:
-    HourGlass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~HourGlass() { QApplication::restoreOverrideCursor(); }
-    HourGlass(const HourGlass &) = delete;
-    HourGlass &operator=(const HourGlass &) = delete;
-};
 
 // Clauses joined by AND, each in parentheses when there is more than one (an OR list must not
 // bind to its neighbours).
@@ -170,7 +159,7 @@ void TFStdDev::DBGDataControllerFilterBeforeChange(const grid::FilterCriteria &c
 void TFStdDev::Filitrele()
 {
     // 1
-    HourGlass busy;
+    core::SqlWaitCursor busy;
     // 2
     tGrid = listOf(DBG);
     if (!tGrid)
@@ -324,7 +313,7 @@ void TFStdDev::SetupTabs()
 
 void TFStdDev::TabGChange()
 {
-    HourGlass busy;
+    core::SqlWaitCursor busy;
     if (TabG->currentIndex() < 0)
         return;
     if (ChooseTab(TabG->tabText(TabG->currentIndex()), FilitrelemeAlani, NonNumberTab::Drop,

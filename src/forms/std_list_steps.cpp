@@ -72,16 +72,6 @@ const char *pageOfAP(int ap)
     }
 }
 
-// The hourglass for the scope.
-class BusyCursor
-{
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
-
 } // namespace
 
 void TFStdDev::FormCreate()
@@ -207,7 +197,7 @@ void TFStdDev::FormShow()
     // 3
     RaporDizin = core::RPRTSRFolder() + objectName() + QLatin1Char('/');
     // 4
-    BusyCursor busy;
+    core::SqlWaitCursor busy;
     // 5
     if (BESubeler->isVisibleTo(BMBarCaption) && core::gv().ActiveModule != 128)
         BESubeler->setText(core::gv().UserBranchList);
@@ -386,7 +376,7 @@ void TFStdDev::PCChange(QObject *)
     for (const char *name : {"AGruplama", "AAltBilgi", "AGrupAltBilgi", "AGFilitre"})
         action(QString::fromLatin1(name))->setVisible(list);
     // 2
-    BusyCursor busy;
+    core::SqlWaitCursor busy;
     PStdT->setVisible((list && TarihFiltresiAktif) || detail);
     if (detail && !DETAYTABLO.isEmpty())
         TDBD->CloseOpen();
