@@ -112,6 +112,11 @@ LayoutColumn ParseLayoutColumn(const QString &value)
     return c;
 }
 
+bool LayoutFileUnreadable(const QString &path)
+{
+    return QFileInfo::exists(path) && !QFile(path).open(QIODevice::ReadOnly);
+}
+
 QString CleanLayoutName(const QString &caption)
 {
     QString out;
@@ -167,12 +172,8 @@ void TFStdAdo::AlanlariOku()
 {
     ensureProgramFolder(QStringLiteral("Tnm"));
     const QString path = LayoutFilePath();
-    // A file that is there but cannot be read is never written over: defaults in memory.
-    bool writable = true;
-    if (QFileInfo::exists(path)) {
-        QFile probe(path);
-        writable = probe.open(QIODevice::ReadOnly);
-    }
+    // A file that cannot be read leaves the defaults in memory.
+    const bool writable = !LayoutFileUnreadable(path);
     ini::IniFile ini(path);
     const auto finish = [&] {
         if (writable) {
@@ -180,8 +181,8 @@ void TFStdAdo::AlanlariOku()
         } else if (!m_layoutReadOnlyTold) {
             m_layoutReadOnlyTold = true;
             core::ShowStatus(QStringLiteral("Form tasarım dosyası okunamıyor, varsayılanlar "
-                                      "kullanılıyor: ")
-                       + path);
+                                            "kullanılıyor: ")
+                             + path);
         }
     };
 

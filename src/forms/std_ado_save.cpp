@@ -13,8 +13,6 @@
 #include "platform/grid/grid_column.h"
 #include "platform/ini/ini_file.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QListWidget>
 #include <QToolButton>
 
@@ -27,7 +25,7 @@ const QString kAlanlar = QStringLiteral("Alanlar");
 // The layout file for a change; one that is there but cannot be read is never written over.
 ini::IniFile layoutForChange(const QString &path)
 {
-    if (QFileInfo::exists(path) && !QFile(path).open(QIODevice::ReadOnly))
+    if (LayoutFileUnreadable(path))
         throw Error(QStringLiteral("Form tasarım dosyası okunamıyor: ") + path);
     return ini::IniFile(path);
 }

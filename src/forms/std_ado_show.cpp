@@ -218,7 +218,7 @@ void TFStdAdo::Yetkilendirme(const QString &UG, const QString &FC, QMenuBar *men
     if (!core::gv().RightsCheckOn)
         return;
     core::ShowStatus(QStringLiteral("User : ") + UG + QStringLiteral("    Form : ") + FC
-               + QStringLiteral("  ve  ") + FC + QStringLiteral(" Menu "));
+                     + QStringLiteral("  ve  ") + FC + QStringLiteral(" Menu "));
     const int level = core::gv().UserLevel;
     const std::optional<QList<int>> row = ReadRightsRow(UG, FC);
     const auto right = [&](int column, int minLevel) {

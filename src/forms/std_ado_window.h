@@ -341,6 +341,8 @@ struct LayoutColumn
 LayoutColumn ParseLayoutColumn(const QString &value);
 // A caption as one file name: no path separators, no "..", no characters files cannot hold.
 QString CleanLayoutName(const QString &caption);
+// A layout file that is there but cannot be read: it is never written over.
+bool LayoutFileUnreadable(const QString &path);
 // A Windows colour value $00BBGGRR.
 QColor WindowsColor(quint32 bbggrr);
 
