@@ -1,5 +1,6 @@
 #include "forms/record_rules.h"
 
+#include "core/ddset.h"
 #include "core/fsdm.h"
 #include "platform/db/dataset.h"
 #include "platform/db/db_error.h"
@@ -99,6 +100,26 @@ QString DeleteFailureText(const std::exception &e, db::Connection &connection,
     return lang::Tr(QStringLiteral(
                "Silinen kayıtla ilişkili kayıtlar olduğu için kayıt silinemiyor! İlişkili tablo: "))
            + referencing;
+}
+
+QString ListDeleteFailed(const std::exception &e, core::TDDSet &list)
+{
+    QVariantMap row;
+    if (list.isActive() && !list.isEmpty())
+        for (int i = 0; i < list.fieldCount(); ++i)
+            row.insert(list.fields(i)->fieldName(), list.fields(i)->value());
+    db::Connection &c = list.connection() ? *list.connection() : core::MainConnection();
+    QString text = DeleteFailureText(e, c, list.TableNameFind(), row);
+    try {
+        if (list.cachedUpdates())
+            list.cancelUpdates();
+        list.refresh();
+    } catch (const Abort &) {
+        throw;
+    } catch (const std::exception &again) {
+        text += u'\r' + exceptionText(again);
+    }
+    return text;
 }
 
 bool OpenReconnecting(db::DataSet &dataSet, const std::function<void()> &open,

@@ -10,6 +10,10 @@
 #include <functional>
 #include <vector>
 
+namespace nv::core {
+class TDDSet;
+} // namespace nv::core
+
 namespace nv::db {
 class Connection;
 class DataSet;
@@ -59,6 +63,11 @@ db::Field *FirstMissingField(const db::DataSet &dataSet, const QStringList &name
 // failure, or a conflict no table accounts for, gives its own message.
 QString DeleteFailureText(const std::exception &e, db::Connection &connection,
                           const QString &table, const QVariantMap &row = {});
+
+// After a failed delete of a list's rows: the failure's text (DeleteFailureText, with the
+// focused row), the cached deletes dropped and the list read again, so that it shows what the
+// table holds; a failure of that is added to the text.
+QString ListDeleteFailed(const std::exception &e, core::TDDSet &list);
 
 // Runs `open`; when it fails because the connection was lost (told by the error's kind), the
 // dataset's connection is closed and opened again, `reconnected` runs and `open` runs once more;

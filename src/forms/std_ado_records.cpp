@@ -51,11 +51,6 @@ bool isReadOnly(const db::DataSet &ds)
     return ds.updateTableName().trimmed().isEmpty();
 }
 
-QString messageOf(const std::exception &e)
-{
-    return exceptionText(e);
-}
-
 } // namespace
 
 void TFStdAdo::RecordShow()
@@ -132,20 +127,7 @@ void TFStdAdo::DeleteRecClick()
     } catch (const Abort &) {
         throw;
     } catch (const std::exception &e) {
-        // Every failure is told, and the list shows again what the table holds.
-        QVariantMap row;
-        if (tDBG->isActive() && !tDBG->isEmpty())
-            for (int i = 0; i < tDBG->fieldCount(); ++i)
-                row.insert(tDBG->fields(i)->fieldName(), tDBG->fields(i)->value());
-        db::Connection &c = tDBG->connection() ? *tDBG->connection() : core::MainConnection();
-        QString text = DeleteFailureText(e, c, tDBG->TableNameFind(), row);
-        try {
-            if (isBatch(tDBG))
-                tDBG->cancelUpdates();
-            tDBG->refresh();
-        } catch (const std::exception &again) {
-            text += u'\r' + messageOf(again);
-        }
+        const QString text = ListDeleteFailed(e, *tDBG);
         RecordNoShow();
         throw Error(text);
     }
@@ -182,7 +164,7 @@ bool TFStdAdo::save()
         } catch (const Abort &) {
             throw;
         } catch (const std::exception &e) {
-            core::ShowMsg(QStringLiteral("Kayıt yapılamadı : ") + messageOf(e));
+            core::ShowMsg(QStringLiteral("Kayıt yapılamadı : ") + exceptionText(e));
             return false;
         }
     }
@@ -194,7 +176,7 @@ bool TFStdAdo::save()
         } catch (const Abort &) {
             throw;
         } catch (const std::exception &e) {
-            core::ShowMsg(QStringLiteral("Detay kaydı yapılamadı : ") + messageOf(e));
+            core::ShowMsg(QStringLiteral("Detay kaydı yapılamadı : ") + exceptionText(e));
             return false;
         }
     }
@@ -415,7 +397,7 @@ void TFStdAdo::RDBDEnter()
     } catch (const Abort &) {
         throw;
     } catch (const std::exception &e) {
-        core::ShowMsg(messageOf(e));
+        core::ShowMsg(exceptionText(e));
         focusPreviousChild();
         return;
     }
@@ -543,7 +525,7 @@ void TFStdAdo::LogTut()
     } catch (const Abort &) {
         throw;
     } catch (const std::exception &e) {
-        core::ShowMsg(QStringLiteral("Log Tutulamıyor; ") + messageOf(e));
+        core::ShowMsg(QStringLiteral("Log Tutulamıyor; ") + exceptionText(e));
     }
 }
 

@@ -185,23 +185,8 @@ void TFStdDev::deleteSelectedRows()
     } catch (const Abort &) {
         throw;
     } catch (const std::exception &e) {
-        // The failure is told by its kind; the list shows again what the table holds.
-        QVariantMap row;
-        if (ds->isActive() && !ds->isEmpty())
-            for (int i = 0; i < ds->fieldCount(); ++i)
-                row.insert(ds->fields(i)->fieldName(), ds->fields(i)->value());
-        db::Connection &c = ds->connection() ? *ds->connection() : core::MainConnection();
-        QString text = DeleteFailureText(e, c, ds->TableNameFind(), row);
-        try {
-            if (ds->cachedUpdates())
-                ds->cancelUpdates();
-            ds->refresh();
-            g->clearSelection();
-        } catch (const Abort &) {
-            throw;
-        } catch (const std::exception &again) {
-            text += u'\r' + exceptionText(again);
-        }
+        const QString text = ListDeleteFailed(e, *ds);
+        g->clearSelection();
         RecordNoShow();
         throw Error(text);
     }
