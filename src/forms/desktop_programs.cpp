@@ -13,9 +13,10 @@ QString programSetting(const char *key)
     return deploymentValue(QStringLiteral("Programs"), QLatin1String(key)).trimmed();
 }
 
-void start(const QString &program, const QStringList &arguments)
+void start(const QString &program, const QStringList &arguments,
+           const QString &workingFolder = {})
 {
-    if (!prompt::startProgram(program, arguments))
+    if (!prompt::startProgram(program, arguments, workingFolder))
         core::ShowWarning(QStringLiteral("Program başlatılamadı: ") + program);
 }
 
@@ -25,6 +26,11 @@ void OpenInNotepad(const QString &fileName)
 {
     const QString editor = programSetting("Editor");
     start(editor.isEmpty() ? QStringLiteral("xdg-open") : editor, {fileName});
+}
+
+void OpenDocument(const QString &document, const QString &workingFolder)
+{
+    start(QStringLiteral("xdg-open"), {document}, workingFolder);
 }
 
 void RunCalculator()

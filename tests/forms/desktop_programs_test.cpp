@@ -24,6 +24,20 @@ TEST(DesktopPrograms, OpenInNotepadHandsTheFileOnAsOneArgument)
     EXPECT_TRUE(nvtest::shownPrompts().empty());
 }
 
+TEST(DesktopPrograms, OpenDocumentStartsTheOpenerInItsWorkingFolder)
+{
+    nvtest::TempHome home;
+    OpenDocument(kOddName, QStringLiteral("/tmp/Dış Aktarım"));
+    OpenDocument(QStringLiteral("mailto:a@b.c"));
+    const auto &started = nvtest::startedPrograms();
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[0].program, "xdg-open");
+    EXPECT_EQ(started[0].arguments, QStringList{kOddName});
+    EXPECT_EQ(started[0].workingFolder, "/tmp/Dış Aktarım");
+    EXPECT_EQ(started[1].arguments, QStringList{"mailto:a@b.c"});
+    EXPECT_TRUE(started[1].workingFolder.isEmpty());
+}
+
 TEST(DesktopPrograms, RunCalculatorStartsTheSetProgramOrSaysThereIsNone)
 {
     nvtest::TempHome home;

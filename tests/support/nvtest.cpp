@@ -225,7 +225,7 @@ std::vector<StartedProgram> g_started;
 nv::prompt::Answer scripted(const nv::prompt::Request &r)
 {
     if (r.kind == nv::prompt::Kind::StartProgram) {
-        g_started.push_back({r.program, r.arguments});
+        g_started.push_back({r.program, r.arguments, r.workingFolder});
         return nv::prompt::Answer::Ok;
     }
     const QString text = r.formattedText();

@@ -138,6 +138,7 @@ struct StartedProgram
 {
     QString program;
     QStringList arguments;
+    QString workingFolder;
 };
 const std::vector<StartedProgram> &startedPrograms();
 // True when every expected prompt was shown.

@@ -45,7 +45,8 @@ Answer inputAnswer(const Request &r, bool ok, const QString &text)
 Answer qtBox(const Request &r)
 {
     if (r.kind == Kind::StartProgram)
-        return !r.program.isEmpty() && QProcess::startDetached(r.program, r.arguments)
+        return !r.program.isEmpty()
+                       && QProcess::startDetached(r.program, r.arguments, r.workingFolder)
                    ? Answer::Ok
                    : Answer::Cancel;
     const QString title = r.title.isEmpty() ? g_title : r.title;
@@ -214,13 +215,15 @@ std::optional<QString> askSaveFile(const QString &caption, const QString &filter
     return askFile(Kind::SaveFile, caption, filter, start);
 }
 
-bool startProgram(const QString &program, const QStringList &arguments)
+bool startProgram(const QString &program, const QStringList &arguments,
+                  const QString &workingFolder)
 {
     Request r;
     r.kind = Kind::StartProgram;
     r.text = program;
     r.program = program;
     r.arguments = arguments;
+    r.workingFolder = workingFolder;
     return show(r) == Answer::Ok;
 }
 

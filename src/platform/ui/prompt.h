@@ -48,6 +48,8 @@ struct Request
     // StartProgram: the program and its arguments, each handed on as it is.
     QString program;
     QStringList arguments;
+    // StartProgram: the folder the program starts in (empty: the process's own).
+    QString workingFolder;
 
     // The text as shown before translation: `text`, filled with `args` when formatted. A
     // pattern its arguments cannot fill stays as written, so the message is never lost.
@@ -85,7 +87,8 @@ std::optional<QString> askSaveFile(const QString &caption, const QString &filter
 std::optional<QString> askInput(Request request);
 
 // Starts a program with its arguments (StartProgram); true when it started.
-bool startProgram(const QString &program, const QStringList &arguments);
+bool startProgram(const QString &program, const QStringList &arguments,
+                  const QString &workingFolder = {});
 
 // Installs a handler (null: the platform's dialogs); returns the one it replaces.
 Handler setHandler(Handler handler);
