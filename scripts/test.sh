@@ -3,6 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+bash scripts/check-rooms.sh
 [ -f build/build.ninja ] || cmake -S . -B build -G Ninja
 cmake --build build
 

@@ -1,7 +1,7 @@
 #pragma once
 // The company list TFSIRKETLER: the rows of SIRKETLER in the setup database, with the company
 // name and its connection description (never a password).
-#include "forms/std_list_window.h"
+#include "forms/list/std_list_window.h"
 
 class QAction;
 

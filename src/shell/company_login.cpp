@@ -7,7 +7,7 @@
 #include "core/settings.h"
 #include "core/setup_database.h"
 #include "core/values.h"
-#include "forms/form_globals.h"
+#include "forms/base/form_globals.h"
 #include "platform/db/connection.h"
 #include "platform/db/connection_string.h"
 #include "platform/error.h"

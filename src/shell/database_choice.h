@@ -2,7 +2,7 @@
 // The database choice of the first start, TFDYSec: a company file of the program's DB folder
 // or a schema of a server, or a new company database. The choice goes to Database.ini and
 // becomes the main connection; the sign-in with company choice follows once it is open.
-#include "forms/form_ml.h"
+#include "forms/base/form_ml.h"
 
 #include <QStringList>
 #include <memory>

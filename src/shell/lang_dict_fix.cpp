@@ -4,7 +4,7 @@
 
 #include "core/fsdm.h"
 #include "core/schema_upkeep.h"
-#include "forms/message_box.h"
+#include "forms/prompts/message_box.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dialect.h"
 #include "platform/db/schema_reader.h"

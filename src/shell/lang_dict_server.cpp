@@ -4,9 +4,9 @@
 #include "shell/lang_dict_window.h"
 
 #include "core/fsdm.h"
-#include "forms/input_prompts.h"
-#include "forms/message_box.h"
-#include "forms/wait_window.h"
+#include "forms/prompts/input_prompts.h"
+#include "forms/prompts/message_box.h"
+#include "forms/prompts/wait_window.h"
 #include "platform/db/connection_string.h"
 #include "platform/db/dataset.h"
 #include "platform/deployment.h"

@@ -6,7 +6,7 @@
 //
 // The window and the collecting items are in lang_dict_window.cpp, the central copy in
 // lang_dict_server.cpp, the XML file in lang_dict_xml.cpp and the merge in lang_dict_fix.cpp.
-#include "forms/std_list_window.h"
+#include "forms/list/std_list_window.h"
 
 #include <QPointer>
 #include <QStringList>

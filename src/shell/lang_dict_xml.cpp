@@ -4,7 +4,7 @@
 #include "shell/lang_dict_window.h"
 
 #include "core/utilities.h"
-#include "forms/loading_form.h"
+#include "forms/prompts/loading_form.h"
 #include "lang/dictionary.h"
 #include "platform/db/dataset.h"
 #include "platform/db/xml_rowset.h"

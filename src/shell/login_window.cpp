@@ -3,12 +3,14 @@
 #include "core/fsdm.h"
 #include "core/logs.h"
 #include "core/schema_upkeep.h"
-#include "core/setup_database.h"
 #include "core/settings.h"
+#include "core/setup_database.h"
 #include "core/sql_helpers.h"
 #include "core/values.h"
-#include "forms/look_and_feel.h"
-#include "forms/virtual_keys.h"
+#include "forms/base/modal.h"
+#include "forms/base/virtual_keys.h"
+#include "forms/prompts/look_and_feel.h"
+#include "forms/prompts/status_line.h"
 #include "platform/error.h"
 #include "platform/grid/data_source.h"
 #include "platform/grid/lookup_combo.h"
@@ -20,8 +22,6 @@
 #include "shell/password_migration.h"
 #include "shell/signin_values.h"
 #include "shell/web_signin.h"
-#include "forms/modal.h"
-#include "forms/status_line.h"
 
 #include <QCoreApplication>
 #include <QEvent>

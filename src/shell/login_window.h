@@ -1,6 +1,6 @@
 #pragma once
 // The sign-in window TFLogin: user code, password and language.
-#include "forms/form_ml.h"
+#include "forms/base/form_ml.h"
 
 #include <QDateTime>
 #include <functional>

@@ -5,7 +5,7 @@
 #include "core/settings.h"
 #include "core/sql_helpers.h"
 #include "core/values.h"
-#include "forms/form_globals.h"
+#include "forms/base/form_globals.h"
 #include "lang/dictionary.h"
 #include "platform/error.h"
 #include "platform/grid/grid_controller.h"

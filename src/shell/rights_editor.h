@@ -2,7 +2,7 @@
 // The rights editor TFYetkiTDev ("Yetki Tanımlama"): the USERD rows of one window (its rights
 // key in RightsFormName, its rows and its menu row's filtered by the opener), with the items
 // that add a row for every group or user and that set or clear all rights of a row.
-#include "forms/std_list_window.h"
+#include "forms/list/std_list_window.h"
 
 class QAction;
 

@@ -4,7 +4,7 @@
 // configuration cache where its key is not cached yet; closing clears the cache, so every
 // setting is read again from the table. The rows of the secret settings show a mask in place
 // of their value; a value typed there is stored as its hash, an empty one as "none set".
-#include "forms/std_list_window.h"
+#include "forms/list/std_list_window.h"
 
 class QLabel;
 

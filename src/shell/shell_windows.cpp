@@ -1,5 +1,5 @@
 #include "shell/shell_windows.h"
-#include "forms/form_registry.h"
+#include "forms/base/form_registry.h"
 #include "shell/company_list.h"
 #include "shell/company_login.h"
 #include "shell/database_choice.h"

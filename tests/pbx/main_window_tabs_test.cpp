@@ -1,6 +1,6 @@
 // The tab bar of open windows finds the link window by its name and sits in its bottom
 // tool-bar area, over its status bar.
-#include "forms/form_tabs.h"
+#include "forms/opening/form_tabs.h"
 #include "nvtest.h"
 #include "pbx/main_window.h"
 #include "platform/ui/status_bar.h"

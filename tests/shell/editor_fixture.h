@@ -9,10 +9,10 @@
 #include "core/password_store.h"
 #include "core/settings.h"
 #include "core/values.h"
-#include "forms/form_globals.h"
-#include "forms/form_ml.h"
-#include "forms/form_registry.h"
-#include "forms/password_prompts.h"
+#include "forms/base/form_globals.h"
+#include "forms/base/form_ml.h"
+#include "forms/base/form_registry.h"
+#include "forms/prompts/password_prompts.h"
 #include "shell/shell_windows.h"
 
 #include <QLineEdit>

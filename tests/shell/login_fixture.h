@@ -4,7 +4,7 @@
 #include "core/fsdm.h"
 #include "core/password_store.h"
 #include "core/sql_helpers.h"
-#include "forms/look_and_feel.h"
+#include "forms/prompts/look_and_feel.h"
 #include "nvtest.h"
 #include "shell/login_window.h"
 #include "shell/shell_windows.h"

@@ -1,12 +1,12 @@
 // The sign-in window's resource, create step, code field, language and closing, offscreen on
 // both back ends.
 #include "core/fsdm.h"
-#include "login_fixture.h"
 #include "core/password_store.h"
 #include "core/settings.h"
 #include "core/sql_helpers.h"
 #include "core/values.h"
-#include "forms/look_and_feel.h"
+#include "forms/prompts/look_and_feel.h"
+#include "login_fixture.h"
 #include "nvtest.h"
 #include "platform/grid/lookup_combo.h"
 #include "shell/login_window.h"

@@ -6,8 +6,8 @@
 
 #include "core/connections.h"
 #include "core/sql_helpers.h"
-#include "forms/form_opener.h"
-#include "forms/settings_filter.h"
+#include "forms/list/settings_filter.h"
+#include "forms/opening/form_opener.h"
 #include "platform/db/dataset_model.h"
 #include "platform/grid/grid_controller.h"
 #include "platform/grid/grid_filter.h"

@@ -1,6 +1,6 @@
 #include "modal_script.h"
 
-#include "forms/modal.h"
+#include "forms/base/modal.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -1,5 +1,5 @@
 #include "core/password_store.h"
-#include "forms/form_registry.h"
+#include "forms/base/form_registry.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

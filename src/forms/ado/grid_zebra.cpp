@@ -1,4 +1,4 @@
-#include "forms/grid_zebra.h"
+#include "forms/ado/grid_zebra.h"
 
 #include <QApplication>
 #include <QWidget>

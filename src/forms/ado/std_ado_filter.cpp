@@ -1,7 +1,7 @@
 // The list query of TFStdAdo: the filter bar's texts, the tab and the extra filter become one
 // SELECT in the connection's dialect; the sort mark and clearing the filters.
-#include "forms/std_ado_window.h"
-#include "forms/std_ado_text.h"
+#include "forms/ado/std_ado_text.h"
+#include "forms/ado/std_ado_window.h"
 
 #include "core/ddset.h"
 #include "core/fsdm.h"

@@ -1,10 +1,10 @@
 // The layout file of TFStdAdo: reading it (or creating it on the first opening), the column
 // set-up of the three grids and the filter bar's edits.
-#include "forms/std_ado_window.h"
+#include "forms/ado/std_ado_window.h"
 
 #include "core/ddset.h"
 #include "core/fsdm.h"
-#include "forms/record_rules.h"
+#include "forms/list/record_rules.h"
 #include "platform/app_folder.h"
 #include "platform/error.h"
 #include "platform/grid/data_source.h"

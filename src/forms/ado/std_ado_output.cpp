@@ -1,17 +1,17 @@
 // TFStdAdo's list and detail output: the text templates of the Tsr folder (the list template
 // made from a grid, the record templates), the output type choice, the print questions, the
 // output dispatcher and the Excel export, and the Notepad openers of the layout and templates.
-#include "forms/std_ado_window.h"
+#include "forms/ado/std_ado_window.h"
 
 #include "core/ddset.h"
 #include "core/logs.h"
 #include "core/settings.h"
 #include "core/text_templates.h"
 #include "core/values.h"
-#include "forms/desktop_programs.h"
-#include "forms/form_globals.h"
-#include "forms/form_opener.h"
-#include "forms/modal.h"
+#include "forms/base/desktop_programs.h"
+#include "forms/base/form_globals.h"
+#include "forms/base/modal.h"
+#include "forms/opening/form_opener.h"
 #include "lang/dictionary.h"
 #include "platform/error.h"
 #include "platform/grid/data_source.h"

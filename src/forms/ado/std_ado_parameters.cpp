@@ -1,10 +1,10 @@
 // The active-parameter list of TFStdAdo: the module values and what they hold, read-only.
 // Passwords and connection strings are never listed.
-#include "forms/std_ado_window.h"
+#include "forms/ado/std_ado_window.h"
 
 #include "core/ddset.h"
 #include "core/values.h"
-#include "forms/modal.h"
+#include "forms/base/modal.h"
 
 #include <QDialog>
 #include <QHeaderView>

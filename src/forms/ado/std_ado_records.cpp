@@ -1,6 +1,6 @@
 // TFStdAdo: new, edit, copy, delete, mandatory fields, save, cancel, the record print, the
 // record-detail and detail pages, and the audit row of descendants.
-#include "forms/std_ado_window.h"
+#include "forms/ado/std_ado_window.h"
 
 #include "core/dd_transaction.h"
 #include "core/ddset.h"
@@ -8,11 +8,11 @@
 #include "core/fsdm.h"
 #include "core/logs.h"
 #include "core/values.h"
-#include "forms/form_globals.h"
-#include "forms/form_registry.h"
-#include "forms/modal.h"
-#include "forms/page_control.h"
-#include "forms/record_rules.h"
+#include "forms/base/form_globals.h"
+#include "forms/base/form_registry.h"
+#include "forms/base/modal.h"
+#include "forms/base/page_control.h"
+#include "forms/list/record_rules.h"
 #include "lang/dictionary.h"
 #include "platform/app_folder.h"
 #include "platform/db/db_error.h"

@@ -1,12 +1,12 @@
 // TFStdAdo's layout file written from the window: the columns of the active page saved, and
 // the list columns chosen in the column chooser.
-#include "forms/std_ado_window.h"
+#include "forms/ado/std_ado_window.h"
 
 #include "core/ddset.h"
 #include "core/settings.h"
-#include "forms/field_chooser.h"
-#include "forms/form_globals.h"
-#include "forms/modal.h"
+#include "forms/base/form_globals.h"
+#include "forms/base/modal.h"
+#include "forms/list/field_chooser.h"
 #include "platform/error.h"
 #include "platform/grid/data_source.h"
 #include "platform/grid/db_grid.h"

@@ -1,12 +1,12 @@
 // TFStdAdo's search box (EAra, BBul) over the list's first column, the date filter's check box
 // and picker, and the filter bar's edits following the list's columns.
-#include "forms/std_ado_window.h"
+#include "forms/ado/std_ado_window.h"
 
 #include "core/ddset.h"
 #include "core/settings.h"
 #include "core/sql_helpers.h"
-#include "forms/std_ado_text.h"
-#include "forms/virtual_keys.h"
+#include "forms/ado/std_ado_text.h"
+#include "forms/base/virtual_keys.h"
 #include "lang/dictionary.h"
 #include "platform/error.h"
 #include "platform/grid/db_grid.h"

@@ -1,13 +1,13 @@
 // TFStdAdo's tab strip, its choice and the extra filter: each changes the list through
 // Filitrele, and one the list cannot run leaves the filter it had before.
-#include "forms/std_ado_window.h"
+#include "forms/ado/std_ado_window.h"
 
 #include "core/ddset.h"
 #include "core/fsdm.h"
 #include "core/sql_helpers.h"
 #include "core/sql_text.h"
-#include "forms/password_prompts.h"
-#include "forms/tab_filter.h"
+#include "forms/list/tab_filter.h"
+#include "forms/prompts/password_prompts.h"
 #include "lang/dictionary.h"
 #include "platform/db/connection.h"
 #include "platform/error.h"

@@ -1,10 +1,10 @@
 // TFStdAdo: the window's resource (pages, bars, grids, menus) and the equal button slots.
-#include "forms/std_ado_window.h"
+#include "forms/ado/std_ado_window.h"
 
 #include "core/ddset.h"
-#include "forms/grid_zebra.h"
-#include "forms/page_control.h"
-#include "forms/window_fonts.h"
+#include "forms/ado/grid_zebra.h"
+#include "forms/base/page_control.h"
+#include "forms/base/window_fonts.h"
 #include "platform/grid/data_source.h"
 #include "platform/grid/db_grid.h"
 #include "platform/ui/guard.h"

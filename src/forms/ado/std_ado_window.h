@@ -9,8 +9,8 @@
 // Rights, Users.Cfg and the rights editor use the rights key (the caption as designed).
 // Copying and the kept old values follow the number of fields. A batch save writes the master
 // first and the record-detail rows after it, in one transaction.
-#include "forms/form_ml.h"
-#include "forms/list_window.h"
+#include "forms/base/form_ml.h"
+#include "forms/base/list_window.h"
 
 #include <QColor>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "forms/actions.h"
+#include "forms/base/actions.h"
 
 #include "platform/ui/guard.h"
 

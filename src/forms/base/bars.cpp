@@ -1,4 +1,4 @@
-#include "forms/bars.h"
+#include "forms/base/bars.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "forms/class_chain.h"
+#include "forms/base/class_chain.h"
 
 #include <QMetaObject>
 #include <QObject>

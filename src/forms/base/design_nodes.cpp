@@ -1,5 +1,5 @@
 // The design handles and the Ctrl+Shift click that edits a caption's translation.
-#include "forms/form_ml.h"
+#include "forms/base/form_ml.h"
 
 #include "platform/ui/guard.h"
 

@@ -1,4 +1,4 @@
-#include "forms/desktop_programs.h"
+#include "forms/base/desktop_programs.h"
 
 #include "core/logs.h"
 #include "platform/deployment.h"

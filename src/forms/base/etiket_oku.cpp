@@ -1,6 +1,6 @@
 // Editing the translation of a caption in place (Ctrl+Shift click).
-#include "forms/class_chain.h"
-#include "forms/form_ml.h"
+#include "forms/base/class_chain.h"
+#include "forms/base/form_ml.h"
 
 #include "core/settings.h"
 #include "core/values.h"

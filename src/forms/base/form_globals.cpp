@@ -1,4 +1,4 @@
-#include "forms/form_globals.h"
+#include "forms/base/form_globals.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

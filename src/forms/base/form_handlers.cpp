@@ -1,7 +1,7 @@
-#include "forms/form_handlers.h"
+#include "forms/base/form_handlers.h"
 
-#include "forms/form_ml.h"
-#include "forms/form_registry.h"
+#include "forms/base/form_ml.h"
+#include "forms/base/form_registry.h"
 
 #include "core/settings.h"
 #include "platform/ui/app_windows.h"

@@ -1,8 +1,8 @@
 // The base window's lifecycle: create step, show, the close steps and actions, freeing, modal
 // results, default and cancel buttons.
-#include "forms/form_ml.h"
+#include "forms/base/form_ml.h"
 
-#include "forms/key_preview.h"
+#include "forms/base/key_preview.h"
 #include "platform/ui/guard.h"
 
 #include <QCloseEvent>

@@ -22,7 +22,7 @@
 //
 // What windows are made of: actions (actions.h), bars (bars.h), the page control
 // (page_control.h), status bars with indexed panels (platform/ui/status_bar.h).
-#include "forms/modal.h"
+#include "forms/base/modal.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,14 +1,6 @@
-#include "forms/form_registry.h"
+#include "forms/base/form_registry.h"
 
-#include "forms/constants_window.h"
-#include "forms/field_chooser.h"
-#include "forms/form_ml.h"
-#include "forms/form_opener.h"
-#include "forms/message_box.h"
-#include "forms/prompt_windows.h"
-#include "forms/simple_form.h"
-#include "forms/std_list_window.h"
-#include "forms/wait_window.h"
+#include "forms/base/form_ml.h"
 #include "platform/error.h"
 
 #include <QApplication>
@@ -93,16 +85,5 @@ QWidget *FindForm(const QString &componentName)
     return nullptr;
 }
 
-void RegisterFormsWindows()
-{
-    RegisterFormClass<TFBekle>(QStringLiteral("TFBekle"));
-    RegisterFieldChooserWindows();
-    RegisterFormClass<TFConfirmMsgForm>(QStringLiteral("TFConfirmMsgForm"));
-    InstallFormOpener();
-    RegisterFormClass<TFSimple>(QStringLiteral("TFSimple"));
-    RegisterFormClass<TFStdDev>(QStringLiteral("TFStdDev"));
-    RegisterConstantsWindow();
-    RegisterPromptWindows();
-}
 
 } // namespace nv::forms

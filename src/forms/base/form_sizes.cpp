@@ -1,7 +1,7 @@
-#include "forms/form_sizes.h"
+#include "forms/base/form_sizes.h"
 
 #include "core/fsdm.h"
-#include "forms/class_chain.h"
+#include "forms/base/class_chain.h"
 
 #include <QWidget>
 

@@ -1,11 +1,11 @@
 // The base window's steps: create, show, close, destroy and the two key combinations.
-#include "forms/class_chain.h"
-#include "forms/form_globals.h"
-#include "forms/form_ml.h"
-#include "forms/form_sizes.h"
-#include "forms/lang_dict.h"
-#include "forms/rights_key.h"
-#include "forms/virtual_keys.h"
+#include "forms/base/class_chain.h"
+#include "forms/base/form_globals.h"
+#include "forms/base/form_ml.h"
+#include "forms/base/form_sizes.h"
+#include "forms/base/lang_dict.h"
+#include "forms/base/rights_key.h"
+#include "forms/base/virtual_keys.h"
 
 #include "core/settings.h"
 #include "core/values.h"

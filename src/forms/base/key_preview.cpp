@@ -1,6 +1,6 @@
-#include "forms/key_preview.h"
+#include "forms/base/key_preview.h"
 
-#include "forms/form_ml.h"
+#include "forms/base/form_ml.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
-#include "forms/lang_dict.h"
+#include "forms/base/lang_dict.h"
 
-#include "forms/form_globals.h"
+#include "forms/base/form_globals.h"
 
 namespace nv::forms {
 

@@ -1,6 +1,6 @@
-#include "forms/modal.h"
+#include "forms/base/modal.h"
 
-#include "forms/form_ml.h"
+#include "forms/base/form_ml.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,7 +1,7 @@
 #pragma once
 // A window made for one modal run: made with its create step, run through the modal seam, read
 // by its caller and freed (FreeForm) when the scope ends, unless it is already gone.
-#include "forms/form_ml.h"
+#include "forms/base/form_ml.h"
 
 #include <QPointer>
 

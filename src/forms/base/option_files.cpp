@@ -1,4 +1,4 @@
-#include "forms/option_files.h"
+#include "forms/base/option_files.h"
 
 #include "core/sql_helpers.h"
 #include "platform/app_folder.h"

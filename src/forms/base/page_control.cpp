@@ -1,4 +1,4 @@
-#include "forms/page_control.h"
+#include "forms/base/page_control.h"
 
 #include <QTabBar>
 

@@ -1,4 +1,4 @@
-#include "forms/persian_calendar.h"
+#include "forms/base/persian_calendar.h"
 
 #include "platform/error.h"
 

@@ -1,7 +1,7 @@
-#include "forms/rights_key.h"
+#include "forms/base/rights_key.h"
 
 #include "core/sql_helpers.h"
-#include "forms/form_ml.h"
+#include "forms/base/form_ml.h"
 
 namespace nv::forms {
 

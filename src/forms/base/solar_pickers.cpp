@@ -1,6 +1,6 @@
 // Solar (Persian) date pickers in place of the date edits of list windows and simple dialogs.
-#include "forms/class_chain.h"
-#include "forms/form_ml.h"
+#include "forms/base/class_chain.h"
+#include "forms/base/form_ml.h"
 
 #include "core/ddset.h"
 #include "platform/grid/date_edits.h"

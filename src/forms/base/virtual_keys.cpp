@@ -1,4 +1,4 @@
-#include "forms/virtual_keys.h"
+#include "forms/base/virtual_keys.h"
 
 namespace nv::forms {
 

@@ -1,12 +1,12 @@
-#include "forms/constant_lookups.h"
+#include "forms/list/constant_lookups.h"
 
 #include "core/fsdm.h"
 #include "core/sql_helpers.h"
-#include "forms/form_globals.h"
-#include "forms/form_opener.h"
-#include "forms/modal.h"
-#include "forms/std_list_window.h"
-#include "forms/virtual_keys.h"
+#include "forms/base/form_globals.h"
+#include "forms/base/modal.h"
+#include "forms/base/virtual_keys.h"
+#include "forms/list/std_list_window.h"
+#include "forms/opening/form_opener.h"
 #include "platform/grid/lookup_combo.h"
 
 #include <QPointer>

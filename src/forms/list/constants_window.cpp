@@ -1,8 +1,8 @@
-#include "forms/constants_window.h"
+#include "forms/list/constants_window.h"
 
 #include "core/fsdm.h"
-#include "forms/form_globals.h"
-#include "forms/form_registry.h"
+#include "forms/base/form_globals.h"
+#include "forms/base/form_registry.h"
 #include "platform/grid/grid_controller.h"
 #include "platform/grid/table_view.h"
 

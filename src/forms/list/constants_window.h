@@ -2,7 +2,7 @@
 // TFSabitler, the constants window: the entries of OPTIONS as a list edited in its grid. The
 // constant lookups open it in selection mode on their section (constant_lookups.h); what it
 // writes takes the section of the lookup it was opened from.
-#include "forms/std_list_window.h"
+#include "forms/list/std_list_window.h"
 
 namespace nv::forms {
 

@@ -1,8 +1,8 @@
-#include "forms/field_chooser.h"
+#include "forms/list/field_chooser.h"
 
-#include "forms/form_registry.h"
-#include "forms/list_type.h"
-#include "forms/report_designer_link.h"
+#include "forms/base/form_registry.h"
+#include "forms/list/list_type.h"
+#include "forms/list/report_designer_link.h"
 
 #include "core/ddset.h"
 #include "platform/db/dataset_field.h"

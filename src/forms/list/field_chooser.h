@@ -3,7 +3,7 @@
 // are picked and ordered, with an order field, and "&Aktar" writes the SELECT into the first
 // line of the designer's editor (report_designer_link.h). The column chooser TFKolonD ("Kolon
 // Dizayn") keeps its lists and moves; its caller fills and reads the lists.
-#include "forms/form_ml.h"
+#include "forms/base/form_ml.h"
 
 class QCheckBox;
 class QComboBox;

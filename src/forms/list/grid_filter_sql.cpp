@@ -1,4 +1,4 @@
-#include "forms/grid_filter_sql.h"
+#include "forms/list/grid_filter_sql.h"
 
 #include "core/ddset.h"
 #include "core/settings.h"

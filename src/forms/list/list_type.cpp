@@ -1,4 +1,4 @@
-#include "forms/list_type.h"
+#include "forms/list/list_type.h"
 
 #include "core/values.h"
 #include "platform/ui/guard.h"

@@ -2,7 +2,7 @@
 // TFLCTuru ("Çıktı Türünü Seçiniz"): the output type of a list before the list windows print
 // it. The radio group shows the module value ListOutputType; "&Raporla" stores the chosen item
 // and ends with OK, "&Kapat" ends with Cancel and changes nothing.
-#include "forms/form_ml.h"
+#include "forms/base/form_ml.h"
 
 namespace nv::ui {
 class RadioGroup;

@@ -1,4 +1,4 @@
-#include "forms/record_rules.h"
+#include "forms/list/record_rules.h"
 
 #include "core/ddset.h"
 #include "core/fsdm.h"

@@ -1,6 +1,6 @@
-#include "forms/report_designer_link.h"
+#include "forms/list/report_designer_link.h"
 
-#include "forms/form_registry.h"
+#include "forms/base/form_registry.h"
 
 #include <QPlainTextEdit>
 #include <QTextBlock>

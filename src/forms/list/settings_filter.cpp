@@ -1,4 +1,4 @@
-#include "forms/settings_filter.h"
+#include "forms/list/settings_filter.h"
 
 #include "core/sql_helpers.h"
 #include "core/values.h"

@@ -1,16 +1,16 @@
 // The list window's actions: the action table (caption, bars, key), the bars it fills, the
 // rights on the actions and the main menu, the enabling rules, Show SQL and the rights editor.
-#include "forms/std_list_window.h"
+#include "forms/list/std_list_window.h"
 
 #include "core/ddset.h"
 #include "core/fsdm.h"
 #include "core/settings.h"
 #include "core/values.h"
-#include "forms/bars.h"
-#include "forms/form_globals.h"
-#include "forms/form_handlers.h"
-#include "forms/rights_key.h"
-#include "forms/user_rights.h"
+#include "forms/base/bars.h"
+#include "forms/base/form_globals.h"
+#include "forms/base/form_handlers.h"
+#include "forms/base/rights_key.h"
+#include "forms/opening/user_rights.h"
 #include "platform/error.h"
 #include "platform/grid/button_edit.h"
 #include "platform/grid/date_edits.h"

@@ -1,13 +1,13 @@
 // The list window's closing: Kapat (Esc), back from the detail page, the closing questions and
 // the close step; moving through the list.
-#include "forms/std_list_window.h"
+#include "forms/list/std_list_window.h"
 
 #include "core/ddset.h"
 #include "core/logs.h"
 #include "core/settings.h"
 #include "core/sql_helpers.h"
 #include "core/values.h"
-#include "forms/status_line.h"
+#include "forms/prompts/status_line.h"
 #include "platform/error.h"
 #include "platform/grid/data_source.h"
 #include "platform/grid/table_view.h"

@@ -1,14 +1,14 @@
 // The list window's record editing: add, edit, show, delete, copy, save, cancel and pick, the
 // mandatory fields, and the list dataset's post errors.
-#include "forms/std_list_window.h"
+#include "forms/list/std_list_window.h"
 
 #include "core/ddset.h"
 #include "core/fsdm.h"
 #include "core/logs.h"
 #include "core/schema_upkeep.h"
 #include "core/values.h"
-#include "forms/form_globals.h"
-#include "forms/record_rules.h"
+#include "forms/base/form_globals.h"
+#include "forms/list/record_rules.h"
 #include "lang/dictionary.h"
 #include "platform/db/db_error.h"
 #include "platform/error.h"

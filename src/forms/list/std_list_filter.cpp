@@ -1,7 +1,7 @@
 // The list window's server-side filtering: the grid filter as SQL, the assembly of the list's
 // clauses (grid filter, date bar, tab, branches, row limit), sorting, the tab strip, the date
 // bar, the branch box and the filter row's keys and editors.
-#include "forms/std_list_window.h"
+#include "forms/list/std_list_window.h"
 
 #include "core/counters.h"
 #include "core/ddset.h"
@@ -10,9 +10,9 @@
 #include "core/sql_helpers.h"
 #include "core/sql_text.h"
 #include "core/values.h"
-#include "forms/check_list_pick.h"
-#include "forms/grid_filter_sql.h"
-#include "forms/tab_filter.h"
+#include "forms/list/grid_filter_sql.h"
+#include "forms/list/tab_filter.h"
+#include "forms/prompts/check_list_pick.h"
 #include "platform/error.h"
 #include "platform/grid/button_edit.h"
 #include "platform/grid/data_source.h"

@@ -1,6 +1,6 @@
 // The list window's form row (FORMLAR, keyed by the component name in ASCII upper case), its
 // size and design tools, and the grid layouts in the layout file (a section per view).
-#include "forms/std_list_window.h"
+#include "forms/list/std_list_window.h"
 
 #include "core/ddset.h"
 #include "core/fsdm.h"
@@ -8,9 +8,9 @@
 #include "core/settings.h"
 #include "core/sql_helpers.h"
 #include "core/values.h"
-#include "forms/check_list_pick.h"
-#include "forms/form_globals.h"
-#include "forms/modal_form.h"
+#include "forms/base/form_globals.h"
+#include "forms/base/modal_form.h"
+#include "forms/prompts/check_list_pick.h"
 #include "lang/dictionary.h"
 #include "platform/error.h"
 #include "platform/grid/data_source.h"

@@ -1,12 +1,12 @@
 // The list window's keys, the wheel rule, double clicks, resizing and deactivation.
-#include "forms/std_list_window.h"
+#include "forms/list/std_list_window.h"
 
 #include "core/ddset.h"
 #include "core/fsdm.h"
 #include "core/settings.h"
-#include "forms/desktop_programs.h"
-#include "forms/form_opener.h"
-#include "forms/virtual_keys.h"
+#include "forms/base/desktop_programs.h"
+#include "forms/base/virtual_keys.h"
+#include "forms/opening/form_opener.h"
 #include "platform/grid/data_source.h"
 #include "platform/grid/db_editors.h"
 #include "platform/grid/db_grid.h"

@@ -1,15 +1,15 @@
 // The list window's record rows (tRec) and detail rows, the navigators of their grids, the
 // record history and the documents folder; the binding of the record handlers.
-#include "forms/std_list_window.h"
+#include "forms/list/std_list_window.h"
 
 #include "core/ddset.h"
 #include "core/logs.h"
 #include "core/settings.h"
 #include "core/sql_helpers.h"
 #include "core/utilities.h"
-#include "forms/form_globals.h"
-#include "forms/form_registry.h"
-#include "forms/record_rules.h"
+#include "forms/base/form_globals.h"
+#include "forms/base/form_registry.h"
+#include "forms/list/record_rules.h"
 #include "lang/dictionary.h"
 #include "platform/db/xml_rowset.h"
 #include "platform/error.h"

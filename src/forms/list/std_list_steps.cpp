@@ -1,6 +1,6 @@
 // The list window's create and show steps, its pages, the list's opening and filtering, and
 // the small routines around them (captions, counters, finders, colours, print texts).
-#include "forms/std_list_window.h"
+#include "forms/list/std_list_window.h"
 
 #include "core/ddset.h"
 #include "core/ddset_repair.h"
@@ -10,11 +10,11 @@
 #include "core/settings.h"
 #include "core/sql_helpers.h"
 #include "core/values.h"
-#include "forms/form_globals.h"
-#include "forms/form_tabs.h"
-#include "forms/record_rules.h"
-#include "forms/look_and_feel.h"
-#include "forms/rights_key.h"
+#include "forms/base/form_globals.h"
+#include "forms/base/rights_key.h"
+#include "forms/list/record_rules.h"
+#include "forms/opening/form_tabs.h"
+#include "forms/prompts/look_and_feel.h"
 #include "lang/dictionary.h"
 #include "platform/app_folder.h"
 #include "platform/error.h"

@@ -1,10 +1,10 @@
 // The list window's resource: pages, grids, datasets, bars, menus and the print link, with
 // their component names, captions and switches. No data and no setting is read here.
-#include "forms/std_list_window.h"
+#include "forms/list/std_list_window.h"
 
 #include "core/ddset.h"
 #include "core/utilities.h"
-#include "forms/window_fonts.h"
+#include "forms/base/window_fonts.h"
 #include "platform/grid/data_source.h"
 #include "platform/grid/date_edits.h"
 #include "platform/grid/layout_control.h"

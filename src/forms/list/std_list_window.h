@@ -11,11 +11,11 @@
 //
 // A non-modal list window is a top-level window of its own (no parent, Qt::Window), so it has
 // its own entry on the task bar.
-#include "forms/actions.h"
-#include "forms/form_ml.h"
-#include "forms/list_window.h"
-#include "forms/page_control.h"
 #include "core/ddset.h"
+#include "forms/base/actions.h"
+#include "forms/base/form_ml.h"
+#include "forms/base/list_window.h"
+#include "forms/base/page_control.h"
 #include "platform/grid/table_view.h"
 
 #include <QPoint>

@@ -1,4 +1,4 @@
-#include "forms/tab_filter.h"
+#include "forms/list/tab_filter.h"
 
 #include "core/logs.h"
 #include "core/sql_helpers.h"

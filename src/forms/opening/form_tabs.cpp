@@ -1,8 +1,8 @@
-#include "forms/form_tabs.h"
+#include "forms/opening/form_tabs.h"
 
-#include "forms/form_globals.h"
-#include "forms/form_ml.h"
-#include "forms/form_opener.h"
+#include "forms/base/form_globals.h"
+#include "forms/base/form_ml.h"
+#include "forms/opening/form_opener.h"
 
 #include "core/sql_helpers.h"
 #include "core/values.h"

@@ -1,4 +1,4 @@
-#include "forms/user_rights.h"
+#include "forms/opening/user_rights.h"
 
 #include "core/ddset.h"
 #include "core/settings.h"

@@ -1,8 +1,8 @@
-#include "forms/check_list_pick.h"
+#include "forms/prompts/check_list_pick.h"
 
 #include "core/fsdm.h"
 #include "core/values.h"
-#include "forms/modal_form.h"
+#include "forms/base/modal_form.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -2,7 +2,7 @@
 // The check-list picker TFLCSecim: choices from a query's first column, kept as a selection
 // text ",01,03," (every key framed by commas; empty when nothing is chosen). The key of an item
 // is its text up to the first blank.
-#include "forms/form_ml.h"
+#include "forms/base/form_ml.h"
 #include "platform/db/connection.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
-#include "forms/hint_balloon.h"
+#include "forms/prompts/hint_balloon.h"
 
-#include "forms/form_registry.h"
+#include "forms/base/form_registry.h"
 #include "platform/ui/guard.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "forms/input_prompts.h"
+#include "forms/prompts/input_prompts.h"
 
 #include "core/logs.h"
-#include "forms/modal_form.h"
+#include "forms/base/modal_form.h"
 #include "lang/dictionary.h"
 #include "platform/deployment.h"
 #include "platform/ui/guard.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Prompts for a line of text: the text dialog TFBilgiSor (AskText), the text with a check box
 // built at run time (AskTextWithCheckbox) and the counter-code challenge (AskCounterCode).
-#include "forms/form_ml.h"
+#include "forms/base/form_ml.h"
 #include "platform/ui/prompt.h"
 
 #include <QString>

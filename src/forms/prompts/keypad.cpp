@@ -1,6 +1,6 @@
-#include "forms/keypad.h"
+#include "forms/prompts/keypad.h"
 
-#include "forms/modal_form.h"
+#include "forms/base/modal_form.h"
 #include "platform/text/formats.h"
 
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #pragma once
 // The keypad TFRakamGir and the number it gives (GirilenRakamiGetir).
-#include "forms/form_ml.h"
+#include "forms/base/form_ml.h"
 
 #include <QList>
 #include <QString>

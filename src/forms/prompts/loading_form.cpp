@@ -1,6 +1,6 @@
-#include "forms/loading_form.h"
+#include "forms/prompts/loading_form.h"
 
-#include "forms/window_fonts.h"
+#include "forms/base/window_fonts.h"
 #include "lang/dictionary.h"
 #include "platform/ui/guard.h"
 

@@ -1,10 +1,10 @@
-#include "forms/look_and_feel.h"
+#include "forms/prompts/look_and_feel.h"
 
 #include "core/fsdm.h"
 #include "core/settings.h"
-#include "forms/form_registry.h"
-#include "forms/status_line.h"
-#include "forms/wait_window.h"
+#include "forms/base/form_registry.h"
+#include "forms/prompts/status_line.h"
+#include "forms/prompts/wait_window.h"
 #include "platform/text/formats.h"
 
 #include <QApplication>

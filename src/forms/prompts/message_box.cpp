@@ -1,9 +1,9 @@
-#include "forms/message_box.h"
+#include "forms/prompts/message_box.h"
 
 #include "core/values.h"
+#include "forms/base/window_fonts.h"
 #include "lang/dictionary.h"
 #include "lang/form_translate.h"
-#include "forms/window_fonts.h"
 #include "platform/error.h"
 #include "platform/text/formats.h"
 #include "platform/ui/guard.h"

@@ -11,7 +11,7 @@
 // label's width + 102 when that is above 450, at most the screen width - 100; as high as its
 // lines need, as high as the screen when taller, the text then scrolling. Buttons and pictures
 // keep their sizes.
-#include "forms/form_ml.h"
+#include "forms/base/form_ml.h"
 #include "platform/ui/prompt.h"
 
 #include <QStyle>

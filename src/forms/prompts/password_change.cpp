@@ -1,10 +1,10 @@
-#include "forms/password_change.h"
+#include "forms/prompts/password_change.h"
 
 #include "core/fsdm.h"
 #include "core/logs.h"
 #include "core/password_store.h"
 #include "core/settings.h"
-#include "forms/virtual_keys.h"
+#include "forms/base/virtual_keys.h"
 #include "platform/error.h"
 #include "platform/ui/line_edits.h"
 

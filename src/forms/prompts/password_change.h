@@ -3,7 +3,7 @@
 // isSifreDegissin set, which cannot be cancelled) or by the user. The old password is checked
 // through the password store (old values as the sign-in compares them) and the new one is
 // stored as its hash.
-#include "forms/simple_form.h"
+#include "forms/prompts/simple_form.h"
 
 #include <QDate>
 #include <functional>

@@ -1,9 +1,9 @@
-#include "forms/password_prompts.h"
+#include "forms/prompts/password_prompts.h"
 
 #include "core/logs.h"
 #include "core/password_store.h"
 #include "core/settings.h"
-#include "forms/modal_form.h"
+#include "forms/base/modal_form.h"
 #include "lang/dictionary.h"
 #include "platform/ui/line_edits.h"
 

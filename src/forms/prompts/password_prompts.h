@@ -3,7 +3,7 @@
 // password requests, the named passwords (CheckKeyPassword) and the system password
 // (AskSystemPassword, the forms layer's CheckSystemPassword hook). Stored passwords are checked
 // through the password store (core/password_store.h); no password configured means allowed.
-#include "forms/simple_form.h"
+#include "forms/prompts/simple_form.h"
 #include "platform/ui/prompt.h"
 
 #include <QString>

@@ -1,12 +1,12 @@
-#include "forms/prompt_windows.h"
+#include "forms/prompts/prompt_windows.h"
 
-#include "forms/check_list_pick.h"
-#include "forms/form_globals.h"
-#include "forms/form_registry.h"
-#include "forms/input_prompts.h"
-#include "forms/keypad.h"
-#include "forms/password_change.h"
-#include "forms/password_prompts.h"
+#include "forms/base/form_globals.h"
+#include "forms/base/form_registry.h"
+#include "forms/prompts/check_list_pick.h"
+#include "forms/prompts/input_prompts.h"
+#include "forms/prompts/keypad.h"
+#include "forms/prompts/password_change.h"
+#include "forms/prompts/password_prompts.h"
 
 namespace nv::forms {
 

@@ -20,8 +20,8 @@
 //
 // Help: SBHelp ("&Help", out of view; Alt+H) shows the help window "TFHelp", when one is
 // registered, with the dialog's component name in its label "LDosya".
-#include "forms/form_ml.h"
-#include "forms/list_window.h"
+#include "forms/base/form_ml.h"
+#include "forms/base/list_window.h"
 
 class QAbstractButton;
 class QFrame;

@@ -1,10 +1,10 @@
-#include "forms/status_line.h"
+#include "forms/prompts/status_line.h"
 
 #include "core/connections.h"
 #include "core/counters.h"
 #include "core/fsdm.h"
 #include "core/values.h"
-#include "forms/form_registry.h"
+#include "forms/base/form_registry.h"
 #include "platform/app_folder.h"
 #include "platform/text/formats.h"
 #include "platform/ui/status_bar.h"

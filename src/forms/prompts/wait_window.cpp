@@ -1,8 +1,8 @@
-#include "forms/wait_window.h"
+#include "forms/prompts/wait_window.h"
 
 #include "core/sql_helpers.h"
 #include "core/translate.h"
-#include "forms/form_registry.h"
+#include "forms/base/form_registry.h"
 
 #include <QGuiApplication>
 #include <QLabel>

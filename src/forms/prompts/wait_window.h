@@ -1,7 +1,7 @@
 #pragma once
 // The wait window shown during long steps, and the busy cursor. Neither ever raises: a failure
 // on the way is swallowed, so the step it accompanies goes on.
-#include "forms/form_ml.h"
+#include "forms/base/form_ml.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 // Zebra rows on a table view: the colours of odd, even and selected rows, whatever text colour
 // the model gives.
-#include "forms/grid_zebra.h"
+#include "forms/ado/grid_zebra.h"
 #include "qt_print.h"
 
 #include <QStandardItemModel>

@@ -1,7 +1,7 @@
 // The list query's conditions of the second standard window on both back ends that need the
 // guest list: both guest names, a looked-up column, the date filter's field that holds times,
 // a time column, and the row limit beside the tab filter.
-#include "std_ado_guests.h"
+#include "ado/std_ado_guests.h"
 
 #include "core/ddset.h"
 #include "core/fsdm.h"

@@ -1,11 +1,11 @@
 // The list query of the second standard window on both back ends: the filter bar's texts as
 // conditions, the row limit, the tab and the extra filter, and the sort mark.
-#include "std_ado_windows.h"
+#include "ado/std_ado_windows.h"
 
 #include "core/ddset.h"
 #include "core/fsdm.h"
 #include "core/values.h"
-#include "forms/std_ado_window.h"
+#include "forms/ado/std_ado_window.h"
 #include "platform/grid/db_grid.h"
 #include "platform/grid/grid_column.h"
 

@@ -1,9 +1,9 @@
-#include "std_ado_guests.h"
+#include "ado/std_ado_guests.h"
 
 #include "core/ddset.h"
 #include "core/fsdm.h"
-#include "forms/form_opener.h"
-#include "forms/form_registry.h"
+#include "forms/base/form_registry.h"
+#include "forms/opening/form_opener.h"
 #include "platform/db/connection.h"
 #include "platform/grid/data_source.h"
 #include "platform/grid/db_grid.h"

@@ -3,7 +3,7 @@
 // both guest names, a city and its plate number, a country looked up in ULKE, an arrival
 // (a date with a time of day) and a time; its payments (KONUKHAR) on the detail page and its
 // notes (KONUKNOT) on the record page, registered as "TFKonuk" beside TFMusteri.
-#include "std_ado_windows.h"
+#include "ado/std_ado_windows.h"
 
 #include <QDateTime>
 #include <array>

@@ -1,10 +1,10 @@
 // The layout file of the second standard window on both back ends: the first and the second
 // opening, columns in the file's order with their titles and widths, the filter bar's edits,
 // and the file name of a generic window.
-#include "std_ado_windows.h"
+#include "ado/std_ado_windows.h"
 
 #include "core/ddset.h"
-#include "forms/std_ado_window.h"
+#include "forms/ado/std_ado_window.h"
 #include "platform/grid/db_grid.h"
 #include "platform/grid/grid_column.h"
 #include "platform/ini/ini_file.h"

@@ -1,15 +1,15 @@
 // Record editing of the second standard window on both back ends: copy, delete of the selected
 // rows and its failures, mandatory fields, saves (on the record page, in batch), the picker,
 // the audit row and the record print.
-#include "std_ado_windows.h"
+#include "ado/std_ado_windows.h"
 
 #include "core/ddset.h"
 #include "core/fsdm.h"
 #include "core/values.h"
-#include "forms/form_globals.h"
-#include "forms/form_opener.h"
-#include "forms/form_registry.h"
-#include "forms/page_control.h"
+#include "forms/base/form_globals.h"
+#include "forms/base/form_registry.h"
+#include "forms/base/page_control.h"
+#include "forms/opening/form_opener.h"
 #include "modal_script.h"
 #include "platform/grid/db_grid.h"
 

@@ -1,15 +1,15 @@
 // The layout file written from the second standard window on both back ends: the columns of
 // the active page saved, and the list columns chosen in the column chooser.
 #include "modal_script.h"
-#include "std_ado_windows.h"
+#include "ado/std_ado_windows.h"
 
 #include "core/ddset.h"
 #include "core/settings.h"
-#include "forms/field_chooser.h"
-#include "forms/form_globals.h"
-#include "forms/modal.h"
-#include "forms/page_control.h"
-#include "forms/std_ado_window.h"
+#include "forms/ado/std_ado_window.h"
+#include "forms/base/form_globals.h"
+#include "forms/base/modal.h"
+#include "forms/base/page_control.h"
+#include "forms/list/field_chooser.h"
 #include "platform/grid/db_grid.h"
 #include "platform/grid/grid_column.h"
 #include "platform/ini/ini_file.h"

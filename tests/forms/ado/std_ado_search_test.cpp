@@ -1,12 +1,12 @@
 // The search box of the second standard window on both back ends (Turkish case rules, whole
 // dates, the typing limits in both modes, the keys), the date filter's check box and picker,
 // and the filter bar's edits following the list's columns.
-#include "std_ado_guests.h"
+#include "ado/std_ado_guests.h"
 
 #include "core/ddset.h"
 #include "core/settings.h"
 #include "core/values.h"
-#include "forms/virtual_keys.h"
+#include "forms/base/virtual_keys.h"
 #include "platform/error.h"
 #include "platform/grid/db_grid.h"
 #include "platform/grid/grid_column.h"

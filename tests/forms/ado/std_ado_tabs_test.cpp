@@ -1,7 +1,7 @@
 // The tab strip and the extra filter of the second standard window on both back ends: the tabs
 // from the layout file's keys or its query, a chosen tab's filter and the row limit, and the
 // extra filter behind its password.
-#include "std_ado_guests.h"
+#include "ado/std_ado_guests.h"
 
 #include "core/ddset.h"
 #include "core/fsdm.h"

@@ -1,16 +1,16 @@
 // The second standard window opened through the opener on both back ends: the count texts,
 // the pages it keeps, rights, keys, the detail caption and balance, the reconnect, the wheel
 // and the active parameters.
-#include "rights_rows.h"
-#include "std_ado_windows.h"
+#include "opening/rights_rows.h"
+#include "ado/std_ado_windows.h"
 
 #include "core/ddset.h"
 #include "core/fsdm.h"
 #include "core/settings.h"
 #include "core/values.h"
-#include "forms/form_globals.h"
-#include "forms/page_control.h"
-#include "forms/rights_key.h"
+#include "forms/base/form_globals.h"
+#include "forms/base/page_control.h"
+#include "forms/base/rights_key.h"
 #include "modal_script.h"
 #include "platform/grid/db_editors.h"
 #include "platform/grid/db_grid.h"

@@ -1,13 +1,13 @@
-#include "std_ado_windows.h"
+#include "ado/std_ado_windows.h"
 
-#include "look_and_feel_fixture.h"
+#include "prompts/look_and_feel_fixture.h"
 
 #include "core/ddset.h"
 #include "core/fsdm.h"
 #include "core/values.h"
-#include "forms/form_globals.h"
-#include "forms/form_opener.h"
-#include "forms/form_registry.h"
+#include "forms/base/form_globals.h"
+#include "forms/base/form_registry.h"
+#include "forms/opening/form_opener.h"
 #include "platform/db/connection.h"
 #include "platform/grid/data_source.h"
 #include "platform/grid/db_editors.h"

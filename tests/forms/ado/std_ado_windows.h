@@ -2,9 +2,9 @@
 // A small second standard window for the tests: customers (MUSTERI) on the list, their notes
 // (MUSNOT) on the record page and their movements (MUSHAREKET, debit and credit) on the detail
 // page, registered as "TFMusteri" for the scope of a test.
-#include "test_windows.h"
+#include "base/test_windows.h"
 
-#include "forms/std_ado_window.h"
+#include "forms/ado/std_ado_window.h"
 #include "nvtest.h"
 
 #include <QMainWindow>

@@ -1,7 +1,7 @@
 // Starting the editor and the calculator: programs with their arguments, recorded, never run.
 #include "nvtest.h"
 
-#include "forms/desktop_programs.h"
+#include "forms/base/desktop_programs.h"
 
 using namespace nv::forms;
 

@@ -2,7 +2,7 @@
 // back ends with a real dictionary.
 #include "lang_fixture.h"
 #include "nvtest.h"
-#include "test_windows.h"
+#include "base/test_windows.h"
 
 #include "core/settings.h"
 #include "core/values.h"

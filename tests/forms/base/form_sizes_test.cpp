@@ -1,6 +1,6 @@
 // The close step's size row in FORMLAR, on both back ends.
 #include "nvtest.h"
-#include "test_windows.h"
+#include "base/test_windows.h"
 
 #include "core/fsdm.h"
 #include "core/settings.h"

@@ -1,10 +1,10 @@
 // Key preview and the base window's two key combinations.
 #include "nvtest.h"
-#include "test_windows.h"
+#include "base/test_windows.h"
 
-#include "forms/form_globals.h"
-#include "forms/virtual_keys.h"
 #include "core/values.h"
+#include "forms/base/form_globals.h"
+#include "forms/base/virtual_keys.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -2,10 +2,10 @@
 // default and cancel buttons, the opener callbacks.
 #include "modal_script.h"
 #include "nvtest.h"
-#include "test_windows.h"
+#include "base/test_windows.h"
 
-#include "forms/form_registry.h"
-#include "forms/modal.h"
+#include "forms/base/form_registry.h"
+#include "forms/base/modal.h"
 #include "platform/error.h"
 #include "platform/ui/guard.h"
 

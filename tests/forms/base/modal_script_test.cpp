@@ -1,9 +1,9 @@
 // The modal seam and the test scripts that play modal windows and prompts.
 #include "modal_script.h"
 #include "nvtest.h"
-#include "test_windows.h"
+#include "base/test_windows.h"
 
-#include "forms/modal.h"
+#include "forms/base/modal.h"
 #include "platform/ui/prompt.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 #include "nvtest.h"
 #include "qt_print.h"
 
-#include "forms/option_files.h"
+#include "forms/base/option_files.h"
 #include "platform/text/codec.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // Solar date pickers in place of the date edits of list windows and simple dialogs, over a real
 // table on both back ends.
 #include "nvtest.h"
-#include "test_windows.h"
+#include "base/test_windows.h"
 
 #include "core/fsdm.h"
 #include "core/values.h"

@@ -1,6 +1,6 @@
-#include "test_windows.h"
+#include "base/test_windows.h"
 
-#include "forms/bars.h"
+#include "forms/base/bars.h"
 #include "platform/error.h"
 
 #include <QVBoxLayout>

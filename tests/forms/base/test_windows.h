@@ -2,10 +2,10 @@
 // Small windows on the base form for the forms tests: one that records its steps and keys and
 // carries what the list windows will use (actions, bars, pages, status panels), and stand-ins
 // whose class names the base form tells apart.
-#include "forms/actions.h"
-#include "forms/form_globals.h"
-#include "forms/form_ml.h"
-#include "forms/page_control.h"
+#include "forms/base/actions.h"
+#include "forms/base/form_globals.h"
+#include "forms/base/form_ml.h"
+#include "forms/base/page_control.h"
 #include "platform/ui/status_bar.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 // What the list windows will use, on the test window: the action list and its update pass, bars,
 // the page control, indexed status panels.
 #include "nvtest.h"
-#include "test_windows.h"
+#include "base/test_windows.h"
 
 #include "platform/error.h"
 

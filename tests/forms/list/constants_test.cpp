@@ -1,18 +1,18 @@
 // Constant lookups over OPTIONS on both back ends: the combos of list windows wired to the
 // cached constants table, each listing its own section; F3 opening the constants window
 // (TFSabitler) with its pick, cancel, new and edited entries and deletes.
-#include "look_and_feel_fixture.h"
+#include "prompts/look_and_feel_fixture.h"
 #include "modal_script.h"
 #include "nvtest.h"
 
 #include "core/ddset.h"
 #include "core/fsdm.h"
 #include "core/values.h"
-#include "forms/constant_lookups.h"
-#include "forms/constants_window.h"
-#include "forms/form_globals.h"
-#include "forms/form_opener.h"
-#include "forms/form_registry.h"
+#include "forms/base/form_globals.h"
+#include "forms/base/form_registry.h"
+#include "forms/list/constant_lookups.h"
+#include "forms/list/constants_window.h"
+#include "forms/opening/form_opener.h"
 #include "platform/grid/data_source.h"
 #include "platform/grid/grid_controller.h"
 #include "platform/grid/lookup_combo.h"

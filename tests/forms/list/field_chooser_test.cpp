@@ -5,9 +5,9 @@
 
 #include "core/ddset.h"
 #include "core/fsdm.h"
-#include "forms/field_chooser.h"
-#include "forms/form_registry.h"
-#include "forms/report_designer_link.h"
+#include "forms/base/form_registry.h"
+#include "forms/list/field_chooser.h"
+#include "forms/list/report_designer_link.h"
 #include "platform/db/dataset_field.h"
 
 #include <QCheckBox>

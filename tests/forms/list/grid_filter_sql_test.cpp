@@ -5,7 +5,7 @@
 #include "core/ddset.h"
 #include "core/fsdm.h"
 #include "core/settings.h"
-#include "forms/grid_filter_sql.h"
+#include "forms/list/grid_filter_sql.h"
 #include "platform/db/dialect.h"
 #include "platform/grid/filter_criteria.h"
 

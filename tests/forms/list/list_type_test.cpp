@@ -3,7 +3,7 @@
 #include "nvtest.h"
 
 #include "core/values.h"
-#include "forms/list_type.h"
+#include "forms/list/list_type.h"
 #include "platform/ui/radio_group.h"
 
 #include <QRadioButton>

@@ -3,10 +3,10 @@
 // with the groups of TESTGRUP (KODU, ADI). What a form row would give (record page kept,
 // detail table, page captions, a filter before the show) comes from a `ListSetup` given when
 // the class is registered.
-#include "look_and_feel_fixture.h"
+#include "prompts/look_and_feel_fixture.h"
 
-#include "forms/form_registry.h"
-#include "forms/std_list_window.h"
+#include "forms/base/form_registry.h"
+#include "forms/list/std_list_window.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -1,7 +1,7 @@
 // The record rules of the list windows on both back ends: what a copy leaves out, wide rows,
 // the mandatory-field check and the list's opening again after a lost connection.
 #include "core/fsdm.h"
-#include "forms/record_rules.h"
+#include "forms/list/record_rules.h"
 #include "nvtest.h"
 
 #include "platform/db/dataset.h"

@@ -3,17 +3,17 @@
 // editor on its record page, the rows of KAYITSATIR (SID, KAYITID, NOTU) in the record grid or
 // as the detail table when asked, opened through the opener; stand-ins of the change-log viewer
 // and the documents dialog.
-#include "look_and_feel_fixture.h"
+#include "prompts/look_and_feel_fixture.h"
 #include "modal_script.h"
 #include "nvtest.h"
 
 #include "core/ddset.h"
 #include "core/fsdm.h"
 #include "core/values.h"
-#include "forms/form_globals.h"
-#include "forms/form_opener.h"
-#include "forms/form_registry.h"
-#include "forms/std_list_window.h"
+#include "forms/base/form_globals.h"
+#include "forms/base/form_registry.h"
+#include "forms/list/std_list_window.h"
+#include "forms/opening/form_opener.h"
 #include "platform/grid/data_source.h"
 #include "platform/grid/db_editors.h"
 

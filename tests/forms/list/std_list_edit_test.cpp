@@ -2,17 +2,17 @@
 // real tables: add, edit, delete and its failures, copy, mandatory fields, post errors and the
 // counter repair, save, pick, cancel and close, the record rows, the navigators, the record
 // history and the documents folder.
-#include "record_windows.h"
+#include "list/record_windows.h"
 
 #include "core/ddset.h"
 #include "core/fsdm.h"
 #include "core/settings.h"
 #include "core/sql_helpers.h"
 #include "core/values.h"
-#include "forms/form_globals.h"
-#include "forms/form_opener.h"
-#include "forms/form_registry.h"
-#include "forms/std_list_window.h"
+#include "forms/base/form_globals.h"
+#include "forms/base/form_registry.h"
+#include "forms/list/std_list_window.h"
+#include "forms/opening/form_opener.h"
 #include "platform/grid/data_source.h"
 #include "platform/grid/db_editors.h"
 #include "platform/grid/filter_row.h"

@@ -1,7 +1,7 @@
 // The list window's server-side filtering over a real table on both back ends: the grid's
 // filter, sorting, the branch box, tabs, the date bar and the filter row's date keys.
-#include "list_windows.h"
-#include "look_and_feel_fixture.h"
+#include "list/list_windows.h"
+#include "prompts/look_and_feel_fixture.h"
 #include "nvtest.h"
 
 #include "core/counters.h"
@@ -9,8 +9,8 @@
 #include "core/fsdm.h"
 #include "core/sql_helpers.h"
 #include "core/values.h"
-#include "forms/form_globals.h"
-#include "forms/form_opener.h"
+#include "forms/base/form_globals.h"
+#include "forms/opening/form_opener.h"
 #include "platform/grid/button_edit.h"
 #include "platform/grid/date_edits.h"
 #include "platform/grid/filter_row.h"

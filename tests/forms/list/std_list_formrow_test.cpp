@@ -1,6 +1,6 @@
 // The list window's form row and layouts over a real FORMLAR table on both back ends.
-#include "list_windows.h"
-#include "look_and_feel_fixture.h"
+#include "list/list_windows.h"
+#include "prompts/look_and_feel_fixture.h"
 #include "modal_script.h"
 #include "nvtest.h"
 
@@ -8,9 +8,9 @@
 #include "core/fsdm.h"
 #include "core/settings.h"
 #include "core/values.h"
-#include "forms/check_list_pick.h"
-#include "forms/form_globals.h"
-#include "forms/form_opener.h"
+#include "forms/base/form_globals.h"
+#include "forms/opening/form_opener.h"
+#include "forms/prompts/check_list_pick.h"
 #include "platform/error.h"
 #include "platform/grid/data_source.h"
 #include "platform/grid/grid_column.h"

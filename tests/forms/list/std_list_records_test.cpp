@@ -2,11 +2,11 @@
 // picker, the detail page and the way back from it, the save before a move in module 16, the
 // batch (cached updates) save, cancel and delete, a post from the grid, a copy of 300 fields
 // and the connection of the save.
-#include "record_windows.h"
+#include "list/record_windows.h"
 
 #include "core/settings.h"
 #include "core/values.h"
-#include "forms/form_globals.h"
+#include "forms/base/form_globals.h"
 #include "platform/grid/date_edits.h"
 #include "platform/grid/filter_row.h"
 #include "platform/grid/navigator.h"

@@ -2,20 +2,20 @@
 // the show step's pages, captions and focus; the actions' enabling and rights; the list's
 // opening, row limit, reconnect and repair; keys and wheel; size, colours, texts and
 // deactivation.
-#include "list_windows.h"
-#include "look_and_feel_fixture.h"
+#include "list/list_windows.h"
+#include "prompts/look_and_feel_fixture.h"
 #include "nvtest.h"
-#include "rights_rows.h"
-#include "test_windows.h"
+#include "opening/rights_rows.h"
+#include "base/test_windows.h"
 
 #include "core/ddset.h"
 #include "core/fsdm.h"
 #include "core/settings.h"
 #include "core/values.h"
-#include "forms/form_globals.h"
-#include "forms/form_opener.h"
-#include "forms/form_tabs.h"
-#include "forms/look_and_feel.h"
+#include "forms/base/form_globals.h"
+#include "forms/opening/form_opener.h"
+#include "forms/opening/form_tabs.h"
+#include "forms/prompts/look_and_feel.h"
 #include "platform/error.h"
 #include "platform/grid/data_source.h"
 #include "platform/grid/db_editors.h"

@@ -1,13 +1,13 @@
 // The tab bar of open windows on the main window: placement, captions, close buttons, clicks,
 // hints, the state without a highlighted tab, and the windows freed with the main window.
-#include "look_and_feel_fixture.h"
+#include "prompts/look_and_feel_fixture.h"
 #include "nvtest.h"
-#include "opener_windows.h"
+#include "opening/opener_windows.h"
 
 #include "core/values.h"
-#include "forms/form_handlers.h"
-#include "forms/form_opener.h"
-#include "forms/form_tabs.h"
+#include "forms/base/form_handlers.h"
+#include "forms/opening/form_opener.h"
+#include "forms/opening/form_tabs.h"
 
 #include <QCloseEvent>
 #include <QTest>

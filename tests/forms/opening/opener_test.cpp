@@ -1,18 +1,18 @@
 // The form opener over a real list on both back ends: the rights check of the three openers,
 // the modes of a list window, reuse with MdiMode on, the record picker, the exemptions, the
 // branch condition and the toolbar shortcuts.
-#include "look_and_feel_fixture.h"
+#include "prompts/look_and_feel_fixture.h"
 #include "nvtest.h"
-#include "opener_windows.h"
-#include "rights_rows.h"
+#include "opening/opener_windows.h"
+#include "opening/rights_rows.h"
 
 #include "core/fsdm.h"
 #include "core/settings.h"
 #include "core/values.h"
-#include "forms/form_handlers.h"
-#include "forms/form_opener.h"
-#include "forms/form_tabs.h"
-#include "forms/rights_key.h"
+#include "forms/base/form_handlers.h"
+#include "forms/base/rights_key.h"
+#include "forms/opening/form_opener.h"
+#include "forms/opening/form_tabs.h"
 #include "modal_script.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
-#include "opener_windows.h"
+#include "opening/opener_windows.h"
 
 #include "core/ddset.h"
 #include "core/values.h"
-#include "forms/form_opener.h"
-#include "forms/form_registry.h"
+#include "forms/base/form_registry.h"
+#include "forms/opening/form_opener.h"
 
 #include <QVBoxLayout>
 

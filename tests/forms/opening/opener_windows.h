@@ -1,10 +1,10 @@
 #pragma once
 // Windows the opener tests open by class name: a list window over a real table, and plain
 // windows whose destroy steps are logged. `OpenerClasses` registers them for a test.
-#include "test_windows.h"
+#include "base/test_windows.h"
 
-#include "forms/form_registry.h"
-#include "forms/list_window.h"
+#include "forms/base/form_registry.h"
+#include "forms/base/list_window.h"
 
 #include <QStringList>
 

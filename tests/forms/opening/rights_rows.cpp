@@ -1,4 +1,4 @@
-#include "rights_rows.h"
+#include "opening/rights_rows.h"
 
 #include "core/fsdm.h"
 

@@ -2,9 +2,9 @@
 #include "core/fsdm.h"
 #include "core/settings.h"
 #include "core/values.h"
-#include "forms/user_rights.h"
+#include "forms/opening/user_rights.h"
 #include "nvtest.h"
-#include "rights_rows.h"
+#include "opening/rights_rows.h"
 
 using namespace nv::core;
 using nv::forms::HasListRight;

@@ -6,7 +6,7 @@
 
 #include "core/fsdm.h"
 #include "core/values.h"
-#include "forms/check_list_pick.h"
+#include "forms/prompts/check_list_pick.h"
 
 #include <QCheckBox>
 #include <QListWidget>

@@ -1,5 +1,5 @@
 // The hint balloon: its place over the main window, its content, and the timer that hides it.
-#include "look_and_feel_fixture.h"
+#include "prompts/look_and_feel_fixture.h"
 
 #include <QLabel>
 #include <QTimer>

@@ -3,10 +3,10 @@
 #include "modal_script.h"
 #include "nvtest.h"
 
-#include "forms/form_registry.h"
-#include "forms/input_prompts.h"
-#include "forms/keypad.h"
-#include "forms/prompt_windows.h"
+#include "forms/base/form_registry.h"
+#include "forms/prompts/input_prompts.h"
+#include "forms/prompts/keypad.h"
+#include "forms/prompts/prompt_windows.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -3,8 +3,8 @@
 #include "nvtest.h"
 
 #include "core/values.h"
-#include "forms/loading_form.h"
-#include "forms/wait_window.h"
+#include "forms/prompts/loading_form.h"
+#include "forms/prompts/wait_window.h"
 
 #include <QLabel>
 #include <QMovie>

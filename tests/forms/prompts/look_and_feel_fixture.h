@@ -4,12 +4,12 @@
 // back end.
 #include "core/fsdm.h"
 #include "core/values.h"
-#include "forms/hint_balloon.h"
-#include "forms/look_and_feel.h"
-#include "forms/wait_window.h"
+#include "forms/prompts/hint_balloon.h"
+#include "forms/prompts/look_and_feel.h"
+#include "forms/prompts/wait_window.h"
 #include "nvtest.h"
-#include "qt_print.h"
 #include "platform/ui/status_bar.h"
+#include "qt_print.h"
 
 #include <QMainWindow>
 #include <QSqlQuery>

@@ -5,7 +5,7 @@
 #include "nvtest.h"
 
 #include "core/values.h"
-#include "forms/message_box.h"
+#include "forms/prompts/message_box.h"
 #include "platform/error.h"
 
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include "core/password_store.h"
 #include "core/settings.h"
 #include "core/values.h"
-#include "forms/password_change.h"
+#include "forms/prompts/password_change.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -8,9 +8,9 @@
 #include "core/fsdm.h"
 #include "core/password_store.h"
 #include "core/settings.h"
-#include "forms/form_globals.h"
-#include "forms/password_prompts.h"
-#include "forms/prompt_windows.h"
+#include "forms/base/form_globals.h"
+#include "forms/prompts/password_prompts.h"
+#include "forms/prompts/prompt_windows.h"
 
 #include <QApplication>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 // Skins: the user's theme, the default theme, the day skin, right-to-left, the skin list of the
 // main window and the windows that keep the platform's style; the Turkish-system check.
-#include "look_and_feel_fixture.h"
+#include "prompts/look_and_feel_fixture.h"
 
 #include "core/settings.h"
 

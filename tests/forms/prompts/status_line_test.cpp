@@ -1,11 +1,11 @@
 // The status line: texts by panel, the session summary in its three shapes on both back ends,
 // the main picture, and the refresh after a new company database.
-#include "look_and_feel_fixture.h"
+#include "prompts/look_and_feel_fixture.h"
 
 #include "core/connections.h"
 #include "core/settings.h"
 #include "core/setup_database.h"
-#include "forms/status_line.h"
+#include "forms/prompts/status_line.h"
 #include "platform/app_folder.h"
 #include "platform/text/formats.h"
 

@@ -1,11 +1,11 @@
 // The wait window and the busy cursor, and the schema routines that show and close the window
 // through the data module's hooks.
-#include "look_and_feel_fixture.h"
+#include "prompts/look_and_feel_fixture.h"
 
 #include "core/schema_upkeep.h"
 #include "core/sql_helpers.h"
 #include "core/translate.h"
-#include "forms/form_registry.h"
+#include "forms/base/form_registry.h"
 
 #include <QApplication>
 #include <QLabel>
