@@ -67,7 +67,7 @@ protected:
     {
         for (int i = 0; i < texts.size(); ++i)
             addRow({{"ID", i + 1}, {"AD", texts[i]}, {"KODU", "gizli"}});
-        return query("SELECT ID, AD, KODU FROM R ORDER BY ID");
+        return query("SELECT ID AS \"ID\", AD AS \"AD\", KODU AS \"KODU\" FROM R ORDER BY ID");
     }
     size_t programsStarted() const { return nvtest::startedPrograms().size(); }
 };
@@ -137,8 +137,8 @@ TEST_P(ExcelExportTest, HeadingBlockTitlesRowsAndSums)
         EXPECT_EQ(book.font("A3")["color"].toString(), "000080");
 
         EXPECT_TRUE(book.cell("A4").isEmpty());
-        EXPECT_EQ(book.text("A5"), "C1");
-        EXPECT_EQ(book.text(last + "5"), QString("C%1").arg(n));
+        EXPECT_EQ(book.text("A5").toUpper(), "C1"); // PostgreSQL gives the names in lower case
+        EXPECT_EQ(book.text(last + "5").toUpper(), QString("C%1").arg(n));
         EXPECT_EQ(book.text("A6"), QString::fromUtf8("Satır 0"));
         EXPECT_EQ(book.text("A9"), QString::fromUtf8("Satır 3"));
         EXPECT_EQ(book.value("B6").toDouble(), 2);

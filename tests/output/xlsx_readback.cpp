@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QProcess>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace outtest
@@ -69,7 +70,10 @@ QStringList Workbook::merges(int sheet) const
 
 double Workbook::width(const QString &column, int sheet) const
 {
-    return sheetOf(m_sheets, sheet)["columns"].toObject()[column].toObject()["width"].toDouble();
+    // The file holds the width with the cell's padding of 5 pixels of 7 to a character.
+    const double stored =
+        sheetOf(m_sheets, sheet)["columns"].toObject()[column].toObject()["width"].toDouble();
+    return stored > 0 ? std::round((stored - 5.0 / 7.0) * 100) / 100 : 0;
 }
 
 bool Workbook::hidden(const QString &column, int sheet) const

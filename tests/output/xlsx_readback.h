@@ -32,7 +32,7 @@ public:
         return cell(ref, sheet)["fill"].toString();
     }
     QStringList merges(int sheet = 0) const;
-    // The width set on a column (0 when none) and whether it is hidden.
+    // The width set on a column as Excel shows it (0 when none), and whether it is hidden.
     double width(const QString &column, int sheet = 0) const;
     bool hidden(const QString &column, int sheet = 0) const;
 

@@ -50,11 +50,11 @@ TEST(XlsxWriter, SheetNamesExcelRefusesAreRefused)
     }
     Workbook book;
     Worksheet &first = book.addWorksheet(QString(31, u'x'));
-    Worksheet &second = book.addWorksheet("Özet (2024), 'Şükrü'");
-    EXPECT_THROW(book.addWorksheet("ÖZET (2024), 'ŞÜKRÜ'"), nv::Error);
+    Worksheet &second = book.addWorksheet("Özet (2024), 'Şükrü' x");
+    EXPECT_THROW(book.addWorksheet("ÖZET (2024), 'ŞÜKRÜ' X"), nv::Error);
     EXPECT_THROW(second.setName(first.name()), nv::Error);
     EXPECT_THROW(second.setName("a/b"), nv::Error);
-    EXPECT_EQ(second.name(), "Özet (2024), 'Şükrü'");
+    EXPECT_EQ(second.name(), "Özet (2024), 'Şükrü' x");
     second.setName("İĞ");
 
     nvtest::TempHome home;

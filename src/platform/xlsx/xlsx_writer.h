@@ -23,14 +23,15 @@ enum class Border { None, Thin, Double };
 // The properties of a cell's look; an unset property is the book's default (Calibri 11).
 struct Format
 {
-    std::optional<QString> fontName;
-    std::optional<double> fontSize;
-    std::optional<bool> bold;
-    std::optional<Rgb> fontColor;
-    std::optional<Rgb> fill; // a solid fill
-    std::optional<HAlign> align;
-    std::optional<QString> numberFormat; // Excel's codes: "#,##0.00", "dd.mm.yyyy"
-    std::optional<Border> top, bottom, left, right;
+    std::optional<QString> fontName = std::nullopt;
+    std::optional<double> fontSize = std::nullopt;
+    std::optional<bool> bold = std::nullopt;
+    std::optional<Rgb> fontColor = std::nullopt;
+    std::optional<Rgb> fill = std::nullopt; // a solid fill
+    std::optional<HAlign> align = std::nullopt;
+    std::optional<QString> numberFormat = std::nullopt; // Excel's codes: "#,##0.00", "dd.mm.yyyy"
+    std::optional<Border> top = std::nullopt, bottom = std::nullopt, left = std::nullopt,
+                          right = std::nullopt;
 
     // This format with the properties `patch` sets put over it.
     Format patched(const Format &patch) const;
