@@ -9,6 +9,7 @@
 #include "forms/prompts/prompt_windows.h"
 #include "forms/prompts/wait_window.h"
 #include "lang/dictionary.h"
+#include "output/excel_export.h"
 #include "pbx/main_window.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/prompt.h"
@@ -54,6 +55,7 @@ int main(int argc, char **argv)
     nv::lang::InstallTranslator();
     nv::forms::InstallLookAndFeel();
     nv::shell::InstallShellHooks();
+    nv::output::InstallExcelExport();
     // Without connection parameters the main connection's first open asks for a database.
     nv::shell::InstallDatabaseChoice();
     nv::guarded([] { nv::core::CreateDataModule(); });

@@ -12,6 +12,8 @@ PACKAGES=(
     libicu-dev
     libcurl4-openssl-dev
     libargon2-dev
+    libxlsxwriter-dev
+    python3-openpyxl
 )
 
 missing=()

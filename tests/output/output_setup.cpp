@@ -1,0 +1,19 @@
+// What the program body installs at start-up for the output side, installed once for these
+// tests too.
+#include "output/excel_export.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class OutputHooks : public ::testing::Environment
+{
+public:
+    void SetUp() override { nv::output::InstallExcelExport(); }
+};
+
+[[maybe_unused]] const ::testing::Environment *const hooks =
+    ::testing::AddGlobalTestEnvironment(new OutputHooks);
+
+} // namespace
