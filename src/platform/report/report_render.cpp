@@ -24,11 +24,11 @@ void drawText(QPainter &p, const PreparedItem &it, double fontScale)
     p.setPen(it.color.isValid() ? it.color : QColor(Qt::black));
     const QRectF inner = it.rect.adjusted(TextPaddingX, TextPaddingY, -TextPaddingX, -TextPaddingY);
     const int flags = alignmentFlags(it.hAlign, it.vAlign, it.wordWrap);
-    // Clip only a text that would run over its rectangle: clip paths cost in every PDF.
+    // Clip only a text that would run over its rectangle: clip paths cost in every PDF. The
+    // font's pixels on the device are report pixels before the world scale.
     const QFontMetricsF fm(font, p.device());
-    const double scale = p.worldTransform().m11();
-    const QRectF need = fm.boundingRect(QRectF(0, 0, inner.width() * scale, 1e7), flags, it.text);
-    if (need.width() / scale > inner.width() + 0.5 || need.height() / scale > inner.height() + 0.5) {
+    const QRectF need = fm.boundingRect(QRectF(0, 0, inner.width(), 1e7), flags, it.text);
+    if (need.width() > inner.width() + 0.5 || need.height() > inner.height() + 0.5) {
         p.save();
         p.setClipRect(it.rect, Qt::IntersectClip);
         p.drawText(inner, flags, it.text);
