@@ -12,6 +12,7 @@ PACKAGES=(
     libicu-dev
     libcurl4-openssl-dev
     libargon2-dev
+    fonts-liberation2 poppler-utils
 )
 
 missing=()

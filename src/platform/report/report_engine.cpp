@@ -282,6 +282,9 @@ private:
     // --- pages --------------------------------------------------------------------------------
     void runPage(Page &page)
     {
+        // The page of the previous design page ends with that page's footer.
+        if (m_page)
+            finishPage();
         m_design = &page;
         m_content = page.contentSize();
         m_offset = QPointF(page.leftMarginMm * PixelsPerMm, page.topMarginMm * PixelsPerMm);
@@ -289,8 +292,6 @@ private:
         m_pageFooter = footers.empty() ? nullptr : footers.front();
         const auto headers = bandsOf(page, BandKind::PageHeader);
         m_pageHeader = headers.empty() ? nullptr : headers.front();
-        if (m_page)
-            finishPage();
         startPage(false);
         for (Band *title : bandsOf(page, BandKind::ReportTitle))
             printBand(title);
