@@ -239,6 +239,25 @@ TEST(ReportPreparation, AGrowingTextStretchesItsBandAndPushesAPageBreak)
     EXPECT_EQ(after.text, "son");
 }
 
+TEST(ReportPreparation, ARowTallerThanAPagePrintsOnAPageOfItsOwn)
+{
+    ListLayout l;
+    l.report.findBand(QStringLiteral("MasterData1"))->height = 2000;
+    auto rows = people(3);
+    ReportEngine engine(l.report);
+    engine.bindSource(Ds, rows.get());
+    ASSERT_TRUE(engine.prepare()) << engine.errorText().toStdString();
+    const auto pages = pageTexts(engine.prepared());
+    // The first row does not fit under the title and leaves for a page of its own, as each
+    // row after it; the footer and summary follow on the last page.
+    ASSERT_EQ(pages.size(), 5u);
+    EXPECT_EQ(pages[0], QStringList({"Liste", "Başlık", "Adı", "Sayfa : 1/5"}));
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(pages[size_t(i)], QStringList({"Başlık", "Adı", QStringLiteral("Kişi %1").arg(i),
+                                                 QStringLiteral("Sayfa : %1/5").arg(i + 1)}));
+    EXPECT_EQ(pages[4], QStringList({"Başlık", "Adı", "Toplam 6", "Listelenen 3", "Sayfa : 5/5"}));
+}
+
 TEST(ReportPreparation, HighlightsShadeAlternateRows)
 {
     Report report;

@@ -376,7 +376,9 @@ private:
         m_placedTop = m_y + m_offset.y();
         place(items, m_y);
         m_y += h;
-        if (!pageBand)
+        // Page headers and reprints do not count: a band too tall for a fresh page still
+        // prints there rather than breaking again.
+        if (!pageBand && !m_reprinting)
             ++m_bandsOnPage;
         return true;
     }

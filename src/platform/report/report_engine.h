@@ -58,7 +58,8 @@ public Q_SLOTS:
     void cancel() { m_cancelRequested = true; }
 
 Q_SIGNALS:
-    // After each data row: rows printed so far and pages begun.
+    // After each data row: rows printed so far and pages begun (a layout that shows
+    // TotalPages# is prepared twice, and each pass counts from the start).
     void progress(int rows, int pages);
 
 private:
