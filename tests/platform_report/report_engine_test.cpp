@@ -59,6 +59,18 @@ TEST(ReportPreparation, ListOverPagesWithAReprintedHeader)
                             QStringList{"Sayfa : 2/3"});
     EXPECT_EQ(pages[2], QStringList({"Başlık", "Adı"}) + names(94, 120) +
                             QStringList({"Toplam 7260", "Listelenen 120", "Sayfa : 3/3"}));
+    // Rows stand one under the other from the margins on; on later pages under the header.
+    const double margin = 10 * PixelsPerMm;
+    auto rowRect = [&](size_t page, const QString &text) {
+        for (const PreparedItem &it : engine.prepared().pages[page].items)
+            if (it.text == text)
+                return it.rect;
+        return QRectF();
+    };
+    EXPECT_EQ(rowRect(0, "Kişi 1"), QRectF(margin, margin + 100, 100, 20));
+    EXPECT_EQ(rowRect(0, "Kişi 45"), QRectF(margin, margin + 980, 100, 20));
+    EXPECT_EQ(rowRect(1, "Kişi 46"), QRectF(margin, margin + 50, 100, 20));
+    EXPECT_EQ(rowRect(1, "Adı"), QRectF(margin, margin + 30, 100, 20));
     // The page footer sits at the bottom of the page, within the margin.
     const PreparedItem &footer = engine.prepared().pages[1].items.back();
     EXPECT_NEAR(footer.rect.top(), 10 * PixelsPerMm + 1046.93 - 30, 0.01);

@@ -3,6 +3,7 @@
 #include "platform/report/report_render.h"
 #include "report_fixture.h"
 
+#include <QBuffer>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -38,6 +39,18 @@ void buildReport(Report &report, Orientation second)
     auto line = std::make_unique<LineObject>();
     line->geometry = QRectF(0, 19, 300, 0);
     m->add(std::move(line));
+    // A red picture held in the layout, at the right of the page header.
+    QImage red(40, 20, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+    auto pic = std::make_unique<PictureObject>();
+    pic->name = QStringLiteral("PictureLogo");
+    pic->geometry = QRectF(600, 0, 80, 40); // kept in proportion: 80 x 40
+    pic->data = png;
+    report.findBand(QStringLiteral("PageHeader1"))->add(std::move(pic));
     addBand(list, BandKind::PageFooter, QStringLiteral("PageFooter1"), 30,
             {QStringLiteral("Sayfa : [Page#]/[TotalPages#]")});
     Page *summary = report.addPage(QStringLiteral("Page2"));
@@ -139,6 +152,11 @@ TEST(ReportRendering, AnImageAtAGivenResolution)
                 dark += qGray(image.pixel(x, y)) < 128;
         EXPECT_GT(dark, 20) << dpi;
         EXPECT_EQ(qGray(image.pixel(2, 2)), 255);
+        const double s = dpi / PixelsPerInch;
+        const QColor logo = image.pixelColor(qRound((10 * PixelsPerMm + 640) * s),
+                                             qRound((10 * PixelsPerMm + 20) * s));
+        EXPECT_GT(logo.red(), 200) << dpi;
+        EXPECT_LT(logo.green(), 60) << dpi;
     }
     EXPECT_EQ(renderImage(p.engine->prepared().pages[1], 96).size(), QSize(1123, 794));
 }

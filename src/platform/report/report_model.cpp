@@ -321,13 +321,4 @@ void Report::clear()
     script.clear();
 }
 
-int Report::objectCount() const
-{
-    int n = 0;
-    for (const auto &page : m_pages)
-        for (const auto &band : page->bands())
-            n += 1 + int(band->objects().size());
-    return n + int(m_pages.size());
-}
-
 } // namespace nv::report

@@ -269,7 +269,6 @@ public:
     void swap(Report &other);
     // Drops pages, variables, source names and script: an empty report.
     void clear();
-    int objectCount() const;
 
 private:
     std::vector<std::unique_ptr<Page>> m_pages;
