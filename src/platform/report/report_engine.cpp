@@ -195,13 +195,14 @@ private:
         } catch (const Error &e) {
             throw Error(QStringLiteral("%1: %2").arg(t->name, e.message()));
         }
-        for (const Expression &e : c.text.expressions()) {
+        // Aggregates are known by their place in the compiled text, which stays put in the map.
+        const CompiledText &stored = m_texts[t] = std::move(c);
+        for (const Expression &e : stored.text.expressions()) {
             if (e.usesName(QStringLiteral("TotalPages#")))
                 m_usesTotalPages = true;
             for (const AggregateCall &a : e.aggregates())
                 m_aggregateHome[&a] = t->band();
         }
-        m_texts[t] = std::move(c);
     }
 
     static Band *firstMasterBand(Page *page)
