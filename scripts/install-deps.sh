@@ -14,6 +14,7 @@ PACKAGES=(
     libargon2-dev
     libxlsxwriter-dev
     python3-openpyxl
+    fonts-liberation2 poppler-utils
 )
 
 missing=()

@@ -223,3 +223,30 @@ TEST(Patterns, AMissingOrWrongArgumentIsAnError)
     for (const auto &[pattern, args] : cases)
         EXPECT_THROW(fmt::formatPattern(QString::fromUtf8(pattern), args), nv::Error) << pattern;
 }
+
+TEST(DelphiFormat, NumberPatterns)
+{
+    struct Case
+    {
+        const char *format;
+        double value;
+        const char *expected;
+    } cases[] = {
+        {"%2.2n", 1234567.891, "1.234.567,89"},
+        {"%2.0n", 1234567.891, "1.234.568"},
+        {"%2.2f", 1234567.891, "1234567,89"},
+        {"%2.0f", 2.6, " 3"},
+        {"%n", -1234.5, "-1.234,50"},
+        {"%d", 42.4, "42"},
+        {"%.4d", 42, "0042"},
+        {"%8.2f|", 3.14159, "    3,14|"},
+        {"%-8.1f|", 3.14159, "3,1     |"},
+        {"%x", 255, "FF"},
+        {"Toplam: %2.2n TL", 1500, "Toplam: 1.500,00 TL"},
+        {"%%%2.0f", 50, "%50"},
+        {"%.3e", 1234.5, "1,23E+003"},
+        {"%q", 1, "%q"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(fmt::formatNumber(c.format, c.value), QString::fromUtf8(c.expected)) << c.format;
+}

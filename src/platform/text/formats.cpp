@@ -156,6 +156,115 @@ QString formatFloat(const QString &format, double value)
 }
 
 namespace {
+QString groupThousands(QString intPart)
+{
+    for (int pos = intPart.size() - 3; pos > 0; pos -= 3)
+        intPart.insert(pos, ThousandSeparator);
+    return intPart;
+}
+
+QString formatOneNumber(QChar type, int precision, double value)
+{
+    const bool negative = value < 0;
+    const double a = std::fabs(value);
+    QString body;
+    switch (type.toLower().unicode()) {
+    case 'd':
+    case 'u':
+    case 'x': {
+        const qint64 whole = qint64(std::llround(type.toLower() == u'u' ? value : a));
+        body = type.toLower() == u'x' ? QString::number(whole, 16).toUpper()
+                                      : QString::number(whole);
+        if (precision > body.size())
+            body = QString(precision - body.size(), u'0') + body;
+        if (type.toLower() == u'd' && negative && whole != 0)
+            body.prepend(u'-');
+        return body;
+    }
+    case 'f':
+    case 'n':
+    case 'm': {
+        const int decimals = precision < 0 ? 2 : std::min(precision, 18);
+        const QString number = QString::number(a, 'f', decimals);
+        QString intPart = number.section(u'.', 0, 0);
+        const QString decPart = number.section(u'.', 1);
+        if (type.toLower() != u'f')
+            intPart = groupThousands(intPart);
+        body = decPart.isEmpty() ? intPart : intPart + DecimalSeparator + decPart;
+        break;
+    }
+    case 'e': {
+        const int digits = precision < 0 ? 15 : std::clamp(precision, 1, 18);
+        body = QString::number(a, 'e', digits - 1).toUpper();
+        // Delphi writes at least three exponent digits: 1,5E+003.
+        const int e = body.indexOf(u'E');
+        if (e >= 0) {
+            QString exponent = body.mid(e + 2);
+            while (exponent.size() < 3)
+                exponent.prepend(u'0');
+            body = body.left(e + 2) + exponent;
+        }
+        body.replace(u'.', DecimalSeparator);
+        break;
+    }
+    case 'g': {
+        const int digits = precision < 0 ? 15 : std::clamp(precision, 1, 18);
+        body = QString::number(a, 'g', digits).toUpper();
+        body.replace(u'.', DecimalSeparator);
+        break;
+    }
+    default: // 's'
+        body = floatText(a, 15).remove(QRegularExpression(QStringLiteral("[,]?0+$")));
+        if (body.isEmpty())
+            body = QStringLiteral("0");
+        break;
+    }
+    if (negative && body.contains(QRegularExpression(QStringLiteral("[1-9]"))))
+        body.prepend(u'-');
+    return body;
+}
+} // namespace
+
+QString formatNumber(const QString &format, double value)
+{
+    static const QRegularExpression spec(
+        QStringLiteral("%(?:(\\d+|\\*):)?(-)?(\\d+)?(?:\\.(\\d+))?([dDuUxXfFnNmMeEgGsS])"));
+    QString out;
+    int pos = 0;
+    while (pos < format.size()) {
+        const int at = format.indexOf(u'%', pos);
+        if (at < 0) {
+            out += format.mid(pos);
+            break;
+        }
+        out += format.mid(pos, at - pos);
+        if (format.mid(at, 2) == QLatin1String("%%")) {
+            out += u'%';
+            pos = at + 2;
+            continue;
+        }
+        const QRegularExpressionMatch m =
+            spec.match(format, at, QRegularExpression::NormalMatch,
+                       QRegularExpression::AnchorAtOffsetMatchOption);
+        if (!m.hasMatch()) {
+            out += u'%';
+            pos = at + 1;
+            continue;
+        }
+        const int precision = m.captured(4).isEmpty() ? -1 : m.captured(4).toInt();
+        QString text = formatOneNumber(m.captured(5).at(0), precision, value);
+        const int width = m.captured(3).toInt();
+        if (text.size() < width) {
+            const QString pad(width - text.size(), u' ');
+            text = m.captured(2).isEmpty() ? pad + text : text + pad;
+        }
+        out += text;
+        pos = m.capturedEnd();
+    }
+    return out;
+}
+
+namespace {
 const QDate DateValueBase(1899, 12, 30);
 constexpr double MsecsPerDay = 86400000.0;
 // Far beyond any date a field holds, well inside what QDate and qint64 take.

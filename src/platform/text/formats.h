@@ -24,6 +24,11 @@ QDate parseShortDate(const QString &text);  // invalid QDate when no date
 QString formatDateTime(const QString &delphiFormat, const QDateTime &value);
 // Delphi FormatFloat: '0', '#', '.', ',' and quoted text, up to three ';' sections.
 QString formatFloat(const QString &delphiFormat, double value);
+// Delphi Format with one number: "%[-][width][.precision]type" with type d, u, x (whole numbers,
+// the precision the least digits), f (fixed, 2 decimals unless given), n (as f with thousands
+// separators), m (as n), e (scientific, 15 digits unless given), g (shortest of f and e) or s;
+// "%%" is a percent sign; other text stands as it is. "%2.2n" of 1234567.891 is "1.234.567,89".
+QString formatNumber(const QString &delphiFormat, double value);
 // A number with the decimal comma and as many decimals as given.
 QString floatText(double value, int decimals);
 // "#,##0" followed by `decimals` decimal places ("#,##0.00" for 2), for formatFloat.

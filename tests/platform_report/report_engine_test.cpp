@@ -1,0 +1,391 @@
+#include "report_fixture.h"
+
+using namespace reporttest;
+
+namespace {
+
+const QString Ds = QStringLiteral("frDB");
+
+QString field(const char *name)
+{
+    return QStringLiteral("[frDB.\"%1\"]").arg(QLatin1String(name));
+}
+
+// A list layout: title, page header, reprinted header, rows, footer, summary, page footer.
+struct ListLayout {
+    Report report;
+    Page *page = report.addPage();
+    ListLayout()
+    {
+        addBand(page, BandKind::ReportTitle, QStringLiteral("ReportTitle1"), 50, {QStringLiteral("Liste")});
+        addBand(page, BandKind::PageHeader, QStringLiteral("PageHeader1"), 30, {QStringLiteral("Başlık")});
+        addBand(page, BandKind::Header, QStringLiteral("Header1"), 20, {QStringLiteral("Adı")})
+            ->reprintOnNewPage = true;
+        addBand(page, BandKind::MasterData, QStringLiteral("MasterData1"), 20, {field("ADI")}, Ds);
+        addBand(page, BandKind::Footer, QStringLiteral("Footer1"), 20,
+                {QStringLiteral("Toplam [SUM(<frDB.\"TUTAR\">,MasterData1)]")});
+        addBand(page, BandKind::ReportSummary, QStringLiteral("ReportSummary1"), 20,
+                {QStringLiteral("Listelenen [MasterData1.Dataset.RecordCount]")});
+        addBand(page, BandKind::PageFooter, QStringLiteral("PageFooter1"), 30,
+                {QStringLiteral("Sayfa : [Page#]/[TotalPages#]")});
+    }
+};
+
+QStringList names(int from, int to)
+{
+    QStringList out;
+    for (int i = from; i <= to; ++i)
+        out << QStringLiteral("Kişi %1").arg(i);
+    return out;
+}
+
+} // namespace
+
+TEST(ReportPreparation, ListOverPagesWithAReprintedHeader)
+{
+    ListLayout l;
+    auto rows = people(120);
+    ReportEngine engine(l.report);
+    engine.bindSource(Ds, rows.get());
+    ASSERT_TRUE(engine.prepare()) << engine.errorText().toStdString();
+    const auto pages = pageTexts(engine.prepared());
+    ASSERT_EQ(pages.size(), 3u);
+    // A4 within 10 mm margins is 1046.9 high, 1016.9 above the page footer: the first page
+    // takes 45 rows under title, page header and header (100), the next 48 under the page header
+    // and the header again (50), the last the other 27 and the footer and summary.
+    EXPECT_EQ(pages[0], QStringList({"Liste", "Başlık", "Adı"}) + names(1, 45) +
+                            QStringList{"Sayfa : 1/3"});
+    EXPECT_EQ(pages[1], QStringList({"Başlık", "Adı"}) + names(46, 93) +
+                            QStringList{"Sayfa : 2/3"});
+    EXPECT_EQ(pages[2], QStringList({"Başlık", "Adı"}) + names(94, 120) +
+                            QStringList({"Toplam 7260", "Listelenen 120", "Sayfa : 3/3"}));
+    // Rows stand one under the other from the margins on; on later pages under the header.
+    const double margin = 10 * PixelsPerMm;
+    auto rowRect = [&](size_t page, const QString &text) {
+        for (const PreparedItem &it : engine.prepared().pages[page].items)
+            if (it.text == text)
+                return it.rect;
+        return QRectF();
+    };
+    EXPECT_EQ(rowRect(0, "Kişi 1"), QRectF(margin, margin + 100, 100, 20));
+    EXPECT_EQ(rowRect(0, "Kişi 45"), QRectF(margin, margin + 980, 100, 20));
+    EXPECT_EQ(rowRect(1, "Kişi 46"), QRectF(margin, margin + 50, 100, 20));
+    EXPECT_EQ(rowRect(1, "Adı"), QRectF(margin, margin + 30, 100, 20));
+    // The page footer sits at the bottom of the page, within the margin.
+    const PreparedItem &footer = engine.prepared().pages[1].items.back();
+    EXPECT_NEAR(footer.rect.top(), 10 * PixelsPerMm + 1046.93 - 30, 0.01);
+    EXPECT_EQ(engine.prepared().pages[1].paperSizeMm, QSizeF(210, 297));
+}
+
+TEST(ReportPreparation, ACancelStopsWithNoPagesAndTheRowsPutBack)
+{
+    ListLayout l;
+    auto rows = people(120);
+    rows->restorePosition(6);
+    ReportEngine engine(l.report);
+    engine.bindSource(Ds, rows.get());
+    int seen = 0;
+    QObject::connect(&engine, &ReportEngine::progress, [&](int done, int) {
+        seen = done;
+        if (done == 10)
+            engine.cancel();
+    });
+    EXPECT_FALSE(engine.prepare());
+    EXPECT_TRUE(engine.wasCancelled());
+    EXPECT_TRUE(engine.errorText().isEmpty());
+    EXPECT_EQ(seen, 10);
+    EXPECT_TRUE(engine.prepared().pages.empty());
+    EXPECT_EQ(rows->row(), 6);
+    // The next run starts afresh.
+    EXPECT_FALSE(engine.prepare()); // the handler cancels again at 10
+    QObject::disconnect(&engine, &ReportEngine::progress, nullptr, nullptr);
+    EXPECT_TRUE(engine.prepare());
+    EXPECT_EQ(engine.prepared().pages.size(), 3u);
+}
+
+TEST(ReportPreparation, GroupsOpenAndCloseOnTheirConditionsValue)
+{
+    struct Case {
+        const char *name;
+        std::vector<QVariantList> rows; // ADI, DEPT, CINS, TUTAR
+        bool nested;
+        QStringList expected;
+    } cases[] = {
+        {"one level: A, A, B",
+         {{"a1", "A", "x", 1.0}, {"a2", "A", "x", 2.0}, {"b1", "B", "x", 5.0}},
+         false,
+         {"G:A", "a1", "a2", "A 3 2", "G:B", "b1", "B 5 1", "Genel 8 3"}},
+        {"an empty first key is a value",
+         {{"e1", "", "x", 1.0}, {"e2", QVariant(), "x", 2.0}, {"b1", "B", "x", 3.0}},
+         false,
+         {"G:", "e1", "e2", " 3 2", "G:B", "b1", "B 3 1", "Genel 6 3"}},
+        {"two nested levels",
+         {{"r1", "A", "x", 1.0}, {"r2", "A", "x", 1.0}, {"r3", "A", "y", 1.0}, {"r4", "B", "y", 1.0}},
+         true,
+         {"G:A", "C:x", "r1", "r2", "c2", "C:y", "r3", "c1", "A 3 3", "G:B", "C:y", "r4", "c1",
+          "B 1 1", "Genel 4 4"}},
+        {"no rows", {}, true, {"Genel 0 0"}},
+    };
+    for (const Case &c : cases) {
+        Report report;
+        Page *page = report.addPage();
+        Band *g1 = addBand(page, BandKind::GroupHeader, QStringLiteral("GroupHeader1"), 20,
+                           {QStringLiteral("G:") + field("DEPT")});
+        g1->condition = QStringLiteral("frDB.\"DEPT\"");
+        if (c.nested) {
+            Band *g2 = addBand(page, BandKind::GroupHeader, QStringLiteral("GroupHeader2"), 20,
+                               {QStringLiteral("C:") + field("CINS")});
+            g2->condition = QStringLiteral("<frDB.\"CINS\">");
+        }
+        addBand(page, BandKind::MasterData, QStringLiteral("MasterData1"), 20, {field("ADI")}, Ds);
+        // Footers are paired from the innermost group outwards.
+        if (c.nested)
+            addBand(page, BandKind::GroupFooter, QStringLiteral("GroupFooter2"), 20,
+                    {QStringLiteral("c[COUNT(MasterData1)]")});
+        addBand(page, BandKind::GroupFooter, QStringLiteral("GroupFooter1"), 20,
+                {field("DEPT") + QStringLiteral(" [SUM(<frDB.\"TUTAR\">,MasterData1)] "
+                                                "[COUNT(MasterData1)]")});
+        addBand(page, BandKind::Footer, QStringLiteral("Footer1"), 20,
+                {QStringLiteral("Genel [SUM(<frDB.\"TUTAR\">,MasterData1)] [COUNT(MasterData1)]")});
+        auto rows = rowsOf({"ADI", "DEPT", "CINS", "TUTAR"}, c.rows);
+        ReportEngine engine(report);
+        engine.bindSource(Ds, rows.get());
+        ASSERT_TRUE(engine.prepare()) << c.name << ": " << engine.errorText().toStdString();
+        EXPECT_EQ(allTexts(engine.prepared()), c.expected) << c.name;
+    }
+}
+
+TEST(ReportPreparation, TheOutlineHoldsTheGroupHeadersFirstTexts)
+{
+    Report report;
+    Page *page = report.addPage();
+    Band *g1 = addBand(page, BandKind::GroupHeader, QStringLiteral("GroupHeader1"), 20,
+                       {field("DEPT"), QStringLiteral("ikinci")});
+    g1->condition = QStringLiteral("frDB.\"DEPT\"");
+    Band *g2 = addBand(page, BandKind::GroupHeader, QStringLiteral("GroupHeader2"), 20, {field("CINS")});
+    g2->condition = QStringLiteral("frDB.\"CINS\"");
+    addBand(page, BandKind::MasterData, QStringLiteral("MasterData1"), 500, {field("ADI")}, Ds);
+    auto rows = rowsOf({"ADI", "DEPT", "CINS"},
+                       {{"r1", "A", "x"}, {"r2", "A", "y"}, {"r3", "B", "y"}});
+    ReportEngine engine(report);
+    engine.bindSource(Ds, rows.get());
+    ASSERT_TRUE(engine.prepare()) << engine.errorText().toStdString();
+    const auto &outline = engine.prepared().outline;
+    ASSERT_EQ(outline.size(), 2u);
+    EXPECT_EQ(outline[0].text, "A");
+    EXPECT_EQ(outline[1].text, "B");
+    ASSERT_EQ(outline[0].children.size(), 2u);
+    EXPECT_EQ(outline[0].children[0].text, "x");
+    EXPECT_EQ(outline[0].children[1].text, "y");
+    ASSERT_EQ(outline[1].children.size(), 1u);
+    // Rows are 500 high: A's "y" header still fits on the first page under r1 (at 540), r2
+    // moves to the second, and B's header follows it there at 500.
+    EXPECT_EQ(outline[0].page, 0);
+    EXPECT_EQ(outline[0].children[1].page, 0);
+    EXPECT_NEAR(outline[0].children[1].top, 10 * PixelsPerMm + 540, 0.01);
+    EXPECT_EQ(outline[1].page, 1);
+    EXPECT_NEAR(outline[1].top, 10 * PixelsPerMm + 500, 0.01);
+}
+
+TEST(ReportPreparation, DetailRowsFollowEachMasterRowThroughTheHook)
+{
+    Report report;
+    Page *page = report.addPage();
+    addBand(page, BandKind::MasterData, QStringLiteral("MasterData1"), 20,
+            {QStringLiteral("M[frDB.\"KOD\"]")}, Ds);
+    Band *detail = addBand(page, BandKind::DetailData, QStringLiteral("DetailData1"), 20,
+                           {QStringLiteral("[frDB2.\"AD\"] [<Line>]")}, QStringLiteral("frDB2"));
+    detail->link = QStringLiteral("MasterData1");
+    addBand(page, BandKind::Footer, QStringLiteral("Footer2"), 20,
+            {QStringLiteral("n=[COUNT(DetailData1)]")})
+        ->link = QStringLiteral("DetailData1");
+    auto master = rowsOf({"KOD"}, {{"1"}, {"2"}, {"3"}});
+    auto details = rowsOf({"KOD", "AD"}, {});
+    const std::map<QString, std::vector<QVariantList>> byMaster = {
+        {"1", {{"1", "d1a"}, {"1", "d1b"}}}, {"2", {}}, {"3", {{"3", "d3a"}}}};
+    ReportEngine engine(report);
+    engine.bindSource(Ds, master.get());
+    engine.bindSource(QStringLiteral("frDB2"), details.get());
+    QStringList hooked;
+    engine.beforeMasterRow = [&](const QString &band) {
+        const QString kod = master->value(0).toString();
+        hooked << band + u':' + kod;
+        details->setRows(byMaster.at(kod));
+    };
+    ASSERT_TRUE(engine.prepare()) << engine.errorText().toStdString();
+    EXPECT_EQ(hooked, QStringList({"MasterData1:1", "MasterData1:2", "MasterData1:3"}));
+    EXPECT_EQ(allTexts(engine.prepared()),
+              QStringList({"M1", "d1a 1", "d1b 2", "n=2", "M2", "n=0", "M3", "d3a 1", "n=1"}));
+}
+
+TEST(ReportPreparation, AGrowingTextStretchesItsBandAndPushesAPageBreak)
+{
+    Report report;
+    Page *page = report.addPage();
+    addBand(page, BandKind::ReportTitle, QStringLiteral("ReportTitle1"), 400, {QStringLiteral("T")});
+    Band *m = addBand(page, BandKind::MasterData, QStringLiteral("MasterData1"), 20,
+                      {field("NOT")}, Ds);
+    m->stretch = true;
+    auto *t = static_cast<TextObject *>(m->objects()[0].get());
+    t->autoGrow = true;
+    t->geometry.setWidth(300);
+    addBand(page, BandKind::Footer, QStringLiteral("Footer1"), 20, {QStringLiteral("son")});
+    QStringList lines;
+    for (int i = 0; i < 50; ++i)
+        lines << QStringLiteral("satır %1").arg(i);
+    auto rows = rowsOf({"NOT"}, {{"kısa"}, {lines.join(u'\n')}});
+    ReportEngine engine(report);
+    engine.bindSource(Ds, rows.get());
+    ASSERT_TRUE(engine.prepare()) << engine.errorText().toStdString();
+    const auto &pages = engine.prepared().pages;
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].texts(), QStringList({"T", "kısa"}));
+    ASSERT_EQ(pages[1].items.size(), 2u);
+    const PreparedItem &grown = pages[1].items[0];
+    const PreparedItem &after = pages[1].items[1];
+    // Fifty lines of a 10-point font are well over 600 pixels; the footer follows them.
+    EXPECT_GT(grown.rect.height(), 600);
+    EXPECT_LT(grown.rect.height(), 1000);
+    EXPECT_NEAR(grown.rect.top(), 10 * PixelsPerMm, 0.01);
+    EXPECT_NEAR(after.rect.top(), grown.rect.bottom(), 0.01);
+    EXPECT_EQ(after.text, "son");
+}
+
+TEST(ReportPreparation, ARowTallerThanAPagePrintsOnAPageOfItsOwn)
+{
+    ListLayout l;
+    l.report.findBand(QStringLiteral("MasterData1"))->height = 2000;
+    auto rows = people(3);
+    ReportEngine engine(l.report);
+    engine.bindSource(Ds, rows.get());
+    ASSERT_TRUE(engine.prepare()) << engine.errorText().toStdString();
+    const auto pages = pageTexts(engine.prepared());
+    // The first row does not fit under the title and leaves for a page of its own, as each
+    // row after it; the footer and summary follow on the last page.
+    ASSERT_EQ(pages.size(), 5u);
+    EXPECT_EQ(pages[0], QStringList({"Liste", "Başlık", "Adı", "Sayfa : 1/5"}));
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(pages[size_t(i)], QStringList({"Başlık", "Adı", QStringLiteral("Kişi %1").arg(i),
+                                                 QStringLiteral("Sayfa : %1/5").arg(i + 1)}));
+    EXPECT_EQ(pages[4], QStringList({"Başlık", "Adı", "Toplam 6", "Listelenen 3", "Sayfa : 5/5"}));
+}
+
+TEST(ReportPreparation, HighlightsShadeAlternateRows)
+{
+    Report report;
+    Page *page = report.addPage();
+    Band *m = addBand(page, BandKind::MasterData, QStringLiteral("MasterData1"), 20, {field("ADI")}, Ds);
+    auto *t = static_cast<TextObject *>(m->objects()[0].get());
+    t->highlight.condition = QStringLiteral("<Line> mod 2 = 0");
+    t->highlight.fill = QColor(230, 230, 230);
+    t->highlight.font.style = Bold;
+    auto rows = people(4);
+    ReportEngine engine(report);
+    engine.bindSource(Ds, rows.get());
+    ASSERT_TRUE(engine.prepare()) << engine.errorText().toStdString();
+    QStringList shaded, bold;
+    for (const PreparedItem &it : engine.prepared().pages[0].items) {
+        if (it.kind == PreparedItem::Fill) {
+            EXPECT_EQ(it.color, QColor(230, 230, 230));
+            shaded << QString::number(qRound((it.rect.top() - 10 * PixelsPerMm) / 20) + 1);
+        }
+        if (it.kind == PreparedItem::Text && (it.font.style & Bold))
+            bold << it.text;
+    }
+    EXPECT_EQ(shaded, QStringList({"2", "4"}));
+    EXPECT_EQ(bold, QStringList({"Kişi 2", "Kişi 4"}));
+}
+
+TEST(ReportPreparation, AnEmptySourcePrintsTheTitleAndFooters)
+{
+    ListLayout l;
+    auto rows = people(0);
+    ReportEngine engine(l.report);
+    engine.bindSource(Ds, rows.get());
+    ASSERT_TRUE(engine.prepare()) << engine.errorText().toStdString();
+    EXPECT_EQ(allTexts(engine.prepared()),
+              QStringList({"Liste", "Başlık", "Toplam 0", "Listelenen 0", "Sayfa : 1/1"}));
+}
+
+TEST(ReportPreparation, HiddenBandsAndObjectsAreSkipped)
+{
+    ListLayout l;
+    l.report.findBand(QStringLiteral("Header1"))->visible = false;
+    l.report.hideObject(QStringLiteral("ReportTitle1_T1"));
+    Band *title = l.report.findBand(QStringLiteral("ReportTitle1"));
+    title->addText(QStringLiteral("Unvan1"), QRectF(0, 0, 100, 20), QStringLiteral("Otel"));
+    auto rows = people(2);
+    ReportEngine engine(l.report);
+    engine.bindSource(Ds, rows.get());
+    ASSERT_TRUE(engine.prepare()) << engine.errorText().toStdString();
+    EXPECT_EQ(allTexts(engine.prepared()),
+              QStringList({"Otel", "Başlık", "Kişi 1", "Kişi 2", "Toplam 3", "Listelenen 2",
+                           "Sayfa : 1/1"}));
+}
+
+TEST(ReportPreparation, FailuresNameWhatFailedAndKeepNoPages)
+{
+    struct Case {
+        const char *name;
+        std::function<void(ListLayout &)> change;
+        std::vector<const char *> named;
+    } cases[] = {
+        {"missing field",
+         [](ListLayout &l) { l.report.setText(QStringLiteral("MasterData1_T1"), field("YOK")); },
+         {"MasterData1", "frDB.\"YOK\"", "no field \"YOK\""}},
+        {"unbound source",
+         [](ListLayout &l) { l.report.findBand(QStringLiteral("MasterData1"))->dataSource = "frDB9"; },
+         {"MasterData1", "\"frDB9\" is not bound"}},
+        {"bad group condition",
+         [](ListLayout &l) {
+             Band *g = l.page->addBand(BandKind::GroupHeader, QStringLiteral("GroupHeader1"));
+             g->condition = QStringLiteral("frDB.");
+         },
+         {"GroupHeader1", "frDB."}},
+    };
+    for (const Case &c : cases) {
+        ListLayout l;
+        c.change(l);
+        auto rows = people(30);
+        rows->restorePosition(6);
+        ReportEngine engine(l.report);
+        engine.bindSource(Ds, rows.get());
+        EXPECT_FALSE(engine.prepare()) << c.name;
+        EXPECT_FALSE(engine.wasCancelled());
+        for (const char *part : c.named)
+            EXPECT_TRUE(engine.errorText().contains(QString::fromUtf8(part)))
+                << c.name << ": " << engine.errorText().toStdString();
+        EXPECT_TRUE(engine.prepared().pages.empty());
+        EXPECT_EQ(rows->row(), 6) << c.name;
+    }
+}
+
+TEST(ReportPreparation, SourcesAreBackOnTheirRowAfterARun)
+{
+    ListLayout l;
+    auto rows = people(20);
+    rows->restorePosition(6); // row 7 of 20
+    ReportEngine engine(l.report);
+    engine.bindSource(Ds, rows.get());
+    ASSERT_TRUE(engine.prepare());
+    EXPECT_EQ(rows->row(), 6);
+}
+
+TEST(ReportPreparation, DotMatrixPagesPrintFixedPitchTexts)
+{
+    ListLayout l;
+    l.page->dotMatrix = true;
+    l.page->orientation = Orientation::Landscape;
+    auto rows = people(1);
+    ReportEngine engine(l.report);
+    engine.bindSource(Ds, rows.get());
+    ASSERT_TRUE(engine.prepare());
+    const PreparedPage &p = engine.prepared().pages[0];
+    EXPECT_TRUE(p.dotMatrix);
+    EXPECT_EQ(p.paperSizeMm, QSizeF(297, 210));
+    for (const PreparedItem &it : p.items) {
+        if (it.kind == PreparedItem::Text) {
+            EXPECT_TRUE(it.fixedPitch) << it.text.toStdString();
+        }
+    }
+}
