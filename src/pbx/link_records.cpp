@@ -37,35 +37,42 @@ class ScopedLockWait
 public:
     ScopedLockWait(db::Connection &c, int ms) : m_connection(&c)
     {
+        if (c.dialect().isPostgres()) {
+            // Through the connection, so that a session that is gone fails here as it would
+            // in the statement.
+            c.execute(QStringLiteral("SET lock_timeout = %1").arg(ms));
+            m_set = true;
+            return;
+        }
         if (!c.isOpen())
             return;
-        const bool pg = c.dialect().isPostgres();
         QSqlQuery q(c.qsql());
-        if (q.exec(pg ? QStringLiteral("SHOW lock_timeout") : QStringLiteral("PRAGMA busy_timeout"))
-            && q.next()) {
-            m_saved = q.value(0).toString();
-            m_set = QSqlQuery(c.qsql()).exec(
-                (pg ? QStringLiteral("SET lock_timeout = %1") : QStringLiteral("PRAGMA busy_timeout = %1"))
-                    .arg(ms));
+        if (q.exec(QStringLiteral("PRAGMA busy_timeout")) && q.next()) {
+            m_saved = q.value(0).toInt();
+            m_set = QSqlQuery(c.qsql()).exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(ms));
         }
     }
     ~ScopedLockWait()
     {
         if (!m_set || !m_connection || !m_connection->isOpen())
             return;
-        const bool pg = m_connection->dialect().isPostgres();
-        QSqlQuery q(m_connection->qsql());
-        if (pg)
-            q.exec(QStringLiteral("SET lock_timeout = '%1'").arg(m_saved.remove(u'\'').remove(u'\\')));
-        else
-            q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(m_saved.toInt()));
+        if (m_connection->dialect().isPostgres()) {
+            try {
+                m_connection->execute(QStringLiteral("RESET lock_timeout"));
+            } catch (const std::exception &) {
+                // A session that is gone takes its setting with it.
+            }
+            return;
+        }
+        QSqlQuery(m_connection->qsql())
+            .exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(m_saved));
     }
     ScopedLockWait(const ScopedLockWait &) = delete;
     ScopedLockWait &operator=(const ScopedLockWait &) = delete;
 
 private:
     QPointer<db::Connection> m_connection;
-    QString m_saved;
+    int m_saved = 0;
     bool m_set = false;
 };
 
