@@ -4,6 +4,7 @@
 
 #include "core/fsdm.h"
 #include "platform/db/connection.h"
+#include "platform/ini/ini_file.h"
 #include "platform/ui/status_bar.h"
 
 #include <QElapsedTimer>
@@ -334,14 +335,18 @@ TEST_P(LinkBurstTest, StatusPanelsTellTheExchangeAndTheDatabaseApart)
     f->tick();
     EXPECT_EQ(panel(*f, 0), QString::fromUtf8("Santrale bağlı, 07:05 itibarıyla cevap vermiyor"));
 
-    // The database goes down.
-    const QString good = nv::core::FSDM->DB->connectionString();
-    const QString bad = GetParam() == Backend::SQLite
-                            ? QStringLiteral("Provider=SQLite;Data Source=%1/yok/yok.db")
-                                  .arg(f->home.path())
-                            : QString(good).replace(QRegularExpression(",\\d+$"), ",1");
+    // The database goes down: the connection is closed and its settings point nowhere.
+    nv::ini::IniFile ini(f->home.path() + QStringLiteral("Database.ini"));
+    const bool sqlite = GetParam() == Backend::SQLite;
+    const QString section = sqlite ? QStringLiteral("Hotel") : QStringLiteral("SQL Server Params");
+    const QString key = sqlite ? QString::fromUtf8("Veri Tabanı Dosyası")
+                               : QStringLiteral("Server Name");
+    const QString good = ini.readString(section, key, QString());
+    ini.writeString(section, key,
+                    sqlite ? QStringLiteral("Database.ini\\yok.db")
+                           : QString(good).replace(QRegularExpression(",\\d+$"), ",1"));
+    ASSERT_TRUE(ini.flush());
     nv::core::FSDM->DB->close();
-    nv::core::FSDM->DB->setConnectionString(bad);
     const int before = f->window->logLines().size();
     f->tick();
     const int afterOne = f->window->logLines().size();
@@ -368,13 +373,16 @@ TEST_P(LinkBurstTest, StatusPanelsTellTheExchangeAndTheDatabaseApart)
         << f->window->logLines().value(0).toStdString();
 
     // Back, but a hotel table is missing: named once, in plain words.
-    nv::core::FSDM->DB->close();
-    nv::core::FSDM->DB->setConnectionString(good);
+    ini.writeString(section, key, good);
+    ASSERT_TRUE(ini.flush());
     f->sql({"DROP TABLE ICHAT"});
+    ASSERT_TRUE(f->eventually([&] {
+        f->tick();
+        return panel(*f, 1) == QString::fromUtf8("Veri tabanında otel tablosu yok: ICHAT");
+    })) << panel(*f, 1).toStdString();
     for (int i = 0; i < 20; ++i)
         f->tick();
     EXPECT_EQ(lines(*f, QString::fromUtf8("Otelin tabloları bu veri tabanında yok: ICHAT")), 1);
-    EXPECT_EQ(panel(*f, 1), QString::fromUtf8("Veri tabanında otel tablosu yok: ICHAT"));
 
     // The exchange is gone.
     f->sim.stop();
