@@ -158,7 +158,7 @@ bool AppendLog::holds(const QString &section, const QString &key) const
     if (inScope(s, k))
         return m_scopeKeys.contains(k);
     const IniFile ini(m_path);
-    return ini.value(section, key).has_value();
+    return ini.value(section.trimmed(), key.trimmed()).has_value();
 }
 
 bool AppendLog::append(const QString &section, const QString &key, const QString &value)
