@@ -41,7 +41,8 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     qputenv("SANTRAL_HOME", home.path().toUtf8());
     const QDateTime start(QDate(2027, 2, 1), QTime(0, 0, 0));
-    const QString text = QStringLiteral("[S]<STX>STS1   101<ETX> bir satır, santralin gönderdiği");
+    const QString text =
+        QStringLiteral("[S]<STX>STS1   101<ETX> bir satır, santralin gönderdiği");
 
     // The same lines with a plain append, for the figure beside ours.
     const qint64 plainBefore = heapInUse();
@@ -66,7 +67,8 @@ int main(int argc, char **argv)
 
     qint64 fileBytes = 0;
     int files = 0;
-    for (const QFileInfo &fi : QDir(home.path() + QStringLiteral("/Actions")).entryInfoList(QDir::Files)) {
+    const QDir actions(home.path() + QStringLiteral("/Actions"));
+    for (const QFileInfo &fi : actions.entryInfoList(QDir::Files)) {
         fileBytes += fi.size();
         ++files;
     }

@@ -140,9 +140,9 @@ int LinkRecords::refusedWakeUps() const
 void LinkRecords::logRefusal(const PbxSequenceEnd &end, int refusals)
 {
     const QVariantMap &v = end.values;
-    const QString what = end.kind == PbxSequenceKind::WakeUp
-                             ? QStringLiteral("WUPID %1").arg(v.value(QStringLiteral("WUPID")).toLongLong())
-                             : QStringLiteral("KNO %1").arg(v.value(QStringLiteral("KNO")).toLongLong());
+    const bool wakeUp = end.kind == PbxSequenceKind::WakeUp;
+    const QString key = wakeUp ? QStringLiteral("WUPID") : QStringLiteral("KNO");
+    const QString what = key + u' ' + QString::number(v.value(key).toLongLong());
     const QString room = v.value(QStringLiteral("ODANO")).toString();
     if (refusals >= kMaxRefusals) {
         m_log(core::Translate(QStringLiteral("Santral %1 komutunu %2 kez reddetti, artık "

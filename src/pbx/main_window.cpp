@@ -58,6 +58,12 @@ constexpr qint64 kNoticeMs = 60 * 1000;
 const QStringList kHotelTables = {QStringLiteral("RES"), QStringLiteral("REZKISI"),
                                   QStringLiteral("ICHAT"), QStringLiteral("WAKEUP")};
 
+// The boxes a step of the poll raises repeat with it.
+QString boxSource(const QString &step)
+{
+    return step + QStringLiteral(" kutu");
+}
+
 QString clockText(const QDateTime &t)
 {
     return fmt::formatDateTime(QStringLiteral("hh:nn"), t);
@@ -143,7 +149,7 @@ TFMain::TFMain(QWidget *parent)
         if (m_step.isEmpty())
             LogKayit(r.formattedText());
         else
-            logFailure(m_step + QStringLiteral(" kutu"), r.formattedText());
+            logFailure(boxSource(m_step), r.formattedText());
         return prompt::Answer::Ok;
     });
     m_previousStatusHook = std::exchange(
@@ -488,9 +494,8 @@ void TFMain::tmGonderTimer()
         } else if (!isConnected() && m_connectStarted.isValid()
                    && m_connectStarted.elapsed() > kConnectTimeoutMs) {
             ServerCmd->close();
-            logFailure(m_step, kNotConnected
-                                   + translated(QStringLiteral("Bağlantı zaman aşımına uğradı"))
-                                   + QStringLiteral(" (") + m_target + u')');
+            const QString timedOut = translated(QStringLiteral("Bağlantı zaman aşımına uğradı"));
+            logFailure(m_step, kNotConnected + timedOut + QStringLiteral(" (") + m_target + u')');
             ServerSocketBaglan();
         }
         if (!isConnected())
@@ -578,7 +583,7 @@ TFMain::PollWork TFMain::probe()
         QStringList missing;
         try {
             for (const QString &table : kHotelTables)
-                if (!core::TableExists(*core::FSDM->DB, table))
+                if (core::FSDM && core::FSDM->DB && !core::TableExists(*core::FSDM->DB, table))
                     missing << table;
         } catch (const std::exception &) {
             missing.clear(); // the catalogue does not answer either: the database is down
@@ -850,6 +855,12 @@ QStringList TFMain::logLines() const
     const QString text = mmLog->toPlainText();
     return text.isEmpty() && mmLog->document()->blockCount() <= 1 ? QStringList()
                                                                    : text.split(u'\n');
+}
+
+void TFMain::cleared(const QString &source)
+{
+    m_failures.cleared(source);
+    m_failures.cleared(boxSource(source));
 }
 
 void TFMain::logFailure(const QString &source, const QString &line)

@@ -117,7 +117,7 @@ private:
     // Logs a failure of one step of the poll once, then only when it changes or every ten
     // minutes with a count; cleared() when the step works again.
     void logFailure(const QString &source, const QString &line);
-    void cleared(const QString &source) { m_failures.cleared(source); }
+    void cleared(const QString &source);
     void writeLogLine(const QString &text);
     // A sequence is on the line or waits for it.
     bool lineBusy() const;

@@ -333,7 +333,8 @@ TEST_P(LinkBurstTest, StatusPanelsTellTheExchangeAndTheDatabaseApart)
     ASSERT_TRUE(f->waitEnded(1));
     f->clock = f->clock.addSecs(10);
     f->tick();
-    EXPECT_EQ(panel(*f, 0), QString::fromUtf8("Santrale bağlı, 07:05 itibarıyla cevap vermiyor"));
+    EXPECT_EQ(panel(*f, 0),
+              QString::fromUtf8("Santrale bağlı, 07:05 itibarıyla cevap vermiyor"));
 
     // The database goes down: the connection is closed and its settings point nowhere.
     nv::ini::IniFile ini(f->home.path() + QStringLiteral("Database.ini"));
