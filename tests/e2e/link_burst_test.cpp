@@ -391,6 +391,22 @@ TEST_P(LinkBurstTest, StatusPanelsTellTheExchangeAndTheDatabaseApart)
     EXPECT_EQ(panel(*f, 0), QString::fromUtf8("Santrale Bağlantı Koptu"));
 }
 
+// After a reconnect what waits for the exchange goes at once, not at the next tick.
+TEST_P(LinkBurstTest, AfterAReconnectThePollRunsAtOnce)
+{
+    f->addRoom("801", "801");
+    f->addGuest({8001, "801", "I", 1, 1, "Yeniden", "Bagli"});
+    f->start({"--drop-after", "1"});
+    ASSERT_TRUE(f->connectByHand());
+    f->tick();
+    ASSERT_TRUE(f->eventually([&] { return f->logHas("Santrale Bağlantı Koptu"); }));
+    const quint16 port = f->sim.port();
+    ASSERT_TRUE(f->sim.start({}, port));
+    ASSERT_TRUE(f->connectByHand()); // this tick only connects
+    ASSERT_TRUE(f->eventually([&] { return f->recordedRoom(8001) == "801"; }, 10000))
+        << "no tick after the connect";
+}
+
 // An empty exchange address is said once, not tried as a host name at every poll; a port that
 // is no port goes back to the one in use.
 TEST_P(LinkBurstTest, AnEmptyAddressIsToldOnceAndABadPortIsPutBack)
