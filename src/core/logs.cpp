@@ -74,10 +74,11 @@ QString fillArgs(const QString &format, const QStringList &args)
     return out;
 }
 
-bool writeErrorEntry(const QString &path, const QString &section, const QString &key,
-                     const QString &message)
+bool writeErrorEntry(const QString &path, const QString &section, const QString &time,
+                     const QString &key, const QString &message)
 {
     ini::AppendLog &log = ini::AppendLog::at(path);
+    log.setKeyScope(section, time);
     return log.refresh() && log.append(section, freeKey(log, section, key), message);
 }
 
@@ -87,16 +88,22 @@ bool writeErrorEntry(const QString &path, const QString &section, const QString 
 
 void AppendActionLog(const QString &fileName, const QString &line)
 {
+    AppendActionLog(fileName, line, QDateTime::currentDateTime());
+}
+
+void AppendActionLog(const QString &fileName, const QString &line, const QDateTime &now)
+{
     try {
         const QString name = runLogFileName(fileName);
         if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
             return;
         const QString path = ensureProgramFolder(QStringLiteral("Actions")) + name;
         const QString section = QStringLiteral("Liste");
-        const QDateTime now = QDateTime::currentDateTime();
         const QString stamp = fmt::shortDate(now.date()) + QLatin1Char(' ')
                               + fmt::longTime(now.time()) + QStringLiteral(" (");
         ini::AppendLog &log = ini::AppendLog::at(path);
+        // Only the keys of this second can collide with the one drawn.
+        log.setKeyScope(section, stamp);
         if (!log.refresh())
             return;
         // Two lines of one second may draw the same number. Then the other numbers of 10..98
@@ -132,12 +139,13 @@ void SaveErrorLog(const QString &message)
         const QString section = fmt::shortDate(now.date());
         const QString key = fmt::longTime(now.time()) + QStringLiteral(" : ")
                             + (FSDM ? FSDM->User : QString());
-        ok = writeErrorEntry(path, section, key, message);
+        const QString time = fmt::longTime(now.time());
+        ok = writeErrorEntry(path, section, time, key, message);
         if (!ok) {
             // Put the unwritable file aside and start a fresh one with this message.
             if (QFile::rename(path, folder + fmt::shortDate(now.date())
                                         + QStringLiteral("ErrorLog.Txt")))
-                writeErrorEntry(path, section, key, message);
+                writeErrorEntry(path, section, time, key, message);
         }
     } catch (const std::exception &) {
     }

@@ -1,11 +1,14 @@
 #pragma once
 // The run log and the error log beside the program, and the message wrappers.
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
 namespace nv::core {
 
 void AppendActionLog(const QString &fileName, const QString &line);
+// The same, stamped with `now` instead of the clock's time.
+void AppendActionLog(const QString &fileName, const QString &line, const QDateTime &now);
 void SaveErrorLog(const QString &message);
 void HandleError(const QString &message);
 

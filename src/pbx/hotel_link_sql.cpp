@@ -168,18 +168,35 @@ QString stayingGuestLookup(const QString &room, qint64 leaving)
 
 QString unsettledCommands()
 {
-    return QStringLiteral("SELECT J.KNO, J.ODANO, J.KOMUT, RES.MADI1, "
+    // BEKLENEN: a reservation of the command's room waits for its check-in (the turnover rule
+    // holds it back until this command is settled).
+    return QStringLiteral("SELECT J.KNO, J.ODANO, J.KOMUT, J.RET, J.ZAMAN, RES.MADI1, "
                           "CASE WHEN %1 AND RES.ODANO = J.ODANO AND J.ODANO IN %2 "
-                          "THEN 1 ELSE 0 END AS KALIYOR "
+                          "THEN 1 ELSE 0 END AS KALIYOR, "
+                          "CASE WHEN EXISTS (SELECT 1 FROM RES N WHERE %3 "
+                          "AND N.ODANO = J.ODANO AND N.KNO <> J.KNO "
+                          "AND NOT EXISTS (SELECT 1 FROM SANTRALCIN WHERE SANTRALCIN.KNO = N.KNO)) "
+                          "THEN 1 ELSE 0 END AS BEKLENEN "
                           "FROM SANTRALKOMUT J LEFT JOIN RES ON RES.KNO = J.KNO ORDER BY J.KNO")
-        .arg(toBeCheckedIn(QStringLiteral("RES")), kRoomsWithExtension);
+        .arg(toBeCheckedIn(QStringLiteral("RES")), kRoomsWithExtension,
+             toBeCheckedIn(QStringLiteral("N")));
 }
 
 QString writeCommand()
 {
-    return QStringLiteral("INSERT INTO SANTRALKOMUT (KNO, ODANO, KOMUT) "
-                          "VALUES (:KNO, :ODANO, :KOMUT) ON CONFLICT (KNO) DO UPDATE SET "
-                          "ODANO = excluded.ODANO, KOMUT = excluded.KOMUT");
+    // The refusals count for one command: another command, or another room, starts afresh.
+    return QStringLiteral(
+        "INSERT INTO SANTRALKOMUT (KNO, ODANO, KOMUT) "
+        "VALUES (:KNO, :ODANO, :KOMUT) ON CONFLICT (KNO) DO UPDATE SET "
+        "RET = CASE WHEN SANTRALKOMUT.KOMUT = excluded.KOMUT "
+        "AND SANTRALKOMUT.ODANO = excluded.ODANO THEN SANTRALKOMUT.RET ELSE NULL END, "
+        "ODANO = excluded.ODANO, KOMUT = excluded.KOMUT");
+}
+
+QString recordRefusal()
+{
+    return QStringLiteral("UPDATE SANTRALKOMUT SET RET = :RET, SEBEP = :SEBEP, ZAMAN = :ZAMAN "
+                          "WHERE KNO = :KNO");
 }
 
 QString clearCommand()

@@ -41,8 +41,9 @@ QString guestNameQuery(qint64 reservation);
 // Another reservation recorded in `room` whose guest stays there (KNO, newest first).
 QString stayingGuestLookup(const QString &room, qint64 leaving);
 
-// The unsettled commands: KNO, ODANO, KOMUT, MADI1 and KALIYOR (1 when the reservation is in
-// house in that room, which has an extension).
+// The unsettled commands: KNO, ODANO, KOMUT, RET and ZAMAN (the refusals so far and the time
+// of the last), MADI1, KALIYOR (1 when the reservation is in house in that room, which has an
+// extension) and BEKLENEN (1 when another reservation waits to be checked in to that room).
 QString unsettledCommands();
 
 // Statements with bound values.
@@ -50,6 +51,8 @@ QString unsettledCommands();
 QString writeCommand();
 // :KNO: the command's outcome is recorded.
 QString clearCommand();
+// :KNO, :RET, :SEBEP, :ZAMAN: the exchange refused the command (it stays unsettled).
+QString recordRefusal();
 // :KNO, :ODANO, :MADI / :KNO / :WUPID, :TARIH, :SAAT (the date and time that went out).
 QString recordCheckIn();
 QString recordCheckOut();

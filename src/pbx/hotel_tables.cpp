@@ -1,5 +1,8 @@
 #include "pbx/hotel_tables.h"
 
+#include "core/schema_upkeep.h"
+#include "platform/db/connection.h"
+
 namespace nv::pbx {
 
 using db::FieldKind;
@@ -71,7 +74,11 @@ const core::TableDef &SantralKomutTable()
         QStringLiteral("SANTRALKOMUT"),
         {{"KNO", FieldKind::Integer, 0, true},
          {"ODANO", FieldKind::WideString, kRoom},
-         {"KOMUT", FieldKind::WideString, 4}},
+         {"KOMUT", FieldKind::WideString, 4},
+         // The exchange's refusals of the command: how many, why, and when the last came.
+         {"RET", FieldKind::Smallint},
+         {"SEBEP", FieldKind::WideString, 60},
+         {"ZAMAN", FieldKind::DateTime}},
         {"KNO"},
         {}};
     return table;
@@ -80,6 +87,14 @@ const core::TableDef &SantralKomutTable()
 void EnsureSantralCin(db::Connection &connection)
 {
     core::CreateMissingTables(connection, {SantralCinTable(), SantralKomutTable()});
+    // A table made by an earlier version lacks the refusal columns.
+    const core::TableDef &komut = SantralKomutTable();
+    for (const core::ColumnDef &c : komut.columns) {
+        if (connection.columnExists(komut.name, c.name))
+            continue;
+        for (const QString &sql : core::AddColumnStatements(connection.dialect(), komut.name, c))
+            connection.execute(sql);
+    }
 }
 
 void CreateHotelTables(db::Connection &connection)

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace nv::pbx {
 
 namespace {
@@ -27,30 +29,46 @@ db::ErrorKind kindOf(const std::exception &e)
     return dbError ? dbError->kind() : db::ErrorKind::Other;
 }
 
-// On SQLite a statement that waits for another writer's lock waits the connection's busy
-// time-out (the connect time-out): the link's statements wait only their own time-out.
-class ScopedBusyTimeout
+// A statement that waits for another writer's lock waits the connection's busy time-out on
+// SQLite (the connect time-out) and the statement time-out on PostgreSQL: the link's
+// statements wait only `ms`.
+class ScopedLockWait
 {
 public:
-    ScopedBusyTimeout(db::Connection &c, int seconds) : m_connection(&c)
+    ScopedLockWait(db::Connection &c, int ms) : m_connection(&c)
     {
-        if (c.dialect().isPostgres() || !c.isOpen())
+        if (c.dialect().isPostgres()) {
+            // Through the connection, so that a session that is gone fails here as it would
+            // in the statement.
+            c.execute(QStringLiteral("SET lock_timeout = %1").arg(ms));
+            m_set = true;
+            return;
+        }
+        if (!c.isOpen())
             return;
         QSqlQuery q(c.qsql());
         if (q.exec(QStringLiteral("PRAGMA busy_timeout")) && q.next()) {
             m_saved = q.value(0).toInt();
-            m_set = QSqlQuery(c.qsql()).exec(
-                QStringLiteral("PRAGMA busy_timeout = %1").arg(seconds * 1000));
+            m_set = QSqlQuery(c.qsql()).exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(ms));
         }
     }
-    ~ScopedBusyTimeout()
+    ~ScopedLockWait()
     {
-        if (m_set && m_connection && m_connection->isOpen())
-            QSqlQuery(m_connection->qsql())
-                .exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(m_saved));
+        if (!m_set || !m_connection || !m_connection->isOpen())
+            return;
+        if (m_connection->dialect().isPostgres()) {
+            try {
+                m_connection->execute(QStringLiteral("RESET lock_timeout"));
+            } catch (const std::exception &) {
+                // A session that is gone takes its setting with it.
+            }
+            return;
+        }
+        QSqlQuery(m_connection->qsql())
+            .exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(m_saved));
     }
-    ScopedBusyTimeout(const ScopedBusyTimeout &) = delete;
-    ScopedBusyTimeout &operator=(const ScopedBusyTimeout &) = delete;
+    ScopedLockWait(const ScopedLockWait &) = delete;
+    ScopedLockWait &operator=(const ScopedLockWait &) = delete;
 
 private:
     QPointer<db::Connection> m_connection;
@@ -58,14 +76,15 @@ private:
     bool m_set = false;
 };
 
-// Runs statements on the main connection within `seconds`.
-void run(int seconds, const QList<std::pair<QString, db::Params>> &statements)
+// Runs statements on the main connection within `seconds`, each waiting at most `lockMs` for
+// a lock.
+void run(int seconds, int lockMs, const QList<std::pair<QString, db::Params>> &statements)
 {
     db::Connection &c = mainConnection();
     const int saved = c.commandTimeout();
     c.setCommandTimeout(seconds);
     try {
-        ScopedBusyTimeout busy(c, seconds);
+        ScopedLockWait wait(c, lockMs);
         for (const auto &[sql, params] : statements)
             c.execute(sql, params);
     } catch (...) {
@@ -81,6 +100,66 @@ QString outcomeText(PbxEndReason reason)
 }
 
 } // namespace
+
+LinkRecords::LinkRecords(Log log, Clock clock, Busy lineBusy)
+    : m_log(std::move(log)), m_clock(std::move(clock)), m_lineBusy(std::move(lineBusy))
+{
+}
+
+bool LinkRecords::mayOfferAgain(int refusals, const QDateTime &at, const QDateTime &now)
+{
+    if (refusals <= 0)
+        return true;
+    if (refusals >= kMaxRefusals)
+        return false;
+    return !at.isValid() || at.msecsTo(now) >= kRefusalPauseMs;
+}
+
+int LinkRecords::lockWaitMs() const
+{
+    const int full = m_timeout * 1000;
+    return m_lineBusy && m_lineBusy() ? std::min(full, kShortWaitMs) : full;
+}
+
+QList<qint64> LinkRecords::busyWakeUps() const
+{
+    QList<qint64> out = m_busyWakeUps.values();
+    const QDateTime t = now();
+    for (auto it = m_wakeUpRefusals.cbegin(); it != m_wakeUpRefusals.cend(); ++it)
+        if (!mayOfferAgain(it->count, it->at, t) && !m_busyWakeUps.contains(it.key()))
+            out << it.key();
+    return out;
+}
+
+int LinkRecords::refusedWakeUps() const
+{
+    return int(std::count_if(m_wakeUpRefusals.cbegin(), m_wakeUpRefusals.cend(),
+                             [](const Refusal &r) { return r.count >= kMaxRefusals; }));
+}
+
+void LinkRecords::logRefusal(const PbxSequenceEnd &end, int refusals)
+{
+    const QVariantMap &v = end.values;
+    const bool wakeUp = end.kind == PbxSequenceKind::WakeUp;
+    const QString key = wakeUp ? QStringLiteral("WUPID") : QStringLiteral("KNO");
+    const QString what = key + u' ' + QString::number(v.value(key).toLongLong());
+    const QString room = v.value(QStringLiteral("ODANO")).toString();
+    if (refusals >= kMaxRefusals) {
+        m_log(core::Translate(QStringLiteral("Santral %1 komutunu %2 kez reddetti, artık "
+                                             "gönderilmeyecek: Oda %3 (%4)"))
+                  .arg(kindName(end.kind))
+                  .arg(refusals)
+                  .arg(room, what));
+    } else {
+        m_log(core::Translate(QStringLiteral("Santral %1 komutunu reddetti (%2/%3), en erken "
+                                             "%4 sn sonra tekrar gönderilecek: Oda %5 (%6)"))
+                  .arg(kindName(end.kind))
+                  .arg(refusals)
+                  .arg(kMaxRefusals)
+                  .arg(kRefusalPauseMs / 1000)
+                  .arg(room, what));
+    }
+}
 
 void LinkRecords::ensureTables()
 {
@@ -99,7 +178,7 @@ bool LinkRecords::beginCommand(PbxSequenceKind kind, const QVariantMap &values)
     const qint64 kno = values.value(QStringLiteral("KNO")).toLongLong();
     try {
         ensureTables();
-        run(m_timeout, {{linksql::writeCommand(),
+        run(m_timeout, lockWaitMs(), {{linksql::writeCommand(),
                          {{QStringLiteral("KNO"), kno},
                           {QStringLiteral("ODANO"), values.value(QStringLiteral("ODANO"))},
                           {QStringLiteral("KOMUT"), kind == PbxSequenceKind::CheckIn
@@ -128,11 +207,29 @@ void LinkRecords::ended(const PbxSequenceEnd &end)
         release(end);
         return;
     }
-    Pending p{end, outcomeText(end.reason), std::nullopt};
-    if (record(p))
-        release(end);
-    else
-        m_pending << p;
+    if (end.reason == PbxEndReason::Refused) {
+        const int refusals = end.kind == PbxSequenceKind::WakeUp
+                                 ? m_wakeUpRefusals.value(end.values.value(QStringLiteral("WUPID"))
+                                                              .toLongLong())
+                                           .count
+                                       + 1
+                                 : end.values.value(QStringLiteral("RET")).toInt() + 1;
+        logRefusal(end, refusals);
+        if (end.kind == PbxSequenceKind::WakeUp) {
+            // Not marked sent: the call is offered again after the pause, until given up.
+            m_wakeUpRefusals[end.values.value(QStringLiteral("WUPID")).toLongLong()] = {refusals,
+                                                                                       now()};
+            release(end);
+            return;
+        }
+        PbxSequenceEnd counted = end;
+        counted.values.insert(QStringLiteral("RET"), refusals);
+        m_pending << Pending{counted, outcomeText(end.reason), std::nullopt};
+        return;
+    }
+    if (end.kind == PbxSequenceKind::WakeUp)
+        m_wakeUpRefusals.remove(end.values.value(QStringLiteral("WUPID")).toLongLong());
+    m_pending << Pending{end, outcomeText(end.reason), std::nullopt};
 }
 
 void LinkRecords::recordWithoutSending(qint64 reservation, const QString &room)
@@ -152,12 +249,14 @@ void LinkRecords::retryPending()
 {
     for (qsizetype i = 0; i < m_pending.size();) {
         Pending &p = m_pending[i];
+        const bool failedBefore = p.loggedKind.has_value();
         if (!record(p)) {
-            ++i;
-            continue;
+            // The database refuses one: the others would wait for the same lock.
+            break;
         }
-        m_log(core::Translate(QStringLiteral("Kayıt yapıldı (%1, %2)"))
-                  .arg(kindName(p.end.kind), p.outcome));
+        if (failedBefore)
+            m_log(core::Translate(QStringLiteral("Kayıt yapıldı (%1, %2)"))
+                      .arg(kindName(p.end.kind), p.outcome));
         release(p.end);
         m_pending.removeAt(i);
     }
@@ -169,7 +268,14 @@ bool LinkRecords::record(Pending &p)
     const auto value = [&v](const char *name) { return v.value(QLatin1String(name)); };
     const db::Params kno{{QStringLiteral("KNO"), value("KNO")}};
     QList<std::pair<QString, db::Params>> statements;
-    switch (p.end.kind) {
+    if (p.end.reason == PbxEndReason::Refused) {
+        // Still unsettled: the refusal is counted, the guest is not recorded at the exchange.
+        statements = {{linksql::recordRefusal(),
+                       {{QStringLiteral("KNO"), value("KNO")},
+                        {QStringLiteral("RET"), value("RET")},
+                        {QStringLiteral("SEBEP"), p.outcome},
+                        {QStringLiteral("ZAMAN"), now()}}}};
+    } else switch (p.end.kind) {
     case PbxSequenceKind::CheckIn:
         statements = {{linksql::recordCheckIn(),
                        {{QStringLiteral("KNO"), value("KNO")},
@@ -190,7 +296,7 @@ bool LinkRecords::record(Pending &p)
     try {
         ensureTables();
         // Each statement can run again: a retry after a half-done recording is harmless.
-        run(m_timeout, statements);
+        run(m_timeout, std::min(m_timeout * 1000, kShortWaitMs), statements);
         return true;
     } catch (const std::exception &e) {
         const db::ErrorKind failure = kindOf(e);

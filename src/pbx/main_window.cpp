@@ -8,7 +8,9 @@
 #include "pbx/hotel_link_sql.h"
 #include "pbx/hotel_tables.h"
 #include "core/translate.h"
+#include "core/framework_tables.h"
 #include "platform/app_folder.h"
+#include "platform/db/db_error.h"
 #include "platform/db/dataset.h"
 #include "platform/deployment.h"
 #include "platform/error.h"
@@ -48,6 +50,24 @@ const QString kNotConnected = QStringLiteral("Santrale Bağlanılamadı. Hata:")
 const QString kLockFile = QStringLiteral("Santral.lck");
 
 constexpr int kMaxLogLines = 200;
+// A run of one repeated line gets its count written at the latest this long after it began.
+constexpr int kRepeatFlushMs = 1000;
+// A notice of the user's stays in panel 0 this long before the link's state takes it again.
+constexpr qint64 kNoticeMs = 60 * 1000;
+
+const QStringList kHotelTables = {QStringLiteral("RES"), QStringLiteral("REZKISI"),
+                                  QStringLiteral("ICHAT"), QStringLiteral("WAKEUP")};
+
+// The boxes a step of the poll raises repeat with it.
+QString boxSource(const QString &step)
+{
+    return step + QStringLiteral(" kutu");
+}
+
+QString clockText(const QDateTime &t)
+{
+    return fmt::formatDateTime(QStringLiteral("hh:nn"), t);
+}
 // A connect that has not gone through by then is given up and tried again.
 constexpr qint64 kConnectTimeoutMs = 15000;
 
@@ -100,7 +120,9 @@ QString translated(const QString &text)
 } // namespace
 
 TFMain::TFMain(QWidget *parent)
-    : QMainWindow(parent), m_records([this](const QString &line) { LogKayit(line); })
+    : QMainWindow(parent),
+      m_records([this](const QString &line) { LogKayit(line); }, [this] { return now(); },
+                [this] { return lineBusy(); })
 {
     FMain = this;
     buildComponents();
@@ -124,7 +146,10 @@ TFMain::TFMain(QWidget *parent)
     // While the link runs, boxes of the searches and recordings go to its log: nothing modal
     // may stop the poll.
     m_prompts = std::make_unique<prompt::ScopedHandler>([this](const prompt::Request &r) {
-        LogKayit(r.formattedText());
+        if (m_step.isEmpty())
+            LogKayit(r.formattedText());
+        else
+            logFailure(boxSource(m_step), r.formattedText());
         return prompt::Answer::Ok;
     });
     m_previousStatusHook = std::exchange(
@@ -134,6 +159,7 @@ TFMain::TFMain(QWidget *parent)
 TFMain::~TFMain()
 {
     tmGonder->stop();
+    guarded([this] { flushRepeatedLines(); });
     // Nothing from the socket's last signals may reach a window that is going away.
     ServerCmd->socket()->disconnect(this);
     ServerCmd->disconnect(this);
@@ -210,6 +236,13 @@ void TFMain::buildComponents()
     tmGonder = new QTimer(this);
     tmGonder->setObjectName(QStringLiteral("tmGonder"));
     tmGonder->setInterval(5000);
+
+    m_repeatFlush = new QTimer(this);
+    m_repeatFlush->setSingleShot(true);
+    m_repeatFlush->setInterval(kRepeatFlushMs);
+    connect(m_repeatFlush, &QTimer::timeout, this,
+            [this] { guarded([this] { flushRepeatedLines(); }); });
+    m_exchangeDown = translated(QStringLiteral("Santrale bağlı değil"));
 }
 
 void TFMain::setPollInterval(int ms)
@@ -320,13 +353,17 @@ void TFMain::btnKaydetClick()
     bool ok = false;
     const uint port = txtPort->text().trimmed().toUInt(&ok);
     if (!ok || port < 1 || port > 65535) {
-        // Not saved: a port that is no port would be replaced by 15374 without a word.
+        // Not saved: a port that is no port would be replaced by 15374 without a word. The
+        // field shows the port in use again.
         const QString text =
             translated(QStringLiteral("Port 1 ile 65535 arasında bir sayı olmalı: ")) + txtPort->text();
-        SB->setPanelText(0, text);
+        setExchangePanel(text);
+        m_noticeUntil = now().addMSecs(kNoticeMs);
         prompt::show(prompt::Kind::Warning, text);
+        txtPort->setText(QString::number(readPort()));
         return;
     }
+    m_noticeUntil = QDateTime();
     if (ServerCmd->isActive())
         ServerCmd->close();
     core::WriteConfig(kSection, kAddressKey, txtIP->text());
@@ -339,11 +376,18 @@ void TFMain::ServerSocketBaglan()
     try {
         const QString host = readAddress();
         const quint16 port = readPort();
+        if (host.trimmed().isEmpty()) {
+            // Nothing to connect to: said once, not as a failed name look-up at every poll.
+            m_exchangeDown = translated(QStringLiteral("Santral adresi girilmemiş"));
+            logFailure(QStringLiteral("connect"), kNotConnected + m_exchangeDown);
+            updateStatus();
+            return;
+        }
         m_target = host + u':' + QString::number(port);
         m_connectStarted.start();
         ServerCmd->connectToExchange(host, port);
     } catch (const std::exception &e) {
-        LogKayit(kNotConnected + exceptionText(e));
+        logFailure(QStringLiteral("connect"), kNotConnected + exceptionText(e));
     }
 }
 
@@ -354,20 +398,29 @@ void TFMain::onSocketError()
     if (error == QAbstractSocket::RemoteHostClosedError
         || error == QAbstractSocket::SocketTimeoutError)
         return;
-    LogKayit(kNotConnected + ServerCmd->socket()->errorString() + QStringLiteral(" (")
-             + m_target + u')');
+    m_exchangeDown = kNotConnected + ServerCmd->socket()->errorString();
+    logFailure(QStringLiteral("connect"), m_exchangeDown + QStringLiteral(" (") + m_target + u')');
+    updateStatus();
 }
 
 void TFMain::ServerCmdConnect()
 {
-    SB->setPanelText(0, QStringLiteral("Santrale Bağlandı"));
+    setExchangePanel(QStringLiteral("Santrale Bağlandı"));
     LogKayit(QStringLiteral("Santrale Bağlandı"));
     btnKaydet->setEnabled(false);
+    cleared(QStringLiteral("connect"));
+    // After a reconnect what waited for the exchange goes now, not at the next tick.
+    if (std::exchange(m_wasConnected, true) && tmGonder->isActive())
+        QTimer::singleShot(0, this, [this] {
+            if (tmGonder->isActive())
+                guarded([this] { tmGonderTimer(); });
+        });
 }
 
 void TFMain::ServerCmdDisconnect()
 {
-    SB->setPanelText(0, QStringLiteral("Santrale Bağlantı Koptu"));
+    m_exchangeDown = QStringLiteral("Santrale Bağlantı Koptu");
+    setExchangePanel(m_exchangeDown);
     LogKayit(QStringLiteral("Santrale Bağlantı Koptu"));
     btnKaydet->setEnabled(true);
     // The socket is unconnected again: the next tick connects.
@@ -392,6 +445,18 @@ void TFMain::ensureSantralCin()
         m_records.ensureTables();
 }
 
+bool TFMain::lineBusy() const
+{
+    return ServerCmd->protocol().isRunning() || ServerCmd->protocol().queuedCount() > 0;
+}
+
+void TFMain::recordWhenLineFree()
+{
+    // No write may stand between an acknowledged ENQ and its message.
+    if (!lineBusy())
+        m_records.retryPending();
+}
+
 void TFMain::tmGonderTimer()
 {
     if (!ownsProgramFolder())
@@ -399,44 +464,58 @@ void TFMain::tmGonderTimer()
     tmGonder->stop();
     struct Restart
     {
-        QTimer *timer;
-        ~Restart() { timer->start(); }
-    } restart{tmGonder};
+        TFMain *window;
+        ~Restart()
+        {
+            window->m_step.clear();
+            guarded([this] { window->updateStatus(); });
+            window->tmGonder->start();
+        }
+    } restart{this};
 
     ScopedCommandTimeout timeout(m_statementTimeout);
     const core::ScopedQueryTimeout searchTimeout(m_statementTimeout);
+    m_step = QStringLiteral("tables");
     try {
         ensureSantralCin();
+        cleared(m_step);
     } catch (const std::exception &e) {
-        LogKayit(exceptionText(e));
+        logFailure(m_step, exceptionText(e));
     }
     // Recordings that failed are tried again whether or not the exchange is there.
-    m_records.retryPending();
+    recordWhenLineFree();
+    m_step = QStringLiteral("probe");
+    const PollWork work = probe();
 
+    m_step = QStringLiteral("connect");
     try {
         if (!ServerCmd->isActive()) {
             ServerSocketBaglan();
         } else if (!isConnected() && m_connectStarted.isValid()
                    && m_connectStarted.elapsed() > kConnectTimeoutMs) {
             ServerCmd->close();
-            LogKayit(kNotConnected + translated(QStringLiteral("Bağlantı zaman aşımına uğradı"))
-                     + QStringLiteral(" (") + m_target + u')');
+            const QString timedOut = translated(QStringLiteral("Bağlantı zaman aşımına uğradı"));
+            logFailure(m_step, kNotConnected + timedOut + QStringLiteral(" (") + m_target + u')');
             ServerSocketBaglan();
         }
         if (!isConnected())
             return;
     } catch (const std::exception &e) {
-        LogKayit(exceptionText(e));
+        logFailure(m_step, exceptionText(e));
         return;
     }
-    const PollWork work = probe();
+    if (!work.hotelTables)
+        return;
     m_unsettled.clear();
+    m_refusedCommands = 0;
     if (work.commands) {
+        m_step = QStringLiteral("commands");
         try {
             readUnsettled();
+            cleared(m_step);
         } catch (const std::exception &e) {
             m_unsettled.clear();
-            LogKayit(exceptionText(e));
+            logFailure(m_step, exceptionText(e));
         }
     }
 
@@ -459,29 +538,71 @@ void TFMain::tmGonderTimer()
     for (const auto &[kind, search] : steps) {
         if (!isConnected() || ServerCmd->hasQueued(kind))
             continue;
+        m_step = kindName(kind);
         try {
             (this->*search)();
+            cleared(m_step);
         } catch (const std::exception &e) {
-            LogKayit(exceptionText(e));
+            logFailure(m_step, exceptionText(e));
         }
     }
 }
 
+QString TFMain::databaseFailure(const std::exception &e) const
+{
+    const auto *dbError = dynamic_cast<const db::DbError *>(&e);
+    if (dbError && dbError->kind() == db::ErrorKind::ConnectionLost)
+        return translated(QStringLiteral("bağlantı yok"));
+    QString text = exceptionText(e).section(u'\n', 0, 0).simplified();
+    if (text.size() > 60)
+        text = text.left(57) + QStringLiteral("...");
+    return text;
+}
+
 TFMain::PollWork TFMain::probe()
 {
-    // A probe that fails leaves the searches to run and report by their own rules.
+    // A probe that fails leaves the searches to run and report by their own rules, unless a
+    // hotel table is missing: that is told once, in plain words, and nothing is searched.
     try {
+        if (!core::FSDM || !core::FSDM->DB)
+            throw Error(QStringLiteral("Veri modülü yok"));
         db::DataSet ds;
         ds.setConnection(core::FSDM->DB);
         ds.setCommandText(linksql::pollProbe(now().date()));
         ds.open();
+        m_dbFailure.clear();
+        m_missingTables.clear();
+        cleared(m_step);
         if (ds.eof())
             return {};
         const auto some = [&ds](const char *name) {
             return ds.fieldByName(QLatin1String(name))->asInteger() > 0;
         };
         return {some("GELEN"), some("GIDEN"), some("UYANDIRMA"), some("KOMUT")};
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        QStringList missing;
+        try {
+            for (const QString &table : kHotelTables)
+                if (core::FSDM && core::FSDM->DB && !core::TableExists(*core::FSDM->DB, table))
+                    missing << table;
+        } catch (const std::exception &) {
+            missing.clear(); // the catalogue does not answer either: the database is down
+        }
+        if (!m_dbFailureSince.isValid() || (m_dbFailure.isEmpty() && m_missingTables.isEmpty()))
+            m_dbFailureSince = now();
+        m_missingTables = missing;
+        if (!missing.isEmpty()) {
+            m_dbFailure.clear();
+            logFailure(m_step, translated(QStringLiteral("Otelin tabloları bu veri tabanında "
+                                                         "yok: %1. Santrale gönderilecek bir şey "
+                                                         "aranmıyor."))
+                                   .arg(missing.join(QStringLiteral(", "))));
+            PollWork none{false, false, false, false, false};
+            return none;
+        }
+        m_dbFailure = databaseFailure(e);
+        logFailure(m_step, translated(QStringLiteral("Veri tabanına ulaşılamıyor: "))
+                               + exceptionText(e));
         return {};
     }
 }
@@ -499,15 +620,31 @@ void TFMain::readUnsettled()
         u.command = ds.fieldByName(QStringLiteral("KOMUT"))->asString();
         u.guest = ds.fieldByName(QStringLiteral("MADI1"))->asString();
         u.staying = ds.fieldByName(QStringLiteral("KALIYOR"))->asInteger() == 1;
+        u.refusals = ds.fieldByName(QStringLiteral("RET"))->asInteger();
+        u.refusedAt = ds.fieldByName(QStringLiteral("ZAMAN"))->asDateTime();
+        u.roomAwaited = ds.fieldByName(QStringLiteral("BEKLENEN"))->asInteger() == 1;
+        if (u.refusals >= LinkRecords::kMaxRefusals)
+            ++m_refusedCommands;
         m_unsettled << u;
     }
 }
 
 std::optional<TFMain::Unsettled> TFMain::nextUnsettled(bool staying)
 {
+    const QDateTime t = now();
     for (const Unsettled &u : m_unsettled) {
         if (u.staying != staying || m_records.isBusy(u.reservation))
             continue;
+        // A refused command waits its pause; one given up goes again only to check the room
+        // out before the next guest of it is checked in.
+        if (u.refusals >= LinkRecords::kMaxRefusals) {
+            const bool paused =
+                u.refusedAt.isValid() && u.refusedAt.msecsTo(t) < LinkRecords::kRefusalPauseMs;
+            if (staying || !u.roomAwaited || paused)
+                continue;
+        } else if (!LinkRecords::mayOfferAgain(u.refusals, u.refusedAt, t)) {
+            continue;
+        }
         LogKayit(translated(QStringLiteral("Sonucu kaydedilmemiş komut: KNO:%1 Oda:%2 %3"))
                      .arg(u.reservation)
                      .arg(u.room, u.command));
@@ -520,7 +657,7 @@ void TFMain::CinGonder()
 {
     // A check-in left unsettled while its guest is still in house is sent again.
     if (const auto u = nextUnsettled(true)) {
-        checkIn(u->reservation, u->room, u->guest);
+        checkIn(u->reservation, u->room, u->guest, u->refusals);
         return;
     }
     core::RunSqlQ4(linksql::checkInSearch());
@@ -532,7 +669,8 @@ void TFMain::COUTGonder()
 {
     // A command left unsettled for a guest who is gone from its room: the room is checked out.
     if (const auto u = nextUnsettled(false)) {
-        departure(u->reservation, u->room);
+        // A refused check-in is counted apart from the check-out that follows it.
+        departure(u->reservation, u->room, u->command == QLatin1String("CHK0") ? u->refusals : 0);
         return;
     }
     core::RunSqlQ2(linksql::checkOutSearch());
@@ -569,7 +707,8 @@ QString TFMain::guestName(qint64 reservation)
            + g->fieldByName(QStringLiteral("AD"))->asString();
 }
 
-void TFMain::checkIn(qint64 reservation, const QString &room, const QString &guest)
+void TFMain::checkIn(qint64 reservation, const QString &room, const QString &guest,
+                     int refusals)
 {
     const QString extension = core::SqlLookup(linksql::extensionLookup(room));
     LogKayit(QStringLiteral("CheckIn OdaNo:") + room);
@@ -579,7 +718,8 @@ void TFMain::checkIn(qint64 reservation, const QString &room, const QString &gue
     PbxSequence s = checkInSequence(extension, name,
                                     {{QStringLiteral("KNO"), reservation},
                                      {QStringLiteral("ODANO"), room},
-                                     {QStringLiteral("MADI"), guest}});
+                                     {QStringLiteral("MADI"), guest},
+                                     {QStringLiteral("RET"), refusals}});
     if (m_records.beginCommand(s.kind, s.values))
         ServerCmd->enqueue(std::move(s));
 }
@@ -590,12 +730,13 @@ void TFMain::COUTKomutIsle(core::TDDSet &row)
               row.fieldByName(QStringLiteral("ODANO"))->asString());
 }
 
-void TFMain::departure(qint64 reservation, const QString &room)
+void TFMain::departure(qint64 reservation, const QString &room, int refusals)
 {
     const QString extension = core::SqlLookup(linksql::extensionLookup(room));
     LogKayit(QStringLiteral("CheckOut OdaNo-Dahili:") + room + u' ' + extension);
     const QVariantMap values{{QStringLiteral("KNO"), reservation},
-                             {QStringLiteral("ODANO"), room}};
+                             {QStringLiteral("ODANO"), room},
+                             {QStringLiteral("RET"), refusals}};
     if (extension.isEmpty()) {
         // Nothing to check out at the exchange: only the record goes.
         m_records.recordWithoutSending(reservation, room);
@@ -643,9 +784,63 @@ void TFMain::recordSequence(const PbxSequenceEnd &end)
 {
     if (end.reason == PbxEndReason::LinkLost && end.wasRunning)
         m_lostKind = end.kind;
+    if (end.reason == PbxEndReason::Acknowledged)
+        m_lastAcknowledged = kindName(end.kind) + u' '
+                             + end.values.value(QStringLiteral("ODANO")).toString() + u' '
+                             + fmt::formatDateTime(QStringLiteral("hh:nn:ss"), now());
     // Only what the exchange answered is recorded; a sequence that got no answer or lost the
     // link stays unsettled and a later poll resolves it.
     m_records.ended(end);
+    // The next sequence may start at once: then the recording waits until the line is free.
+    recordWhenLineFree();
+    updateStatus();
+}
+
+// ---- the status ----
+
+void TFMain::setExchangePanel(const QString &text)
+{
+    SB->setPanelText(0, text);
+    // A text that does not fit widens the panel, up to half the window.
+    QLabel *label = SB->panel(0);
+    const int wanted = label->fontMetrics().horizontalAdvance(text) + 16;
+    label->setFixedWidth(std::clamp(wanted, 250, std::max(250, width() / 2)));
+    label->setToolTip(text);
+}
+
+void TFMain::updateStatus()
+{
+    if (!m_noticeUntil.isValid() || now() >= m_noticeUntil) {
+        m_noticeUntil = QDateTime();
+        QString exchange = m_exchangeDown;
+        if (isConnected()) {
+            exchange = QStringLiteral("Santrale Bağlandı");
+            if (const auto since = ServerCmd->protocol().silentSince()) {
+                const QDateTime at = now().addMSecs(-(ServerCmd->now() - *since));
+                exchange = translated(QStringLiteral("Santrale bağlı, %1 itibarıyla cevap "
+                                                     "vermiyor"))
+                               .arg(clockText(at));
+            }
+        }
+        if (SB->panelText(0) != exchange)
+            setExchangePanel(exchange);
+    }
+
+    QStringList parts;
+    if (!m_missingTables.isEmpty())
+        parts << translated(QStringLiteral("Veri tabanında otel tablosu yok: %1"))
+                     .arg(m_missingTables.join(QStringLiteral(", ")));
+    else if (!m_dbFailure.isEmpty())
+        parts << translated(QStringLiteral("Veri tabanı: %1 (%2 itibarıyla)"))
+                     .arg(m_dbFailure, clockText(m_dbFailureSince));
+    else
+        parts << translated(QStringLiteral("Veri tabanı bağlı"));
+    if (!m_lastAcknowledged.isEmpty())
+        parts << translated(QStringLiteral("Son onaylanan: ")) + m_lastAcknowledged;
+    const int refused = m_refusedCommands + m_records.refusedWakeUps();
+    if (refused > 0)
+        parts << translated(QStringLiteral("Reddedilen komut: %1")).arg(refused);
+    SB->setPanelText(1, parts.join(QStringLiteral(" | ")));
 }
 
 // ---- the log ----
@@ -662,9 +857,43 @@ QStringList TFMain::logLines() const
                                                                    : text.split(u'\n');
 }
 
+void TFMain::cleared(const QString &source)
+{
+    m_failures.cleared(source);
+    m_failures.cleared(boxSource(source));
+}
+
+void TFMain::logFailure(const QString &source, const QString &line)
+{
+    if (const auto out = m_failures.pass(source, line, now()))
+        LogKayit(*out);
+}
+
 void TFMain::LogKayit(const QString &line)
 {
     const QString text = ShowControlChars(line);
+    // A run of one line is written once; its count follows when the run ends.
+    if (!m_lastLine.isNull() && text == m_lastLine) {
+        ++m_lastRepeats;
+        if (!m_repeatFlush->isActive())
+            m_repeatFlush->start();
+        return;
+    }
+    flushRepeatedLines();
+    m_lastLine = text;
+    writeLogLine(text);
+}
+
+void TFMain::flushRepeatedLines()
+{
+    const qint64 repeats = std::exchange(m_lastRepeats, 0);
+    m_repeatFlush->stop();
+    if (repeats > 0)
+        writeLogLine(repeats == 1 ? m_lastLine : withRepeatCount(m_lastLine, repeats));
+}
+
+void TFMain::writeLogLine(const QString &text)
+{
     QTextDocument *doc = mmLog->document();
     const auto lineCount = [doc] { return doc->isEmpty() ? 0 : doc->blockCount(); };
     while (lineCount() > kMaxLogLines) {

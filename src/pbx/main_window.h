@@ -3,6 +3,7 @@
 // exchanged, and the poll that sends the hotel's check-ins, check-outs, room moves and wake-up
 // calls to the exchange, recording each once the exchange has answered it.
 #include "pbx/link_records.h"
+#include "pbx/log_repeats.h"
 #include "pbx/pbx_link.h"
 #include "platform/ui/prompt.h"
 
@@ -49,7 +50,10 @@ public:
     QPushButton *btnKaydet;
     QFrame *Panel2;
     QPlainTextEdit *mmLog;
-    ui::StatusBar *SB; // panel 0: the link's state and status texts; panel 1: the session
+    // Panel 0: the exchange (connected, connected but not answering since when, not connected)
+    // and status texts; panel 1: the database (reachable, or what fails since when), the last
+    // command the exchange acknowledged and the commands it refused for good.
+    ui::StatusBar *SB;
     PbxLink *ServerCmd;
     QTimer *tmGonder;
 
@@ -67,6 +71,8 @@ public:
 
     // The memo's lines, newest first.
     QStringList logLines() const;
+    // Writes the count of a run of repeated lines now, instead of at the next other line.
+    void flushRepeatedLines();
     // The day file of the log: "dd.MM.yyyy.cincout".
     QString dayFileName() const;
 
@@ -101,10 +107,24 @@ private:
         QString command;
         QString guest;
         bool staying = false; // the guest is in house in that room
+        int refusals = 0;     // of the command by the exchange so far
+        QDateTime refusedAt;
+        bool roomAwaited = false; // another guest waits for the room's check-in
     };
 
     void buildComponents();
     QDateTime now() const;
+    // Logs a failure of one step of the poll once, then only when it changes or every ten
+    // minutes with a count; cleared() when the step works again.
+    void logFailure(const QString &source, const QString &line);
+    void cleared(const QString &source);
+    void writeLogLine(const QString &text);
+    // A sequence is on the line or waits for it.
+    bool lineBusy() const;
+    void recordWhenLineFree();
+    void updateStatus();
+    void setExchangePanel(const QString &text);
+    QString databaseFailure(const std::exception &e) const;
     bool isConnected() const;
     void ensureSantralCin();
     bool takeProgramFolder();
@@ -115,17 +135,19 @@ private:
         bool departures = true;
         bool wakeUps = true;
         bool commands = true;
+        bool hotelTables = true; // false: a hotel table is missing, nothing to search
     };
     PollWork probe();
     void readUnsettled();
     std::optional<Unsettled> nextUnsettled(bool staying);
-    void checkIn(qint64 reservation, const QString &room, const QString &guest);
-    void departure(qint64 reservation, const QString &room);
     QString guestName(qint64 reservation);
     void recordSequence(const PbxSequenceEnd &end);
     void onSocketError();
     QString readAddress();
     quint16 readPort();
+    void checkIn(qint64 reservation, const QString &room, const QString &guest,
+                 int refusals = 0);
+    void departure(qint64 reservation, const QString &room, int refusals = 0);
 
     Clock m_clock;
     int m_statementTimeout = 5;
@@ -138,6 +160,19 @@ private:
     QString m_target; // "address:port" of the last connect
     QElapsedTimer m_connectStarted;
     std::unique_ptr<prompt::ScopedHandler> m_prompts;
+    RepeatedFailures m_failures;
+    QString m_step; // the poll's step that is running, for the boxes it raises
+    QString m_lastLine; // the last line written, and how often it came again since
+    qint64 m_lastRepeats = 0;
+    QTimer *m_repeatFlush = nullptr;
+    QString m_exchangeDown; // panel 0 while not connected
+    QString m_dbFailure;    // short text; empty while the database answers
+    QDateTime m_dbFailureSince;
+    QStringList m_missingTables;
+    QString m_lastAcknowledged;
+    int m_refusedCommands = 0;
+    bool m_wasConnected = false;
+    QDateTime m_noticeUntil; // panel 0 holds a notice of the user's until then
     std::function<void(const QString &)> m_previousStatusHook;
 };
 

@@ -10,6 +10,12 @@
 
 namespace nv::pbx {
 
+namespace {
+// What one read takes at most before the event loop gets its turn again. The socket buffers
+// no more than this either, so a flood waits in the kernel, not in the program's memory.
+constexpr qint64 kMaxRead = 64 * 1024;
+} // namespace
+
 PbxLink::PbxLink(QObject *parent, Clock clock)
     : QObject(parent), m_socket(new QTcpSocket(this)), m_clock(std::move(clock))
 {
@@ -31,6 +37,7 @@ PbxLink::PbxLink(QObject *parent, Clock clock)
         },
     });
 
+    m_socket->setReadBufferSize(kMaxRead);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] { guarded([this] { checkDeadlines(); }); });
     connect(m_socket, &QTcpSocket::readyRead, this,
@@ -63,6 +70,7 @@ void PbxLink::connectToExchange(const QString &host, quint16 port)
 
 void PbxLink::close()
 {
+    ++m_generation;
     m_socket->abort();
     // Closing while still connecting emits no disconnected(): end the queue here.
     if (m_protocol.isConnected() || m_protocol.queuedCount() > 0)
@@ -101,10 +109,28 @@ void PbxLink::MsgGonder(const QString &text)
 
 void PbxLink::onReadyRead()
 {
-    const QByteArray chunk = m_socket->readAll();
+    readSome();
+    armTimer();
+}
+
+bool PbxLink::readSome()
+{
+    if (m_socket->state() != QAbstractSocket::ConnectedState || !m_protocol.isConnected())
+        return false;
+    const QByteArray chunk = m_socket->read(kMaxRead);
     if (!chunk.isEmpty())
         m_protocol.received(chunk, now());
-    armTimer();
+    if (m_socket->bytesAvailable() > 0 && !m_readQueued) {
+        // The rest after the event loop's turn, and only while this connection lasts.
+        m_readQueued = true;
+        const quint64 generation = m_generation;
+        QTimer::singleShot(0, this, [this, generation] {
+            m_readQueued = false;
+            if (generation == m_generation)
+                guarded([this] { onReadyRead(); });
+        });
+    }
+    return !chunk.isEmpty();
 }
 
 void PbxLink::readPending()
@@ -112,13 +138,11 @@ void PbxLink::readPending()
     if (m_socket->state() != QAbstractSocket::ConnectedState)
         return;
     if (m_socket->bytesAvailable() > 0)
-        m_protocol.received(m_socket->readAll(), now());
+        readSome();
     // Bytes the kernel holds but the event loop has not handed over yet.
     pollfd pfd{int(m_socket->socketDescriptor()), POLLIN, 0};
     if (pfd.fd >= 0 && ::poll(&pfd, 1, 0) > 0 && pfd.revents != 0)
         m_socket->waitForReadyRead(0); // emits readyRead (or disconnected) at once
-    if (m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesAvailable() > 0)
-        m_protocol.received(m_socket->readAll(), now());
 }
 
 void PbxLink::checkDeadlines()
@@ -130,6 +154,7 @@ void PbxLink::checkDeadlines()
 
 void PbxLink::onConnected()
 {
+    ++m_generation;
     Q_EMIT connected();
     m_protocol.connected(now());
     armTimer();
@@ -137,6 +162,9 @@ void PbxLink::onConnected()
 
 void PbxLink::onDisconnected()
 {
+    // What is still unread belongs to the connection that is gone.
+    ++m_generation;
+    m_socket->skip(m_socket->bytesAvailable());
     Q_EMIT disconnected();
     m_protocol.linkLost(now());
     armTimer();

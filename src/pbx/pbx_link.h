@@ -66,6 +66,9 @@ private:
     void onDisconnected();
     void onError(QAbstractSocket::SocketError error);
     void readPending();
+    // Hands at most one bounded read to the protocol; the rest is read after the event loop's
+    // turn. True when something was read.
+    bool readSome();
     void armTimer();
 
     QTcpSocket *m_socket;
@@ -73,6 +76,8 @@ private:
     QElapsedTimer m_elapsed;
     Clock m_clock;
     PbxProtocol m_protocol;
+    quint64 m_generation = 0; // one per connection: late reads of an old one are dropped
+    bool m_readQueued = false;
 };
 
 } // namespace nv::pbx

@@ -2,6 +2,7 @@
 
 #include "core/translate.h"
 #include "platform/text/codec.h"
+#include "platform/text/formats.h"
 
 #include <algorithm>
 
@@ -192,6 +193,11 @@ QString clippedReadable(const QByteArray &bytes, int limit)
            + tr(" ...(%1 bayt kesildi)").arg(bytes.size() - limit);
 }
 
+QString countText(qint64 count)
+{
+    return fmt::formatFloat(QStringLiteral("#,##0"), double(count));
+}
+
 PbxSequence checkInSequence(const QString &extension, const QString &name,
                             const QVariantMap &values)
 {
@@ -233,11 +239,18 @@ std::vector<PbxRxEvent> PbxFramer::feed(const QByteArray &chunk, qint64 now)
             stray.clear();
         }
     };
+    auto endOverflow = [&] {
+        events.push_back({PbxRxEvent::Overflow, m_overflowHead, m_overflowSize});
+        m_skipping = false;
+        m_overflowHead.clear();
+        m_overflowSize = 0;
+    };
     auto breakFrame = [&] {
         if (m_inFrame)
             events.push_back({PbxRxEvent::Broken, m_frame});
+        if (m_skipping)
+            endOverflow();
         m_inFrame = false;
-        m_skipping = false;
         m_frame.clear();
     };
 
@@ -251,23 +264,32 @@ std::vector<PbxRxEvent> PbxFramer::feed(const QByteArray &chunk, qint64 now)
         } else if (b == ENQ || b == ACK || b == NAK) {
             flushStray();
             breakFrame();
-            events.push_back({b == ENQ ? PbxRxEvent::Enq
-                              : b == ACK ? PbxRxEvent::Ack : PbxRxEvent::Nak, {}});
+            // A run of ENQs is one event: a flood costs one item, not one per byte.
+            if (b == ENQ && !events.empty() && events.back().type == PbxRxEvent::Enq)
+                ++events.back().count;
+            else
+                events.push_back({b == ENQ ? PbxRxEvent::Enq
+                                  : b == ACK ? PbxRxEvent::Ack : PbxRxEvent::Nak, {}});
         } else if (m_inFrame) {
             m_frame += b;
             if (m_frame.size() > m_maxFrameBytes) {
-                events.push_back({PbxRxEvent::Overflow, m_frame});
+                // Dropped whole, up to its ETX; told once it ends, with every byte counted.
                 m_inFrame = false;
-                m_skipping = b != ETX;
+                m_skipping = true;
+                m_overflowHead = m_frame;
+                m_overflowSize = m_frame.size();
                 m_frame.clear();
+                if (b == ETX)
+                    endOverflow();
             } else if (b == ETX) {
                 events.push_back({PbxRxEvent::Frame, m_frame});
                 m_inFrame = false;
                 m_frame.clear();
             }
         } else if (m_skipping) {
+            ++m_overflowSize;
             if (b == ETX)
-                m_skipping = false;
+                endOverflow();
         } else if (b != 0) {
             stray += b;
         }
@@ -276,19 +298,20 @@ std::vector<PbxRxEvent> PbxFramer::feed(const QByteArray &chunk, qint64 now)
     return events;
 }
 
-std::optional<QByteArray> PbxFramer::expire(qint64 now, qint64 timeoutMs)
+std::optional<PbxRxEvent> PbxFramer::expire(qint64 now, qint64 timeoutMs)
 {
-    if (!m_inFrame || now - m_frameStart < timeoutMs)
+    if ((!m_inFrame && !m_skipping) || now - m_frameStart < timeoutMs)
         return std::nullopt;
-    QByteArray frame = m_frame;
-    m_inFrame = false;
-    m_frame.clear();
-    return frame;
+    PbxRxEvent e{PbxRxEvent::Broken, m_frame};
+    if (m_skipping)
+        e = {PbxRxEvent::Overflow, m_overflowHead, m_overflowSize};
+    reset();
+    return e;
 }
 
 std::optional<qint64> PbxFramer::openSince() const
 {
-    if (!m_inFrame)
+    if (!m_inFrame && !m_skipping)
         return std::nullopt;
     return m_frameStart;
 }
@@ -298,6 +321,8 @@ void PbxFramer::reset()
     m_frame.clear();
     m_inFrame = false;
     m_skipping = false;
+    m_overflowHead.clear();
+    m_overflowSize = 0;
     m_frameStart = 0;
 }
 
@@ -372,6 +397,7 @@ bool PbxProtocol::hasQueued(PbxSequenceKind kind) const
 void PbxProtocol::connected(qint64 now)
 {
     m_connected = true;
+    m_silentSince.reset();
     m_framer.reset();
     m_slots.reset();
     m_running = false;
@@ -384,6 +410,7 @@ void PbxProtocol::linkLost(qint64 now)
 {
     Q_UNUSED(now);
     m_connected = false;
+    m_silentSince.reset();
     m_framer.reset();
     m_slots.reset();
     m_wait = Wait::None;
@@ -504,6 +531,8 @@ void PbxProtocol::onNak(qint64 now)
 
 void PbxProtocol::onSilence(qint64 now)
 {
+    if (!m_silentSince)
+        m_silentSince = now - m_timings.answerTimeoutMs;
     const bool tryAgain = ++m_stepFails < m_timings.maxTries;
     log(tr("Santral %1 ms içinde cevap vermedi").arg(m_timings.answerTimeoutMs)
         + (tryAgain ? tr(", %1 ms sessizlikten sonra tekrar ENQ").arg(m_timings.guardMs)
@@ -527,12 +556,17 @@ void PbxProtocol::onGuardOver(qint64 now)
 void PbxProtocol::received(const QByteArray &chunk, qint64 now)
 {
     log(QLatin1String("[S]") + clippedReadable(chunk, m_timings.maxFrameBytes));
+    m_silentSince.reset();
     m_inReceive = true;
     m_sentInChunk = false;
+    // The ENQs of one read are answered by one ACK, where the first of them stood.
+    bool enqAnswered = false;
     for (const PbxRxEvent &e : m_framer.feed(chunk, now)) {
         switch (e.type) {
         case PbxRxEvent::Enq:
-            MsgGonder(kAck);
+            if (!enqAnswered)
+                MsgGonder(kAck);
+            enqAnswered = true;
             break;
         case PbxRxEvent::Ack:
             onAck(now);
@@ -552,8 +586,7 @@ void PbxProtocol::received(const QByteArray &chunk, qint64 now)
             log(tr("Yarım kalan çerçeve atıldı: ") + clippedReadable(e.bytes));
             break;
         case PbxRxEvent::Overflow:
-            log(tr("%1 bayttan uzun çerçeve atıldı: ").arg(m_timings.maxFrameBytes)
-                + clippedReadable(e.bytes, 40));
+            logOverflow(e);
             break;
         }
     }
@@ -561,11 +594,22 @@ void PbxProtocol::received(const QByteArray &chunk, qint64 now)
     m_sentInChunk = false;
 }
 
+void PbxProtocol::logOverflow(const PbxRxEvent &e)
+{
+    log(tr("%1 bayttan uzun çerçeve atıldı (%2 bayt): ")
+            .arg(m_timings.maxFrameBytes)
+            .arg(countText(e.count))
+        + readable(e.bytes.left(40)) + QStringLiteral("..."));
+}
+
 void PbxProtocol::checkTimeouts(qint64 now)
 {
-    if (const auto frame = m_framer.expire(now, m_timings.frameTimeoutMs)) {
-        log(tr("%1 ms içinde kapanmayan çerçeve atıldı: ").arg(m_timings.frameTimeoutMs)
-            + clippedReadable(*frame));
+    if (const auto dropped = m_framer.expire(now, m_timings.frameTimeoutMs)) {
+        if (dropped->type == PbxRxEvent::Overflow)
+            logOverflow(*dropped);
+        else
+            log(tr("%1 ms içinde kapanmayan çerçeve atıldı: ").arg(m_timings.frameTimeoutMs)
+                + clippedReadable(dropped->bytes));
     }
     if (!m_running || m_wait == Wait::None || now < m_deadline)
         return;

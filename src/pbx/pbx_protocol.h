@@ -57,6 +57,8 @@ QString endReasonText(PbxEndReason reason);
 // The readable form of received bytes for one log line: at most `limit` bytes, then the
 // count of what was cut.
 QString clippedReadable(const QByteArray &bytes, int limit = 512);
+// A count as the log writes it: thousands with a dot ("1.234").
+QString countText(qint64 count);
 
 // One command sequence: the texts of slots 1 to 4 (an empty slot ends it) and the values the
 // caller carries with it (reservation, room ...), handed back when it ends.
@@ -97,10 +99,12 @@ struct PbxRxEvent
         Frame,    // STX..ETX, both included
         Stray,    // bytes outside a frame (a lone ETX, CR, LF ...)
         Broken,   // an open frame cut by STX, ENQ, ACK or NAK
-        Overflow, // an open frame that grew past the limit
+        Overflow, // a frame that grew past the limit, dropped whole
     };
     Type type;
     QByteArray bytes;
+    // Enq: how many came in a row. Overflow: the bytes dropped (`bytes` holds their head).
+    qint64 count = 1;
 };
 
 // Splits the received byte stream into ENQ, ACK, NAK and STX..ETX frames whatever the packet
@@ -112,8 +116,9 @@ public:
     void setMaxFrameBytes(int maxFrameBytes) { m_maxFrameBytes = maxFrameBytes; }
 
     std::vector<PbxRxEvent> feed(const QByteArray &chunk, qint64 now);
-    // When the open frame started at least `timeoutMs` before `now`, drops and returns it.
-    std::optional<QByteArray> expire(qint64 now, qint64 timeoutMs);
+    // When the open frame started at least `timeoutMs` before `now`, drops it and returns it as
+    // Broken (or as Overflow when it had grown past the limit).
+    std::optional<PbxRxEvent> expire(qint64 now, qint64 timeoutMs);
     // When the open frame started, if one is open.
     std::optional<qint64> openSince() const;
     void reset();
@@ -124,6 +129,8 @@ private:
     qint64 m_frameStart = 0;
     bool m_inFrame = false;
     bool m_skipping = false; // the rest of an overlong frame, up to its ETX
+    QByteArray m_overflowHead;
+    qint64 m_overflowSize = 0;
 };
 
 struct PbxTimings
@@ -177,6 +184,8 @@ public:
     int queuedCount() const { return int(m_queue.size()); }
     bool isRunning() const { return m_running; }
     bool isConnected() const { return m_connected; }
+    // Since when the exchange has left a wait unanswered, while it has sent nothing since.
+    std::optional<qint64> silentSince() const { return m_silentSince; }
 
     // The link is up: framer and counters start afresh, the first queued sequence starts.
     void connected(qint64 now);
@@ -207,6 +216,7 @@ private:
     void onSilence(qint64 now);
     void onGuardOver(qint64 now);
     bool dropUnexpected(const char *what, qint64 now);
+    void logOverflow(const PbxRxEvent &e);
     void finish(PbxEndReason reason, qint64 now);
     void resetStep();
 
@@ -224,6 +234,7 @@ private:
     bool m_inReceive = false;
     bool m_sentInChunk = false; // a step went out while this chunk was handled
     quint64 m_nextId = 1;
+    std::optional<qint64> m_silentSince;
 };
 
 } // namespace nv::pbx

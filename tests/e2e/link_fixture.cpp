@@ -73,12 +73,18 @@ void Simulator::readOutput()
         }
         const qsizetype sp = line.indexOf(u' ');
         m_lines << (sp >= 0 ? line.mid(sp + 1) : line);
+        m_times << QTime::fromString(line.left(sp), QStringLiteral("HH:mm:ss.zzz"));
     }
 }
 
 QStringList Simulator::lines() const
 {
     return m_lines;
+}
+
+QList<QTime> Simulator::times() const
+{
+    return m_times;
 }
 
 QStringList Simulator::frames() const

@@ -28,6 +28,8 @@ public:
     quint16 port() const { return m_port; }
     // Every line printed after the first, without the time stamp.
     QStringList lines() const;
+    // The time stamp of each of lines().
+    QList<QTime> times() const;
     // The frames it received, in order, readable ("<STX>CHK1   101<ETX>").
     QStringList frames() const;
     // The frames it acknowledged.
@@ -41,6 +43,7 @@ private:
     std::unique_ptr<QProcess> m_process;
     QByteArray m_buffer;
     QStringList m_lines;
+    QList<QTime> m_times;
     quint16 m_port = 0;
 };
 
@@ -157,10 +160,13 @@ private:
 // printed when it fails.
 class LinkTest : public ::testing::TestWithParam<nvtest::Backend>
 {
+public:
+    // Prints the fixture's log, day file and simulator output.
+    static void dump(const LinkFixture &f);
+
 protected:
     void SetUp() override;
     void TearDown() override;
-    static void dump(const LinkFixture &f);
 
     std::unique_ptr<LinkFixture> f;
 };

@@ -315,8 +315,10 @@ TEST_P(LinkWindowTest, RecordsNothingUntilTheExchangeAnswers)
     }
 }
 
-// A message the exchange refuses for good is recorded and not sent again.
-TEST_P(LinkWindowTest, RecordsARefusalAndDoesNotResend)
+// A message the exchange refuses is not taken as done: the guest is not recorded at the
+// exchange, the command stays unsettled with its refusal counted, and it is not sent again at
+// the next tick.
+TEST_P(LinkWindowTest, KeepsARefusalUnsettledAndDoesNotResendAtOnce)
 {
     f->addRoom("901", "901");
     f->addGuest({9001, "901", "I", 1, 1, "Ret", "Edilen"});
@@ -325,7 +327,8 @@ TEST_P(LinkWindowTest, RecordsARefusalAndDoesNotResend)
     f->tick();
     ASSERT_TRUE(f->waitEnded(1));
     EXPECT_EQ(f->ended[0].reason, PbxEndReason::Refused);
-    EXPECT_EQ(f->recordedRoom(9001), "901");
+    EXPECT_TRUE(f->recordedRoom(9001).isEmpty());
+    EXPECT_EQ(f->value("SELECT RET FROM SANTRALKOMUT WHERE KNO = 9001").toInt(), 1);
     f->tick();
     f->settle(300);
     EXPECT_EQ(f->ended.size(), 1u);
@@ -439,7 +442,10 @@ TEST_P(LinkWindowTest, LogsFailuresInsteadOfShowingBoxes)
     f->window->txtPort->setText(QString::number(f->sim.port()));
     f->window->btnKaydet->click();
     ASSERT_TRUE(f->waitConnected());
-    ASSERT_TRUE(f->eventually([&] { return f->logHas("Query Calismadi"); }));
+    // The missing table is named in plain words, instead of a failed search per kind.
+    ASSERT_TRUE(f->eventually([&] {
+        return f->logHas(QString::fromUtf8("Otelin tabloları bu veri tabanında yok: RES"));
+    }));
     EXPECT_TRUE(nvtest::shownPrompts().empty());
     // The poll goes on.
     f->sql({nv::core::CreateTableSql(nv::core::FSDM->DB->dialect(),

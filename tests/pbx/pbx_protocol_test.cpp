@@ -639,6 +639,36 @@ TEST(PbxProtocol, LogsAtMost512BytesOfAReceivedChunkPerLine)
     EXPECT_EQ(h.log[0], "[S]" + QString(512, u'y'));
 }
 
+// A flood costs one answer per read: the ENQs of one read get one ACK where the first stood.
+TEST(PbxProtocol, TheEnqsOfOneReadAreAnsweredByOneAck)
+{
+    Harness h;
+    h.rx(QByteArray(20000, ENQ), 1);
+    EXPECT_EQ(h.takeSent(), kAck);
+    EXPECT_EQ(h.log.size(), 2) << h.log.join('|').toStdString();
+    h.rx(QByteArray("\x05\x05\x02STS1 1\x03\x05"), 2);
+    EXPECT_EQ(h.takeSent(), kAck + kAck) << "the ENQs once, the frame once";
+}
+
+// An overlong frame is told once it ends, with every byte it dropped.
+TEST(PbxProtocol, AnOverlongFrameIsToldWithTheBytesItDropped)
+{
+    const QByteArray frame = STX + QByteArray(1 << 20, 'X') + ETX; // 1,048,578 bytes
+    for (const int pieces : {1, 3}) {
+        Harness h;
+        const qsizetype step = frame.size() / pieces + 1;
+        for (qsizetype i = 0; i < frame.size(); i += step)
+            h.rx(frame.mid(i, step), 1);
+        EXPECT_TRUE(h.logHas("512 bayttan uzun çerçeve atıldı (1.048.578 bayt)")) << pieces;
+        EXPECT_EQ(h.log.filter("bayttan uzun").size(), 1);
+    }
+    // One never closed is told when it expires.
+    Harness h;
+    h.rx(STX + QByteArray(2000, 'X'), 100);
+    h.tick(3100);
+    EXPECT_TRUE(h.logHas("512 bayttan uzun çerçeve atıldı (2.001 bayt)"));
+}
+
 TEST(PbxProtocol, GluedAckAndFrameMoveTheStepAndAnswerTheFrame)
 {
     struct Case

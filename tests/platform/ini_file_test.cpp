@@ -91,6 +91,41 @@ TEST(AppendLog, KnowsItsKeysAndSeesWhatOthersWrote)
     EXPECT_EQ(home.readFile("gun.log"), "[Liste]\r\ny=8\r\n");
 }
 
+// Only the keys of the scope are kept; a scope below what the file holds (the clock went
+// back) finds the keys already written, so no key is written twice.
+TEST(AppendLog, KeepsTheKeysOfItsScopeAndFindsEarlierOnesWhenTheClockGoesBack)
+{
+    nvtest::TempHome home;
+    const QString path = home.file("tarih.log");
+    nv::ini::AppendLog &log = nv::ini::AppendLog::at(path);
+    const auto write = [&](const QString &stamp, const QString &n) {
+        log.setKeyScope("Liste", stamp);
+        return log.refresh() && log.append("Liste", stamp + n, "x");
+    };
+    ASSERT_TRUE(write("16.12.2026 07:00:00 (", "10)"));
+    ASSERT_TRUE(write("16.12.2026 07:00:01 (", "11)"));
+    ASSERT_TRUE(write("16.12.2026 07:00:02 (", "12)"));
+    struct Case
+    {
+        const char *stamp;
+        const char *key;
+        bool held;
+    };
+    for (const Case c : {Case{"16.12.2026 07:00:02 (", "16.12.2026 07:00:02 (12)", true},
+                         Case{"16.12.2026 07:00:03 (", "16.12.2026 07:00:03 (12)", false},
+                         Case{"16.12.2026 07:00:00 (", "16.12.2026 07:00:00 (10)", true},
+                         Case{"16.12.2026 07:00:01 (", "16.12.2026 07:00:01 (11)", true},
+                         Case{"16.12.2026 07:00:01 (", "16.12.2026 07:00:01 (12)", false}}) {
+        log.setKeyScope("Liste", c.stamp);
+        ASSERT_TRUE(log.refresh());
+        EXPECT_EQ(log.holds("Liste", c.key), c.held) << c.key;
+    }
+    // A key outside the scope is looked up in the file.
+    log.setKeyScope("Liste", "16.12.2026 07:00:05 (");
+    EXPECT_TRUE(log.holds("Liste", "16.12.2026 07:00:00 (10)"));
+    EXPECT_FALSE(log.holds("Liste", "16.12.2026 07:00:00 (11)"));
+}
+
 TEST(IniFile, OwnerOnlyFileIsNotReadableByOthers)
 {
     nvtest::TempHome home;

@@ -67,6 +67,11 @@ struct Options
     int dropAfter = 0;
     QString dropOn;   // close the connection at a frame holding this text
     QString silentOn; // leave frames holding this text unanswered
+    QString nakOn;    // refuse frames holding this text
+    int nakOnTimes = 0; // ... so many times (0: always)
+    int flood = 0;    // ENQs sent in one write as the first connection opens
+    bool floodClose = false; // close once the flood is written
+    bool noRead = false;     // never read what the program sends
 };
 
 class Simulator
@@ -106,7 +111,11 @@ private:
             printLine(QStringLiteral("connection from %1:%2")
                           .arg(s->peerAddress().toString())
                           .arg(s->peerPort()));
-            QObject::connect(s, &QTcpSocket::readyRead, s, [this, client] { read(*client); });
+            if (!m_opt.noRead)
+                QObject::connect(s, &QTcpSocket::readyRead, s,
+                                 [this, client] { read(*client); });
+            if (m_opt.flood > 0 && m_connections++ == 0)
+                flood(s);
             QObject::connect(s, &QTcpSocket::disconnected, s, [this, client] {
                 printLine(QStringLiteral("connection closed"));
                 std::erase(m_clients, client);
@@ -114,6 +123,23 @@ private:
                     client->socket->deleteLater();
             });
         }
+    }
+
+    // A burst of ENQs in one write; with floodClose the connection is closed once all of it
+    // has left (the peer may still be reading it).
+    void flood(QTcpSocket *s)
+    {
+        printLine(QStringLiteral("flooding %1 ENQs").arg(m_opt.flood));
+        s->write(QByteArray(m_opt.flood, ENQ));
+        if (!m_opt.floodClose)
+            return;
+        const auto closeWhenWritten = [s] {
+            if (s->bytesToWrite() > 0)
+                return;
+            printLine(QStringLiteral("flood written, closing"));
+            s->disconnectFromHost();
+        };
+        QObject::connect(s, &QTcpSocket::bytesWritten, s, closeWhenWritten);
     }
 
     // Whether to stay silent on this request.
@@ -147,6 +173,13 @@ private:
                     printLine(QStringLiteral("frame %1 -> dropping the connection").arg(text));
                     client.socket->abort();
                     return;
+                }
+                if (!m_opt.nakOn.isEmpty() && text.contains(m_opt.nakOn)
+                    && (m_opt.nakOnTimes == 0 || m_nakOnSeen < m_opt.nakOnTimes)) {
+                    ++m_nakOnSeen;
+                    printLine(QStringLiteral("frame %1 -> NAK").arg(text));
+                    send(client.socket, QByteArray(1, NAK));
+                    break;
                 }
                 if (!m_opt.silentOn.isEmpty() && text.contains(m_opt.silentOn)) {
                     printLine(QStringLiteral("frame %1 -> (silent)").arg(text));
@@ -241,6 +274,8 @@ private:
     QTcpServer m_server;
     QTimer m_ownTimer;
     std::vector<std::shared_ptr<Client>> m_clients;
+    int m_connections = 0;
+    int m_nakOnSeen = 0;
 };
 
 } // namespace
@@ -321,6 +356,25 @@ int main(int argc, char **argv)
                                                      "unanswered."),
                                       QStringLiteral("text"));
     p.addOption(silentOn);
+    const QCommandLineOption nakOn(QStringLiteral("nak-on"),
+                                   QStringLiteral("Refuse (NAK) every frame holding this text."),
+                                   QStringLiteral("text"));
+    p.addOption(nakOn);
+    const auto nakOnTimes = intOption(QStringLiteral("nak-on-times"),
+                                      QStringLiteral("With --nak-on: refuse only the first n "
+                                                     "such frames (0: all)."),
+                                      QStringLiteral("0"));
+    const auto flood = intOption(QStringLiteral("flood"),
+                                 QStringLiteral("Send n ENQs in one write as the first "
+                                                "connection opens."),
+                                 QStringLiteral("0"));
+    const QCommandLineOption floodClose(QStringLiteral("flood-close"),
+                                        QStringLiteral("Close the connection once the flood "
+                                                       "is written."));
+    p.addOption(floodClose);
+    const QCommandLineOption noRead(QStringLiteral("no-read"),
+                                    QStringLiteral("Never read what the program sends."));
+    p.addOption(noRead);
     p.process(app);
 
     bool allOk = true;
@@ -352,6 +406,11 @@ int main(int argc, char **argv)
     opt.dropAfter = num(dropAfter);
     opt.dropOn = p.value(dropOn);
     opt.silentOn = p.value(silentOn);
+    opt.nakOn = p.value(nakOn);
+    opt.nakOnTimes = num(nakOnTimes);
+    opt.flood = num(flood);
+    opt.floodClose = p.isSet(floodClose);
+    opt.noRead = p.isSet(noRead);
     const int portValue = num(port);
     if (!allOk || portValue > 65535)
         return 2;

@@ -1,6 +1,7 @@
 #include "platform/ini/append_log.h"
 
 #include "platform/ini/ini_file.h"
+#include "platform/text/codec.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -53,7 +54,9 @@ bool AppendLog::refresh()
         m_modified = QDateTime();
         m_endsWithNewline = true;
         m_lastSection.clear();
-        m_keys.clear();
+        m_sections.clear();
+        m_scopeKeys.clear();
+        m_highest.clear();
         return true;
     }
     if (!fi.isFile())
@@ -68,22 +71,74 @@ bool AppendLog::refresh()
     return true;
 }
 
+// The file read line by line, as the INI reader reads it: the sections, and the keys of the
+// scope with the greatest key start of its section.
 void AppendLog::reload()
 {
-    m_keys.clear();
+    m_sections.clear();
+    m_scopeKeys.clear();
+    m_highest.clear();
     m_lastSection.clear();
-    const IniFile ini(m_path);
-    for (const QString &section : ini.sections()) {
-        QSet<QString> &keys = m_keys[folded(section)];
-        for (const QString &k : ini.keys(section))
-            keys.insert(folded(k));
-        m_lastSection = folded(section);
-    }
-    QFile f(m_path);
     m_endsWithNewline = true;
-    if (f.open(QIODevice::ReadOnly) && f.size() > 0 && f.seek(f.size() - 1))
-        m_endsWithNewline = f.read(1) == "\n";
+    QFile f(m_path);
+    if (f.open(QIODevice::ReadOnly)) {
+        QString section;
+        bool endsWithNewline = true;
+        while (!f.atEnd()) {
+            const QByteArray raw = f.readLine();
+            endsWithNewline = raw.endsWith('\n');
+            const QString line = codec::decodePlainText(raw).trimmed();
+            if (line.startsWith(u'[') && line.endsWith(u']')) {
+                section = folded(line.mid(1, line.size() - 2));
+                m_sections.insert(section);
+                m_lastSection = section;
+                continue;
+            }
+            const qsizetype eq = line.indexOf(u'=');
+            if (eq <= 0 || line.startsWith(u';') || section.isEmpty())
+                continue;
+            const QString key = folded(line.left(eq));
+            if (!key.isEmpty())
+                noteKey(section, key);
+        }
+        m_endsWithNewline = endsWithNewline;
+    }
     noteWritten();
+}
+
+bool AppendLog::inScope(const QString &foldedSection, const QString &foldedKey) const
+{
+    return m_scopeSet && foldedSection == m_scopeSection && foldedKey.startsWith(m_scopePrefix);
+}
+
+void AppendLog::noteKey(const QString &foldedSection, const QString &foldedKey)
+{
+    if (!m_scopeSet || foldedSection != m_scopeSection)
+        return;
+    const QString start = foldedKey.left(m_scopePrefix.size());
+    if (start > m_highest)
+        m_highest = start;
+    if (foldedKey.startsWith(m_scopePrefix))
+        m_scopeKeys.insert(foldedKey);
+}
+
+void AppendLog::setKeyScope(const QString &section, const QString &prefix)
+{
+    const QString s = folded(section);
+    const QString p = prefix.toCaseFolded();
+    if (m_scopeSet && s == m_scopeSection && p == m_scopePrefix)
+        return;
+    const bool later = m_scopeSet && m_known && s == m_scopeSection
+                       && p.size() == m_scopePrefix.size() && p > m_highest;
+    m_scopeSet = true;
+    m_scopeSection = s;
+    m_scopePrefix = p;
+    m_scopeKeys.clear();
+    if (later)
+        return;
+    m_highest.clear();
+    if (m_known && m_size >= 0)
+        reload();
 }
 
 void AppendLog::noteWritten()
@@ -96,8 +151,14 @@ void AppendLog::noteWritten()
 
 bool AppendLog::holds(const QString &section, const QString &key) const
 {
-    const auto it = m_keys.constFind(folded(section));
-    return it != m_keys.cend() && it->contains(folded(key));
+    const QString s = folded(section);
+    const QString k = folded(key);
+    if (!m_sections.contains(s))
+        return false;
+    if (inScope(s, k))
+        return m_scopeKeys.contains(k);
+    const IniFile ini(m_path);
+    return ini.value(section.trimmed(), key.trimmed()).has_value();
 }
 
 bool AppendLog::append(const QString &section, const QString &key, const QString &value)
@@ -106,7 +167,7 @@ bool AppendLog::append(const QString &section, const QString &key, const QString
         return false;
     const QString s = folded(section);
     const QByteArray entry = (IniFile::oneLine(key) + '=' + IniFile::oneLine(value)).toUtf8();
-    if (m_size >= 0 && m_keys.contains(s) && m_lastSection != s) {
+    if (m_size >= 0 && m_sections.contains(s) && m_lastSection != s) {
         // The section stands before another one: only a rewrite puts the entry into it.
         IniFile ini(m_path);
         ini.writeString(section, key, value);
@@ -129,7 +190,8 @@ bool AppendLog::append(const QString &section, const QString &key, const QString
         m_known = false; // read it again next time
         return false;
     }
-    m_keys[s].insert(folded(key));
+    m_sections.insert(s);
+    noteKey(s, folded(key));
     m_lastSection = s;
     m_endsWithNewline = true;
     noteWritten();
