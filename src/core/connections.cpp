@@ -173,8 +173,33 @@ void PrepareMainConnection(db::Connection &connection)
     }
     ReadConnectionParams();
     const QString name = v.AltDatabaseName.isEmpty() ? v.DbName : v.AltDatabaseName;
-    if (!SetDatabaseConnection(connection, name) && hooks().openDatabaseChoice)
-        hooks().openDatabaseChoice();
+    if (SetDatabaseConnection(connection, name) || !hooks().openDatabaseChoice
+        || v.DatabaseChoiceOffered)
+        return;
+    // Once a run: after a cancel every later statement fails with its error instead of
+    // opening the window again at every poll.
+    v.DatabaseChoiceOffered = true;
+    hooks().openDatabaseChoice();
+}
+
+bool MainConnectionConfigured()
+{
+    auto &v = gv();
+    if (!v.ConnectionOverride.isEmpty())
+        return true;
+    ReadConnectionParams();
+    db::Connection probe;
+    return SetDatabaseConnection(probe,
+                                 v.AltDatabaseName.isEmpty() ? v.DbName : v.AltDatabaseName);
+}
+
+bool ChooseDatabase()
+{
+    if (!hooks().openDatabaseChoice)
+        return false;
+    gv().DatabaseChoiceOffered = true;
+    hooks().openDatabaseChoice();
+    return FSDM && FSDM->DB && FSDM->DB->isOpen();
 }
 
 bool DatabaseExists(const QString &databaseName)
