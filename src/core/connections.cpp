@@ -33,6 +33,9 @@ constexpr int kPasswordOffset = 7;
 
 const QString kParams = QStringLiteral("SQL Server Params");
 
+// The database choice opened by itself this run.
+bool g_choiceOffered = false;
+
 bool databaseIniHasKey(const QString &section, const QString &key)
 {
     return ini::IniFile(programPath(DatabaseIniName() + QStringLiteral(".Ini")))
@@ -174,12 +177,17 @@ void PrepareMainConnection(db::Connection &connection)
     ReadConnectionParams();
     const QString name = v.AltDatabaseName.isEmpty() ? v.DbName : v.AltDatabaseName;
     if (SetDatabaseConnection(connection, name) || !hooks().openDatabaseChoice
-        || v.DatabaseChoiceOffered)
+        || g_choiceOffered)
         return;
     // Once a run: after a cancel every later statement fails with its error instead of
     // opening the window again at every poll.
-    v.DatabaseChoiceOffered = true;
+    g_choiceOffered = true;
     hooks().openDatabaseChoice();
+}
+
+void ResetDatabaseChoice()
+{
+    g_choiceOffered = false;
 }
 
 bool MainConnectionConfigured()
@@ -197,7 +205,7 @@ bool ChooseDatabase()
 {
     if (!hooks().openDatabaseChoice)
         return false;
-    gv().DatabaseChoiceOffered = true;
+    g_choiceOffered = true;
     hooks().openDatabaseChoice();
     return FSDM && FSDM->DB && FSDM->DB->isOpen();
 }

@@ -22,6 +22,8 @@ bool MainConnectionConfigured();
 // Opens the database choice because the user asked for it; true when the main connection is
 // open afterwards.
 bool ChooseDatabase();
+// Forgets that the choice was offered (with the module values).
+void ResetDatabaseChoice();
 bool DatabaseExists(const QString &databaseName);
 QStringList ListSqlInstances(QStringList *list = nullptr);
 QString DefaultSqlServerName();

@@ -26,8 +26,6 @@ struct DataModuleValues
     QString FrfFolderName = QStringLiteral("FRF");
     QString ConnectionOverride;
     QString AltDatabaseName;
-    // The database choice opened by itself once this run (no connection parameters).
-    bool DatabaseChoiceOffered = false;
     int UserLevel = 0;
     QWidget *FormTabBar = nullptr;
     QString UserBranchId;
