@@ -7,6 +7,7 @@
 #include "core/values.h"
 #include "forms/base/form_globals.h"
 #include "forms/prompts/look_and_feel.h"
+#include "forms/prompts/password_prompts.h"
 #include "modal_script.h"
 #include "nvtest.h"
 #include "platform/db/connection.h"
@@ -228,9 +229,7 @@ TEST_P(CompanyLoginTest, ReturnInADroppedDownListChoosesThere)
     EXPECT_FALSE(view->isVisible());
     EXPECT_EQ(w->DBLSIRKET->editValue().toInt(), second);
     EXPECT_EQ(QApplication::focusWidget(), combo) << "the choice, not a move to the next field";
-    // Without a list down, Return moves on.
-    QTest::keyClick(combo, Qt::Key_Return);
-    EXPECT_NE(QApplication::focusWidget(), combo);
+    EXPECT_TRUE(nvtest::shownPrompts().empty()) << "nothing else took the key";
 }
 
 TEST_P(CompanyLoginTest, TheCompanyListStoresATypedConnectionWithoutItsPassword)

@@ -16,6 +16,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/connection_string.h"
 #include "platform/db/dataset.h"
+#include "platform/grid/db_grid.h"
 #include "platform/grid/lookup_combo.h"
 #include "platform/ini/ini_file.h"
 #include "shell/company_list.h"
@@ -28,6 +29,7 @@
 #include <QAbstractItemView>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -273,8 +275,9 @@ TEST_P(DatabaseChoiceTest, CreateOpensTheNewCompanyBeforeTheStatusLineReadsIt)
 
 TEST_P(DatabaseChoiceTest, ACancelledChoiceOpensOnceARunAndTheConnectButtonOpensItAgain)
 {
-    nvtest::allowPrompts(Kind::Error);
-    nvtest::allowPrompts(Kind::Warning);
+    // The failures of the start without a database are boxes; they are not this test's matter.
+    for (const Kind k : {Kind::Error, Kind::Warning, Kind::Information})
+        nvtest::allowPrompts(k);
     nvtest::expectModal("FDYSEC", [](QDialog *d) {
         auto *w = static_cast<TFDYSec *>(d);
         EXPECT_EQ(w->PC->currentWidget(), w->TSAccess) << "the embedded default first";
@@ -425,9 +428,11 @@ TEST_P(DatabaseChoiceWindowTest, ReturnAndADoubleClickOnAListedDatabaseSelectIt)
         c.execute("CREATE TABLE T (ID INTEGER)");
         w->ListFiles();
         w->PC->setCurrentWidget(w->TSAccess);
-        w->FLB->setCurrentRow(0);
+        const auto found = w->FLB->findItems("otel3.db", Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        w->FLB->setCurrentItem(found.first());
         list = w->FLB;
-        row = w->FLB->visualItemRect(w->FLB->item(0));
+        row = w->FLB->visualItemRect(found.first());
     }
     const QByteArray before = iniText();
     list->setFocus();
@@ -436,6 +441,8 @@ TEST_P(DatabaseChoiceWindowTest, ReturnAndADoubleClickOnAListedDatabaseSelectIt)
     auto *view = qobject_cast<QAbstractItemView *>(list);
     ASSERT_NE(view, nullptr);
     nvtest::expectPrompt(Kind::Question, kAsk, Answer::No);
+    // A double click is a press and a release, then the second press (the view's rule).
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, row.center());
     EXPECT_TRUE(nvtest::allExpectedPromptsShown());
     EXPECT_EQ(iniText(), before);
