@@ -176,6 +176,10 @@ TEST_P(CompanyLoginTest, TheCompanyButtonAsksTheSystemPasswordThenOpensTheCompan
                         "User ID=otel;Password=eski");
     auto w = makeWindow();
     ASSERT_TRUE(w->SBTanimla->isVisibleTo(w.get()));
+    // Under a real display (xvfb-run, NV_SCREENS=folder) the windows are kept as pictures.
+    const QString screens = qEnvironmentVariable("NV_SCREENS");
+    if (!screens.isEmpty())
+        w->grab().save(screens + "/sign-in.png");
 
     nvtest::expectInput(Kind::Password, QString(), "yanlis");
     nvtest::expectPrompt(Kind::Information, QString::fromUtf8("Yetkiniz Yok"));
@@ -204,6 +208,8 @@ TEST_P(CompanyLoginTest, TheCompanyButtonAsksTheSystemPasswordThenOpensTheCompan
             captions << c->caption();
         EXPECT_EQ(captions, (QStringList{QString::fromUtf8("Şirket Adı"),
                                          QString::fromUtf8("Bağlantı Dizesi")}));
+        if (const QString screens = qEnvironmentVariable("NV_SCREENS"); !screens.isEmpty())
+            d->grab().save(screens + "/company-list.png");
         d->reject();
     });
     w->SBTanimla->click();
