@@ -19,6 +19,8 @@
 #include "stop_signals.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QPointer>
 
 #include <memory>
@@ -28,9 +30,12 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("santral"));
 
-    // A stop asked for before the window is up takes effect once the event loop runs.
+    // A stop ends the program whatever window is open. The first start's database choice and
+    // sign-in run in nested event loops, which the exit ends; the link is then not started.
     QPointer<nv::pbx::TFMain> mainWindow;
-    StopSignals stop([&mainWindow] {
+    bool stopped = false;
+    StopSignals stop([&mainWindow, &stopped] {
+        stopped = true;
         if (mainWindow)
             mainWindow->close();
         QApplication::exit(0);
@@ -52,6 +57,11 @@ int main(int argc, char **argv)
     // Without a screen a box is written to standard error and to the error log.
     nv::prompt::setUnattendedWriter([](const QString &text) { nv::core::SaveErrorLog(text); });
 
+    // Offscreen nobody sees a blinking text cursor: without the blink nothing but the
+    // program's own timers wakes it between polls.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        QGuiApplication::styleHints()->setCursorFlashTime(0);
+
     nv::lang::InstallTranslator();
     nv::forms::InstallLookAndFeel();
     nv::shell::InstallShellHooks();
@@ -61,7 +71,7 @@ int main(int argc, char **argv)
     nv::guarded([] { nv::core::CreateDataModule(); });
 
     int rc = 0;
-    {
+    if (!stopped) {
         auto window = std::make_unique<nv::pbx::TFMain>();
         mainWindow = window.get();
         window->show();

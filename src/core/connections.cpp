@@ -33,6 +33,9 @@ constexpr int kPasswordOffset = 7;
 
 const QString kParams = QStringLiteral("SQL Server Params");
 
+// The database choice opened by itself this run.
+bool g_choiceOffered = false;
+
 bool databaseIniHasKey(const QString &section, const QString &key)
 {
     return ini::IniFile(programPath(DatabaseIniName() + QStringLiteral(".Ini")))
@@ -173,8 +176,38 @@ void PrepareMainConnection(db::Connection &connection)
     }
     ReadConnectionParams();
     const QString name = v.AltDatabaseName.isEmpty() ? v.DbName : v.AltDatabaseName;
-    if (!SetDatabaseConnection(connection, name) && hooks().openDatabaseChoice)
-        hooks().openDatabaseChoice();
+    if (SetDatabaseConnection(connection, name) || !hooks().openDatabaseChoice
+        || g_choiceOffered)
+        return;
+    // Once a run: after a cancel every later statement fails with its error instead of
+    // opening the window again at every poll.
+    g_choiceOffered = true;
+    hooks().openDatabaseChoice();
+}
+
+void ResetDatabaseChoice()
+{
+    g_choiceOffered = false;
+}
+
+bool MainConnectionConfigured()
+{
+    auto &v = gv();
+    if (!v.ConnectionOverride.isEmpty())
+        return true;
+    ReadConnectionParams();
+    db::Connection probe;
+    return SetDatabaseConnection(probe,
+                                 v.AltDatabaseName.isEmpty() ? v.DbName : v.AltDatabaseName);
+}
+
+bool ChooseDatabase()
+{
+    if (!hooks().openDatabaseChoice)
+        return false;
+    g_choiceOffered = true;
+    hooks().openDatabaseChoice();
+    return FSDM && FSDM->DB && FSDM->DB->isOpen();
 }
 
 bool DatabaseExists(const QString &databaseName)

@@ -14,7 +14,16 @@ QString ServerConnectionString(const QString &login, const QString &password,
                                const QString &database, const QString &server);
 QString SqlConnectionString(const QString &databaseName = {});
 bool SetDatabaseConnection(db::Connection &connection, const QString &name);
+// The main connection's string from the override or the parameters. Without parameters the
+// database choice opens, by itself once a run; later opens fail with their error.
 void PrepareMainConnection(db::Connection &connection);
+// Whether the override or the connection parameters give the main connection a string.
+bool MainConnectionConfigured();
+// Opens the database choice because the user asked for it; true when the main connection is
+// open afterwards.
+bool ChooseDatabase();
+// Forgets that the choice was offered (with the module values).
+void ResetDatabaseChoice();
 bool DatabaseExists(const QString &databaseName);
 QStringList ListSqlInstances(QStringList *list = nullptr);
 QString DefaultSqlServerName();

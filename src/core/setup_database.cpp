@@ -566,8 +566,10 @@ bool DMDatabaseYarat(const QString &companyName, std::optional<int> version,
     }
     m.DB->close();
     // The status line names the new company, by the name the main connection opens it with
-    // (the file as Database.ini holds it on SQLite); what it reads comes from there.
-    if (hooks().showSessionStatus) {
+    // (the file as Database.ini holds it on SQLite); what it reads comes from there. Inside the
+    // main connection's first open (the first start's choice) it cannot open yet: the choice
+    // shows the status once the connection is open.
+    if (hooks().showSessionStatus && !m.DB->opening()) {
         v.AltDatabaseName = postgres() ? name : relativeToProgram(siblingFile(folded));
         hooks().showSessionStatus();
         m.DB->close();

@@ -1,4 +1,5 @@
 #include "core/values.h"
+#include "core/connections.h"
 
 namespace nv::core {
 
@@ -14,6 +15,7 @@ DataModuleValues &gv()
 void resetValues()
 {
     g_values = DataModuleValues();
+    ResetDatabaseChoice();
 }
 
 } // namespace nv::core

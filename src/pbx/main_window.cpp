@@ -1,5 +1,6 @@
 #include "pbx/main_window.h"
 
+#include "core/connections.h"
 #include "core/ddset.h"
 #include "core/fsdm.h"
 #include "core/logs.h"
@@ -314,6 +315,8 @@ void TFMain::FormShow()
         LogKayit(exceptionText(e));
     }
     ServerCmd->resetSlots();
+    // The start's focus is on the button, which does not blink as an edit's cursor does.
+    btnKaydet->setFocus();
     if (!takeProgramFolder())
         return;
     try {
@@ -349,6 +352,10 @@ bool TFMain::takeProgramFolder()
 void TFMain::btnKaydetClick()
 {
     if (!takeProgramFolder())
+        return;
+    // Without connection parameters the button opens the database choice the first start
+    // offered; without a database nothing can be saved.
+    if (!core::MainConnectionConfigured() && !core::ChooseDatabase())
         return;
     bool ok = false;
     const uint port = txtPort->text().trimmed().toUInt(&ok);

@@ -5,6 +5,7 @@
 #include "platform/db/connection_string.h"
 #include "platform/db/dataset_field.h"
 #include "platform/grid/db_editors.h"
+#include "platform/grid/grid_controller.h"
 #include "platform/ui/guard.h"
 
 #include <QLabel>
@@ -21,6 +22,31 @@ TFSIRKETLER::TFSIRKETLER(QWidget *parent) : TFStdDev(parent)
     tDBG->eOrder = QStringLiteral("SIRKETID");
     if (core::FSDM)
         tDBG->setConnection(core::FSDM->DBSetup);
+    // The key hidden; the list shows the connection without a password, the record page edits
+    // the stored text.
+    db::FieldDef id{QStringLiteral("SIRKETID")};
+    id.isKey = true;
+    id.properties.visible = false;
+    tDBG->addFieldDef(id);
+    db::FieldDef name{QStringLiteral("SIRKETADI")};
+    name.properties.displayLabel = QStringLiteral("Şirket Adı");
+    tDBG->addFieldDef(name);
+    db::FieldDef stored{QStringLiteral("SIRKETCS")};
+    stored.properties.displayLabel = QStringLiteral("Bağlantı Dizesi");
+    stored.properties.visible = false;
+    tDBG->addFieldDef(stored);
+    db::FieldDef shown{QStringLiteral("BAGLANTI"), db::FieldKind::WideString, 500};
+    shown.calculated = true;
+    shown.properties.displayLabel = QStringLiteral("Bağlantı Dizesi");
+    tDBG->addFieldDef(shown);
+    tDBG->onCalcFields = [](db::DataSet &ds) {
+        ds.fieldByName(QStringLiteral("BAGLANTI"))
+            ->setValue(db::ConnectionString::redacted(
+                ds.fieldByName(QStringLiteral("SIRKETCS"))->asString()));
+    };
+    grid::GridController *g = DBG->controller();
+    g->addColumn(QStringLiteral("SIRKETADI"));
+    g->addColumn(QStringLiteral("BAGLANTI"));
 
     auto *column = new QVBoxLayout;
     static_cast<QVBoxLayout *>(TSR->layout())->insertLayout(0, column);

@@ -93,7 +93,7 @@ TFLogin2::TFLogin2(QWidget *parent) : TFLogin(parent)
     lblSIRKET->setObjectName(QStringLiteral("lblSIRKET"));
     SBTanimla = new QPushButton(QStringLiteral("&Tanımla"), this);
     SBTanimla->setObjectName(QStringLiteral("SBTanimla"));
-    SBTanimla->hide();
+    SBTanimla->setToolTip(QStringLiteral("Şirket Tanımları (sistem şifresi ile)"));
     if (auto *main = qobject_cast<QVBoxLayout *>(layout())) {
         if (auto *grid = qobject_cast<QGridLayout *>(main->itemAt(0)->layout())) {
             const int row = grid->rowCount();
@@ -144,6 +144,7 @@ void TFLogin2::FormShow()
                         == QLatin1String("1");
     lblSIRKET->setVisible(choice);
     DBLSIRKET->setVisible(choice);
+    SBTanimla->setVisible(choice);
     // 3
     TFLogin::FormShow();
     raise();
@@ -170,7 +171,14 @@ void TFLogin2::BtnOkClick()
 
 void TFLogin2::SBTanimlaClick()
 {
-    // The company editor opens with the rights of whoever is signed in.
+    // The company list edits connection strings: before anyone signed in, only who knows the
+    // system password opens it.
+    if (!forms::CheckSystemPassword())
+        return;
+    core::TFSDM &m = core::DataModule();
+    core::gv().UserLevel = 7;
+    m.User = QStringLiteral("S");
+    m.UserID = QStringLiteral("0");
     QPointer<QWidget> editor;
     forms::OpenForm(QStringLiteral("TFSIRKETLER"), &editor, 0, {}, true, this);
     reopenCompanies();

@@ -46,10 +46,12 @@ const QString kParams = QStringLiteral("SQL Server Params");
 const QString kFileKey = QStringLiteral("Veri Tabanı Dosyası");
 const QString kDifferentName = QStringLiteral("Please Enter A Different Database Name");
 
-// The server's databases: its schemas, without the system ones and `public`.
+// The server's databases: its schemas, without the system ones, `public` and the setup
+// database (no company, as on the file page).
 const QString kListSql = QStringLiteral(
     "SELECT nspname AS NAME FROM pg_namespace WHERE nspname NOT LIKE 'pg!_%' ESCAPE '!' "
-    "AND nspname NOT IN ('information_schema', 'public') ORDER BY nspname LIMIT 1000");
+    "AND nspname NOT IN ('information_schema', 'public', 'kesrasetup') ORDER BY nspname "
+    "LIMIT 1000");
 
 bool g_choosing = false;
 
@@ -129,9 +131,17 @@ TFDYSec::TFDYSec(QWidget *parent) : TFormML(parent), DBC(std::make_unique<db::Co
     // The user picks the kind of database by its tab.
     PC->setTabsVisible(true);
 
+    // The pages keep their names; a line on each says what they stand for here.
+    const QString fileHint = QStringLiteral("SQLite dosyası, programın DB klasöründe");
+    const QString serverHint = QStringLiteral("PostgreSQL: sunucu\\veritabanı,port");
+    PC->setTabToolTip(PC->indexOf(TSAccess), fileHint);
+    PC->setTabToolTip(PC->indexOf(TSSql), serverHint);
+    lblAccessHint = new QLabel(fileHint, TSAccess);
+    lblAccessHint->setObjectName(QStringLiteral("lblAccessHint"));
     FLB = new QListWidget(TSAccess);
     FLB->setObjectName(QStringLiteral("FLB"));
     auto *accessLayout = new QVBoxLayout(TSAccess);
+    accessLayout->addWidget(lblAccessHint);
     accessLayout->addWidget(FLB);
 
     gbSqlParams = new QGroupBox(QStringLiteral("MS SQL Server Params"), TSSql);
@@ -153,6 +163,9 @@ TFDYSec::TFDYSec(QWidget *parent) : TFormML(parent), DBC(std::make_unique<db::Co
     ESQLServerUser = edit(gbSqlParams, "ESQLServerUser");
     ESQLServerPsd = edit(gbSqlParams, "ESQLServerPsd");
     ESQLServerPsd->setEchoMode(QLineEdit::Password);
+    ESQLServerName->setPlaceholderText(QStringLiteral("127.0.0.1\\santral,5432"));
+    lblSqlHint = new QLabel(serverHint, TSSql);
+    lblSqlHint->setObjectName(QStringLiteral("lblSqlHint"));
     RServer = new QPushButton(QStringLiteral("Show &DBs "), gbSqlParams);
     RServer->setObjectName(QStringLiteral("RServer"));
     auto *params = new QGridLayout(gbSqlParams);
@@ -195,6 +208,7 @@ TFDYSec::TFDYSec(QWidget *parent) : TFormML(parent), DBC(std::make_unique<db::Co
     DBGrid1->setReadOnly(true);
     DBGrid1->controller()->setDataSource(m_source);
     auto *sqlLayout = new QVBoxLayout(TSSql);
+    sqlLayout->addWidget(lblSqlHint);
     sqlLayout->addWidget(gbSqlParams);
     sqlLayout->addWidget(DBGrid1, 1);
 
@@ -218,6 +232,12 @@ TFDYSec::TFDYSec(QWidget *parent) : TFormML(parent), DBC(std::make_unique<db::Co
     connect(BtnVazgec, &QPushButton::clicked, this, [this] { done(forms::mrCancel); });
     connect(YSKur, &QPushButton::clicked, this, [this] { guarded([this] { YSKurClick(); }); });
     ESQLServerName->installEventFilter(this);
+    DBGrid1->installEventFilter(this);
+    FLB->installEventFilter(this);
+    connect(DBGrid1->controller(), &grid::GridController::doubleClicked, this,
+            [this] { guarded([this] { BtnPostClick(); }); });
+    connect(FLB, &QListWidget::itemDoubleClicked, this,
+            [this] { guarded([this] { BtnPostClick(); }); });
 }
 
 TFDYSec::~TFDYSec()
@@ -247,14 +267,20 @@ void TFDYSec::FormShow()
 {
     TFormML::FormShow();
     const auto &v = core::gv();
-    const QString mode = core::ReadDatabaseIni(kDatabase, kMode, QStringLiteral("1"));
+    // The server page when a server database was chosen before; otherwise the window opens on
+    // the embedded default, a company file.
+    QString mode = core::ReadDatabaseIni(kDatabase, kMode, QStringLiteral("1"));
+    if (mode == QLatin1String("1")
+        && core::ReadDatabaseIni(kParams, QStringLiteral("Database Name"), QString()).isEmpty())
+        mode = QStringLiteral("0");
     ListFiles();
     ESQLServerName->setText(v.DbServerName);
-    ESQLServerUser->setText(v.DbLoginName);
+    // "SA" is the other server's administrator, no login of this one.
+    ESQLServerUser->setText(v.DbLoginName == QLatin1String("SA") ? QString() : v.DbLoginName);
     ESQLServerPsd->setText(v.DbPassword);
     bool ok = false;
     const int page = mode.toInt(&ok);
-    PC->setCurrentIndex(ok && page >= 0 && page < PC->count() ? page : 1);
+    PC->setCurrentIndex(ok && page >= 0 && page < PC->count() ? page : 0);
     if (sqlPage() && qSec->isActive())
         qSec->locate(QStringLiteral("NAME"),
                      core::ReadDatabaseIni(kParams, QStringLiteral("Database Name"),
@@ -289,10 +315,16 @@ QStringList TFDYSec::ListedNames() const
 
 bool TFDYSec::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ESQLServerName && event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (enter && watched == ESQLServerName) {
             guarded([this] { RServerClick(); });
+            return true;
+        }
+        // Return on a listed database chooses it, as "&Select" does.
+        if (enter && (watched == DBGrid1 || watched == FLB)) {
+            guarded([this] { BtnPostClick(); });
             return true;
         }
     }

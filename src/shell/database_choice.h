@@ -55,7 +55,9 @@ public:
     forms::TPageControl *PC;
     QWidget *TSAccess;
     QWidget *TSSql;
+    QLabel *lblAccessHint;
     QListWidget *FLB;
+    QLabel *lblSqlHint;
     QGroupBox *gbSqlParams;
     QLabel *lblServer;
     QLabel *lblUser;

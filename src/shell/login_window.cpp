@@ -23,6 +23,8 @@
 #include "shell/signin_values.h"
 #include "shell/web_signin.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
@@ -239,8 +241,12 @@ void TFLogin::FormShow()
     core::FSDM->User.clear();
     core::FSDM->UserG.clear();
     core::FSDM->UserName.clear();
-    // 8
+    // 8: the language list is the server's; on a company file the label and combo are hidden.
     v.SignedIn = false;
+    lblDil->setVisible(v.SqlServerMode);
+    DBLLang->setVisible(v.SqlServerMode);
+    if (!v.SqlServerMode)
+        return;
     if (core::TDDSet *languages = core::FSDM->tLangCode) {
         try {
             languages->close();
@@ -320,8 +326,11 @@ void TFLogin::DBLLangPropertiesChange()
 void TFLogin::FormKeyDown(int &key, forms::TShiftState shift)
 {
     if (key == forms::VK_RETURN) {
-        if (DBLLang->hasFocus() && DBLLang->listView()->isVisible())
-            return;
+        // Return in a dropped-down list chooses there (the company list's combo too).
+        const auto combos = findChildren<QComboBox *>();
+        for (const QComboBox *combo : combos)
+            if (combo->view() && combo->view()->isVisible())
+                return;
         focusNextChild();
         key = 0;
     } else if (key == forms::VK_F1 + 3 && shift.testFlag(forms::ssAlt)) {

@@ -164,9 +164,24 @@ TEST_F(ConnectionParamsTest, NoConnectionStringOpensTheDatabaseChoice)
     hooks().openDatabaseChoice = [&] { ++opened; };
     TNorvaniDB c;
     PrepareMainConnection(c);
-    hooks().openDatabaseChoice = nullptr;
     EXPECT_EQ(opened, 1);
     EXPECT_TRUE(c.connectionString().isEmpty());
+    EXPECT_FALSE(MainConnectionConfigured());
+    // Once a run by itself: later opens fail with their error; the user can ask for it again.
+    PrepareMainConnection(c);
+    PrepareMainConnection(c);
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(ChooseDatabase());
+    EXPECT_EQ(opened, 2);
+    PrepareMainConnection(c);
+    EXPECT_EQ(opened, 2);
+    hooks().openDatabaseChoice = nullptr;
+
+    writeIni(home, {{"SQL Server Params", "Server Name", "127.0.0.1\\x,5432"},
+                    {"SQL Server Params", "Login Name", "u"},
+                    {"SQL Server Params", "Database Name", "otel"}});
+    ClearConfigCache();
+    EXPECT_TRUE(MainConnectionConfigured());
 }
 
 class BranchConnectionTest : public nvtest::ModuleTest

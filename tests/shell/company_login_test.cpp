@@ -7,19 +7,26 @@
 #include "core/values.h"
 #include "forms/base/form_globals.h"
 #include "forms/prompts/look_and_feel.h"
+#include "forms/prompts/password_prompts.h"
 #include "modal_script.h"
 #include "nvtest.h"
 #include "platform/db/connection.h"
 #include "platform/db/connection_string.h"
 #include "platform/db/dataset.h"
 #include "platform/grid/db_editors.h"
+#include "platform/grid/grid_column.h"
+#include "platform/grid/grid_controller.h"
 #include "platform/grid/lookup_combo.h"
 #include "shell/company_list.h"
 #include "shell/company_login.h"
 #include "shell/shell_windows.h"
 #include "shell/signin_values.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QTest>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -96,7 +103,7 @@ TEST_P(CompanyLoginTest, ACompanyKeepsOrReplacesTheConfiguredConnection)
     {
         auto w = makeWindow();
         EXPECT_TRUE(w->DBLSIRKET->isVisibleTo(w.get()));
-        EXPECT_FALSE(w->SBTanimla->isVisibleTo(w.get()));
+        EXPECT_TRUE(w->SBTanimla->isVisibleTo(w.get()));
         signIn(*w, empty);
         EXPECT_TRUE(gv().SignedIn);
         EXPECT_TRUE(gv().ConnectionOverride.isEmpty());
@@ -133,6 +140,7 @@ TEST_P(CompanyLoginTest, AnotherProviderIsRefusedAndTheSettingHidesTheChoice)
     auto w = makeWindow();
     EXPECT_FALSE(w->DBLSIRKET->isVisibleTo(w.get()));
     EXPECT_FALSE(w->lblSIRKET->isVisibleTo(w.get()));
+    EXPECT_FALSE(w->SBTanimla->isVisibleTo(w.get()));
     // A hidden choice connects through the configured connection.
     signIn(*w, other);
     EXPECT_TRUE(gv().SignedIn);
@@ -153,6 +161,81 @@ TEST_P(CompanyLoginTest, ASetupDatabaseWithoutTheCompanyTableGetsItWithTheDataba
     EXPECT_FALSE(q.next());
     EXPECT_TRUE(FSDM->tSIRKETLER->isActive());
     EXPECT_EQ(FSDM->tSIRKETLER->recordCount(), 1);
+}
+
+// "&Tanımla" opens the company list before anyone signed in: only after the system password,
+// then with the rights of the supervisor.
+TEST_P(CompanyLoginTest, TheCompanyButtonAsksTheSystemPasswordThenOpensTheCompanyList)
+{
+    const nv::forms::FormHooks saved = nv::forms::formHooks();
+    nv::forms::formHooks().checkSystemPassword = nv::forms::AskSystemPassword;
+    WriteSecretSetting("Sistem", QString::fromUtf8("Sistem Şifresi"), "Gizli1");
+    ResetCaches();
+    gv().RightsCheckOn = true;
+    addCompany("Kendi", "Provider=PostgreSQL;Data Source=srv;Initial Catalog=otel;"
+                        "User ID=otel;Password=eski");
+    auto w = makeWindow();
+    ASSERT_TRUE(w->SBTanimla->isVisibleTo(w.get()));
+    // Under a real display (xvfb-run, NV_SCREENS=folder) the windows are kept as pictures.
+    const QString screens = qEnvironmentVariable("NV_SCREENS");
+    if (!screens.isEmpty())
+        w->grab().save(screens + "/sign-in.png");
+
+    nvtest::expectInput(Kind::Password, QString(), "yanlis");
+    nvtest::expectPrompt(Kind::Information, QString::fromUtf8("Yetkiniz Yok"));
+    w->SBTanimla->click();
+    EXPECT_TRUE(nvtest::modalRuns().isEmpty());
+    EXPECT_TRUE(FSDM->User.isEmpty());
+
+    nvtest::expectInput(Kind::Password, QString(), "Gizli1");
+    nvtest::expectModal("FSIRKETLER", [](QDialog *d) {
+        auto *list = static_cast<nv::shell::TFSIRKETLER *>(d);
+        EXPECT_EQ(gv().UserLevel, 7);
+        EXPECT_EQ(FSDM->User, "S");
+        EXPECT_EQ(FSDM->UserID, "0");
+        nv::db::DataSet *ds = list->tDBG;
+        ASSERT_TRUE(ds->isActive());
+        EXPECT_FALSE(ds->fieldByName("SIRKETID")->visible);
+        EXPECT_EQ(ds->fieldByName("SIRKETADI")->displayName(), QString::fromUtf8("Şirket Adı"));
+        EXPECT_EQ(ds->fieldByName("BAGLANTI")->displayName(),
+                  QString::fromUtf8("Bağlantı Dizesi"));
+        // The list shows the connection without its password.
+        const QString shown = ds->fieldByName("BAGLANTI")->asString();
+        EXPECT_FALSE(shown.contains("eski")) << shown.toStdString();
+        EXPECT_TRUE(shown.contains("Initial Catalog=otel")) << shown.toStdString();
+        QStringList captions;
+        for (nv::grid::GridColumn *c : list->DBG->controller()->visibleColumns())
+            captions << c->caption();
+        EXPECT_EQ(captions, (QStringList{QString::fromUtf8("Şirket Adı"),
+                                         QString::fromUtf8("Bağlantı Dizesi")}));
+        if (const QString screens = qEnvironmentVariable("NV_SCREENS"); !screens.isEmpty())
+            d->grab().save(screens + "/company-list.png");
+        d->reject();
+    });
+    w->SBTanimla->click();
+    EXPECT_EQ(nvtest::modalRuns(), QStringList{"FSIRKETLER"});
+    nv::forms::formHooks() = saved;
+}
+
+// Return moves on from field to field, but in a dropped-down list it chooses there.
+TEST_P(CompanyLoginTest, ReturnInADroppedDownListChoosesThere)
+{
+    addCompany("Birinci", QVariant(QMetaType::fromType<QString>()));
+    const int second = addCompany("Ikinci", QVariant(QMetaType::fromType<QString>()));
+    auto w = makeWindow();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QComboBox *combo = w->DBLSIRKET;
+    combo->setFocus();
+    combo->showPopup();
+    QAbstractItemView *view = combo->view();
+    ASSERT_TRUE(view->isVisible());
+    view->setCurrentIndex(view->model()->index(1, combo->modelColumn()));
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_EQ(w->DBLSIRKET->editValue().toInt(), second);
+    EXPECT_EQ(QApplication::focusWidget(), combo) << "the choice, not a move to the next field";
+    EXPECT_TRUE(nvtest::shownPrompts().empty()) << "nothing else took the key";
 }
 
 TEST_P(CompanyLoginTest, TheCompanyListStoresATypedConnectionWithoutItsPassword)

@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "core/setup_database.h"
 #include "core/values.h"
+#include "pbx/main_window.h"
 #include "forms/base/page_control.h"
 #include "forms/prompts/look_and_feel.h"
 #include "forms/prompts/password_change.h"
@@ -15,6 +16,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/connection_string.h"
 #include "platform/db/dataset.h"
+#include "platform/grid/db_grid.h"
 #include "platform/grid/lookup_combo.h"
 #include "platform/ini/ini_file.h"
 #include "shell/company_list.h"
@@ -24,8 +26,10 @@
 #include "shell/shell_windows.h"
 #include "shell/signin_values.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -104,7 +108,7 @@ protected:
             auto *w = static_cast<TFLogin2 *>(d);
             EXPECT_TRUE(FSDM->DB->isOpen()) << "the sign-in comes after the open";
             EXPECT_TRUE(w->DBLSIRKET->isVisibleTo(w));
-            EXPECT_FALSE(w->SBTanimla->isVisibleTo(w));
+            EXPECT_TRUE(w->SBTanimla->isVisibleTo(w));
             nvtest::expectPrompt(Kind::Information, QString::fromUtf8("İlk Kullanıcı Kodu S"));
             nvtest::expectPrompt(Kind::Information, QString::fromUtf8("Şifrenizi Değiştirmelisiniz!"));
             nvtest::expectModal("FSIFRED", [](QDialog *dd) {
@@ -225,6 +229,80 @@ TEST_P(DatabaseChoiceTest, TheFirstCompanyIsCreatedWithItsSetupDatabase)
     EXPECT_TRUE(FSDM->DatabaseGenelBakimYapilmali);
 }
 
+// Messages of Qt's SQL layer about a statement on a closed connection, collected for a scope.
+class ClosedConnectionMessages
+{
+public:
+    ClosedConnectionMessages() { s_seen.clear(); m_previous = qInstallMessageHandler(handler); }
+    ~ClosedConnectionMessages() { qInstallMessageHandler(m_previous); }
+    static QStringList seen() { return s_seen; }
+
+private:
+    static void handler(QtMsgType, const QMessageLogContext &, const QString &text)
+    {
+        if (text.contains("database not open", Qt::CaseInsensitive)
+            || text.contains("Driver not loaded", Qt::CaseInsensitive))
+            s_seen << text;
+    }
+    static inline QStringList s_seen;
+    QtMessageHandler m_previous = nullptr;
+};
+
+TEST_P(DatabaseChoiceTest, CreateOpensTheNewCompanyBeforeTheStatusLineReadsIt)
+{
+    nv::forms::InstallLookAndFeel();
+    ClosedConnectionMessages messages;
+    nvtest::expectModal("FDYSEC", [this](QDialog *d) {
+        auto *w = static_cast<TFDYSec *>(d);
+        if (pgBackend())
+            fillServer(*w, serverName());
+        else
+            w->PC->setCurrentWidget(w->TSAccess);
+        w->EDBName->setText("Otel2");
+        if (!pgBackend())
+            nvtest::expectPrompt(Kind::Question, QString::fromUtf8("açılışta otomatik"), Answer::Yes);
+        w->YSKur->click();
+        EXPECT_TRUE(w->isHidden());
+    });
+    CreateDataModule();
+    ASSERT_TRUE(FSDM->DB->isOpen());
+    // No error box came (an unscripted one fails the test) and nothing ran on a closed
+    // connection.
+    EXPECT_TRUE(messages.seen().isEmpty()) << messages.seen().join('\n').toStdString();
+    for (const auto &p : nvtest::shownPrompts())
+        EXPECT_NE(p.kind, Kind::Error) << p.text.toStdString();
+}
+
+TEST_P(DatabaseChoiceTest, ACancelledChoiceOpensOnceARunAndTheConnectButtonOpensItAgain)
+{
+    // The failures of the start without a database are boxes; they are not this test's matter.
+    for (const Kind k : {Kind::Error, Kind::Warning, Kind::Information})
+        nvtest::allowPrompts(k);
+    nvtest::expectModal("FDYSEC", [](QDialog *d) {
+        auto *w = static_cast<TFDYSec *>(d);
+        EXPECT_EQ(w->PC->currentWidget(), w->TSAccess) << "the embedded default first";
+        EXPECT_TRUE(w->ESQLServerUser->text().isEmpty());
+        w->BtnVazgec->click();
+    });
+    CreateDataModule();
+    EXPECT_FALSE(FSDM->DB->isOpen());
+    {
+        nv::pbx::TFMain window;
+        window.show();
+        for (int i = 0; i < 5; ++i)
+            window.tmGonderTimer();
+        EXPECT_EQ(nvtest::modalRuns(), QStringList{"FDYSEC"}) << "the polls open no choice";
+
+        nvtest::expectModal("FDYSEC", [](QDialog *d) {
+            static_cast<TFDYSec *>(d)->BtnVazgec->click();
+        });
+        window.btnKaydet->click();
+        EXPECT_EQ(nvtest::modalRuns(), (QStringList{"FDYSEC", "FDYSEC"}));
+        window.tmGonderTimer();
+        EXPECT_EQ(nvtest::modalRuns().size(), 2);
+    }
+}
+
 // The window's refusals, made by itself on a started module.
 class DatabaseChoiceWindowTest : public nvtest::ModuleTest
 {
@@ -323,6 +401,68 @@ TEST_P(DatabaseChoiceWindowTest, NamesInputsAndListingErrorsAreRefused)
     EXPECT_EQ(iniText(), before);
     if (pgBackend)
         execOnPg({"DROP SCHEMA IF EXISTS otel2 CASCADE"});
+}
+
+// Return and a double click on a listed database choose it, as "&Select" does (its question,
+// answered No here, is the sign).
+TEST_P(DatabaseChoiceWindowTest, ReturnAndADoubleClickOnAListedDatabaseSelectIt)
+{
+    const bool pgBackend = GetParam() == Backend::PostgreSQL;
+    TFDYSec *w = makeWindow();
+    QWidget *list = nullptr;
+    QRect row;
+    if (pgBackend) {
+        execOnPg({"CREATE SCHEMA IF NOT EXISTS otel3"});
+        w->PC->setCurrentWidget(w->TSSql);
+        w->ESQLServerName->setText(pgServer());
+        w->ESQLServerUser->setText(nvtest::pgUser());
+        w->RServer->click();
+        ASSERT_TRUE(w->qSec->locate("NAME", "otel3"));
+        EXPECT_FALSE(w->ListedNames().contains("kesrasetup")) << "the setup database is no company";
+        list = w->DBGrid1;
+        row = w->DBGrid1->visualRect(w->DBGrid1->currentIndex());
+    } else {
+        nv::db::Connection c;
+        c.setConnectionString("Provider=SQLite;Data Source=" + home->file("DB/otel3.db")
+                              + ";Attach Setup=False");
+        c.execute("CREATE TABLE T (ID INTEGER)");
+        w->ListFiles();
+        w->PC->setCurrentWidget(w->TSAccess);
+        const auto found = w->FLB->findItems("otel3.db", Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        w->FLB->setCurrentItem(found.first());
+        list = w->FLB;
+        row = w->FLB->visualItemRect(found.first());
+    }
+    const QByteArray before = iniText();
+    list->setFocus();
+    nvtest::expectPrompt(Kind::Question, kAsk + (pgBackend ? "otel3" : "otel3.db"), Answer::No);
+    QTest::keyClick(list, Qt::Key_Return);
+    auto *view = qobject_cast<QAbstractItemView *>(list);
+    ASSERT_NE(view, nullptr);
+    nvtest::expectPrompt(Kind::Question, kAsk, Answer::No);
+    // A double click is a press and a release, then the second press (the view's rule).
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_TRUE(nvtest::allExpectedPromptsShown());
+    EXPECT_EQ(iniText(), before);
+    if (pgBackend)
+        execOnPg({"DROP SCHEMA IF EXISTS otel3 CASCADE"});
+}
+
+// The pages keep their names and say what they stand for; the window opens on the embedded
+// default, without the other server's administrator login.
+TEST_P(DatabaseChoiceWindowTest, ThePagesSayWhatTheyStandFor)
+{
+    TFDYSec *w = makeWindow();
+    EXPECT_EQ(w->PC->tabText(0), "MS Access");
+    EXPECT_EQ(w->PC->tabText(1), "MS SQL Server");
+    EXPECT_TRUE(w->PC->tabToolTip(0).contains("SQLite"));
+    EXPECT_TRUE(w->PC->tabToolTip(1).contains("PostgreSQL"));
+    EXPECT_TRUE(w->lblAccessHint->text().contains("SQLite"));
+    EXPECT_TRUE(w->lblSqlHint->text().contains("PostgreSQL"));
+    EXPECT_EQ(w->ESQLServerName->placeholderText(), "127.0.0.1\\santral,5432");
+    EXPECT_NE(w->ESQLServerUser->text(), "SA");
 }
 
 TEST_P(DatabaseChoiceWindowTest, APasswordWithSeparatorsRoundTripsAndConnects)

@@ -187,13 +187,19 @@ TEST_P(LoginWindowTest, ShowingCompletesTheUserTableOnceWhateverFails)
     EXPECT_EQ(SqlLookup("SELECT ZEB FROM \"user\" WHERE KODU='A'"), "");
 }
 
+// On the server the language list is read again; on a company file the label and the combo
+// are hidden and the list is not read.
 TEST_P(LoginWindowTest, ShowingReadsTheLanguageListAgain)
 {
     auto w = makeWindow();
     FSDM->tLangCode->close();
     w->show();
-    EXPECT_TRUE(FSDM->tLangCode->isActive());
-    EXPECT_GT(FSDM->tLangCode->recordCount(), 0);
+    const bool server = GetParam() == nvtest::Backend::PostgreSQL;
+    EXPECT_EQ(w->DBLLang->isVisibleTo(w.get()), server);
+    EXPECT_EQ(w->lblDil->isVisibleTo(w.get()), server);
+    EXPECT_EQ(FSDM->tLangCode->isActive(), server);
+    if (server)
+        EXPECT_GT(FSDM->tLangCode->recordCount(), 0);
 }
 
 // A setup database of the test's own, so that its language list can go.
@@ -224,7 +230,9 @@ TEST_P(LoginPrivateSetupTest, AMissingLanguageListIsLoggedAndTheWindowShown)
     w->show();
     EXPECT_TRUE(w->isVisible());
     EXPECT_FALSE(FSDM->tLangCode->isActive());
-    EXPECT_TRUE(QString::fromUtf8(home.readFile("Actions/Bakim")).contains("LANGCODE"));
+    // Only the server's sign-in reads the list.
+    EXPECT_EQ(QString::fromUtf8(home.readFile("Actions/Bakim")).contains("LANGCODE"),
+              GetParam() == nvtest::Backend::PostgreSQL);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, LoginPrivateSetupTest, ::testing::ValuesIn(nvtest::AllBackends),

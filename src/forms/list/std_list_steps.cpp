@@ -471,6 +471,10 @@ void TFStdDev::dsDBGStateChange()
     case db::DataSetState::Insert: text = QStringLiteral("Yeni Kayıt"); break;
     }
     SBar->setPanelText(0, text);
+    // A post or cancel moves no row but may put it elsewhere: the counter follows, as the
+    // grid's footer does.
+    if (dsDBG->state() == db::DataSetState::Browse)
+        setRecordCounter();
 }
 
 // --- the list ---------------------------------------------------------------------------------

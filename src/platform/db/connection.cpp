@@ -362,6 +362,9 @@ QSqlQuery Connection::runQuery(const QString &sql, const Params &params, bool fo
     if (m_transactionLost)
         raiseLostTransaction();
     open();
+    // Inside the connection's own open (its before-connect step) nothing can run on it yet.
+    if (!isOpen())
+        throw DbError(ErrorKind::ConnectFailed, QStringLiteral("Bağlantı henüz açılmadı"));
     if (backend() == Backend::SQLite)
         sqlite::setStatementTimeout(m_db, m_commandTimeout);
     else

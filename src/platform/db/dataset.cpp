@@ -76,6 +76,19 @@ FieldKind kindFromValue(const QVariant &v)
         return FieldKind::WideString;
     }
 }
+
+// A name as PostgreSQL reports an unquoted one: lower-case letters, digits and '_'.
+bool isFoldedName(const QString &name)
+{
+    bool letter = false;
+    for (const QChar c : name) {
+        if (c >= u'a' && c <= u'z')
+            letter = true;
+        else if (!(c >= u'0' && c <= u'9') && c != u'_')
+            return false;
+    }
+    return letter;
+}
 } // namespace
 
 bool isSelectText(const QString &sql, bool upperCased)
@@ -301,6 +314,10 @@ void DataSet::readFields()
             auto f =
                 std::make_unique<Field>(this, int(i), cols[i].name, cols[i].kind, cols[i].size);
             f->m_column = int(i);
+            // PostgreSQL folds unquoted names to lower case: views show them as they were
+            // written, in upper case, as on SQLite.
+            if (!lite && isFoldedName(cols[i].name))
+                f->displayLabel = cols[i].name.toUpper();
             m_fields.push_back(std::move(f));
         }
         return;

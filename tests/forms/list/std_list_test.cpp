@@ -20,6 +20,7 @@
 #include "platform/grid/data_source.h"
 #include "platform/grid/db_editors.h"
 #include "platform/grid/lookup_combo.h"
+#include "platform/grid/navigator.h"
 #include "platform/grid/table_view.h"
 #include "platform/ui/status_bar.h"
 
@@ -751,6 +752,22 @@ TEST_P(StdList, TheStatusPanelTellsTheListState)
     w->RecordNoShow();
     EXPECT_EQ(w->mnuRecInfo->text(), QStringLiteral("4 / 4"));
     w->tGrid->cancel();
+    // After a post the tool bar's counter and the grid's footer tell the same position.
+    const auto footer = [w] {
+        return w->cxStdGrid->navigator()->infoText().replace(QStringLiteral("  "),
+                                                               QStringLiteral(" "));
+    };
+    w->tGrid->last();
+    w->tGrid->insert();
+    w->tGrid->fieldByName("ID")->setValue(99);
+    w->tGrid->fieldByName("ADI")->setValue("Son");
+    w->tGrid->post();
+    EXPECT_EQ(w->mnuRecInfo->text(), footer());
+    w->tGrid->first();
+    w->tGrid->edit();
+    w->tGrid->fieldByName("ADI")->setValue("Birinci");
+    w->tGrid->post();
+    EXPECT_EQ(w->mnuRecInfo->text(), footer());
     w->tGrid->close();
     EXPECT_EQ(panel(), QStringLiteral("Aktif Değil"));
 }
