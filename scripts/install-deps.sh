@@ -12,6 +12,7 @@ PACKAGES=(
     libicu-dev
     libcurl4-openssl-dev
     libargon2-dev
+    libcups2-dev cups fonts-liberation2 poppler-utils xdg-utils
 )
 
 missing=()
