@@ -20,6 +20,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QRadioButton>
 #include <QLineEdit>
@@ -268,6 +269,40 @@ TEST_P(ReportWindow, SettingsKeepEmptyFieldsAndChangeTheTypeForThisRun)
     // The preview took the new screen size.
     EXPECT_EQ(window->M->font().pointSize(), 14);
     EXPECT_EQ(window->ESS->text(), "60");
+}
+
+TEST_P(ReportWindow, MetricTwinsStandForTheWindowsFonts)
+{
+    for (const char *family : {"Courier New", "Arial"}) {
+        SCOPED_TRACE(family);
+        QFont f(QString::fromUtf8(family), 10);
+        EXPECT_TRUE(QFontInfo(f).family().startsWith("Liberation")) << QFontInfo(f).family().toStdString();
+    }
+}
+
+// A picture of the window with a report, when NV_SCREENSHOT names the file (run under Xvfb).
+TEST_P(ReportWindow, Screenshot)
+{
+    const QString target = qEnvironmentVariable("NV_SCREENSHOT");
+    if (target.isEmpty() || GetParam() != nvtest::Backend::SQLite)
+        GTEST_SKIP() << "no screenshot asked for";
+    QStringList lines{"                    OTEL MİSAFİR LİSTESİ", "",
+                      "ODA  AD SOYAD               GİRİŞ       ÇIKIŞ          TUTAR",
+                      "---- -------------------- ---------- ---------- ------------"};
+    const char *names[] = {"AHMET YILMAZ", "AYŞE DEMİR", "MEHMET ÖZTÜRK", "ZEYNEP ÇELİK",
+                           "MUSTAFA ŞAHİN", "ELİF KAYA", "HASAN KOÇ", "FATMA ARSLAN"};
+    for (int i = 0; i < 24; ++i)
+        lines << QStringLiteral("%1 %2 06.05.2024 %3.05.2024 %4")
+                     .arg(101 + i, 4)
+                     .arg(QString::fromUtf8(names[i % 8]), -20)
+                     .arg(8 + i % 5, 2, 10, QLatin1Char('0'))
+                     .arg(QStringLiteral("%1,00").arg(1250 + 75 * i), 12);
+    lines << "==== ==================== ========== ========== ============"
+          << QStringLiteral("                                   TOPLAM :      %1").arg("50.700,00");
+    open(lines);
+    window->resize(1100, 700);
+    QTest::qWait(300);
+    EXPECT_TRUE(window->grab().save(target));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ReportWindow, ::testing::ValuesIn(nvtest::AllBackends),
