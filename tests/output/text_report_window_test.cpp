@@ -16,6 +16,7 @@
 #include "output/text_cells.h"
 #include "output/text_report_window.h"
 #include "platform/print/prn_combo_box.h"
+#include "platform/print/tran_prn.h"
 #include "platform/ui/radio_group.h"
 
 #include <QComboBox>
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
+#include <memory>
 
 using namespace nv::output;
 using nv::core::gv;
@@ -239,6 +241,15 @@ TEST_P(ReportWindow, DosPrintOnlyOnPrint)
     EXPECT_TRUE(job.startsWith(QByteArray("\x1b\x0f") + QByteArray(8, ' ') + "\xc8"
                                + QByteArray(5, ' ') + "RAPOR\x0f\r\n"))
         << job.left(40).toHex().constData();
+}
+
+TEST_P(ReportWindow, PrinterChoiceDoubleClickOpensItsNoteFile)
+{
+    std::unique_ptr<TFDosCikti> w(nv::forms::MakeForm<TFDosCikti>());
+    EXPECT_FALSE(w->TranPrn1->DefaultMessage());
+    QTest::mouseDClick(w.get(), Qt::LeftButton, {}, QPoint(3, 3));
+    ASSERT_EQ(nvtest::startedPrograms().size(), 1u);
+    EXPECT_TRUE(nvtest::startedPrograms()[0].arguments.last().endsWith("Lng/FDosCikt.Lng"));
 }
 
 TEST_P(ReportWindow, SettingsKeepEmptyFieldsAndChangeTheTypeForThisRun)
