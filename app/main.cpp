@@ -10,6 +10,7 @@
 #include "forms/prompts/wait_window.h"
 #include "lang/dictionary.h"
 #include "output/excel_export.h"
+#include "output/output_windows.h"
 #include "pbx/main_window.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/prompt.h"
@@ -54,6 +55,7 @@ int main(int argc, char **argv)
     nv::forms::setLoadingWindowCloser(&nv::forms::TFLoadingForm::CloseWait);
     nv::forms::InstallPromptWindows();
     nv::shell::RegisterShellWindows();
+    nv::output::RegisterOutputWindows();
     // Without a screen a box is written to standard error and to the error log.
     nv::prompt::setUnattendedWriter([](const QString &text) { nv::core::SaveErrorLog(text); });
 

@@ -14,7 +14,8 @@ PACKAGES=(
     libargon2-dev
     libxlsxwriter-dev
     python3-openpyxl
-    fonts-liberation2 poppler-utils
+
+    libcups2-dev cups fonts-liberation2 poppler-utils xdg-utils
 )
 
 missing=()

@@ -1,19 +1,29 @@
 #include "output/output_state.h"
 
-namespace nv::output {
+#include "platform/print/tran_prn.h"
 
-namespace {
-OutputState g_state;
-} // namespace
+namespace nv::output {
 
 OutputState &outputState()
 {
-    return g_state;
+    static OutputState state;
+    return state;
 }
 
 void resetOutputState()
 {
-    g_state = OutputState();
+    outputState() = OutputState();
+}
+
+print::TTranPrn &TranPrn1()
+{
+    auto &p = outputState().TranPrn1;
+    if (!p) {
+        p = std::make_unique<print::TTranPrn>();
+        p->setObjectName(QStringLiteral("TranPrn1"));
+        p->setDefaultMessage(false);
+    }
+    return *p;
 }
 
 } // namespace nv::output

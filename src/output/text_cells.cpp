@@ -1,5 +1,6 @@
 #include "output/text_cells.h"
 
+#include "output/printer_codes.h"
 #include "platform/text/formats.h"
 
 #include <cmath>
@@ -176,7 +177,7 @@ QString DecodePrinterCodes(const QString &line, bool &failed)
                 failed = true;
                 break;
             }
-            codes += QChar(code);
+            codes += PrinterCodeChar(code);
         }
         out.insert(from, codes);
         start = from + codes.size();

@@ -47,7 +47,8 @@ QString NumberText(double value, int decimals);
 QString FitToCell(const QString &value, qsizetype width, CellAlign align, bool number);
 
 // `line` with each printer-code group replaced by its characters: the group's characters turn
-// into blanks and the decoded codes go in where its "<" stood. Three digits make one code (0 to
+// into blanks and the decoded codes go in where its "<" stood (codes of 128 and above as their
+// carriers, printer_codes.h). Three digits make one code (0 to
 // 255); at the first three characters that make none, `failed` is set and the codes decoded so
 // far are kept. The scan ends where the first ">" left stands before the first "<" left.
 QString DecodePrinterCodes(const QString &line, bool &failed);

@@ -18,6 +18,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <deque>
+#include <optional>
 
 namespace nvtest {
 
@@ -217,6 +218,8 @@ struct Expectation
     nv::prompt::Answer answer;
     bool always;
     QString answerText;
+    std::optional<nv::prompt::PrinterChoice> printer;
+    std::optional<nv::prompt::FontChoice> font;
 };
 std::deque<Expectation> g_expected;
 std::vector<ShownPrompt> g_shown;
@@ -230,12 +233,17 @@ nv::prompt::Answer scripted(const nv::prompt::Request &r)
     }
     const QString text = r.formattedText();
     g_shown.push_back({r.kind, text, r.title, r.value, r.text, r.args, r.formatted, r.canCancel,
-                       r.filter, r.required});
+                       r.filter, r.required, r.printer ? *r.printer : nv::prompt::PrinterChoice{},
+                       r.font ? *r.font : nv::prompt::FontChoice{}, r.fixedPitchOnly});
     for (auto it = g_expected.begin(); it != g_expected.end(); ++it) {
         if (it->kind == r.kind && (it->text.isEmpty() || text.contains(it->text))) {
             const auto a = it->answer;
             if (a == nv::prompt::Answer::Ok && r.answerText && !it->answerText.isNull())
                 *r.answerText = it->answerText;
+            if (a == nv::prompt::Answer::Ok && r.printer && it->printer)
+                *r.printer = *it->printer;
+            if (a == nv::prompt::Answer::Ok && r.font && it->font)
+                *r.font = *it->font;
             if (!it->always)
                 g_expected.erase(it);
             return a;
@@ -274,19 +282,32 @@ void registerPromptListener()
 
 void expectPrompt(nv::prompt::Kind kind, const QString &textContains, nv::prompt::Answer answer)
 {
-    g_expected.push_back({kind, textContains, answer, false, QString()});
+    g_expected.push_back({kind, textContains, answer, false, QString(), std::nullopt, std::nullopt});
 }
 
 void allowPrompts(nv::prompt::Kind kind, nv::prompt::Answer answer)
 {
-    g_expected.push_back({kind, QString(), answer, true, QString()});
+    g_expected.push_back({kind, QString(), answer, true, QString(), std::nullopt, std::nullopt});
 }
 
 void expectInput(nv::prompt::Kind kind, const QString &textContains, const QString &answerText,
                  nv::prompt::Answer answer)
 {
     g_expected.push_back(
-        {kind, textContains, answer, false, answerText.isNull() ? QStringLiteral("") : answerText});
+        {kind, textContains, answer, false, answerText.isNull() ? QStringLiteral("") : answerText,
+         std::nullopt, std::nullopt});
+}
+
+void expectPrinter(const nv::prompt::PrinterChoice &choice, nv::prompt::Answer answer)
+{
+    g_expected.push_back({nv::prompt::Kind::Printer, QString(), answer, false, QString(), choice,
+                          std::nullopt});
+}
+
+void expectFont(const nv::prompt::FontChoice &choice, nv::prompt::Answer answer)
+{
+    g_expected.push_back({nv::prompt::Kind::Font, QString(), answer, false, QString(),
+                          std::nullopt, choice});
 }
 
 void expectTextPrompt(const QString &textContains, const QString &answerText,

@@ -117,6 +117,10 @@ struct ShownPrompt
     bool canCancel = false;
     QString filter; // file kinds
     bool required = false; // a text input that refuses an empty answer
+    // Printer and font prompts: the start values they came with.
+    nv::prompt::PrinterChoice printer;
+    nv::prompt::FontChoice font;
+    bool fixedPitchOnly = false;
 };
 // The next prompt whose text contains `textContains` gets `answer`.
 void expectPrompt(nv::prompt::Kind kind, const QString &textContains,
@@ -125,6 +129,12 @@ void expectPrompt(nv::prompt::Kind kind, const QString &textContains,
 // `textContains` gets `answerText` (with Ok), or is cancelled.
 void expectInput(nv::prompt::Kind kind, const QString &textContains, const QString &answerText,
                  nv::prompt::Answer answer = nv::prompt::Answer::Ok);
+// The next printer setup dialog gets `choice` (with Ok) or is cancelled; the next font dialog
+// likewise.
+void expectPrinter(const nv::prompt::PrinterChoice &choice,
+                   nv::prompt::Answer answer = nv::prompt::Answer::Ok);
+void expectFont(const nv::prompt::FontChoice &choice,
+                nv::prompt::Answer answer = nv::prompt::Answer::Ok);
 // expectInput of a text input.
 void expectTextPrompt(const QString &textContains, const QString &answerText,
                       nv::prompt::Answer answer = nv::prompt::Answer::Ok);

@@ -10,7 +10,10 @@ void registerPromptListener();
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless a screenshot run under Xvfb asks for another platform.
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsSet("NV_TEST_QPA_PLATFORM")
+                                   ? qgetenv("NV_TEST_QPA_PLATFORM")
+                                   : QByteArray("offscreen"));
     QApplication app(argc, argv);
     nv::forms::RegisterFormsWindows();
     // Hashes at the lowest cost the library takes; the store's own test asks for the real one.

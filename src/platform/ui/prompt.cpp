@@ -4,8 +4,12 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPageLayout>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 
 #include <cstdio>
@@ -39,6 +43,53 @@ Answer inputAnswer(const Request &r, bool ok, const QString &text)
         return Answer::Cancel;
     if (r.answerText)
         *r.answerText = text;
+    return Answer::Ok;
+}
+
+Answer printerDialog(const Request &r, QWidget *parent)
+{
+    PrinterChoice *choice = r.printer;
+    if (!choice)
+        return Answer::Cancel;
+    QPrinter printer;
+    if (!choice->printerName.isEmpty())
+        printer.setPrinterName(choice->printerName);
+    printer.setPageOrientation(choice->landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setCopyCount(choice->copies);
+    if (choice->fromPage > 0)
+        printer.setFromTo(choice->fromPage, choice->toPage);
+    QPrintDialog dialog(&printer, parent);
+    if (!r.title.isEmpty())
+        dialog.setWindowTitle(r.title);
+    if (dialog.exec() != QDialog::Accepted)
+        return Answer::Cancel;
+    choice->printerName = printer.printerName();
+    choice->landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
+    choice->copies = printer.copyCount();
+    choice->fromPage = printer.fromPage();
+    choice->toPage = printer.toPage();
+    return Answer::Ok;
+}
+
+Answer fontDialog(const Request &r, QWidget *parent)
+{
+    FontChoice *choice = r.font;
+    if (!choice)
+        return Answer::Cancel;
+    QFont start(choice->family, choice->pointSize > 0 ? choice->pointSize : 9);
+    start.setBold(choice->bold);
+    start.setItalic(choice->italic);
+    QFontDialog::FontDialogOptions options;
+    if (r.fixedPitchOnly)
+        options |= QFontDialog::MonospacedFonts;
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, start, parent, r.title, options);
+    if (!ok)
+        return Answer::Cancel;
+    choice->family = font.family();
+    choice->pointSize = font.pointSize();
+    choice->bold = font.bold();
+    choice->italic = font.italic();
     return Answer::Ok;
 }
 
@@ -90,6 +141,10 @@ Answer qtBox(const Request &r)
                 : QFileDialog::getOpenFileName(parent, caption, r.value, r.filter);
         return inputAnswer(r, !file.isEmpty(), file);
     }
+    case Kind::Printer:
+        return printerDialog(r, parent);
+    case Kind::Font:
+        return fontDialog(r, parent);
     case Kind::StartProgram:
         break; // started above
     }
@@ -224,6 +279,27 @@ bool startProgram(const QString &program, const QStringList &arguments,
     r.program = program;
     r.arguments = arguments;
     r.workingFolder = workingFolder;
+    return show(r) == Answer::Ok;
+}
+
+bool askPrinter(PrinterChoice &choice, const QString &title)
+{
+    Request r;
+    r.kind = Kind::Printer;
+    r.title = title;
+    r.text = choice.printerName;
+    r.printer = &choice;
+    return show(r) == Answer::Ok;
+}
+
+bool askFont(FontChoice &choice, bool fixedPitchOnly, const QString &title)
+{
+    Request r;
+    r.kind = Kind::Font;
+    r.title = title;
+    r.text = choice.family;
+    r.font = &choice;
+    r.fixedPitchOnly = fixedPitchOnly;
     return show(r) == Answer::Ok;
 }
 

@@ -14,6 +14,10 @@
 //   `value` the file or folder it starts at, `filter` Qt's "Texts (*.txt);;All (*)".
 // - StartProgram: starts `program` with `arguments`, never through a shell; Ok when it started,
 //   else Cancel.
+// - Printer: the printer setup dialog over CUPS's destinations; Ok with `printer` filled (name,
+//   orientation, copies, page range), or Cancel;
+// - Font: the font dialog (fixed-pitch families only with `fixedPitchOnly`); Ok with `font`
+//   filled, or Cancel.
 // An input's answer goes to `answerText`, which holds the start value until the handler writes.
 #include <QString>
 #include <QStringList>
@@ -25,9 +29,28 @@ namespace nv::prompt {
 
 enum class Kind {
     Information, Warning, Error, Question, YesNoCancel, TextInput, Password, OpenFile, SaveFile,
-    StartProgram,
+    StartProgram, Printer, Font,
 };
 enum class Answer { Ok, Yes, No, Cancel };
+
+// The printer setup dialog's choice; pages 0 to 0 mean all pages.
+struct PrinterChoice
+{
+    QString printerName;
+    bool landscape = false;
+    int copies = 1;
+    int fromPage = 0;
+    int toPage = 0;
+};
+
+// The font dialog's choice.
+struct FontChoice
+{
+    QString family;
+    int pointSize = 9;
+    bool bold = false;
+    bool italic = false;
+};
 
 struct Request
 {
@@ -50,6 +73,10 @@ struct Request
     QStringList arguments;
     // StartProgram: the folder the program starts in (empty: the process's own).
     QString workingFolder;
+    // Printer, Font: the start values, which the handler replaces with the choice on Ok.
+    PrinterChoice *printer = nullptr;
+    FontChoice *font = nullptr;
+    bool fixedPitchOnly = false;
 
     // The text as shown before translation: `text`, filled with `args` when formatted. A
     // pattern its arguments cannot fill stays as written, so the message is never lost.
@@ -89,6 +116,11 @@ std::optional<QString> askInput(Request request);
 // Starts a program with its arguments (StartProgram); true when it started.
 bool startProgram(const QString &program, const QStringList &arguments,
                   const QString &workingFolder = {});
+
+// The printer setup dialog and the font dialog; `choice` holds the start values and, when true
+// is returned, the user's choice.
+bool askPrinter(PrinterChoice &choice, const QString &title = {});
+bool askFont(FontChoice &choice, bool fixedPitchOnly, const QString &title = {});
 
 // Installs a handler (null: the platform's dialogs); returns the one it replaces.
 Handler setHandler(Handler handler);

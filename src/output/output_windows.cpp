@@ -1,0 +1,18 @@
+#include "output/output_windows.h"
+
+#include "forms/base/form_registry.h"
+#include "output/dos_printer_window.h"
+#include "output/printer_setup_window.h"
+#include "output/text_report_window.h"
+
+namespace nv::output
+{
+
+void RegisterOutputWindows()
+{
+    forms::RegisterFormClass<TFCikti>(QStringLiteral("TFCikti"));
+    forms::RegisterFormClass<TFDosCikti>(QStringLiteral("TFDosCikti"));
+    forms::RegisterFormClass<TFPrnSetup>(QStringLiteral("TFPrnSetup"));
+}
+
+} // namespace nv::output
