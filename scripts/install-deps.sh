@@ -14,7 +14,6 @@ PACKAGES=(
     libargon2-dev
     libxlsxwriter-dev
     python3-openpyxl
-
     libcups2-dev cups fonts-liberation2 poppler-utils xdg-utils
 )
 
