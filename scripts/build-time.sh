@@ -3,12 +3,12 @@
 # HEAD by default), configures it as scripts/test.sh does, builds it with ccache off pinned to
 # cores 0 and 1 at -j2, runs every test at -j2, and prints the times, the compiler CPU time and the
 # ten slowest compile steps and tests. Not run by CI.
-# Usage: build-time.sh [COMMIT] [WORK_FOLDER]
+# Usage: build-time.sh [COMMIT] [WORK_FOLDER]   (BUILD_TIME_CORES=2,3 pins other cores)
 set -euo pipefail
 src=$(git -C "$(dirname "$0")/.." rev-parse --show-toplevel)
 rev=$(git -C "$src" rev-parse "${1:-HEAD}")
 work=${2:-$(mktemp -d /tmp/santral-build-time.XXXXXX)}
-cores=0,1
+cores=${BUILD_TIME_CORES:-0,1}
 jobs=2
 
 export CCACHE_DISABLE=1
@@ -32,7 +32,7 @@ t0=$(now)
 # shellcheck disable=SC2086
 eval pin cmake $configure_args >"$work/configure.log"
 t1=$(now)
-/usr/bin/time -f "%e %U %S" -o "$work/build.cpu" taskset -c "$cores" cmake --build build -j "$jobs" >"$work/build.log" 2>&1 || {
+/usr/bin/time -f "%e %U %S %M" -o "$work/build.cpu" taskset -c "$cores" cmake --build build -j "$jobs" >"$work/build.log" 2>&1 || {
     tail -n 40 "$work/build.log" >&2
     exit 1
 }
@@ -44,17 +44,21 @@ trap 'bash "$clone/scripts/pg-cluster.sh" stop "$cluster" >/dev/null 2>&1 || tru
 eval "$(bash scripts/pg-cluster.sh start "$cluster")"
 t3=$(now)
 test_rc=0
-pin ctest --test-dir build -j "$jobs" --output-on-failure --no-tests=error >"$work/test.log" 2>&1 || test_rc=$?
+/usr/bin/time -f "%e %U %S" -o "$work/test.cpu" taskset -c "$cores" \
+    ctest --test-dir build -j "$jobs" --output-on-failure --no-tests=error >"$work/test.log" 2>&1 ||
+    test_rc=$?
 t4=$(now)
 echo "load after the tests: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-read -r build_wall build_user build_sys <"$work/build.cpu"
+read -r build_wall build_user build_sys build_rss <"$work/build.cpu"
+read -r test_wall test_user test_sys <"$work/test.cpu"
+cpu() { awk -v u="$1" -v s="$2" 'BEGIN { printf "%.0f", u + s }'; }
 # One line per output in the log: a step is one command hash.
 steps=$(awk -F'\t' 'NR > 1 && !seen[$5]++' build/.ninja_log | wc -l)
 echo
 echo "configure:        $(elapsed "$t0" "$t1") s"
-echo "build:            $(elapsed "$t1" "$t2") s wall, $(awk -v u="$build_user" -v s="$build_sys" 'BEGIN { printf "%.0f", u + s }') s CPU (user $build_user + sys $build_sys), $steps steps"
-echo "tests:            $(elapsed "$t3" "$t4") s wall ($(grep -E 'tests passed|tests failed' "$work/test.log" | tail -n 1))"
+echo "build:            $(elapsed "$t1" "$t2") s wall, $(cpu "$build_user" "$build_sys") s CPU (user $build_user + sys $build_sys), $steps steps, largest process $((build_rss / 1024)) MB"
+echo "tests:            $(elapsed "$t3" "$t4") s wall, $(cpu "$test_user" "$test_sys") s CPU ($(grep -E 'tests passed|tests failed' "$work/test.log" | tail -n 1))"
 echo "build plus tests: $(elapsed "$t1" "$t4") s wall (configure included: $(elapsed "$t0" "$t4") s)"
 echo
 echo "slowest compile steps (s, wall on the loaded cores):"
