@@ -3,7 +3,8 @@
 // SQLite and, when NV_TEST_PG_* name a server, on PostgreSQL.
 //
 // For every statement it prints the time through the dataset layer and the ratio to the same
-// statement run bare through QSqlQuery, in a quiet hotel (nothing to send) and a busy one.
+// statement run bare through QSqlQuery (the minimum and the median of runs taking turns), in a
+// quiet hotel (nothing to send) and a busy one.
 // "one poll" is what the link runs: the probe, then only the searches the probe says may find
 // something (in a quiet hotel: the probe alone). The check-out and room-move searches are also
 // timed in their plain join form, to show why they start from SANTRALCIN.
@@ -22,8 +23,10 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 using nv::db::Backend;
 using nv::db::Connection;
@@ -68,18 +71,52 @@ QList<Search> searches(const QDate &today)
     };
 }
 
-// Mean milliseconds of `fn`, repeated for about a quarter second (at least 3 times).
-double timeIt(const std::function<void()> &fn)
+// The fastest and the median of a run of timings, in milliseconds.
+struct Timing
 {
-    fn(); // warm up
+    double min = 0;
+    double median = 0;
+};
+
+Timing summary(std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    const size_t n = ms.size();
+    return {ms.front(), n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2};
+}
+
+struct PairTiming
+{
+    Timing layer;
+    Timing bare;
+};
+
+// Times every run of `layer` and `bare` on its own, the two taking turns (and turns at going
+// first), for about half a second and at least 5 runs each: a load that comes and goes falls on
+// both alike, and the minimum and median can be read on a busy machine.
+PairTiming timePair(const std::function<void()> &layer, const std::function<void()> &bare)
+{
+    layer(); // warm up
+    bare();
+    std::vector<double> layerMs;
+    std::vector<double> bareMs;
+    QElapsedTimer box;
+    box.start();
     QElapsedTimer t;
-    t.start();
-    int n = 0;
-    while (n < 3 || (t.elapsed() < 250 && n < 2000)) {
-        fn();
-        ++n;
+    while (layerMs.size() < 5 || (box.elapsed() < 500 && layerMs.size() < 2000)) {
+        const bool layerFirst = layerMs.size() % 2 == 0;
+        for (const bool runLayer : {layerFirst, !layerFirst}) {
+            t.start();
+            (runLayer ? layer : bare)();
+            (runLayer ? layerMs : bareMs).push_back(double(t.nsecsElapsed()) / 1e6);
+        }
     }
-    return double(t.nsecsElapsed()) / 1e6 / n;
+    return {summary(std::move(layerMs)), summary(std::move(bareMs))};
+}
+
+double ratio(double a, double b)
+{
+    return b > 0 ? a / b : 0.0;
 }
 
 void exec(Connection &c, const QString &sql)
@@ -180,22 +217,23 @@ void runSize(const char *backendName, Connection &c, int history)
             ds.setConnection(&c);
             ds.setCommandText(s.sql);
             bool found = false;
-            const double layer = timeIt([&] {
-                ds.close();
-                ds.open();
-                found = !ds.eof();
-                if (found)
-                    (void)ds.fields(0)->asString();
-            });
             QSqlDatabase &db = c.qsql();
-            const double bare = timeIt([&] {
-                QSqlQuery q(db);
-                q.setForwardOnly(true);
-                if (!q.exec(s.sql))
-                    std::fprintf(stderr, "bare: %s\n", qPrintable(q.lastError().text()));
-                if (q.next())
-                    (void)q.value(0).toString();
-            });
+            const PairTiming t = timePair(
+                [&] {
+                    ds.close();
+                    ds.open();
+                    found = !ds.eof();
+                    if (found)
+                        (void)ds.fields(0)->asString();
+                },
+                [&] {
+                    QSqlQuery q(db);
+                    q.setForwardOnly(true);
+                    if (!q.exec(s.sql))
+                        std::fprintf(stderr, "bare: %s\n", qPrintable(q.lastError().text()));
+                    if (q.next())
+                        (void)q.value(0).toString();
+                });
             const QByteArray when(s.runWhen);
             if (when.isEmpty()) {
                 for (int i = 0; i < ds.fieldCount(); ++i)
@@ -204,13 +242,16 @@ void runSize(const char *backendName, Connection &c, int history)
             }
             if (when.isEmpty() || probed.contains(QString::fromLatin1(when))
                 || (when == "busy" && QByteArray(state) == "busy"))
-                poll += layer;
+                poll += t.layer.median;
             if (qEnvironmentVariableIsSet("NV_BENCH_EXPLAIN"))
                 explain(c, s.sql);
-            std::printf("  %-5s %-22s %9.3f ms  bare %9.3f ms  ratio %5.2f  %s\n", state, s.name,
-                        layer, bare, bare > 0 ? layer / bare : 0.0, found ? "row" : "none");
+            std::printf("  %-5s %-22s min %9.3f median %9.3f ms  bare min %9.3f median %9.3f ms"
+                        "  ratio min %5.2f median %5.2f  %s\n",
+                        state, s.name, t.layer.min, t.layer.median, t.bare.min, t.bare.median,
+                        ratio(t.layer.min, t.bare.min), ratio(t.layer.median, t.bare.median),
+                        found ? "row" : "none");
         }
-        std::printf("  %-5s %-22s %9.3f ms\n", state, "one poll", poll);
+        std::printf("  %-5s %-22s median %9.3f ms\n", state, "one poll", poll);
     }
     std::fflush(stdout);
 }

@@ -4,8 +4,30 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/check-rooms.sh
+
+# A clone in any folder shares the compiler cache with the others.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+
+# The cores this process may use (its CPU set and a cgroup's quota), and no more compiler jobs
+# than memory holds: a compiler process takes up to about 1.5 GB.
+cores=$(nproc)
+if [ -r /sys/fs/cgroup/cpu.max ]; then
+    read -r quota period </sys/fs/cgroup/cpu.max || true
+    if [ "${quota:-max}" != max ] && [ "${period:-0}" -gt 0 ]; then
+        cores=$(( (quota + period - 1) / period < cores ? (quota + period - 1) / period : cores ))
+    fi
+fi
+mem_kb=$(awk '/^MemAvailable:/ { print $2 }' /proc/meminfo)
+if [ -r /sys/fs/cgroup/memory.max ] && [ "$(cat /sys/fs/cgroup/memory.max)" != max ]; then
+    cg_kb=$(( $(cat /sys/fs/cgroup/memory.max) / 1024 ))
+    [ "$cg_kb" -lt "$mem_kb" ] && mem_kb=$cg_kb
+fi
+build_jobs=$(( mem_kb / (1536 * 1024) ))
+[ "$build_jobs" -gt "$cores" ] && build_jobs=$cores
+[ "$build_jobs" -lt 1 ] && build_jobs=1
+
 [ -f build/build.ninja ] || cmake -S . -B build -G Ninja
-cmake --build build
+cmake --build build -j "$build_jobs"
 
 cluster=$(mktemp -d /tmp/santral-pg.XXXXXX)
 trap 'bash scripts/pg-cluster.sh stop "$cluster"' EXIT
@@ -18,5 +40,4 @@ else
     echo "PostgreSQL could not be started: its tests are skipped" >&2
 fi
 
-jobs=$(nproc)
-ctest --test-dir build -j "$jobs" --output-on-failure --no-tests=error
+ctest --test-dir build -j "$cores" --output-on-failure --no-tests=error

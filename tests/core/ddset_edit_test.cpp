@@ -266,14 +266,17 @@ TEST_P(DDSetEditTest, EditAuditCases)
         if (!c.rows)
             continue;
         const LogRow &r = rows.back();
-        if (c.summary)
+        if (c.summary) {
             EXPECT_EQ(r.summary, QString::fromUtf8(c.summary)) << c.name;
-        if (c.contains)
+        }
+        if (c.contains) {
             EXPECT_TRUE(r.content.contains(QString::fromUtf8(c.contains)))
                 << c.name << ": " << r.content.toStdString();
-        if (c.absent)
+        }
+        if (c.absent) {
             EXPECT_FALSE(r.content.contains(QString::fromUtf8(c.absent)))
                 << c.name << ": " << r.content.toStdString();
+        }
     }
     // The card table writes its row with an empty content.
     TDDSet card;

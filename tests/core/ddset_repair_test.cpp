@@ -66,8 +66,9 @@ TEST_P(TableRepairTest, OpenFixAddsTheMissingColumnsAndWidensText)
     EXPECT_FALSE(ds->OpenFix()) << "an open dataset is left alone";
     ds->close();
     EXPECT_TRUE(ds->OpenFix());
-    if (GetParam() == nvtest::Backend::PostgreSQL)
+    if (GetParam() == nvtest::Backend::PostgreSQL) {
         EXPECT_EQ(column("A")->size, 0) << "a narrower text column is widened";
+    }
 }
 
 TEST_P(TableRepairTest, AddMissingFieldsAddsAPlainIntegerForACounterAndNamesUnknownKinds)

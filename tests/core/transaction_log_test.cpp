@@ -322,8 +322,9 @@ TEST_P(TransactionLogTest, ALongSetupStatementOverTheLimitIsLogged)
         const QString content = q.value(4).toString();
         EXPECT_FALSE(content.contains('\'')) << content.toStdString();
         EXPECT_FALSE(content.contains("Gizli123")) << content.toStdString();
-        if (c.ms == 3500)
+        if (c.ms == 3500) {
             EXPECT_EQ(content, "SELECT \"O\"\"Brien\" AS X");
+        }
     }
     // Switched off: nothing, however long.
     v.LongSqlLogOn = false;

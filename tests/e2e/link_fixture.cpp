@@ -41,9 +41,10 @@ bool Simulator::start(const QStringList &args, quint16 port)
     QObject::connect(m_process.get(), &QProcess::readyReadStandardOutput,
                      [this] { readOutput(); });
     m_process->start(QStringLiteral(NV_PBX_SIM_PATH), all);
-    if (!m_process->waitForStarted(5000))
+    // A loaded machine can take seconds to start a process; waiting longer costs nothing.
+    if (!m_process->waitForStarted(30000))
         return false;
-    return nvtest::waitFor([this] { return m_port != 0; }, 5000);
+    return nvtest::waitFor([this] { return m_port != 0; }, 30000);
 }
 
 void Simulator::stop()

@@ -369,10 +369,16 @@ INSTANTIATE_TEST_SUITE_P(Backends, LinkRecordsTest, ::testing::ValuesIn(nvtest::
 // The soak's timings against the simulator with the exchange's real answer limit of 3 s:
 // answers at 2.9 s are taken, answers at 3.3 s are late and never credited to the next step;
 // with drops everything goes in the end. Whatever the machine's load, nothing is recorded that
-// the exchange did not answer.
+// the exchange did not answer. The real limit runs on SQLite; on PostgreSQL, which adds the back
+// end and not the timing, the limit is 1 s (answers at 0.8 s and 1.3 s).
 class LinkLateAnswersTest : public e2e::LinkTest
 {
 protected:
+    bool realLimit() const { return GetParam() == nvtest::Backend::SQLite; }
+    QString answerDelay(int realMs, int shortMs) const
+    {
+        return QString::number(realLimit() ? realMs : shortMs);
+    }
     void startHotel(const QStringList &simArgs, bool withWakeUp)
     {
         f->addRoom("221", "2221");
@@ -385,14 +391,20 @@ protected:
         }
         before = f->snapshot();
         f->start(simArgs, 200);
-        f->window->setLinkTimings(nv::pbx::PbxTimings{}); // 3 s, 1 s of quiet after a silence
+        nv::pbx::PbxTimings t; // 3 s, 1 s of quiet after a silence
+        if (!realLimit()) {
+            t.answerTimeoutMs = 1000;
+            t.busyDelayMs = 1000;
+            t.frameTimeoutMs = 1000;
+        }
+        f->window->setLinkTimings(t);
     }
     e2e::LinkFixture::Snapshot before;
 };
 
 TEST_P(LinkLateAnswersTest, AnswersAt2point9SecondsAreTaken)
 {
-    startHotel({"--answer-delay", "2900"}, true);
+    startHotel({"--answer-delay", answerDelay(2900, 800)}, true);
     ASSERT_TRUE(f->eventually(
         [&] {
             return f->recordedRoom(2201) == "221"
@@ -405,7 +417,7 @@ TEST_P(LinkLateAnswersTest, AnswersAt2point9SecondsAreTaken)
 
 TEST_P(LinkLateAnswersTest, AnswersAt3point3SecondsAreNeverCredited)
 {
-    startHotel({"--answer-delay", "3300"}, false);
+    startHotel({"--answer-delay", answerDelay(3300, 1300)}, false);
     ASSERT_TRUE(f->waitEnded(1, 60000));
     EXPECT_TRUE(f->logHas(QString::fromUtf8("Geç gelen ACK dikkate alınmadı")));
     f->window->tmGonder->stop();

@@ -283,9 +283,12 @@ TEST_P(LinkWindowTest, RecordsNothingUntilTheExchangeAnswers)
         fx.addCheckedIn(8003, "803");
         fx.addWakeUp(9, "803", today, QTime(5, 5), 1);
         fx.start(mode);
-        // One try per step, so that each kind meets one busy or silent answer.
+        // One try per step, so that each kind meets one busy or silent answer; a silence is
+        // a silence at any limit, so the silent exchange gets a short one.
         nv::pbx::PbxTimings once = LinkFixture::timings();
         once.maxTries = 1;
+        if (mode.first() == "--silent-next")
+            once.answerTimeoutMs = 300;
         fx.window->setLinkTimings(once);
         const auto before = fx.snapshot();
         ASSERT_TRUE(fx.connectByHand());

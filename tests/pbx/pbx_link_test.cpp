@@ -152,14 +152,17 @@ TEST(PbxLinkRealClock, BusyBackOffAndAnswerLimitAreSettable)
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
     PbxLink link;
+    // An answering peer always answers inside a limit this wide, however loaded the machine.
     PbxTimings t;
-    t.answerTimeoutMs = 100;
+    t.answerTimeoutMs = 20000;
     t.busyDelayMs = 50;
     t.guardMs = 50;
     link.setTimings(t);
     std::vector<PbxSequenceEnd> ends;
     QObject::connect(&link, &PbxLink::sequenceEnded,
                      [&](const PbxSequenceEnd &e) { ends.push_back(e); });
+    QStringList log;
+    QObject::connect(&link, &PbxLink::logLine, [&](const QString &l) { log << l; });
     link.connectToExchange(QStringLiteral("127.0.0.1"), server.serverPort());
     ASSERT_TRUE(server.waitForNewConnection(3000));
     QTcpSocket *peer = server.nextPendingConnection();
@@ -178,11 +181,15 @@ TEST(PbxLinkRealClock, BusyBackOffAndAnswerLimitAreSettable)
     EXPECT_EQ(ends[0].reason, PbxEndReason::Acknowledged);
     EXPECT_EQ(enqs, 2);
 
-    // Now a peer that never answers: three silent tries of 100 ms.
+    // Now a peer that never answers: three silent tries of 100 ms, each judged at that limit.
     QObject::disconnect(peer, nullptr, nullptr, nullptr);
+    t.answerTimeoutMs = 100;
+    link.setTimings(t);
     link.startWakeUp("12", "0630");
     ASSERT_TRUE(QTest::qWaitFor([&] { return ends.size() == 2; }, 15000));
     EXPECT_EQ(ends[1].reason, PbxEndReason::NoAnswer);
+    EXPECT_EQ(log.filter(QString::fromUtf8("100 ms içinde cevap vermedi")).size(), 3)
+        << log.join(u'\n').toStdString();
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "http_stub.h"
 #include "nvtest.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -6,8 +7,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QTcpServer>
 #include <functional>
 
 using namespace nv::db;
@@ -348,20 +349,31 @@ TEST_P(ConnectionTest, AnOpenInsideTheOpenWaitsForTheOuterOne)
     EXPECT_EQ(steps, 2);
 }
 
+// A second try within the back-off fails with the first one's failure and reaches no server:
+// one that listens there by then sees no connection.
 TEST(ConnectionBackoff, ASecondTryRightAfterAFailureFailsAtOnce)
 {
+    const quint16 port = nvtest::HttpStub::unusedPort();
     Connection c;
-    c.setConnectionString("Provider=PostgreSQL;User ID=x;Initial Catalog=a;Data Source=127.0.0.1\\x,1");
+    c.setConnectionString(
+        QStringLiteral("Provider=PostgreSQL;User ID=x;Initial Catalog=a;Data Source=127.0.0.1\\x,%1")
+            .arg(port));
     EXPECT_THROW(c.open(), DbError);
-    QElapsedTimer t;
-    t.start();
+    // A back-off that no load between the two tries outlasts; the defaults come back after.
+    struct Backoff
+    {
+        Backoff() { Connection::setConnectBackoff(600000, 3); }
+        ~Backoff() { Connection::setConnectBackoff(3000, 3); }
+    } backoff;
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, port));
     try {
         c.open();
         FAIL();
     } catch (const DbError &e) {
         EXPECT_EQ(e.kind(), ErrorKind::ConnectFailed);
     }
-    EXPECT_LT(t.elapsed(), 500);
+    EXPECT_FALSE(server.waitForNewConnection(0)) << "the second try reached the server";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ConnectionTest, ::testing::ValuesIn(nvtest::AllBackends),

@@ -148,8 +148,9 @@ TEST(DataSetValues, CatalogueDefaultsTakeOneShape)
     for (const Case &c : cases) {
         const ColumnDefault d = normalizeDefault(QString::fromUtf8(c.text));
         EXPECT_EQ(int(d.kind), int(c.kind)) << c.text;
-        if (c.value)
+        if (c.value) {
             EXPECT_EQ(d.text, QString::fromUtf8(c.value)) << c.text;
+        }
     }
 }
 

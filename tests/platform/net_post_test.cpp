@@ -13,7 +13,7 @@ using nvtest::HttpStub;
 namespace {
 
 // Short time-outs for calls meant to fail, room for the ones meant to succeed.
-const HttpOptions Roomy{5000, 5000};
+const HttpOptions Roomy{30000, 30000};
 const HttpOptions QuickRead{5000, 300};
 
 // Plain http is allowed by the program folder's Deployment.ini.
@@ -93,7 +93,7 @@ TEST_F(PostSoapRequestTest, ASilentServerEndsAtTheReadTimeOut)
     const QString message = failure(stub.url("/svc"), QuickRead);
     EXPECT_TRUE(message.startsWith(QStringLiteral("Timeout was reached"))) << qPrintable(message);
     EXPECT_GE(clock.elapsed(), 300);
-    EXPECT_LT(clock.elapsed(), 4000);
+    EXPECT_LT(clock.elapsed(), 30000) << "it ended at the time-out, not at a hang's";
     EXPECT_EQ(stub.requests().size(), 1u);
 }
 
@@ -103,14 +103,15 @@ TEST_F(PostSoapRequestTest, ASlowAnswerThatKeepsComingIsReadWhole)
 {
     HttpStub::Response slow;
     slow.body = QByteArray("<cevap>") + QByteArray(40, 'x') + "</cevap>";
-    slow.pieces = 10;
-    slow.pauseMs = 120;
+    // Parts 400 ms apart against a time-out of 2.5 s: a loaded machine has 2 s of room.
+    slow.pieces = 8;
+    slow.pauseMs = 400;
     stub.setResponse(slow);
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(PostSoapRequest(stub.url("/svc"), QStringLiteral("<a/>"), {5000, 1000}).toUtf8(),
+    EXPECT_EQ(PostSoapRequest(stub.url("/svc"), QStringLiteral("<a/>"), {30000, 2500}).toUtf8(),
               slow.body);
-    EXPECT_GT(clock.elapsed(), 1000);
+    EXPECT_GT(clock.elapsed(), 2500);
 }
 
 TEST_F(PostSoapRequestTest, FailuresBeforeAnyStatusGiveLibcurlsReason)

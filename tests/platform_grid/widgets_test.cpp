@@ -114,7 +114,7 @@ protected:
         address = tabs->addGroup("Adres");
         address->addItem("Şehir", new QLineEdit);
         window.show();
-        QTest::qWaitForWindowExposed(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
     }
 
     QPoint centreOf(const QWidget *w) const { return w->mapTo(layout, w->rect().center()); }

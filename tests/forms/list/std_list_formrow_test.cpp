@@ -168,7 +168,7 @@ TEST_P(StdListFormRow, RequiredFieldsNeedLevelFive)
 
 TEST_P(StdListFormRow, LayoutsRoundTripPerUserAndStayInsideTnm)
 {
-    for (const QString user : {QStringLiteral("ALI"), QStringLiteral("../x")}) {
+    for (const QString &user : {QStringLiteral("ALI"), QStringLiteral("../x")}) {
         FSDM->User = user;
         TFOrnekListe *w = open();
         ASSERT_TRUE(w);

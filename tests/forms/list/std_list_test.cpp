@@ -132,8 +132,9 @@ TEST_P(StdList, PagesWithNothingToShowAreDroppedAtTheShow)
         EXPECT_EQ(w->PC->page("TSR") != nullptr, c.record);
         EXPECT_EQ(w->PC->page("TSD") != nullptr, c.detail);
         EXPECT_EQ(w->TSR != nullptr, c.record);
-        if (w->cxStdRGrid)
+        if (w->cxStdRGrid) {
             EXPECT_EQ(!w->cxStdRGrid->isHidden(), c.recordGrid);
+        }
         EXPECT_EQ(w->tGrid->recordCount(), 3);
         EXPECT_FALSE(w->PC->tabBar()->isVisible());
     }

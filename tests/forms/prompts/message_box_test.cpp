@@ -99,8 +99,9 @@ TEST_F(MessageBox, QuestionsAnswerAndCancelEndsTheActionSilently)
         EXPECT_EQ(cancelShown, c.canCancel);
         EXPECT_EQ(ended, c.ends);
         EXPECT_EQ(after, !c.ends) << "code after a silent end does not run";
-        if (!c.ends)
+        if (!c.ends) {
             EXPECT_EQ(answer, c.yes);
+        }
     }
 }
 

@@ -132,8 +132,9 @@ TEST_P(PasswordChangeTest, EachCheckInTurnStopsWithItsMessageAndChangesNothing)
         EXPECT_TRUE(stayed);
         EXPECT_EQ(nvtest::shownPrompts().size(), shownBefore + (c.message.isEmpty() ? 0 : 1));
         EXPECT_TRUE(nvtest::allExpectedPromptsShown());
-        if (c.message.isEmpty())
+        if (c.message.isEmpty()) {
             EXPECT_TRUE(userFocused);
+        }
         EXPECT_EQ(stored("AYSE"), before);
     }
 }
