@@ -237,7 +237,9 @@ QString TDDSet::BuildSelect(const db::Dialect &d) const
         throw Error(QStringLiteral("%1: eTop '%2' is not a row count").arg(objectName(), eTop));
     if (eTableName.trimmed().isEmpty())
         throw Error(QStringLiteral("%1: no table name to read").arg(objectName()));
-    const QString target = eTableName.size() <= 30 ? quotedTarget(d, eTableName) : eTableName;
+    const QString target = !eReadFrom.trimmed().isEmpty() ? eReadFrom
+                           : eTableName.size() <= 30  ? quotedTarget(d, eTableName)
+                                                      : eTableName;
     QString s = eDistinct ? QStringLiteral("SELECT DISTINCT ") : QStringLiteral("SELECT ");
     if (!eColumns.isEmpty())
         s += eColumns + QStringLiteral(" FROM ") + target;

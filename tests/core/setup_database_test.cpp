@@ -251,7 +251,7 @@ TEST_P(SetupDatabaseTest, NamesThatAreNoPlainIdentifierAreRefusedBeforeAnything)
     start();
     const QStringList before = databases();
     const QString names[] = {"a;b",        "../x",   "x]y",     "a b",   "x'y", QString(64, 'a'),
-                             "KESRASETUP", "public", "pg_temp", "Şirket"};
+                             "KESRASETUP", "public", "pg_temp", "Şirket", "firma\n", "\nfirma"};
     for (const QString &n : names) {
         EXPECT_FALSE(IsValidDatabaseName(n)) << n.toStdString();
         nvtest::expectPrompt(Kind::Error, QString());

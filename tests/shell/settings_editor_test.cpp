@@ -204,6 +204,40 @@ TEST_P(SettingsEditor, SecretRowsAreMaskedAndATypedValueIsStoredAsAHash)
     EXPECT_TRUE(CheckKeyPassword(filterKey)) << "allowed at once, nothing asked";
 }
 
+TEST_P(SettingsEditor, AFilterOnTheValueNeverListsASecretRow)
+{
+    const QString filterKey = QString::fromUtf8("Ek Filitre Şifresi");
+    addSetting("Sistem", filterKey, "acik1"); // an old value, as typed
+    addSetting("Sistem", "Dil", "acik");
+    const QString hash = stored("Sistem", shelltest::kSystemKey);
+    ASSERT_TRUE(nv::core::IsPasswordHash(hash));
+    using Op = nv::grid::FilterOperator;
+    // Each value matches a secret's stored text, in the clear or hashed, and nothing it shows.
+    const struct
+    {
+        Op op;
+        QString value;
+        QStringList rows;
+    } cases[] = {
+        {Op::Like, "a", {"Sistem/Dil"}},
+        {Op::Equal, "acik1", {}},
+        {Op::Like, hash.left(3), {}},
+        {Op::Equal, hash, {}},
+        {Op::Like, "%1", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        QStringList rows;
+        open("Sistem", [&](TFConfig *w) {
+            nv::grid::FilterCriteria criteria;
+            criteria.root().addCondition("VALUESTR", c.op, c.value);
+            w->DBG->controller()->filter()->setCriteria(criteria);
+            rows = listed(w);
+        });
+        EXPECT_EQ(rows, c.rows);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, SettingsEditor, ::testing::ValuesIn(nvtest::AllBackends),
                          nvtest::BackendParamName());
 
