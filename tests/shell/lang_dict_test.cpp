@@ -328,9 +328,11 @@ TEST_P(LangDict, WithoutTheSettingsTheCentralItemsRefuse)
         w->SecilliKelimeleriSunucudaGuncelle1->trigger();
     }
     EXPECT_TRUE(nvtest::allExpectedPromptsShown());
-    // A central server but no counter-code setting: refused without a box.
+    // A central server but no counter-code setting: refused, and the box says why.
     useCentral(false);
+    nvtest::expectPrompt(Kind::Error, "Counter Code Sum");
     w->SecilliKelimeleriSunucudaGuncelle1->trigger();
+    EXPECT_TRUE(nvtest::allExpectedPromptsShown());
     EXPECT_EQ(value(*central, "COUNT(*)", "KAPAT"), "0");
 }
 

@@ -201,7 +201,11 @@ TEST_P(SettingsEditor, SecretRowsAreMaskedAndATypedValueIsStoredAsAHash)
     typeSystemPassword();
     nvtest::expectPrompt(Kind::Information, "Yetkiniz Yok");
     EXPECT_FALSE(CheckSystemPassword());
-    EXPECT_TRUE(CheckKeyPassword(filterKey)) << "allowed at once, nothing asked";
+    // None configured: set at the first use, before anything is allowed.
+    nvtest::expectInput(Kind::Password, "", "Filtre1");
+    nvtest::expectInput(Kind::Password, "", "Filtre1");
+    EXPECT_TRUE(CheckKeyPassword(filterKey));
+    EXPECT_TRUE(nv::core::VerifyPasswordHash(stored("Sistem", filterKey), "Filtre1"));
 }
 
 TEST_P(SettingsEditor, AFilterOnTheValueNeverListsASecretRow)
