@@ -36,10 +36,6 @@ public:
     // by the program and pasted as they stand: the builders that fill them quote every value
     // (SqlQuote) and take names only from the program. eTop must be digits (checked at open).
     QString eTableName;
-    // When set, what the SELECT reads in place of eTableName: a derived table made by the
-    // program, "(SELECT ...) NAME", so that every condition sees its columns and not the
-    // table's. Writes still go to eTableName.
-    QString eReadFrom;
     // A number the owner gives the dataset (the level of a place in the location tree).
     int Tag = 0;
     TeFilterOption eFilterOptions;

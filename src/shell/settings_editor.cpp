@@ -70,8 +70,7 @@ TFConfig::TFConfig(QWidget *parent) : TFStdDev(parent)
     setObjectName(QStringLiteral("FConfig"));
     setWindowTitle(QStringLiteral("Konfigürasyon Tablosu"));
 
-    tDBG->eTableName = QStringLiteral("CONFIG");
-    tDBG->eReadFrom = maskedConfig();
+    tDBG->eTableName = maskedConfig();
     tDBG->eColumns = QStringLiteral("CONFIGID,PROGNAME,SECTIONSTR,KEYNAME,VALUESTR");
     tDBG->eOrder = QStringLiteral("SECTIONSTR,KEYNAME");
     addField(tDBG, "CONFIGID", "Config ID", db::FieldKind::AutoInc, 0, false);

@@ -151,8 +151,4 @@ private:
 // The value bound for a date or time: SQLite gets the layer's own text form.
 QVariant bindValue(Backend backend, const QVariant &value);
 
-// Whether two "Data Source" values of PostgreSQL connections reach the same database: the same
-// host (the local names alike), the same port (none: the default one) and the same database.
-bool sameServerDatabase(const QString &dataSource, const QString &otherDataSource);
-
 } // namespace nv::db
