@@ -122,9 +122,14 @@ TEST_P(CompanyLoginTest, ACompanyKeepsOrReplacesTheConfiguredConnection)
 // database; another server keeps its own password or has it asked, never the main one.
 TEST_P(CompanyLoginTest, OnlyTheConfiguredServerGetsTheConfiguredPassword)
 {
-    WriteDatabaseIni("SQL Server Params", "Server Name", "dbhost,5433");
-    WriteDatabaseIni("SQL Server Params", "Login Name", "otel");
-    WriteDatabaseIni("SQL Server Params", "Pswd Encrypted", EncodeNumericPassword("anaSifre"));
+    const QString params = "SQL Server Params";
+    const QString server = ReadDatabaseIni(params, "Server Name", QString());
+    const QString login = ReadDatabaseIni(params, "Login Name", "SA");
+    WriteDatabaseIni(params, "Server Name", "dbhost,5433");
+    WriteDatabaseIni(params, "Login Name", "otel");
+    // Both stored forms, whichever the server name makes the program read.
+    WriteDatabaseIni(params, "Pswd Encrypted", EncodeNumericPassword("anaSifre"));
+    WriteDatabaseIni(params, "Numeric Pswd Encrypted", "anaSifre");
     ReadConnectionParams();
     ASSERT_EQ(gv().DbPassword, "anaSifre");
     const struct
@@ -162,7 +167,12 @@ TEST_P(CompanyLoginTest, OnlyTheConfiguredServerGetsTheConfiguredPassword)
                      "Provider=PostgreSQL;User ID=otel;Data Source=baska"),
                  nv::Abort);
 
-    // Signed in through the window: the string handed to the driver holds no main password.
+    // Signed in through the window, the configured server as it was: the string handed to the
+    // driver holds no main password.
+    WriteDatabaseIni(params, "Server Name", server);
+    WriteDatabaseIni(params, "Login Name", login);
+    ReadConnectionParams();
+    ASSERT_EQ(gv().DbPassword, "anaSifre");
     const int other = addCompany("Baska", "Provider=PostgreSQL;User ID=otel;Initial Catalog=b;"
                                           "Data Source=127.0.0.1,1");
     auto w = makeWindow();
