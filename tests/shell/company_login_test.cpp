@@ -125,6 +125,8 @@ TEST_P(CompanyLoginTest, OnlyTheConfiguredServerGetsTheConfiguredPassword)
     const QString params = "SQL Server Params";
     const QString server = ReadDatabaseIni(params, "Server Name", QString());
     const QString login = ReadDatabaseIni(params, "Login Name", "SA");
+    const QString encoded = ReadDatabaseIni(params, "Pswd Encrypted", QString());
+    const QString numeric = ReadDatabaseIni(params, "Numeric Pswd Encrypted", QString());
     WriteDatabaseIni(params, "Server Name", "dbhost,5433");
     WriteDatabaseIni(params, "Login Name", "otel");
     // Both stored forms, whichever the server name makes the program read.
@@ -182,6 +184,8 @@ TEST_P(CompanyLoginTest, OnlyTheConfiguredServerGetsTheConfiguredPassword)
     EXPECT_FALSE(gv().ConnectionOverride.isEmpty());
     EXPECT_FALSE(gv().ConnectionOverride.contains("anaSifre"));
     EXPECT_FALSE(FSDM->DB->connectionString().contains("anaSifre"));
+    WriteDatabaseIni(params, "Pswd Encrypted", encoded);
+    WriteDatabaseIni(params, "Numeric Pswd Encrypted", numeric);
 }
 
 TEST_P(CompanyLoginTest, AnotherProviderIsRefusedAndTheSettingHidesTheChoice)
