@@ -186,6 +186,9 @@ TEST_P(CompanyLoginTest, OnlyTheConfiguredServerGetsTheConfiguredPassword)
     EXPECT_FALSE(FSDM->DB->connectionString().contains("anaSifre"));
     WriteDatabaseIni(params, "Pswd Encrypted", encoded);
     WriteDatabaseIni(params, "Numeric Pswd Encrypted", numeric);
+    gv().ConnectionOverride.clear();
+    FSDM->DB->close();
+    FSDM->DB->setConnectionString(configured);
 }
 
 TEST_P(CompanyLoginTest, AnotherProviderIsRefusedAndTheSettingHidesTheChoice)

@@ -170,12 +170,11 @@ TEST_P(SignInTest, AnUnknownCodeIsLoggedWithoutItsTextInALogOnlyItsOwnerReads)
     EXPECT_FALSE(log.contains("GIZLI1")) << log.toStdString();
     EXPECT_TRUE(log.contains(QString::fromUtf8("(bilinmeyen kod) - ") + WrongCode));
     EXPECT_TRUE(log.contains(QString::fromUtf8("AHMET - ") + WrongPassword));
-    EXPECT_EQ(QFile(home->path() + "Actions/Giris").permissions()
-                  & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
-                     | QFileDevice::WriteOther | QFileDevice::ExeOwner),
-              QFileDevice::Permissions());
-    EXPECT_TRUE(QFile(home->path() + "Actions/Giris").permissions()
-                & QFileDevice::ReadOwner);
+    const QFileDevice::Permissions mode = QFile(home->path() + "Actions/Giris").permissions();
+    EXPECT_EQ(int(mode & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                          | QFileDevice::WriteOther | QFileDevice::ExeOwner)),
+              0);
+    EXPECT_TRUE(mode.testFlag(QFileDevice::ReadOwner));
 }
 
 TEST_P(SignInTest, AUserWithoutGroupTakesHisOwnRow)
