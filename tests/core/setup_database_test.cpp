@@ -251,12 +251,15 @@ TEST_P(SetupDatabaseTest, NamesThatAreNoPlainIdentifierAreRefusedBeforeAnything)
     start();
     const QStringList before = databases();
     const QString names[] = {"a;b",        "../x",   "x]y",     "a b",   "x'y", QString(64, 'a'),
-                             "KESRASETUP", "public", "pg_temp", "Şirket", "firma\n", "\nfirma"};
+                             "KESRASETUP", "public", "pg_temp", "Şirket"};
     for (const QString &n : names) {
         EXPECT_FALSE(IsValidDatabaseName(n)) << n.toStdString();
         nvtest::expectPrompt(Kind::Error, QString());
         EXPECT_THROW(DMDatabaseYarat(n, std::nullopt, std::nullopt), nv::Abort) << n.toStdString();
     }
+    // A line break at either end is no plain name either (the company step trims the name).
+    EXPECT_FALSE(IsValidDatabaseName("firma\n"));
+    EXPECT_FALSE(IsValidDatabaseName("\nfirma"));
     EXPECT_TRUE(IsValidDatabaseName(QString(63, 'a')));
     EXPECT_TRUE(IsValidDatabaseName("Firma_2024"));
     EXPECT_EQ(databases(), before);

@@ -272,7 +272,7 @@ TEST_F(MessageBox, AWidenedBoxScalesItsButtonsAndPicturesWithIt)
     const QFontMetrics label(labelFont());
     const QFontMetrics window(windowFont());
     QString line;
-    while (49 + label.size(0, line).width() + 3 + 50 <= 700)
+    while (49 + label.size(0, line).width() + 3 + 50 <= 560)
         line += QStringLiteral("kelime ");
     const QString text = line + QStringLiteral("\nikinci satır");
     // The box as the sizing rules make it, from the fonts.

@@ -252,9 +252,11 @@ TEST_P(PasswordGuardTest, ASettingThatCannotBeReadAllowsNothing)
     EXPECT_FALSE(CheckKeyPassword(kNamedKeys[0], ""));
     EXPECT_TRUE(nvtest::allExpectedPromptsShown()) << "refused without asking";
 
-    typed("");
     nvtest::expectPrompt(Kind::Information, kRefusal);
     EXPECT_FALSE(AskSystemPassword());
+    EXPECT_TRUE(nvtest::allExpectedPromptsShown());
+    for (const nvtest::ShownPrompt &p : nvtest::shownPrompts())
+        EXPECT_NE(p.kind, Kind::Password) << "refused without asking";
 }
 
 // The program's handler: the prompt windows in front of the scripted prompts.
