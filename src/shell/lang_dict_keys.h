@@ -37,7 +37,7 @@ inline QString matchingRows(bool withApp)
     QString c = QStringLiteral("SELECT * FROM LANGDICT WHERE COALESCE(TR,'') = :KTR");
     if (withApp)
         c += QStringLiteral(" AND COALESCE(APPNAME,'') = :KAPP");
-    return c + QStringLiteral(" ORDER BY CASE WHEN COALESCE(APPNAME,'') = :KAPP2 THEN 0 ELSE 1 END, "
+    return c + QStringLiteral(" ORDER BY CASE WHEN COALESCE(APPNAME,'') = :OAPP THEN 0 ELSE 1 END, "
                               "CASE WHEN COALESCE(TYPE,-1) = :KTYPE THEN 0 ELSE 1 END, ID");
 }
 
@@ -46,7 +46,7 @@ inline db::Params matchParams(const QVariant &app, const QVariant &type, const Q
                               bool withApp)
 {
     db::Params p = params(app, type, tr);
-    p.insert(QStringLiteral("KAPP2"), p.value(QStringLiteral("KAPP")));
+    p.insert(QStringLiteral("OAPP"), p.value(QStringLiteral("KAPP")));
     if (!withApp)
         p.remove(QStringLiteral("KAPP"));
     return p;

@@ -457,15 +457,15 @@ TEST_P(LangDict, FixMergesANullAndAnEmptyApplicationAsTheIndexCompares)
     // application and one with the empty one.
     addRow("", 0, QString::fromUtf8("Çıkış"), "Exit");
     setup().execute("INSERT INTO LANGDICT (APPNAME, TYPE, TR, DE) VALUES (NULL, 0, 'CIKIS', 'Aus')");
-    addRow("", 2, QString::fromUtf8("Göster"), "Show");
-    setup().execute("INSERT INTO LANGDICT (APPNAME, TYPE, TR) VALUES (NULL, 2, 'GOSTER')");
+    addRow("", 2, QString::fromUtf8("Şıkça"), "Often");
+    setup().execute("INSERT INTO LANGDICT (APPNAME, TYPE, TR) VALUES (NULL, 2, 'SIKCA')");
     TFLangDict *w = open();
     ASSERT_TRUE(w);
     nvtest::expectPrompt(Kind::Information, "Dictonary is fixed !");
     w->FixDictonary1->trigger();
-    EXPECT_EQ(rows(setup(), "WHERE TR IN ('CIKIS', 'GOSTER')"),
+    EXPECT_EQ(rows(setup(), "WHERE TR IN ('CIKIS', 'SIKCA')"),
               QStringList({"|0|CIKIS|Exit|Aus|<null>|<null>|<null>|<null>|<null>|<null>|<null>",
-                           "|2|GOSTER|Show|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>"}));
+                           "|2|SIKCA|Often|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>"}));
 }
 
 TEST_P(LangDict, AFixFailingAtTheInsertLeavesTheDictionaryUnchanged)

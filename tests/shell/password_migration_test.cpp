@@ -104,8 +104,10 @@ TEST_P(PasswordMigrationTest, TheClearValueIsInNeitherTheFileNorItsLog)
     const QByteArray clear = "AcikParola7Qx";
     addUser("P", QString::fromLatin1(clear), false);
     // The clear value reaches the file itself, not only the log.
-    auto q = FSDM->DB->runQuery("PRAGMA wal_checkpoint(TRUNCATE)", {}, true);
-    q.next();
+    {
+        auto q = FSDM->DB->runQuery("PRAGMA wal_checkpoint(TRUNCATE)", {}, true);
+        q.next();
+    }
     const QString file =
         nv::db::ConnectionString(FSDM->DB->connectionString()).value("Data Source");
     auto bytes = [](const QString &path) {

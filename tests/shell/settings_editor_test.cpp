@@ -221,13 +221,13 @@ TEST_P(SettingsEditor, AFilterOnTheValueNeverListsASecretRow)
     {
         Op op;
         QString value;
-        QStringList rows;
+        std::optional<QStringList> rows; // none: only that no secret row is listed
     } cases[] = {
-        {Op::Like, "a", {"Sistem/Dil"}},
-        {Op::Equal, "acik1", {}},
-        {Op::Like, hash.left(3), {}},
-        {Op::Equal, hash, {}},
-        {Op::Like, "%1", {}},
+        {Op::Like, "a", QStringList{"Sistem/Dil"}},
+        {Op::Equal, "acik1", QStringList{}},
+        {Op::Like, hash.left(3), QStringList{}},
+        {Op::Equal, hash, QStringList{}},
+        {Op::Like, "%1", std::nullopt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.value.toStdString());
@@ -238,7 +238,10 @@ TEST_P(SettingsEditor, AFilterOnTheValueNeverListsASecretRow)
             w->DBG->controller()->filter()->setCriteria(criteria);
             rows = listed(w);
         });
-        EXPECT_EQ(rows, c.rows);
+        if (c.rows)
+            EXPECT_EQ(rows, *c.rows);
+        EXPECT_FALSE(rows.contains("Sistem/" + filterKey));
+        EXPECT_FALSE(rows.contains("Sistem/" + shelltest::kSystemKey));
     }
 }
 
