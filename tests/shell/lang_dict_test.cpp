@@ -308,7 +308,7 @@ TEST_P(LangDict, TheCentralCopyAndTheImportMatchByTheText)
     EXPECT_EQ(local("DE", "TAMAM", 1), "Gut");
     // Another application is another row.
     EXPECT_EQ(count("SELECT COUNT(*) FROM LANGDICT WHERE TR = 'KAPAT'"), 2);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM LANGDICT WHERE TR = 'KAPAT' AND APPNAME = '' "
+    EXPECT_EQ(count("SELECT COUNT(*) FROM LANGDICT WHERE TR = 'KAPAT' AND COALESCE(APPNAME,'') = '' "
                     "AND FR IS NULL"),
               1);
 }
