@@ -238,8 +238,9 @@ TEST_P(SettingsEditor, AFilterOnTheValueNeverListsASecretRow)
             w->DBG->controller()->filter()->setCriteria(criteria);
             rows = listed(w);
         });
-        if (c.rows)
+        if (c.rows) {
             EXPECT_EQ(rows, *c.rows);
+        }
         EXPECT_FALSE(rows.contains("Sistem/" + filterKey));
         EXPECT_FALSE(rows.contains("Sistem/" + shelltest::kSystemKey));
     }

@@ -236,8 +236,9 @@ TEST_P(PasswordGuardTest, TheSystemPasswordUnsetEmptyAndTyped)
             nvtest::expectPrompt(Kind::Information, kRefusal);
         const size_t before = nvtest::shownPrompts().size();
         EXPECT_EQ(AskSystemPassword(), c.passes);
-        if (toSet && c.passes)
+        if (toSet && c.passes) {
             EXPECT_TRUE(nv::core::VerifyPasswordHash(setting(kSystemKey), *c.typed));
+        }
         ASSERT_GT(nvtest::shownPrompts().size(), before);
         EXPECT_EQ(nvtest::shownPrompts()[before].title, "Please Enter System Password");
         EXPECT_TRUE(nvtest::allExpectedPromptsShown());
