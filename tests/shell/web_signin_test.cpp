@@ -164,7 +164,8 @@ TEST_P(WebSignInTest, ARefusalAFailedCallOrSilenceKeepsTheWindow)
 TEST_P(WebSignInTest, ALongAnswerAndATricklingServerEndTheCallWithinItsLimits)
 {
     addUser("AHMET", HashPassword("A1"));
-    setWebSignInOptions({5000, 1000});
+    // Room enough for the first megabyte on a loaded machine: the length ends this call.
+    setWebSignInOptions({5000, 30000});
     auto w = makeWindow();
     w->show();
 
@@ -177,6 +178,7 @@ TEST_P(WebSignInTest, ALongAnswerAndATricklingServerEndTheCallWithinItsLimits)
     EXPECT_FALSE(gv().SignedIn);
 
     // Each piece comes well within the read time-out; the whole takes twelve times as long.
+    setWebSignInOptions({5000, 1000});
     HttpStub::Response trickle;
     trickle.body = serviceAnswer(true);
     trickle.pieces = 60;
