@@ -148,6 +148,18 @@ QString SqlConnectionString(const QString &databaseName)
     return ServerConnectionString(v.DbLoginName, v.DbPassword, database, v.DbServerName);
 }
 
+QString SqliteConnectionString(const QString &file, bool attachSetup, bool persistKey)
+{
+    db::ConnectionString cs;
+    cs.set(QStringLiteral("Provider"), QStringLiteral("SQLite"));
+    cs.set(QStringLiteral("Data Source"), file);
+    if (persistKey)
+        cs.set(QStringLiteral("Persist Security Info"), QStringLiteral("False"));
+    if (!attachSetup)
+        cs.set(QStringLiteral("Attach Setup"), QStringLiteral("False"));
+    return cs.toString();
+}
+
 bool SetDatabaseConnection(db::Connection &connection, const QString &name)
 {
     connection.close();
@@ -160,8 +172,7 @@ bool SetDatabaseConnection(db::Connection &connection, const QString &name)
         if (folder.compare(QDir::cleanPath(programPath(QStringLiteral("DB"))),
                            Qt::CaseInsensitive) == 0)
             ensureProgramFolder(QStringLiteral("DB"));
-        connection.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + file
-                                       + QStringLiteral(";Persist Security Info=False"));
+        connection.setConnectionString(SqliteConnectionString(file, true, true));
     }
     return !connection.connectionString().isEmpty();
 }
@@ -225,8 +236,7 @@ bool DatabaseExists(const QString &databaseName)
                 return false;
             // A file that an attach made holds no tables: it is no database.
             db::Connection c;
-            c.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + file
-                                  + QStringLiteral(";Attach Setup=False"));
+            c.setConnectionString(SqliteConnectionString(file, false, false));
             return !db::SchemaReader::create(c)->tables().isEmpty();
         }
         if (databaseName.isEmpty())
@@ -411,9 +421,8 @@ void InstallConnectionEvents()
         } else {
             if (m->DB->connectionString().isEmpty())
                 PrepareMainConnection(*m->DB);
-            c.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=")
-                                  + sqliteSibling(*m->DB, QStringLiteral("KESRASETUP"))
-                                  + QStringLiteral(";Attach Setup=False"));
+            c.setConnectionString(SqliteConnectionString(
+                sqliteSibling(*m->DB, QStringLiteral("KESRASETUP")), false, false));
         }
     };
     m->DBSetup->onWillExecute = [](db::Connection &, const QString &sql) { SqlTrace(sql); };
@@ -424,9 +433,8 @@ void InstallConnectionEvents()
             c.setConnectionString(m->DB->connectionString());
             SetDatabaseConnection(c, QStringLiteral("AUTOLOG"));
         } else {
-            c.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=")
-                                  + sqliteSibling(*m->DB, QStringLiteral("AUTOLOG"))
-                                  + QStringLiteral(";Attach Setup=False"));
+            c.setConnectionString(SqliteConnectionString(
+                sqliteSibling(*m->DB, QStringLiteral("AUTOLOG")), false, false));
         }
     };
     m->DBEnt->onBeforeConnect = [m](db::Connection &c) {

@@ -13,6 +13,9 @@ void ReadConnectionParams();
 QString ServerConnectionString(const QString &login, const QString &password,
                                const QString &database, const QString &server);
 QString SqlConnectionString(const QString &databaseName = {});
+// A database file's string, the file name written as one value whatever it holds: "Persist
+// Security Info" False when `persistKey`, "Attach Setup" False unless `attachSetup`.
+QString SqliteConnectionString(const QString &file, bool attachSetup, bool persistKey);
 bool SetDatabaseConnection(db::Connection &connection, const QString &name);
 // The main connection's string from the override or the parameters. Without parameters the
 // database choice opens, by itself once a run; later opens fail with their error.

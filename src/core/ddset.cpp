@@ -28,6 +28,21 @@ bool isWordChar(QChar c)
     return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#' || c == u'@';
 }
 
+// eTableName may be a derived table made by the program, "(SELECT ... FROM T) T": the list
+// reads it, so every condition sees its columns and not the table's, and writes go to the
+// table its alias names.
+bool derivedTable(const QString &tableName)
+{
+    return tableName.trimmed().startsWith(u'(');
+}
+
+QString derivedTableName(const QString &tableName)
+{
+    const QString t = tableName.trimmed();
+    const qsizetype close = t.lastIndexOf(u')');
+    return close < 0 ? QString() : t.mid(close + 1).trimmed();
+}
+
 // The table reference after the first whole-word FROM (at the outer level when there is one),
 // as its parts without quotes; empty for a subquery or no FROM.
 QStringList fromTarget(const QString &sql)
@@ -211,6 +226,8 @@ bool TDDSet::groupReadOnly() const
 
 QString TDDSet::TableNameFind() const
 {
+    if (derivedTable(eTableName))
+        return derivedTableName(eTableName);
     if (!eTableName.isEmpty())
         return db::splitQualifiedName(eTableName).last().trimmed();
     const QStringList parts = fromTarget(commandText());
@@ -219,6 +236,8 @@ QString TDDSet::TableNameFind() const
 
 QString TDDSet::updateTableName() const
 {
+    if (derivedTable(eTableName))
+        return derivedTableName(eTableName);
     if (!eTableName.isEmpty())
         return eTableName;
     return fromTarget(commandText()).join(u'.');
@@ -237,7 +256,10 @@ QString TDDSet::BuildSelect(const db::Dialect &d) const
         throw Error(QStringLiteral("%1: eTop '%2' is not a row count").arg(objectName(), eTop));
     if (eTableName.trimmed().isEmpty())
         throw Error(QStringLiteral("%1: no table name to read").arg(objectName()));
-    const QString target = eTableName.size() <= 30 ? quotedTarget(d, eTableName) : eTableName;
+    // A derived table is read as it is written.
+    const QString target = derivedTable(eTableName) || eTableName.size() > 30
+                               ? eTableName
+                               : quotedTarget(d, eTableName);
     QString s = eDistinct ? QStringLiteral("SELECT DISTINCT ") : QStringLiteral("SELECT ");
     if (!eColumns.isEmpty())
         s += eColumns + QStringLiteral(" FROM ") + target;

@@ -126,8 +126,7 @@ QString setupFile()
 
 QString sqliteString(const QString &file)
 {
-    return QStringLiteral("Provider=SQLite;Data Source=") + file +
-           QStringLiteral(";Persist Security Info=False;Attach Setup=False");
+    return SqliteConnectionString(file, false, true);
 }
 
 void removeDatabaseFile(const QString &file)
@@ -224,7 +223,9 @@ QString relativeToProgram(const QString &file)
 
 bool IsValidDatabaseName(const QString &name, QString *reason)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]{1,63}$"));
+    // Anchored at the very end: "$" would let a final line break through.
+    static const QRegularExpression plain(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_]{1,63}")));
     static const QSet<QString> reserved = {
         QStringLiteral("kesrasetup"),
         QStringLiteral("autolog"),

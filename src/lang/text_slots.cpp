@@ -2,6 +2,7 @@
 
 #include "lang/form_translate.h"
 #include "platform/ui/data_aware.h"
+#include "platform/ui/radio_group.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -191,7 +192,9 @@ bool walkInto(const QObject *object)
     if (!w)
         return true;
     return !isOtherWindow(w) &&
-           !(qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w) ||
+           // A radio group's buttons are its items, translated as one list.
+           !(qobject_cast<const QComboBox *>(w) || qobject_cast<const ui::RadioGroup *>(w) ||
+             qobject_cast<const QAbstractSpinBox *>(w) ||
              qobject_cast<const QLineEdit *>(w) || qobject_cast<const QCalendarWidget *>(w));
 }
 

@@ -29,6 +29,7 @@ const QString kCompanies = QStringLiteral("SIRKETLER");
 
 QString CompanyConnectionString(const QString &description)
 {
+    const db::ConnectionString given(description);
     db::ConnectionString cs(db::ConnectionString::withoutPassword(description));
     const QString provider = cs.value(QStringLiteral("Provider")).trimmed();
     const bool server = provider.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0;
@@ -37,13 +38,38 @@ QString CompanyConnectionString(const QString &description)
         core::ShowErrorAndAbort(QStringLiteral("Şirketin bağlantı bilgisi desteklenmeyen bir "
                                                "sağlayıcı adlandırıyor: ")
                                 + provider);
-    if (server) {
-        core::ReadConnectionParams();
-        const QString password = core::gv().DbPassword;
-        if (!password.isEmpty()) {
-            cs.set(QStringLiteral("Password"), password);
-            cs.set(QStringLiteral("Persist Security Info"), QStringLiteral("True"));
+    if (!server)
+        return cs.toString();
+    core::ReadConnectionParams();
+    const auto &v = core::gv();
+    const QString source = cs.value(QStringLiteral("Data Source"));
+    const QString login = cs.value(QStringLiteral("User ID"));
+    // The configured password belongs to the configured login on the configured server only.
+    const bool configuredServer = db::sameServerDatabase(source, v.DbServerName)
+                                  && login.compare(v.DbLoginName, Qt::CaseInsensitive) == 0;
+    QString password;
+    if (configuredServer) {
+        password = v.DbPassword;
+    } else {
+        QString own;
+        for (const char *key : {"Password", "Pwd"})
+            if (own.isEmpty())
+                own = given.value(QString::fromLatin1(key));
+        if (!own.isEmpty()) {
+            password = own;
+        } else {
+            const std::optional<QString> typed = prompt::askPassword(
+                QStringLiteral("Şirket Veritabanı Şifresi"),
+                QStringLiteral("%1 sunucusunda %2 kullanıcısının şifresini giriniz.")
+                    .arg(source, login));
+            if (!typed)
+                throw Abort();
+            password = *typed;
         }
+    }
+    if (!password.isEmpty()) {
+        cs.set(QStringLiteral("Password"), password);
+        cs.set(QStringLiteral("Persist Security Info"), QStringLiteral("True"));
     }
     return cs.toString();
 }

@@ -30,8 +30,10 @@ private:
 void CreateCompaniesTable();
 
 // The connection a company description stands for: its provider must be PostgreSQL or
-// SQLite (else an error that ends the action); any password in it goes, and a server
-// connection takes the configured password.
+// SQLite (else an error that ends the action). A server connection to the configured login on
+// the configured server and database takes the configured password (any in the description
+// goes); one to another server or login never does: it keeps the description's own password,
+// else the password is asked (Cancel ends the action).
 QString CompanyConnectionString(const QString &description);
 
 } // namespace nv::shell

@@ -67,7 +67,12 @@ void TFLangDict::FixDictonary1Click()
                                 engCapitalFunction(), &c) == core::VersionedResult::Failed)
         throw Error(QStringLiteral("ENGCAPITAL oluşturulamadı."));
     const QStringList columns = carriedColumns(c);
-    const QString group = QStringLiteral(" FROM LANGDICT GROUP BY APPNAME, ENGCAPITAL(TR), TYPE");
+    // Grouped as the unique index compares: a null application or type is the empty one (and
+    // on SQLite case does not count); the group keeps a value that is there.
+    const QString group =
+        QStringLiteral(" FROM LANGDICT GROUP BY COALESCE(APPNAME,'')%1, ENGCAPITAL(TR), "
+                       "COALESCE(TYPE,-1)")
+            .arg(c.dialect().textCollation());
     const bool sqlite = c.backend() == db::Backend::SQLite;
     const QString temp = sqlite ? QStringLiteral("temp.LD_FIX") : QStringLiteral("pg_temp.LD_FIX");
 
@@ -76,7 +81,8 @@ void TFLangDict::FixDictonary1Click()
     for (const QString &col : columns) {
         QSqlQuery q = c.runQuery(
             QStringLiteral(
-                "SELECT COALESCE(APPNAME,''), ENGCAPITAL(TR), TYPE, MIN(NULLIF(%1,'')), MAX(%1)")
+                "SELECT MAX(COALESCE(APPNAME,'')), ENGCAPITAL(TR), MAX(TYPE), MIN(NULLIF(%1,'')), "
+                "MAX(%1)")
                     .arg(col) +
                 group + QStringLiteral(" HAVING COUNT(DISTINCT NULLIF(%1,'')) > 1").arg(col),
             {}, true);
@@ -91,8 +97,8 @@ void TFLangDict::FixDictonary1Click()
         maxes.append(QStringLiteral("MAX(%1) AS %1").arg(col));
     const QString list = columns.join(QStringLiteral(", "));
     c.execute(QStringLiteral("DROP TABLE IF EXISTS ") + temp);
-    c.execute(QStringLiteral("CREATE TEMP TABLE LD_FIX AS SELECT APPNAME, ENGCAPITAL(TR) AS TR, "
-                             "TYPE, ") +
+    c.execute(QStringLiteral("CREATE TEMP TABLE LD_FIX AS SELECT MAX(APPNAME) AS APPNAME, "
+                             "ENGCAPITAL(TR) AS TR, MAX(TYPE) AS TYPE, ") +
               maxes.join(QStringLiteral(", ")) + group);
     c.execute(QStringLiteral("DELETE FROM LANGDICT"));
     c.execute(QStringLiteral("INSERT INTO LANGDICT (APPNAME, TR, TYPE, %1) SELECT APPNAME, TR, "

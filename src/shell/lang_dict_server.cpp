@@ -71,7 +71,8 @@ void TFLangDict::exchangeWithServer(bool upload)
         }
         forms::HideWaitWindow();
     });
-    tServer->setCommandText(QStringLiteral("SELECT * FROM LANGDICT WHERE ") + langkey::condition());
+    // The central copy is matched by the text alone.
+    tServer->setCommandText(langkey::matchingRows(false));
     for (const qint64 row : selectedRows()) {
         if (!tDBG->gotoRowId(row))
             continue;
@@ -80,7 +81,7 @@ void TFLangDict::exchangeWithServer(bool upload)
         const QVariant tr = tDBG->fieldByName(QStringLiteral("TR"))->value();
         forms::ShowWaitWindow(tr.toString() + (upload ? QStringLiteral(" is updated...")
                                                       : QStringLiteral(" is translating...")));
-        const db::Params key = langkey::params(app, type, tr);
+        const db::Params key = langkey::matchParams(app, type, tr, false);
         tServer->close();
         tServer->params() = key;
         tServer->open();
@@ -115,7 +116,7 @@ void TFLangDict::exchangeWithServer(bool upload)
                            values);
             continue;
         }
-        db::Params values = key;
+        db::Params values{{QStringLiteral("KID"), tServer->fieldByName(QStringLiteral("ID"))->value()}};
         QStringList sets;
         for (const QString &col : ServerColumns()) {
             const QVariant mine = tDBG->fieldByName(col)->value();
@@ -126,8 +127,8 @@ void TFLangDict::exchangeWithServer(bool upload)
             values.insert(col, mine);
         }
         if (!sets.isEmpty())
-            server.execute(QStringLiteral("UPDATE LANGDICT SET %1 WHERE %2")
-                               .arg(sets.join(QStringLiteral(", ")), langkey::condition()),
+            server.execute(QStringLiteral("UPDATE LANGDICT SET %1 WHERE ID = :KID")
+                               .arg(sets.join(QStringLiteral(", "))),
                            values);
     }
 }

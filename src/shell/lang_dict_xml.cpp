@@ -83,9 +83,8 @@ void TFLangDict::XMLdenGuncelle1Click()
         const auto at = [&row](int column) {
             return column < 0 ? QVariant() : row[size_t(column)];
         };
-        const QVariant type = at(typeColumn);
-        const bool withType = !type.isNull();
-        db::Params key = langkey::params(at(appColumn), type, at(trColumn), withType);
+        // Matched by text and application; a row of the same type is taken first.
+        db::Params key = langkey::matchParams(at(appColumn), at(typeColumn), at(trColumn), true);
         db::Params values;
         QStringList names;
         for (const Target &t : targets) {
@@ -97,14 +96,12 @@ void TFLangDict::XMLdenGuncelle1Click()
         }
         if (names.isEmpty())
             continue;
-        QSqlQuery found = c.runQuery(QStringLiteral("SELECT ID FROM LANGDICT WHERE ") +
-                                         langkey::condition(withType),
-                                     key, true);
+        QSqlQuery found = c.runQuery(langkey::matchingRows(true), key, true);
         if (found.next()) {
             QStringList sets;
             for (const QString &name : names)
                 sets.append(name + QStringLiteral(" = :") + name);
-            values.insert(QStringLiteral("KID"), found.value(0));
+            values.insert(QStringLiteral("KID"), found.value(QStringLiteral("ID")));
             found.finish();
             c.execute(QStringLiteral("UPDATE LANGDICT SET %1 WHERE ID = :KID")
                           .arg(sets.join(QStringLiteral(", "))),

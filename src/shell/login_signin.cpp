@@ -107,8 +107,11 @@ std::unique_ptr<core::TDDSet> TFLogin::readUser(const QString &code, bool usersO
 
 void TFLogin::logFailure(const QString &code, const QString &reason)
 {
+    // A code that names no user may be a password typed into the wrong field: its text stays
+    // out of the log.
+    const QString who = m_codeKnown ? code : QStringLiteral("(bilinmeyen kod)");
     core::AppendActionLog(QStringLiteral("Giris"),
-                          QStringLiteral("Giriş yapılamadı: ") + code + QStringLiteral(" - ")
+                          QStringLiteral("Giriş yapılamadı: ") + who + QStringLiteral(" - ")
                               + reason);
 }
 
@@ -128,6 +131,7 @@ void TFLogin::BtnOkClick()
     // 1
     v.UserLevel = 0;
     m_webAccepted = false;
+    m_codeKnown = false;
     const QString code = EUserKodu->text();
     try {
         // 2
@@ -175,6 +179,7 @@ void TFLogin::signIn(const QString &code, const QString &password)
     makeFirstUser();
     // 6
     std::unique_ptr<core::TDDSet> user = readUser(code, true);
+    m_codeKnown = !user->isEmpty();
     if (user->isEmpty())
         fail(code, turkish ? QStringLiteral("Kullanıcı Kodu Hatalı !")
                            : QStringLiteral("Wrong User Code !"),

@@ -91,6 +91,8 @@ private:
     bool m_closeAllowed = false;
     // The service accepted the user in this click: the local password is not compared.
     bool m_webAccepted = false;
+    // The code typed names a user (read at this sign-in): only then is it logged.
+    bool m_codeKnown = false;
     grid::DataSource *m_langSource = nullptr;
 };
 

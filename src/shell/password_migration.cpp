@@ -89,6 +89,11 @@ int MigrateUserPasswords()
         core::UpkeepLog(QStringLiteral("USER: %1 sayısal şifre okunamadı, olduğu gibi bırakıldı")
                             .arg(skipped));
     core::WriteConfig(kSection, kHashedKey, QStringLiteral("1"));
+    if (c.backend() == db::Backend::SQLite && !rows.isEmpty()) {
+        // The old values are still in the write-ahead log until it is copied back and cut.
+        QSqlQuery q = c.runQuery(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), {}, true);
+        q.next();
+    }
     return int(rows.size());
 }
 

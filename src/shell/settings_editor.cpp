@@ -37,18 +37,19 @@ void addField(core::TDDSet *ds, const char *name, const char *caption, db::Field
     ds->addFieldDef(def);
 }
 
-// The value column as the list reads it: the mask for a secret setting that is set, so that no
-// stored value of one (an old one may still be in the clear) reaches the window. The back ends
-// compare section and key without case, as the password store does.
-QString valueColumn()
+// What the list reads: the table with the mask in the value column for a secret setting that
+// is set, so that no stored value of one (an old one may still be in the clear) reaches the
+// window, nor any condition of the list's filters, which see only the derived table. The back
+// ends compare section and key without case, as the password store does.
+QString maskedConfig()
 {
     QStringList secret;
     for (const core::SecretSetting &s : core::SecretSettings())
         secret << QStringLiteral("(SECTIONSTR=") + core::SqlQuote(s.section)
                       + QStringLiteral(" AND KEYNAME=") + core::SqlQuote(s.key) + u')';
-    return QStringLiteral("CASE WHEN (") + secret.join(QLatin1String(" OR "))
+    return QStringLiteral("(SELECT CONFIGID,PROGNAME,SECTIONSTR,KEYNAME,CASE WHEN (") + secret.join(QLatin1String(" OR "))
            + QStringLiteral(") AND VALUESTR<>'' THEN ") + core::SqlQuote(SecretValueMask())
-           + QStringLiteral(" ELSE VALUESTR END AS VALUESTR");
+           + QStringLiteral(" ELSE VALUESTR END AS VALUESTR FROM CONFIG) CONFIG");
 }
 
 bool isSecretRow(const db::DataSet &ds)
@@ -69,8 +70,8 @@ TFConfig::TFConfig(QWidget *parent) : TFStdDev(parent)
     setObjectName(QStringLiteral("FConfig"));
     setWindowTitle(QStringLiteral("Konfigürasyon Tablosu"));
 
-    tDBG->eTableName = QStringLiteral("CONFIG");
-    tDBG->eColumns = QStringLiteral("CONFIGID,PROGNAME,SECTIONSTR,KEYNAME,") + valueColumn();
+    tDBG->eTableName = maskedConfig();
+    tDBG->eColumns = QStringLiteral("CONFIGID,PROGNAME,SECTIONSTR,KEYNAME,VALUESTR");
     tDBG->eOrder = QStringLiteral("SECTIONSTR,KEYNAME");
     addField(tDBG, "CONFIGID", "Config ID", db::FieldKind::AutoInc, 0, false);
     addField(tDBG, "PROGNAME", "Program Adı", db::FieldKind::String, 50, false);

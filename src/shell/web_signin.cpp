@@ -17,6 +17,19 @@ net::HttpOptions &options()
     return o;
 }
 
+// An answer of the service is a short envelope.
+constexpr qint64 kMaxAnswerBytes = 1024 * 1024;
+
+// The options of one call: the read time-out counts from the request as a whole, so a server
+// that trickles cannot hold the window, and a long answer is refused.
+net::HttpOptions callOptions()
+{
+    net::HttpOptions o = options();
+    o.totalTimeoutMs = o.readTimeoutMs;
+    o.maxBodyBytes = kMaxAnswerBytes;
+    return o;
+}
+
 QString applicationId()
 {
     switch (core::gv().ActiveModule) {
@@ -58,7 +71,7 @@ const net::HttpOptions &webSignInOptions()
 
 bool SignInAtWebService(const QString &user, const QString &password)
 {
-    const bool ok = net::WebServiceLogin(WebSignInService(false), user, password, options());
+    const bool ok = net::WebServiceLogin(WebSignInService(false), user, password, callOptions());
     if (ok)
         sv().WebSignedIn = true;
     return ok;
@@ -66,7 +79,7 @@ bool SignInAtWebService(const QString &user, const QString &password)
 
 bool SignOutAtWebService(const QString &user)
 {
-    const bool ok = net::WebServiceLogout(WebSignInService(true), user, options());
+    const bool ok = net::WebServiceLogout(WebSignInService(true), user, callOptions());
     if (ok)
         sv().WebSignedIn = false;
     return ok;

@@ -9,7 +9,9 @@ namespace nv::shell {
 // (empty for this program's module).
 net::WebService WebSignInService(bool logout);
 
-// The time-outs of the service's calls (the old client's 10 s each unless set).
+// The time-outs of the service's calls (the old client's 10 s each unless set). A call ends
+// when the read time-out has passed since its request, however the answer keeps coming, and
+// refuses an answer over 1 MB.
 void setWebSignInOptions(const net::HttpOptions &options);
 const net::HttpOptions &webSignInOptions();
 

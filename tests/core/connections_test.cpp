@@ -157,6 +157,21 @@ TEST_F(ConnectionParamsTest, AnOverrideReplacesTheConfiguredConnection)
     EXPECT_TRUE(c.connectionString().endsWith("DB/OTHER.DB;Persist Security Info=False"));
 }
 
+TEST_F(ConnectionParamsTest, AFileNameWithSeparatorsStaysOneValue)
+{
+    writeIni(home, {{"Database", "SQL Server 2000", "0"}});
+    for (const QString name : {"DB/a;Attach Setup=False;b.db", "DB/\"q\";x.db", "DB/ k .db"}) {
+        SCOPED_TRACE(name.toStdString());
+        gv().AltDatabaseName = name;
+        TNorvaniDB c;
+        PrepareMainConnection(c);
+        const nv::db::ConnectionString cs(c.connectionString());
+        EXPECT_EQ(cs.value("Data Source"), home.file(name));
+        EXPECT_FALSE(cs.has("Attach Setup"));
+        EXPECT_EQ(cs.value("Persist Security Info"), "False");
+    }
+}
+
 TEST_F(ConnectionParamsTest, NoConnectionStringOpensTheDatabaseChoice)
 {
     writeIni(home, {{"Database", "SQL Server 2000", "1"}, {"SQL Server Params", "Server Name", ""}});

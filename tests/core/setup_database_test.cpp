@@ -257,6 +257,9 @@ TEST_P(SetupDatabaseTest, NamesThatAreNoPlainIdentifierAreRefusedBeforeAnything)
         nvtest::expectPrompt(Kind::Error, QString());
         EXPECT_THROW(DMDatabaseYarat(n, std::nullopt, std::nullopt), nv::Abort) << n.toStdString();
     }
+    // A line break at either end is no plain name either (the company step trims the name).
+    EXPECT_FALSE(IsValidDatabaseName("firma\n"));
+    EXPECT_FALSE(IsValidDatabaseName("\nfirma"));
     EXPECT_TRUE(IsValidDatabaseName(QString(63, 'a')));
     EXPECT_TRUE(IsValidDatabaseName("Firma_2024"));
     EXPECT_EQ(databases(), before);

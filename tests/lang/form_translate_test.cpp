@@ -5,6 +5,7 @@
 #include "lang/form_translate.h"
 #include "lang_fixture.h"
 #include "platform/ui/data_aware.h"
+#include "platform/ui/radio_group.h"
 #include "platform/ui/text_holder.h"
 
 #include <QAction>
@@ -197,6 +198,36 @@ TEST_P(WindowTest, AWindowShownTwiceIsTranslatedAndLearnsOnlyItsTurkishTexts)
     expected << "DETAY"
              << "SECENEK"
              << "YENI DURUM";
+    expected.sort();
+    EXPECT_EQ(wordKeys(), expected);
+}
+
+TEST_P(WindowTest, ARadioGroupIsTranslatedAndLearnedAsOneJoinedKey)
+{
+    addRow("", 0, "ACIK,KAPALI,BEKLIYOR", "Open,Closed");
+    SozlukYukle();
+    QWidget w;
+    auto *layout = new QVBoxLayout(&w);
+    auto *known = new nv::ui::RadioGroup(
+        "RGDurum", "Bilgiler",
+        {QString::fromUtf8("Açık"), QStringLiteral("Kapalı"), QStringLiteral("Bekliyor")}, &w);
+    known->setItemIndex(1);
+    auto *unknown =
+        new nv::ui::RadioGroup("RGYeni", "Genel", {QStringLiteral("Sol"), QString::fromUtf8("Sağ")}, &w);
+    layout->addWidget(known);
+    layout->addWidget(unknown);
+    FormuCevir(&w);
+    afterEvent();
+    // Replaced whole: the number of items follows the translation.
+    EXPECT_EQ(known->items(), QStringList({"Open", "Closed"}));
+    EXPECT_EQ(known->count(), 2);
+    EXPECT_EQ(known->itemIndex(), 1);
+    EXPECT_EQ(known->title(), "Details");
+    EXPECT_EQ(unknown->items(), QStringList({"Sol", QString::fromUtf8("Sağ")}));
+    // The untranslated group is learned as its joined list, no item as a word of its own.
+    QStringList expected = dictionaryKeys;
+    expected << "ACIK,KAPALI,BEKLIYOR"
+             << "SOL,SAG";
     expected.sort();
     EXPECT_EQ(wordKeys(), expected);
 }

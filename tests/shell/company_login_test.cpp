@@ -125,6 +125,79 @@ TEST_P(CompanyLoginTest, ACompanyKeepsOrReplacesTheConfiguredConnection)
     }
 }
 
+// The configured password goes only to the configured login on the configured server and
+// database; another server keeps its own password or has it asked, never the main one.
+TEST_P(CompanyLoginTest, OnlyTheConfiguredServerGetsTheConfiguredPassword)
+{
+    const QString params = "SQL Server Params";
+    const QString server = ReadDatabaseIni(params, "Server Name", QString());
+    const QString login = ReadDatabaseIni(params, "Login Name", "SA");
+    const QString encoded = ReadDatabaseIni(params, "Pswd Encrypted", QString());
+    const QString numeric = ReadDatabaseIni(params, "Numeric Pswd Encrypted", QString());
+    WriteDatabaseIni(params, "Server Name", "dbhost,5433");
+    WriteDatabaseIni(params, "Login Name", "otel");
+    // Both stored forms, whichever the server name makes the program read.
+    WriteDatabaseIni(params, "Pswd Encrypted", EncodeNumericPassword("anaSifre"));
+    WriteDatabaseIni(params, "Numeric Pswd Encrypted", "anaSifre");
+    ReadConnectionParams();
+    ASSERT_EQ(gv().DbPassword, "anaSifre");
+    const struct
+    {
+        const char *name;
+        QString description;
+        const char *asked; // the typed answer, null: no prompt
+        QString password;  // the one the string holds
+    } cases[] = {
+        {"configured", "Provider=PostgreSQL;User ID=otel;Initial Catalog=a;Data Source=DBHOST,5433",
+         nullptr, "anaSifre"},
+        {"stray one dropped", "Provider=PostgreSQL;User ID=OTEL;Password=x;Data Source=dbhost,5433",
+         nullptr, "anaSifre"},
+        {"other host", "Provider=PostgreSQL;User ID=otel;Data Source=baska,5433", "s1", "s1"},
+        {"other port", "Provider=PostgreSQL;User ID=otel;Data Source=dbhost", "s2", "s2"},
+        {"other database", "Provider=PostgreSQL;User ID=otel;Data Source=dbhost\\x,5433", "", ""},
+        {"other login", "Provider=PostgreSQL;User ID=sa;Data Source=dbhost,5433", "s3", "s3"},
+        {"own password", "Provider=PostgreSQL;User ID=otel;Pwd=kendi;Data Source=baska", nullptr,
+         "kendi"},
+        {"file", "Provider=SQLite;Password=x;Data Source=/tmp/a.db", nullptr, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.asked)
+            nvtest::expectInput(Kind::Password, "", QString::fromUtf8(c.asked));
+        const QString made = nv::shell::CompanyConnectionString(c.description);
+        EXPECT_FALSE(made.contains("anaSifre") && c.password != "anaSifre");
+        const nv::db::ConnectionString cs(made);
+        EXPECT_EQ(cs.value("Password"), c.password);
+        EXPECT_EQ(cs.value("Data Source"),
+                  nv::db::ConnectionString(c.description).value("Data Source"));
+    }
+    nvtest::expectInput(Kind::Password, "", "", Answer::Cancel);
+    EXPECT_THROW(nv::shell::CompanyConnectionString(
+                     "Provider=PostgreSQL;User ID=otel;Data Source=baska"),
+                 nv::Abort);
+
+    // Signed in through the window, the configured server as it was: the string handed to the
+    // driver holds no main password.
+    WriteDatabaseIni(params, "Server Name", server);
+    WriteDatabaseIni(params, "Login Name", login);
+    ReadConnectionParams();
+    ASSERT_EQ(gv().DbPassword, "anaSifre");
+    const int other = addCompany("Baska", "Provider=PostgreSQL;User ID=otel;Initial Catalog=b;"
+                                          "Data Source=127.0.0.1,1");
+    auto w = makeWindow();
+    nvtest::expectInput(Kind::Password, "", "");
+    nvtest::allowPrompts(Kind::Error);
+    signIn(*w, other);
+    EXPECT_FALSE(gv().ConnectionOverride.isEmpty());
+    EXPECT_FALSE(gv().ConnectionOverride.contains("anaSifre"));
+    EXPECT_FALSE(FSDM->DB->connectionString().contains("anaSifre"));
+    WriteDatabaseIni(params, "Pswd Encrypted", encoded);
+    WriteDatabaseIni(params, "Numeric Pswd Encrypted", numeric);
+    gv().ConnectionOverride.clear();
+    FSDM->DB->close();
+    FSDM->DB->setConnectionString(configured);
+}
+
 TEST_P(CompanyLoginTest, AnotherProviderIsRefusedAndTheSettingHidesTheChoice)
 {
     const int other = addCompany("Eski", "Provider=SQLOLEDB;Data Source=srv;Initial Catalog=x");

@@ -270,6 +270,49 @@ TEST_P(LangDict, GivingToTheCentralCopyNeverOverwritesAndWritesTypeAndApp)
     EXPECT_EQ(value(*central, "COUNT(*)", "YENI KAYIT", 1), "1");
 }
 
+TEST_P(LangDict, TheCentralCopyAndTheImportMatchByTheText)
+{
+    useCentral();
+    // Central rows stored under another application and type.
+    addCentral(1, "KAPAT", {{"EN", "Close"}});
+    addCentral(2, "TAMAM", {{"EN", "Okay"}});
+    central->execute("UPDATE LANGDICT SET APPNAME = 'POS'");
+    addRow("", 0, "KAPAT", {});
+    addRow("", 0, "TAMAM", {});
+    setLocal("TAMAM", "DE", "Gut");
+    TFLangDict *w = open();
+    ASSERT_TRUE(w);
+    w->DBG->controller()->selectAll();
+    w->SunucudanCevir1->trigger();
+    EXPECT_EQ(local("EN", "KAPAT"), "Close");
+    w->DBG->controller()->selectAll();
+    {
+        prompt::ScopedHandler counter(answerCounterCode);
+        w->SecilliKelimeleriSunucudaGuncelle1->trigger();
+    }
+    EXPECT_EQ(value(*central, "DE", "TAMAM", 2), "Gut");
+    EXPECT_EQ(value(*central, "COUNT(*)", "TAMAM", 0), "0") << "no second central row";
+
+    // The file's row of another type updates the row of the same text and application.
+    db::XmlRowset file;
+    for (const char *c : {"APPNAME", "TYPE", "TR", "FR"})
+        file.columns.push_back({QString::fromLatin1(c), QString::fromLatin1(c)});
+    file.rows.push_back({"", 1, "TAMAM", "Bien"});
+    file.rows.push_back({"POS", 0, "KAPAT", "Fermer"});
+    const QString path = home.file("ithal.xml");
+    db::writeXmlRowsetFile(file, path);
+    nvtest::expectInput(Kind::OpenFile, "", path);
+    w->XMLdenGuncelle1->trigger();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM LANGDICT WHERE TR = 'TAMAM'"), 1);
+    EXPECT_EQ(local("FR", "TAMAM", 1), "Bien");
+    EXPECT_EQ(local("DE", "TAMAM", 1), "Gut");
+    // Another application is another row.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM LANGDICT WHERE TR = 'KAPAT'"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM LANGDICT WHERE TR = 'KAPAT' AND COALESCE(APPNAME,'') = '' "
+                    "AND FR IS NULL"),
+              1);
+}
+
 TEST_P(LangDict, WithoutTheSettingsTheCentralItemsRefuse)
 {
     addRow("", 0, "KAPAT", {});
@@ -285,9 +328,11 @@ TEST_P(LangDict, WithoutTheSettingsTheCentralItemsRefuse)
         w->SecilliKelimeleriSunucudaGuncelle1->trigger();
     }
     EXPECT_TRUE(nvtest::allExpectedPromptsShown());
-    // A central server but no counter-code setting: refused without a box.
+    // A central server but no counter-code setting: refused, and the box says why.
     useCentral(false);
+    nvtest::expectPrompt(Kind::Error, "Counter Code Sum");
     w->SecilliKelimeleriSunucudaGuncelle1->trigger();
+    EXPECT_TRUE(nvtest::allExpectedPromptsShown());
     EXPECT_EQ(value(*central, "COUNT(*)", "KAPAT"), "0");
 }
 
@@ -404,6 +449,23 @@ TEST_P(LangDict, FixMergesKeysThatDifferByTurkishLettersAndLogsConflicts)
     const QString log = upkeepLog();
     EXPECT_TRUE(log.contains("LANGDICT") && log.contains("Close") && log.contains("Shut"))
         << log.toStdString();
+}
+
+TEST_P(LangDict, FixMergesANullAndAnEmptyApplicationAsTheIndexCompares)
+{
+    // With the unique index in place, keys that differ by Turkish letters, one with a null
+    // application and one with the empty one.
+    addRow("", 0, QString::fromUtf8("Çıkış"), "Exit");
+    setup().execute("INSERT INTO LANGDICT (APPNAME, TYPE, TR, DE) VALUES (NULL, 0, 'CIKIS', 'Aus')");
+    addRow("", 2, QString::fromUtf8("Şıkça"), "Often");
+    setup().execute("INSERT INTO LANGDICT (APPNAME, TYPE, TR) VALUES (NULL, 2, 'SIKCA')");
+    TFLangDict *w = open();
+    ASSERT_TRUE(w);
+    nvtest::expectPrompt(Kind::Information, "Dictonary is fixed !");
+    w->FixDictonary1->trigger();
+    EXPECT_EQ(rows(setup(), "WHERE TR IN ('CIKIS', 'SIKCA')"),
+              QStringList({"|0|CIKIS|Exit|Aus|<null>|<null>|<null>|<null>|<null>|<null>|<null>",
+                           "|2|SIKCA|Often|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>"}));
 }
 
 TEST_P(LangDict, AFixFailingAtTheInsertLeavesTheDictionaryUnchanged)

@@ -6,7 +6,11 @@
 #include "core/sql_helpers.h"
 #include "core/values.h"
 #include "nvtest.h"
+#include "platform/db/connection_string.h"
 #include "shell/password_migration.h"
+
+#include <QFile>
+#include <QSqlQuery>
 
 using namespace nv::core;
 using namespace nv::shell;
@@ -91,6 +95,31 @@ TEST_P(PasswordMigrationTest, RunsOnceAndLeavesHashesAlone)
     RunSql("UPDATE \"user\" SET SIFRESI='yeni' WHERE KODU='P'");
     EXPECT_EQ(MigrateUserPasswords(), 0);
     EXPECT_EQ(stored("P"), "yeni");
+}
+
+TEST_P(PasswordMigrationTest, TheClearValueIsInNeitherTheFileNorItsLog)
+{
+    if (GetParam() != nvtest::Backend::SQLite)
+        GTEST_SKIP() << "a file of its own on SQLite only";
+    const QByteArray clear = "AcikParola7Qx";
+    addUser("P", QString::fromLatin1(clear), false);
+    // The clear value reaches the file itself, not only the log.
+    {
+        auto q = FSDM->DB->runQuery("PRAGMA wal_checkpoint(TRUNCATE)", {}, true);
+        q.next();
+    }
+    const QString file =
+        nv::db::ConnectionString(FSDM->DB->connectionString()).value("Data Source");
+    auto bytes = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    ASSERT_TRUE(bytes(file).contains(clear));
+
+    EXPECT_EQ(MigrateUserPasswords(), 1);
+    EXPECT_TRUE(VerifyPasswordHash(stored("P"), QString::fromLatin1(clear)));
+    EXPECT_FALSE(bytes(file).contains(clear));
+    EXPECT_FALSE(bytes(file + "-wal").contains(clear));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PasswordMigrationTest, ::testing::ValuesIn(nvtest::AllBackends),

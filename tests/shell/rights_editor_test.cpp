@@ -113,6 +113,36 @@ protected:
     std::unique_ptr<shelltest::TFDeneme> window;
 };
 
+TEST_P(RightsEditor, AnEmptySystemPasswordIsSetBeforeTheEditorOpens)
+{
+    nv::core::WriteSecretSetting("Sistem", shelltest::kSystemKey, "");
+    nv::core::ResetCaches();
+    int key = 'Y';
+    // Cancelled: nothing opens, nothing is stored.
+    nvtest::expectInput(Kind::Password, "", "", nv::prompt::Answer::Cancel);
+    nvtest::expectPrompt(Kind::Information, QString::fromUtf8("Yetkiniz Yok"));
+    window->FormKeyUp(key, TShiftState(ssCtrl | ssAlt));
+    EXPECT_TRUE(nvtest::modalRuns().isEmpty());
+    EXPECT_EQ(column("SELECT VALUESTR FROM CONFIG WHERE KEYNAME='Sistem Şifresi'").value(0), "");
+
+    // New and repeat: stored as its hash, then the editor opens.
+    bool opened = false;
+    nvtest::expectInput(Kind::Password, "", "Ilk1");
+    nvtest::expectInput(Kind::Password, "", "Ilk1");
+    expectEditor([&](TFYetkiTDev *) { opened = nvtest::allExpectedPromptsShown(); });
+    key = 'Y';
+    window->FormKeyUp(key, TShiftState(ssCtrl | ssAlt));
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(nv::core::VerifyPasswordHash(
+        column("SELECT VALUESTR FROM CONFIG WHERE KEYNAME='Sistem Şifresi'").value(0), "Ilk1"));
+    // The next time the password set is asked.
+    typeSystemPassword("Ilk1");
+    expectEditor([](TFYetkiTDev *) {});
+    key = 'Y';
+    window->FormKeyUp(key, TShiftState(ssCtrl | ssAlt));
+    EXPECT_EQ(nvtest::modalRuns(), QStringList({"FYETKITDEV", "FYETKITDEV"}));
+}
+
 TEST_P(RightsEditor, ShowsTheWindowsRowsUnderItsTitleAndANewRowIsForTheWindow)
 {
     addUser("GENEL", true, 2);

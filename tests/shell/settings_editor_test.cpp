@@ -201,7 +201,49 @@ TEST_P(SettingsEditor, SecretRowsAreMaskedAndATypedValueIsStoredAsAHash)
     typeSystemPassword();
     nvtest::expectPrompt(Kind::Information, "Yetkiniz Yok");
     EXPECT_FALSE(CheckSystemPassword());
-    EXPECT_TRUE(CheckKeyPassword(filterKey)) << "allowed at once, nothing asked";
+    // None configured: set at the first use, before anything is allowed.
+    nvtest::expectInput(Kind::Password, "", "Filtre1");
+    nvtest::expectInput(Kind::Password, "", "Filtre1");
+    EXPECT_TRUE(CheckKeyPassword(filterKey));
+    EXPECT_TRUE(nv::core::VerifyPasswordHash(stored("Sistem", filterKey), "Filtre1"));
+}
+
+TEST_P(SettingsEditor, AFilterOnTheValueNeverListsASecretRow)
+{
+    const QString filterKey = QString::fromUtf8("Ek Filitre Şifresi");
+    addSetting("Sistem", filterKey, "acik1"); // an old value, as typed
+    addSetting("Sistem", "Dil", "acik");
+    const QString hash = stored("Sistem", shelltest::kSystemKey);
+    ASSERT_TRUE(nv::core::IsPasswordHash(hash));
+    using Op = nv::grid::FilterOperator;
+    // Each value matches a secret's stored text, in the clear or hashed, and nothing it shows.
+    const struct
+    {
+        Op op;
+        QString value;
+        std::optional<QStringList> rows; // none: only that no secret row is listed
+    } cases[] = {
+        {Op::Like, "a", QStringList{"Sistem/Dil"}},
+        {Op::Equal, "acik1", QStringList{}},
+        {Op::Like, hash.left(3), QStringList{}},
+        {Op::Equal, hash, QStringList{}},
+        {Op::Like, "%1", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        QStringList rows;
+        open("Sistem", [&](TFConfig *w) {
+            nv::grid::FilterCriteria criteria;
+            criteria.root().addCondition("VALUESTR", c.op, c.value);
+            w->DBG->controller()->filter()->setCriteria(criteria);
+            rows = listed(w);
+        });
+        if (c.rows) {
+            EXPECT_EQ(rows, *c.rows);
+        }
+        EXPECT_FALSE(rows.contains("Sistem/" + filterKey));
+        EXPECT_FALSE(rows.contains("Sistem/" + shelltest::kSystemKey));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SettingsEditor, ::testing::ValuesIn(nvtest::AllBackends),

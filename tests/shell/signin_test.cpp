@@ -14,6 +14,7 @@
 #include "shell/qt_texts.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -152,6 +153,28 @@ TEST_P(SignInTest, RefusalsKeepTheWindowAndAreLoggedWithoutThePassword)
     EXPECT_TRUE(failureLog().contains("AHMET"));
     EXPECT_FALSE(failureLog().contains("GIZLI"));
     EXPECT_EQ(programEnds, 0);
+}
+
+TEST_P(SignInTest, AnUnknownCodeIsLoggedWithoutItsTextInALogOnlyItsOwnerReads)
+{
+    addUser("AHMET", HashPassword("GIZLI1"));
+    QFile::remove(home->path() + "Actions/Giris");
+    auto w = makeWindow();
+    w->show();
+    // The password typed into the code field, then a known code with a wrong password.
+    nvtest::expectPrompt(Kind::Error, WrongCode);
+    signIn(*w, "GIZLI1", "");
+    nvtest::expectPrompt(Kind::Error, WrongPassword);
+    signIn(*w, "AHMET", "x");
+    const QString log = failureLog();
+    EXPECT_FALSE(log.contains("GIZLI1")) << log.toStdString();
+    EXPECT_TRUE(log.contains(QString::fromUtf8("(bilinmeyen kod) - ") + WrongCode));
+    EXPECT_TRUE(log.contains(QString::fromUtf8("AHMET - ") + WrongPassword));
+    const QFileDevice::Permissions mode = QFile(home->path() + "Actions/Giris").permissions();
+    EXPECT_EQ(int(mode & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                          | QFileDevice::WriteOther | QFileDevice::ExeOwner)),
+              0);
+    EXPECT_TRUE(mode.testFlag(QFileDevice::ReadOwner));
 }
 
 TEST_P(SignInTest, AUserWithoutGroupTakesHisOwnRow)

@@ -7,6 +7,7 @@
 #include "shell/web_signin.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QXmlStreamReader>
 
 using namespace nv::core;
@@ -157,6 +158,40 @@ TEST_P(WebSignInTest, ARefusalAFailedCallOrSilenceKeepsTheWindow)
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(column("YENI", "KODU"), "");
     }
+}
+
+// Both answers would sign in if they were read whole.
+TEST_P(WebSignInTest, ALongAnswerAndATricklingServerEndTheCallWithinItsLimits)
+{
+    addUser("AHMET", HashPassword("A1"));
+    // Room enough for the first megabyte on a loaded machine: the length ends this call.
+    setWebSignInOptions({5000, 30000});
+    auto w = makeWindow();
+    w->show();
+
+    HttpStub::Response huge;
+    huge.body = serviceAnswer(true) + QByteArray(64 * 1024 * 1024, ' ');
+    stub.setResponse(huge);
+    nvtest::expectPrompt(Kind::Error, "1048576");
+    signIn(*w, "AHMET", "A1");
+    EXPECT_TRUE(nvtest::allExpectedPromptsShown());
+    EXPECT_FALSE(gv().SignedIn);
+
+    // Each piece comes well within the read time-out; the whole takes twelve times as long.
+    setWebSignInOptions({5000, 1000});
+    HttpStub::Response trickle;
+    trickle.body = serviceAnswer(true);
+    trickle.pieces = 60;
+    trickle.pauseMs = 200;
+    stub.setResponse(trickle);
+    QElapsedTimer clock;
+    clock.start();
+    nvtest::expectPrompt(Kind::Error, "no whole answer within 1000 ms");
+    signIn(*w, "AHMET", "A1");
+    EXPECT_TRUE(nvtest::allExpectedPromptsShown());
+    EXPECT_LT(clock.elapsed(), 9000);
+    EXPECT_FALSE(gv().SignedIn);
+    EXPECT_FALSE(sv().WebSignedIn);
 }
 
 TEST_P(WebSignInTest, TheCodeFieldAndANewWindowSignTheOldSessionsOut)

@@ -190,8 +190,12 @@ bool AskCounterCode()
         deploymentValue(QStringLiteral("Security"), QStringLiteral("Counter Code Sum"))
             .trimmed()
             .toLongLong(&ok);
-    if (!ok || sum <= 0)
+    if (!ok || sum <= 0) {
+        prompt::show(prompt::Kind::Error,
+                     QStringLiteral("Karşı kod tanımlı değil (Deployment.ini [Security] "
+                                    "\"Counter Code Sum\")."));
         return false;
+    }
     const qint64 shown = QRandomGenerator::system()->bounded(sum);
     const std::optional<QString> answer =
         prompt::askText(lang::Tr(QStringLiteral("Guvenlik Kodu:")) + QString::number(shown),

@@ -41,7 +41,7 @@ bool AskTextWithCheckbox(const QString &caption, const QString &prompt, QString 
 
 // The counter-code challenge: a number shown in the caption, the answer typed; true when
 // answer + shown is the installation's sum (Deployment.ini [Security] "Counter Code Sum").
-// Without that setting every challenge is refused, and no box is shown.
+// Without that setting every challenge is refused after an error box that says so.
 bool AskCounterCode();
 
 } // namespace nv::forms

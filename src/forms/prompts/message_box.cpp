@@ -290,6 +290,8 @@ TFConfirmMsgForm::TFConfirmMsgForm(QWidget *parent) : TFormML(parent)
     bar->setContentsMargins(8, 8, 9, 8);
     Panel1 = new QFrame(Panel2);
     Panel1->setObjectName(QStringLiteral("Panel1"));
+    // The copy button between its two spacers.
+    Panel1->setFixedWidth(41);
     auto *copyRow = new QHBoxLayout(Panel1);
     copyRow->setContentsMargins(0, 0, 0, 0);
     BitBtn1 = new QToolButton(Panel1);
@@ -365,6 +367,8 @@ void TFConfirmMsgForm::prepare(const Request &request)
 
 void TFConfirmMsgForm::FormShow()
 {
+    // The designed proportions, before anything changes a size.
+    const Ratios ratios = designRatios();
     // The label is still empty here: the base step's walk would take the message for a word.
     TFormML::FormShow();
     if (core::gv().TranslationOn) {
@@ -374,6 +378,42 @@ void TFConfirmMsgForm::FormShow()
     setWindowTitle(core::gv().ModuleCode + QStringLiteral(" Message"));
     lblmsg->setText(m_message);
     fitToMessage();
+    scaleToBox(ratios);
+}
+
+TFConfirmMsgForm::Ratios TFConfirmMsgForm::designRatios() const
+{
+    // Truncated, as the sizes they give are; a part wider than the box gives 0.
+    auto ratio = [](int whole, int part) { return part > 0 ? whole / part : 0; };
+    return {ratio(width(), BtnPost->width()),  ratio(height(), BtnPost->height()),
+            ratio(width(), Panel1->width()),   ratio(width(), Image1->width()),
+            ratio(height(), Image1->height())};
+}
+
+void TFConfirmMsgForm::scaleToBox(const Ratios &r)
+{
+    // A ratio of 0 would divide by zero: that size stays as it is.
+    auto scaled = [](int whole, int ratio, int current) { return ratio > 0 ? whole / ratio : current; };
+    int buttonHeight = 0;
+    for (QPushButton *b : {BtnPost, btnNo, btnCancel}) {
+        b->setFixedSize(scaled(width(), r.buttonWidth, b->width()),
+                        scaled(height(), r.buttonHeight, b->height()));
+        buttonHeight = std::max(buttonHeight, b->height());
+    }
+    // The bottom bar holds the buttons whole.
+    const QMargins bar = Panel2->layout()->contentsMargins();
+    Panel2->setFixedHeight(std::max(Panel2->height(), buttonHeight + bar.top() + bar.bottom()));
+    int pictureWidth = 0;
+    for (QLabel *image : {Image1, Image2, Image3, Image4}) {
+        image->setFixedSize(scaled(width(), r.pictureWidth, image->width()),
+                            scaled(height(), r.pictureHeight, image->height()));
+        pictureWidth = std::max(pictureWidth, image->width());
+    }
+    if (QWidget *column = Image1->parentWidget()) {
+        const QMargins m = column->layout() ? column->layout()->contentsMargins() : QMargins();
+        column->setFixedWidth(std::max(kPictureColumn, m.left() + pictureWidth));
+    }
+    Panel1->setFixedWidth(scaled(width(), r.panelWidth, Panel1->width()));
 }
 
 void TFConfirmMsgForm::fitToMessage()

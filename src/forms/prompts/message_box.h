@@ -86,6 +86,14 @@ private:
     void prepare(const prompt::Request &request);
     // Steps 5 to 7 of the show step: the size for the message.
     void fitToMessage();
+    // The box's size over a part's, by width and height, as designed (0: the part is larger).
+    struct Ratios
+    {
+        int buttonWidth, buttonHeight, panelWidth, pictureWidth, pictureHeight;
+    };
+    Ratios designRatios() const;
+    // The buttons, the pictures and the copy button's panel grown with the box by those ratios.
+    void scaleToBox(const Ratios &ratios);
     QLabel *picture(const char *name, QStyle::StandardPixmap icon);
     static QFrame *edge(QWidget *parent, const char *name);
 

@@ -37,6 +37,35 @@ bool askAndCheck(const QString &caption, const QString &key, const QString &defa
     return passed;
 }
 
+// A guard with no password set lets nobody through until one is: the new password is typed
+// twice and stored as its hash, and only then is what it guards opened.
+bool setFirstPassword(const QString &caption, const QString &key)
+{
+    const std::optional<QString> typed = prompt::askPassword(
+        caption, QStringLiteral("Şifre tanımlı değil. Yeni şifreyi giriniz."));
+    if (!typed || typed->isEmpty()) {
+        refuse();
+        return false;
+    }
+    const std::optional<QString> again =
+        prompt::askPassword(caption, QStringLiteral("Yeni şifreyi tekrar giriniz."));
+    if (!again || *again != *typed) {
+        core::ShowMsg(QStringLiteral("Şifreler birbirini tutmuyor, şifre tanımlanmadı !"));
+        return false;
+    }
+    core::WriteSecretSetting(kSection, key, *typed);
+    return true;
+}
+
+// The stored password of the guard, or none when the setting cannot be read (refused then).
+std::optional<QString> storedPassword(const QString &key, const QString &defaultValue)
+{
+    const std::optional<QString> stored = core::ReadConfigChecked(kSection, key, defaultValue);
+    if (!stored)
+        refuse();
+    return stored;
+}
+
 } // namespace
 
 TFSifreGir::TFSifreGir(QWidget *parent) : TFSimple(parent)
@@ -102,21 +131,26 @@ prompt::Answer PasswordAnswer(const prompt::Request &request)
 
 bool CheckKeyPassword(const QString &key, const QString &defaultValue)
 {
-    const std::optional<QString> stored = core::ReadConfigChecked(kSection, key, defaultValue);
-    if (!stored) {
-        // Not "none set": a setting that cannot be read allows nothing.
-        refuse();
+    // Not "none set": a setting that cannot be read allows nothing.
+    const std::optional<QString> stored = storedPassword(key, defaultValue);
+    if (!stored)
         return false;
-    }
+    const QString caption = lang::Tr(key) + lang::Tr(QStringLiteral(" Giriniz"));
     if (stored->isEmpty())
-        return true;
-    return askAndCheck(lang::Tr(key) + lang::Tr(QStringLiteral(" Giriniz")), key, defaultValue);
+        return setFirstPassword(caption, key);
+    return askAndCheck(caption, key, defaultValue);
 }
 
 bool AskSystemPassword()
 {
-    return askAndCheck(lang::Tr(QStringLiteral("Please Enter System Password")),
-                       QStringLiteral("Sistem Şifresi"), QString());
+    const QString key = QStringLiteral("Sistem Şifresi");
+    const std::optional<QString> stored = storedPassword(key, QString());
+    if (!stored)
+        return false;
+    const QString caption = lang::Tr(QStringLiteral("Please Enter System Password"));
+    if (stored->isEmpty())
+        return setFirstPassword(caption, key);
+    return askAndCheck(caption, key, QString());
 }
 
 } // namespace nv::forms

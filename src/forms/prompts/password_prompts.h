@@ -41,13 +41,11 @@ private:
 // request's title is the caption, its text, when given, the group's title.
 prompt::Answer PasswordAnswer(const prompt::Request &request);
 
-// The named password Sistem/key (the row is inserted with the default when missing): true at
-// once when none is set, else when the password typed is the stored one. A refusal says "Bu
-// İşlemi Yapmak İçin Yetkiniz Yok !".
+// The named password Sistem/key (the row is inserted with the default when missing): true when
+// the password typed is the stored one. A refusal says "Bu İşlemi Yapmak İçin Yetkiniz Yok !".
+// With none set, a password is set first (typed twice, stored as its hash): true once it is.
 bool CheckKeyPassword(const QString &key, const QString &defaultValue = {});
-// The system password Sistem/"Sistem Şifresi": true when the password typed is the stored one;
-// with none set, OK with an empty password passes. Cancel and a wrong password are refused with
-// the message of CheckKeyPassword.
+// The system password Sistem/"Sistem Şifresi", asked and set as CheckKeyPassword does.
 bool AskSystemPassword();
 
 } // namespace nv::forms

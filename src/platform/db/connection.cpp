@@ -73,6 +73,22 @@ bool isLocalHostName(const QString &host)
 }
 } // namespace
 
+bool sameServerDatabase(const QString &dataSource, const QString &otherDataSource)
+{
+    const auto a = ConnectionString::parseServer(dataSource);
+    const auto b = ConnectionString::parseServer(otherDataSource);
+    auto host = [](const QString &h) {
+        return isLocalHostName(h) || h.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+                       || h == QLatin1String("127.0.0.1") || h == QLatin1String("::1")
+                   ? QStringLiteral("127.0.0.1")
+                   : h.toLower();
+    };
+    constexpr int defaultPort = 5432;
+    auto port = [](int p) { return p > 0 ? p : defaultPort; };
+    return host(a.host) == host(b.host) && port(a.port) == port(b.port)
+           && pgDatabaseFor(a.instance) == pgDatabaseFor(b.instance);
+}
+
 QVariant bindValue(Backend backend, const QVariant &value)
 {
     const int t = value.typeId();

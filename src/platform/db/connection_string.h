@@ -43,4 +43,8 @@ private:
     QList<QPair<QString, QString>> m_items;
 };
 
+// Whether two "Data Source" values of PostgreSQL connections reach the same database: the same
+// host (the local names alike), the same port (none: the default one) and the same database.
+bool sameServerDatabase(const QString &dataSource, const QString &otherDataSource);
+
 } // namespace nv::db

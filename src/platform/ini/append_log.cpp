@@ -182,7 +182,8 @@ bool AppendLog::append(const QString &section, const QString &key, const QString
         out += '[' + section.toUtf8() + "]\r\n";
     out += entry + "\r\n";
     QFile f(m_path);
-    if (!f.open(QIODevice::Append))
+    // A log may hold what a user typed: a new one is readable by its owner only.
+    if (!f.open(QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
     const bool ok = f.write(out) == out.size();
     f.close();

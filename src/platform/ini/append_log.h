@@ -34,7 +34,8 @@ public:
     bool holds(const QString &section, const QString &key) const;
     // Adds key=value at the end of `section`: at the end of the file when the section is the
     // last one or a new one; otherwise the file is rewritten. Line breaks in key or value are
-    // written as <CR> and <LF>. False when the file cannot be read or written.
+    // written as <CR> and <LF>. A file made here is readable and writable by its owner only.
+    // False when the file cannot be read or written.
     bool append(const QString &section, const QString &key, const QString &value);
 
 private:

@@ -34,11 +34,18 @@ struct Transfer
     QByteArray body;
     Clock::time_point lastByte = Clock::now();
     curl_off_t sent = 0;
+    qint64 maxBody = 0;
+    bool tooLarge = false;
 };
 
 size_t onBody(char *data, size_t size, size_t count, void *user)
 {
     auto *t = static_cast<Transfer *>(user);
+    if (t->maxBody > 0 && t->body.size() + qint64(size * count) > t->maxBody) {
+        // A short count ends the transfer.
+        t->tooLarge = true;
+        return 0;
+    }
     t->body.append(data, qsizetype(size * count));
     t->lastByte = Clock::now();
     return size * count;
@@ -81,6 +88,7 @@ HttpReply httpPost(const QString &url, const QByteArray &body, const QByteArray 
     ensureCurl();
     // Declared before the handles, so they outlive them.
     Transfer transfer;
+    transfer.maxBody = options.maxBodyBytes;
     char reason[CURL_ERROR_SIZE] = {};
     const QByteArray address = url.toUtf8();
     std::unique_ptr<curl_slist, ListDeleter> headers;
@@ -133,8 +141,11 @@ HttpReply httpPost(const QString &url, const QByteArray &body, const QByteArray 
     // The multi loop measures the read time-out itself: libcurl's own time-out counts from the
     // start and its low-speed limit only in whole seconds.
     const auto readTimeout = std::chrono::milliseconds(options.readTimeoutMs);
+    const auto totalTimeout = std::chrono::milliseconds(options.totalTimeoutMs);
+    Clock::time_point requestAt;
     bool armed = false;
     bool timedOut = false;
+    bool pastDeadline = false;
     for (;;) {
         int running = 0;
         const CURLMcode mc = curl_multi_perform(multi.get(), &running);
@@ -146,8 +157,19 @@ HttpReply httpPost(const QString &url, const QByteArray &body, const QByteArray 
         if (!armed && connected(h)) {
             armed = true;
             transfer.lastByte = now;
+            requestAt = now;
         }
         int waitMs = 100;
+        if (armed && options.totalTimeoutMs > 0) {
+            const auto spent = now - requestAt;
+            if (spent >= totalTimeout) {
+                pastDeadline = true;
+                break;
+            }
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(totalTimeout - spent);
+            waitMs = int(std::clamp<long long>(left.count() + 1, 1, waitMs));
+        }
         if (armed && options.readTimeoutMs > 0) {
             const auto idle = now - transfer.lastByte;
             if (idle >= readTimeout) {
@@ -156,13 +178,19 @@ HttpReply httpPost(const QString &url, const QByteArray &body, const QByteArray 
             }
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(readTimeout - idle);
-            waitMs = int(std::clamp<long long>(left.count() + 1, 1, 100));
+            waitMs = int(std::clamp<long long>(left.count() + 1, 1, waitMs));
         }
         curl_multi_poll(multi.get(), nullptr, 0, waitMs, nullptr);
     }
 
     HttpReply reply;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reply.status);
+    if (pastDeadline) {
+        reply.error = QStringLiteral("%1: no whole answer within %2 ms")
+                          .arg(QString::fromUtf8(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)))
+                          .arg(options.totalTimeoutMs);
+        return reply;
+    }
     if (timedOut) {
         reply.error = QStringLiteral("%1: no data for %2 ms")
                           .arg(QString::fromUtf8(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)))
@@ -174,6 +202,11 @@ HttpReply httpPost(const QString &url, const QByteArray &body, const QByteArray 
     while (CURLMsg *msg = curl_multi_info_read(multi.get(), &left))
         if (msg->msg == CURLMSG_DONE && msg->easy_handle == h)
             result = msg->data.result;
+    if (transfer.tooLarge) {
+        reply.error = QStringLiteral("The answer is longer than %1 bytes; refused")
+                          .arg(options.maxBodyBytes);
+        return reply;
+    }
     if (result != CURLE_OK)
         reply.error =
             reason[0] ? QString::fromUtf8(reason).trimmed() : QString::fromUtf8(curl_easy_strerror(result));

@@ -12,6 +12,10 @@ struct HttpOptions
     // From the last byte sent or received, so a slow answer that keeps coming is not cut off;
     // 0 waits without end.
     int readTimeoutMs = 10000;
+    // From the request on, however the answer keeps coming; 0: no such limit.
+    int totalTimeoutMs = 0;
+    // An answer body longer than this is refused; 0: any length.
+    qint64 maxBodyBytes = 0;
 };
 
 struct HttpReply

@@ -1,6 +1,7 @@
 #include "platform/ui/radio_group.h"
 
 #include <QButtonGroup>
+#include <QPointer>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -11,13 +12,8 @@ RadioGroup::RadioGroup(const QString &name, const QString &caption, const QStrin
     : QGroupBox(caption, parent), m_group(new QButtonGroup(this))
 {
     setObjectName(name);
-    auto *column = new QVBoxLayout(this);
-    for (const QString &text : items) {
-        auto *b = new QRadioButton(text, this);
-        m_group->addButton(b, int(m_buttons.size()));
-        m_buttons.append(b);
-        column->addWidget(b);
-    }
+    new QVBoxLayout(this);
+    setItems(items);
     connect(m_group, &QButtonGroup::idClicked, this, &RadioGroup::itemClicked);
 }
 
@@ -37,6 +33,46 @@ void RadioGroup::setItemIndex(int index)
     for (QRadioButton *b : m_buttons)
         b->setChecked(false);
     m_group->setExclusive(true);
+}
+
+QStringList RadioGroup::items() const
+{
+    QStringList out;
+    for (const QRadioButton *b : m_buttons)
+        out << b->text();
+    return out;
+}
+
+void RadioGroup::setItems(const QStringList &items)
+{
+    const int checked = itemIndex();
+    while (m_buttons.size() > items.size()) {
+        QRadioButton *b = m_buttons.takeLast();
+        m_group->removeButton(b);
+        delete b;
+    }
+    for (int i = 0; i < items.size(); ++i) {
+        if (i < m_buttons.size()) {
+            m_buttons[i]->setText(items[i]);
+            continue;
+        }
+        auto *b = new QRadioButton(items[i], this);
+        m_group->addButton(b, i);
+        m_buttons.append(b);
+        layout()->addWidget(b);
+    }
+    if (checked >= m_buttons.size())
+        setItemIndex(-1);
+}
+
+QList<TextSlot> RadioGroup::textSlots()
+{
+    QPointer<RadioGroup> self(this);
+    return {TextSlot{TextSlotKind::ItemsWhole, QStringLiteral("items"), items(),
+                     [self](const QStringList &texts) {
+                         if (self)
+                             self->setItems(texts);
+                     }}};
 }
 
 } // namespace nv::ui

@@ -1,6 +1,9 @@
 #pragma once
 // A radio group: a framed group of radio buttons, one item each, with an item index (-1 when no
-// item is checked).
+// item is checked). Its items are one text slot, translated as one joined list and replaced
+// whole (the number of items follows the translation).
+#include "platform/ui/text_holder.h"
+
 #include <QGroupBox>
 #include <QList>
 #include <QStringList>
@@ -10,7 +13,7 @@ class QRadioButton;
 
 namespace nv::ui {
 
-class RadioGroup : public QGroupBox
+class RadioGroup : public QGroupBox, public TextHolder
 {
     Q_OBJECT
 public:
@@ -23,6 +26,11 @@ public:
     int itemIndex() const;
     // An index outside the items checks none.
     void setItemIndex(int index);
+    QStringList items() const;
+    // Buttons are added or removed to fit; the checked item stays while it is there.
+    void setItems(const QStringList &items);
+
+    QList<TextSlot> textSlots() override;
 
 signals:
     // The user checked an item.

@@ -114,10 +114,14 @@ TEST_P(StdAdoTabs, TheExtraFilterKeepsTheLimitAndRefusesASecondStatement)
     gv().StdRecordCount = QStringLiteral("1");
     TFKonuk *w = openGuests();
     ASSERT_TRUE(w);
+    // No password set yet: the first use sets it (typed twice), every later one asks it.
+    nvtest::expectInput(Kind::Password, "", QStringLiteral("ek-1"));
+    nvtest::expectInput(Kind::Password, "", QStringLiteral("ek-1"));
+    const auto password = [] { nvtest::expectInput(Kind::Password, "", QStringLiteral("ek-1")); };
     nvtest::expectTextPrompt(QString::fromUtf8("Ek Filitre"), QStringLiteral("ID>=2"));
     w->SBEkFilitreClick();
-    ASSERT_EQ(nvtest::shownPrompts().size(), 1u);
-    EXPECT_EQ(nvtest::shownPrompts()[0].title, QString::fromUtf8("Ek Filitreyi Giriniz"));
+    ASSERT_EQ(nvtest::shownPrompts().size(), 3u);
+    EXPECT_EQ(nvtest::shownPrompts()[2].title, QString::fromUtf8("Ek Filitreyi Giriniz"));
     EXPECT_EQ(w->EkFilitre->text(), QStringLiteral("ID>=2"));
     EXPECT_FALSE(w->EkFilitre->isHidden());
     EXPECT_EQ(w->tDBG->commandText(),
@@ -127,6 +131,7 @@ TEST_P(StdAdoTabs, TheExtraFilterKeepsTheLimitAndRefusesASecondStatement)
     // A second statement, or a condition the list cannot run: refused, the one before stays.
     for (const char *bad : {"ID=1; DELETE FROM KONUK", "ID=1; DELETE FROM KONUK;", "NOSUCH=1"}) {
         SCOPED_TRACE(bad);
+        password();
         nvtest::expectTextPrompt(QString::fromUtf8("Ek Filitre"), QString::fromLatin1(bad));
         EXPECT_ANY_THROW(w->SBEkFilitreClick());
         EXPECT_EQ(w->EkFilitre->text(), QStringLiteral("ID>=2"));
@@ -136,6 +141,7 @@ TEST_P(StdAdoTabs, TheExtraFilterKeepsTheLimitAndRefusesASecondStatement)
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM KONUK")), QStringList{"3"});
 
     // Emptied, the label goes.
+    password();
     nvtest::expectTextPrompt(QString::fromUtf8("Ek Filitre"), QString());
     w->SBEkFilitreClick();
     EXPECT_TRUE(w->EkFilitre->isHidden());

@@ -258,14 +258,18 @@ protected:
     qint64 shown = -1;
 };
 
-TEST_F(CounterCode, WithoutTheSettingEveryChallengeIsRefusedWithoutABox)
+TEST_F(CounterCode, WithoutTheSettingEveryChallengeIsRefusedAndTheErrorBoxSaysWhy)
 {
-    EXPECT_FALSE(AskCounterCode());
-    setSum("");
-    EXPECT_FALSE(AskCounterCode());
-    setSum("beş");
-    EXPECT_FALSE(AskCounterCode());
-    EXPECT_TRUE(nvtest::shownPrompts().empty());
+    for (const QByteArray sum : {"<none>", "", "beş", "0"}) {
+        SCOPED_TRACE(sum.toStdString());
+        if (sum != "<none>")
+            setSum(sum);
+        nvtest::expectPrompt(Kind::Error, QString::fromUtf8("Karşı kod tanımlı değil"));
+        EXPECT_FALSE(AskCounterCode());
+        EXPECT_TRUE(nvtest::allExpectedPromptsShown());
+    }
+    for (const nvtest::ShownPrompt &p : nvtest::shownPrompts())
+        EXPECT_EQ(p.kind, Kind::Error) << "no challenge";
 }
 
 TEST_F(CounterCode, OnlyTheAnswerThatMakesTheSumIsTaken)

@@ -268,6 +268,41 @@ TEST_F(MessageBox, MoreLinesThanTheScreenHoldsScroll)
     EXPECT_EQ(three.vRange, 0);
 }
 
+TEST_F(MessageBox, AWidenedBoxScalesItsButtonsAndPicturesWithIt)
+{
+    const QFontMetrics label(labelFont());
+    const QFontMetrics window(windowFont());
+    QString line;
+    while (49 + label.size(0, line).width() + 3 + 50 <= 560)
+        line += QStringLiteral("kelime ");
+    const QString text = line + QStringLiteral("\nikinci satır");
+    // The box as the sizing rules make it, from the fonts.
+    const int width = 49 + label.size(0, text).width() + 3 + 50;
+    const int height = 2 * window.height() + 120 + 2;
+    ASSERT_LT(width, screenArea().width() - 100);
+    QSize box, post, no, picture;
+    int copyPanel = 0;
+    bool buttonInBar = false;
+    expectBox("BtnPost", [&](TFConfirmMsgForm *b) {
+        box = b->size();
+        post = b->BtnPost->size();
+        no = b->btnNo->size();
+        picture = b->Image1->size();
+        copyPanel = b->Panel1->width();
+        buttonInBar = b->Panel2->contentsRect().height() >= post.height();
+    });
+    TFConfirmMsgForm::Confirm(text);
+    ASSERT_EQ(box, QSize(width, height));
+    // The designed ratios: 424 x 120 over a 75 x 25 button, a 37 x 40 picture and a 41 wide
+    // copy panel, each truncated.
+    EXPECT_EQ(post, QSize(width / (424 / 75), height / (120 / 25)));
+    EXPECT_EQ(no, post);
+    EXPECT_EQ(picture, QSize(width / (424 / 37), height / (120 / 40)));
+    EXPECT_EQ(copyPanel, width / (424 / 41));
+    EXPECT_GT(post.width(), 75);
+    EXPECT_TRUE(buttonInBar);
+}
+
 // --- translation -----------------------------------------------------------------------------
 
 class MessageBoxLang : public langtest::LangTest

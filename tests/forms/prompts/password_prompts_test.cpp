@@ -129,13 +129,33 @@ protected:
     }
 };
 
-TEST_P(PasswordGuardTest, WithoutARowEveryNamedPasswordIsAllowedAtOnceAndTheRowIsInserted)
+TEST_P(PasswordGuardTest, ANamedPasswordNotSetIsSetAtItsFirstUseBeforeAnythingIsAllowed)
 {
     for (const QString &key : kNamedKeys) {
-        EXPECT_TRUE(CheckKeyPassword(key, "")) << key.toStdString();
-        EXPECT_EQ(setting(key), "") << key.toStdString();
+        SCOPED_TRACE(key.toStdString());
+        // Cancelled, empty, and a repeat that differs: nothing allowed, nothing stored.
+        typed(std::nullopt);
+        nvtest::expectPrompt(Kind::Information, kRefusal);
+        EXPECT_FALSE(CheckKeyPassword(key, ""));
+        EXPECT_EQ(setting(key), "") << "the row is inserted, empty";
+        typed("");
+        nvtest::expectPrompt(Kind::Information, kRefusal);
+        EXPECT_FALSE(CheckKeyPassword(key, ""));
+        typed("Yeni1");
+        typed("Yeni2");
+        nvtest::expectPrompt(Kind::Information, QString::fromUtf8("Şifreler birbirini tutmuyor"));
+        EXPECT_FALSE(CheckKeyPassword(key, ""));
+        EXPECT_EQ(setting(key), "");
+        // New and repeat: stored as its hash, and allowed.
+        typed("Yeni1");
+        typed("Yeni1");
+        EXPECT_TRUE(CheckKeyPassword(key, ""));
+        EXPECT_TRUE(nv::core::VerifyPasswordHash(setting(key), "Yeni1"));
+        EXPECT_TRUE(nvtest::allExpectedPromptsShown());
+        // From now on it is asked.
+        typed("Yeni1");
+        EXPECT_TRUE(CheckKeyPassword(key, ""));
     }
-    EXPECT_TRUE(nvtest::shownPrompts().empty());
 }
 
 TEST_P(PasswordGuardTest, AHashedNamedPasswordRightWrongAndCancelled)
@@ -189,11 +209,12 @@ TEST_P(PasswordGuardTest, TheSystemPasswordUnsetEmptyAndTyped)
         bool passes;
     };
     const Case cases[] = {
-        {"unset, OK empty", std::nullopt, "", true},
-        {"unset, a password", std::nullopt, "x", false},
+        // Not set: the first prompt asks for a new one (repeated below when it passes).
+        {"unset, OK empty", std::nullopt, "", false},
+        {"unset, a password", std::nullopt, "x", true},
         {"unset, cancelled", std::nullopt, std::nullopt, false},
-        {"empty, OK empty", "", "", true},
-        {"empty, a password", "", "x", false},
+        {"empty, OK empty", "", "", false},
+        {"empty, a password", "", "x", true},
         {"set, right", "Sistem99", "Sistem99", true},
         {"set, wrong", "Sistem99", "Sistem9", false},
         {"set, OK empty", "Sistem99", "", false},
@@ -208,10 +229,16 @@ TEST_P(PasswordGuardTest, TheSystemPasswordUnsetEmptyAndTyped)
         else if (c.stored)
             nv::core::WriteSecretSetting("Sistem", kSystemKey, *c.stored);
         typed(c.typed);
+        const bool toSet = !c.stored || c.stored->isEmpty();
+        if (toSet && c.passes)
+            typed(c.typed);
         if (!c.passes)
             nvtest::expectPrompt(Kind::Information, kRefusal);
         const size_t before = nvtest::shownPrompts().size();
         EXPECT_EQ(AskSystemPassword(), c.passes);
+        if (toSet && c.passes) {
+            EXPECT_TRUE(nv::core::VerifyPasswordHash(setting(kSystemKey), *c.typed));
+        }
         ASSERT_GT(nvtest::shownPrompts().size(), before);
         EXPECT_EQ(nvtest::shownPrompts()[before].title, "Please Enter System Password");
         EXPECT_TRUE(nvtest::allExpectedPromptsShown());
@@ -226,9 +253,11 @@ TEST_P(PasswordGuardTest, ASettingThatCannotBeReadAllowsNothing)
     EXPECT_FALSE(CheckKeyPassword(kNamedKeys[0], ""));
     EXPECT_TRUE(nvtest::allExpectedPromptsShown()) << "refused without asking";
 
-    typed("");
     nvtest::expectPrompt(Kind::Information, kRefusal);
     EXPECT_FALSE(AskSystemPassword());
+    EXPECT_TRUE(nvtest::allExpectedPromptsShown());
+    for (const nvtest::ShownPrompt &p : nvtest::shownPrompts())
+        EXPECT_NE(p.kind, Kind::Password) << "refused without asking";
 }
 
 // The program's handler: the prompt windows in front of the scripted prompts.

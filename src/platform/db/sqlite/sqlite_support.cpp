@@ -110,6 +110,9 @@ void prepareConnection(QSqlDatabase &db, int busyTimeoutMs)
     sqlite3_create_function_v2(h, "like", 2, flags, nullptr, fnLike, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(h, "like", 3, flags, nullptr, fnLike, nullptr, nullptr, nullptr);
     sqlite3_exec(h, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    // A deleted or rewritten value (an old password) does not stay on free pages; a database
+    // attached later takes the setting of the main one.
+    sqlite3_exec(h, "PRAGMA secure_delete=ON", nullptr, nullptr, nullptr);
     // Foreign keys hold as they do on the server.
     if (sqlite3_exec(h, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr) != SQLITE_OK)
         throw DbError(ErrorKind::Other, QStringLiteral("SQLite foreign keys cannot be switched on"));
