@@ -13,11 +13,6 @@ namespace nv::report {
 
 namespace {
 
-bool sameName(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 struct Accumulator {
     double sum = 0;
     double min = 0;

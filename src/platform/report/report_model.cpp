@@ -18,11 +18,12 @@ const KindName BandKindNames[] = {
     {BandKind::ReportSummary, "ReportSummary"}, {BandKind::PageFooter, "PageFooter"},
 };
 
+} // namespace
+
 bool sameName(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
-} // namespace
 
 QString bandKindName(BandKind kind)
 {

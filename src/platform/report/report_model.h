@@ -137,6 +137,9 @@ enum class BandKind {
     ReportSummary,
     PageFooter,
 };
+
+// Names of bands, objects and sources are compared without case.
+bool sameName(const QString &a, const QString &b);
 QString bandKindName(BandKind kind);
 bool bandKindFromName(const QString &name, BandKind *kind);
 
