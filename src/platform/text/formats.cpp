@@ -227,7 +227,7 @@ QString formatOneNumber(QChar type, int precision, double value)
 
 QString formatNumber(const QString &format, double value)
 {
-    static const QRegularExpression spec(
+    static const QRegularExpression directive(
         QStringLiteral("%(?:(\\d+|\\*):)?(-)?(\\d+)?(?:\\.(\\d+))?([dDuUxXfFnNmMeEgGsS])"));
     QString out;
     int pos = 0;
@@ -244,7 +244,7 @@ QString formatNumber(const QString &format, double value)
             continue;
         }
         const QRegularExpressionMatch m =
-            spec.match(format, at, QRegularExpression::NormalMatch,
+            directive.match(format, at, QRegularExpression::NormalMatch,
                        QRegularExpression::AnchorAtOffsetMatchOption);
         if (!m.hasMatch()) {
             out += u'%';
