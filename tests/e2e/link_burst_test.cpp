@@ -32,15 +32,6 @@ class LinkBurstTest : public e2e::LinkTest
 {
 };
 
-qint64 residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : -1;
-}
-
 QString panel(const LinkFixture &f, int index)
 {
     return f.window->SB->panelText(index);
@@ -81,7 +72,7 @@ TEST_P(LinkBurstTest, AFloodOfEnqsIsAnsweredAtOnceAndTheLinkGoesOn)
 TEST_P(LinkBurstTest, AFloodingPeerThatClosesIsReconnectedToSoon)
 {
     f->start({"--flood", "2800000", "--no-read", "--flood-close"}, 200);
-    const qint64 before = residentBytes();
+    const qint64 before = e2e::residentBytes();
     ASSERT_TRUE(f->eventually(
         [&] { return f->sim.lines().contains("flood written, closing"); }, 60000));
     QElapsedTimer closed;
@@ -90,7 +81,7 @@ TEST_P(LinkBurstTest, AFloodingPeerThatClosesIsReconnectedToSoon)
         [&] { return f->sim.lines().filter("connection from").size() >= 2; }, 20000));
     EXPECT_LT(closed.elapsed(), 10000);
     f->window->flushRepeatedLines();
-    EXPECT_LT(residentBytes() - before, 10 * 1024 * 1024);
+    EXPECT_LT(e2e::residentBytes() - before, 10 * 1024 * 1024);
 }
 
 namespace {

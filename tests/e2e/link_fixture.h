@@ -171,4 +171,7 @@ protected:
     std::unique_ptr<LinkFixture> f;
 };
 
+// Resident memory of this process, in bytes (-1 when it cannot be read).
+qint64 residentBytes();
+
 } // namespace e2e

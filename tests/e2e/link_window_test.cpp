@@ -417,18 +417,6 @@ TEST_P(LinkWindowTest, KeepsAtMost201LinesAndTheDayFileKeepsAll)
     EXPECT_TRUE(file.contains("<STX>CHK1 x<ETX>"));
 }
 
-namespace {
-// Resident memory of this process, in bytes.
-qint64 residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : -1;
-}
-} // namespace
-
 // Socket and database failures go to the link log; no box stops the link.
 TEST_P(LinkWindowTest, LogsFailuresInsteadOfShowingBoxes)
 {
@@ -552,10 +540,10 @@ TEST(LinkWindowMemory, TheLogKeepsNoHistoryOfItsLines)
         }
     };
     logLines(0, 2000);
-    const qint64 warm = residentBytes();
+    const qint64 warm = e2e::residentBytes();
     ASSERT_GT(warm, 0);
     logLines(2000, 20000);
-    const qint64 grown = residentBytes() - warm;
+    const qint64 grown = e2e::residentBytes() - warm;
     EXPECT_EQ(f->window->logLines().size(), 201);
     EXPECT_LT(grown, 2 * 1024 * 1024) << "grew " << grown / 1024 << " kB over 18,000 lines";
     EXPECT_FALSE(f->window->mmLog->document()->isUndoAvailable());
