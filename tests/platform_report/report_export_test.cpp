@@ -115,7 +115,9 @@ TEST_F(ReportExport, PdfHasBothPagesTheTextsAndEmbeddedFonts)
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b")))) << info.toStdString();
     const QString page1 = runTool(QStringLiteral("pdftotext"), {"-f", "1", "-l", "1", pdf, "-"});
     const QString page2 = runTool(QStringLiteral("pdftotext"), {"-f", "2", "-l", "2", pdf, "-"});
-    EXPECT_TRUE(page1.contains(MarkupName)) << page1.toStdString();
+    // The name wraps in its cell.
+    EXPECT_TRUE(page1.contains(QStringLiteral("<b>Şükrü</b> &"))) << page1.toStdString();
+    EXPECT_TRUE(page1.contains(QStringLiteral("<script>")));
     EXPECT_TRUE(page1.contains(QStringLiteral("Sayfa 1")));
     EXPECT_TRUE(page2.contains(QStringLiteral("Muhasebe")));
     EXPECT_TRUE(page2.contains(QStringLiteral("Kişi 60")));
@@ -294,8 +296,9 @@ TEST(ReportExportNames, FormatsByName)
     for (const auto &c : cases) {
         ExportFormat f = ExportFormat::Png;
         EXPECT_EQ(exportFormatFromName(QString::fromUtf8(c.name), &f), c.known) << c.name;
-        if (c.known)
+        if (c.known) {
             EXPECT_EQ(f, c.format) << c.name;
+        }
     }
 }
 

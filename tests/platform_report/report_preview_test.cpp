@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -172,8 +173,9 @@ TEST_F(ReportPreviewTest, WindowNavigatesZoomsAndFinds)
             combo->setCurrentText(QString::fromUtf8(z.text));
             Q_EMIT combo->textActivated(combo->currentText());
             EXPECT_EQ(p->zoomMode(), z.mode) << z.text;
-            if (z.zoom > 0)
+            if (z.zoom > 0) {
                 EXPECT_DOUBLE_EQ(p->zoom(), z.zoom) << z.text;
+            }
             EXPECT_EQ(combo->currentText(), QString::fromUtf8(z.shown)) << z.text;
         }
         trigger(w, "actZoomIn");
@@ -185,7 +187,7 @@ TEST_F(ReportPreviewTest, WindowNavigatesZoomsAndFinds)
 
         // Find goes to the page holding the text and marks it.
         trigger(w, "actFirst");
-        QTest::keyClicks(w->findEdit(), QStringLiteral("Kişi 58"));
+        w->findEdit()->setText(QStringLiteral("Kişi 58"));
         trigger(w, "actFind");
         EXPECT_EQ(p->currentPage(), 2);
         EXPECT_EQ(p->foundItem()->text, QStringLiteral("Kişi 58"));
@@ -269,7 +271,7 @@ TEST_F(ReportPreviewTest, PageSetupToLandscapePreparesAgain)
             ASSERT_TRUE(setup);
             EXPECT_TRUE(setup->portrait()->isChecked());
             setup->landscape()->click();
-            setup->margin(1)->setValue(20);
+            setup->margin(1)->setValue(40);
             s->accept();
         });
         QSignalSpy started(w->preview(), &ReportPreview::workStarted);
@@ -289,7 +291,7 @@ TEST_F(ReportPreviewTest, PageSetupToLandscapePreparesAgain)
         d->reject();
     });
     EXPECT_EQ(r.report.pages().front()->orientation, Orientation::Landscape);
-    EXPECT_DOUBLE_EQ(r.report.pages().front()->topMarginMm, 20);
+    EXPECT_DOUBLE_EQ(r.report.pages().front()->topMarginMm, 40);
 }
 
 TEST_F(ReportPreviewTest, StopCancelsAPreparationAndKeepsThePages)
@@ -336,15 +338,19 @@ TEST_F(ReportPreviewTest, WindowExportsThroughTheSaveFilePromptAndPrints)
         d->reject();
     });
     EXPECT_TRUE(QFile::exists(path));
-    EXPECT_EQ(nvtest::shownPrompts().back().filter, QStringLiteral("PDF (*.pdf)"));
+    QStringList filters;
+    for (const nvtest::ShownPrompt &p : nvtest::shownPrompts())
+        if (p.kind == nv::prompt::Kind::SaveFile)
+            filters << p.filter;
+    EXPECT_EQ(filters, (QStringList{QStringLiteral("CSV (*.csv)"), QStringLiteral("PDF (*.pdf)")}));
 }
 
 TEST_F(ReportPreviewTest, CaptionsAreTextSlots)
 {
     ReportPreviewWindow w(*r.engine);
-    const QList<nv::ui::TextSlot> slots = w.textSlots();
+    const QList<nv::ui::TextSlot> all = w.textSlots();
     const auto slot = [&](const QString &key) {
-        for (const nv::ui::TextSlot &s : slots)
+        for (const nv::ui::TextSlot &s : all)
             if (s.key == key)
                 return s;
         return nv::ui::TextSlot{};

@@ -58,7 +58,7 @@ TEST_F(ReportPrint, NamedPrinterGetsBothPagesWithoutADialog)
     QString text;
     EXPECT_EQ(jobPages(&text), 2);
     EXPECT_TRUE(text.contains(QStringLiteral("Kişi 60")));
-    EXPECT_TRUE(text.contains(MarkupName));
+    EXPECT_TRUE(text.contains(QStringLiteral("<b>Şükrü</b>")));
 }
 
 TEST_F(ReportPrint, ThePrinterPromptChoosesPrinterAndRange)

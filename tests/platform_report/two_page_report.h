@@ -2,6 +2,7 @@
 // The two-page report the preview, export and print tests share: a page header with a title
 // and a picture, a group header per department (the outline), 60 rows of name and amount
 // (the first name holds markup and Turkish letters) and a page footer.
+#include "qt_print.h"
 #include "report_fixture.h"
 
 #include <QBuffer>

@@ -291,6 +291,12 @@ void exportText(const PreparedReport &report, const QString &path, const ExportO
     const int count = int(report.pages.size());
     for (int n = 0; n < count; ++n) {
         const std::vector<const PreparedItem *> texts = textsByPlace(report.pages[size_t(n)]);
+        // Columns count from the page's leftmost text, so the margin is no run of blanks.
+        double margin = 0;
+        if (!texts.empty())
+            margin = (*std::min_element(texts.begin(), texts.end(), [](auto *a, auto *b) {
+                         return a->rect.left() < b->rect.left();
+                     }))->rect.left();
         QStringList lines;
         size_t i = 0;
         while (i < texts.size()) {
@@ -301,10 +307,11 @@ void exportText(const PreparedReport &report, const QString &path, const ExportO
             for (; i < texts.size() && texts[i]->rect.top() - top <= SameLinePixels; ++i) {
                 const PreparedItem &it = *texts[i];
                 const QStringList parts = it.text.split(QRegularExpression(QStringLiteral("\r?\n")));
-                int column = int(std::lround(it.rect.left() / CharPixels));
+                int column = int(std::lround((it.rect.left() - margin) / CharPixels));
                 if (it.hAlign == HAlign::Right)
-                    column = std::max(column, int(std::lround(it.rect.right() / CharPixels)) -
-                                                  int(parts.front().size()));
+                    column = std::max(column,
+                                      int(std::lround((it.rect.right() - margin) / CharPixels)) -
+                                          int(parts.front().size()));
                 for (qsizetype k = 0; k < parts.size(); ++k) {
                     while (lines.size() <= first + k)
                         lines << QString();

@@ -159,7 +159,6 @@ void ReportPreview::setZoomMode(ZoomMode mode)
 
 void ReportPreview::updateZoom()
 {
-    const double before = m_zoom;
     if (m_zoomMode != ZoomMode::Percent && m_canvas->page()) {
         const QSizeF page = m_canvas->page()->sizePixels();
         // The view without the scroll bars the page modes should not need.
@@ -175,8 +174,10 @@ void ReportPreview::updateZoom()
     }
     m_canvas->resize(m_canvas->sizeFor(m_zoom));
     m_canvas->update();
-    if (!qFuzzyCompare(before, m_zoom))
+    if (!qFuzzyCompare(m_shownZoom, m_zoom)) {
+        m_shownZoom = m_zoom;
         Q_EMIT zoomChanged(m_zoom);
+    }
 }
 
 void ReportPreview::resizeEvent(QResizeEvent *event)

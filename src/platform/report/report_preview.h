@@ -104,6 +104,7 @@ private:
     PreparedReport m_prepared;
     int m_page = 0;
     double m_zoom = 1.0;
+    double m_shownZoom = 1.0; // the zoom zoomChanged last told
     ZoomMode m_zoomMode = ZoomMode::Percent;
     QString m_findText;
     int m_foundPage = 0;

@@ -495,15 +495,15 @@ int ReportPreviewWindow::run()
 
 QList<ui::TextSlot> ReportPreviewWindow::textSlots()
 {
-    QList<ui::TextSlot> slots;
+    QList<ui::TextSlot> out;
     for (QAction *a : std::as_const(m_actions))
-        slots.append({ui::TextSlotKind::Caption, a->objectName(), {a->text()},
+        out.append({ui::TextSlotKind::Caption, a->objectName(), {a->text()},
                       [a](const QStringList &t) {
                           if (!t.isEmpty())
                               a->setText(t.front());
                       }});
     // The zoom combo's two named entries; the percentages are no words.
-    slots.append({ui::TextSlotKind::ItemsByItem, QStringLiteral("cbZoom"),
+    out.append({ui::TextSlotKind::ItemsByItem, QStringLiteral("cbZoom"),
                   {m_zoom->itemText(WidthItem), m_zoom->itemText(WholeItem)},
                   [this](const QStringList &t) {
                       if (t.size() > 0)
@@ -511,7 +511,7 @@ QList<ui::TextSlot> ReportPreviewWindow::textSlots()
                       if (t.size() > 1)
                           m_zoom->setItemText(WholeItem, t[1]);
                   }});
-    return slots;
+    return out;
 }
 
 } // namespace nv::report
