@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 
 using namespace nv::report;
 
@@ -60,9 +61,30 @@ MemoryDataSource makeRows(int count)
     return s;
 }
 
-double msSince(const QElapsedTimer &t)
+// Wall time, and the process's processor time beside it (a loaded machine stretches the
+// first, not the second).
+struct Clock {
+    QElapsedTimer wall;
+    std::clock_t cpu = 0;
+    void restart()
+    {
+        wall.restart();
+        cpu = std::clock();
+    }
+};
+struct Took {
+    double wallMs;
+    double cpuMs;
+};
+Took since(const Clock &c)
 {
-    return t.nsecsElapsed() / 1e6;
+    return {c.wall.nsecsElapsed() / 1e6, double(std::clock() - c.cpu) * 1000 / CLOCKS_PER_SEC};
+}
+
+void line(const char *what, Took t, double count, const char *unit, const char *goal)
+{
+    std::printf("%-18s %9.1f ms %9.1f %s (cpu %9.1f ms %9.1f %s)  %s\n", what, t.wallMs,
+                count / (t.wallMs / 1000), unit, t.cpuMs, count / (t.cpuMs / 1000), unit, goal);
 }
 
 } // namespace
@@ -92,17 +114,17 @@ int main(int argc, char **argv)
         for (const auto &row : textRows(p))
             cells += qint64(row.size());
 
-    QElapsedTimer t;
-    t.start();
+    Clock t;
+    t.restart();
     exportReport(prepared, ExportFormat::Pdf, dir.filePath("export.pdf"));
-    const double pdfMs = msSince(t);
+    const Took pdf = since(t);
     t.restart();
     exportPdf(prepared, dir.filePath("renderer.pdf"));
-    const double rendererMs = msSince(t);
+    const Took renderer = since(t);
 
     t.restart();
     exportReport(prepared, ExportFormat::Xlsx, dir.filePath("export.xlsx"));
-    const double xlsxMs = msSince(t);
+    const Took xlsx = since(t);
     // The bare writer: the same texts in the same rows and columns, written and saved.
     t.restart();
     {
@@ -118,16 +140,12 @@ int main(int argc, char **argv)
             }
         book.save(dir.filePath("bare.xlsx"));
     }
-    const double bareXlsxMs = msSince(t);
+    const Took bareXlsx = since(t);
 
     std::printf("pages %d, rows %d, cells %lld\n", pages, rows.recordCount(), cells);
-    std::printf("PDF export        %9.1f ms  %9.1f pages/s  (goal >= 20 pages/s)\n", pdfMs,
-                pages / (pdfMs / 1000));
-    std::printf("renderer alone    %9.1f ms  %9.1f pages/s\n", rendererMs,
-                pages / (rendererMs / 1000));
-    std::printf("xlsx export       %9.1f ms  %9.0f cells/s  (goal >= 20000 cells/s)\n", xlsxMs,
-                cells / (xlsxMs / 1000));
-    std::printf("xlsx writer alone %9.1f ms  %9.0f cells/s\n", bareXlsxMs,
-                cells / (bareXlsxMs / 1000));
+    line("PDF export", pdf, pages, "pages/s", "(goal >= 20 pages/s)");
+    line("renderer alone", renderer, pages, "pages/s", "");
+    line("xlsx export", xlsx, double(cells), "cells/s", "(goal >= 20000 cells/s)");
+    line("xlsx writer alone", bareXlsx, double(cells), "cells/s", "");
     return 0;
 }

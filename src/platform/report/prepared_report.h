@@ -42,7 +42,9 @@ struct PreparedPage {
     int bandRows = 0; // band printings placed on the page
     // The page in report pixels.
     QSizeF sizePixels() const { return paperSizeMm * PixelsPerMm; }
-    // The texts of the page in order of their places (top, then left): for tests and exports.
+    // The text items of the page in order of their places (top, then left), and their texts:
+    // for tests and exports.
+    std::vector<const PreparedItem *> textItems() const;
     QStringList texts() const;
 };
 

@@ -51,15 +51,8 @@ void step(const ExportOptions &o, int done, int count, const QString &path)
 
 std::vector<const PreparedItem *> textsByPlace(const PreparedPage &page)
 {
-    std::vector<const PreparedItem *> out;
-    for (const PreparedItem &it : page.items)
-        if (it.kind == PreparedItem::Text && !it.text.isEmpty())
-            out.push_back(&it);
-    std::stable_sort(out.begin(), out.end(), [](const PreparedItem *a, const PreparedItem *b) {
-        if (a->rect.top() != b->rect.top())
-            return a->rect.top() < b->rect.top();
-        return a->rect.left() < b->rect.left();
-    });
+    std::vector<const PreparedItem *> out = page.textItems();
+    std::erase_if(out, [](const PreparedItem *it) { return it->text.isEmpty(); });
     return out;
 }
 
