@@ -305,6 +305,7 @@ TEST_F(ReportPreviewTest, StopCancelsAPreparationAndKeepsThePages)
                              texts << w->statusText()->text();
                              EXPECT_EQ(work, ReportPreview::Work::Preparing);
                              EXPECT_TRUE(w->stopButton()->isVisible());
+                             EXPECT_FALSE(w->action(QStringLiteral("actPageSetup"))->isEnabled());
                              if (rows == 5)
                                  w->stopButton()->click();
                          });
@@ -312,6 +313,7 @@ TEST_F(ReportPreviewTest, StopCancelsAPreparationAndKeepsThePages)
         EXPECT_TRUE(w->preview()->prepared().pages.size() == 2);
         EXPECT_TRUE(texts.contains(QStringLiteral("Hazırlanıyor...")));
         EXPECT_FALSE(w->stopButton()->isVisible());
+        EXPECT_TRUE(w->action(QStringLiteral("actPageSetup"))->isEnabled());
         EXPECT_EQ(w->statusText()->text(), QStringLiteral("Hazır - 1 / 2"));
         d->reject();
     });

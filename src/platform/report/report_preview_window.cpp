@@ -320,6 +320,10 @@ ReportPreviewWindow::ReportPreviewWindow(ReportEngine &engine, const PreviewButt
     connect(m_preview, &ReportPreview::pageChanged, this, &ReportPreviewWindow::showPage);
     connect(m_preview, &ReportPreview::zoomChanged, this, &ReportPreviewWindow::showZoom);
     connect(m_preview, &ReportPreview::workStarted, this, [this](ReportPreview::Work) {
+        // Only "Durdur" answers while the work runs.
+        m_bar->setEnabled(false);
+        for (QAction *a : std::as_const(m_actions))
+            a->setEnabled(false);
         m_progressPanel->show();
         m_stop->setEnabled(true);
         m_progress->setRange(0, 0);
@@ -337,6 +341,9 @@ ReportPreviewWindow::ReportPreviewWindow(ReportEngine &engine, const PreviewButt
     connect(m_preview, &ReportPreview::workStopped, this, [this](ReportPreview::Work) {
         m_progressPanel->hide();
         m_stop->setEnabled(false);
+        m_bar->setEnabled(true);
+        for (QAction *a : std::as_const(m_actions))
+            a->setEnabled(true);
         showPage();
     });
 
@@ -457,6 +464,8 @@ bool ReportPreviewWindow::findText()
 
 bool ReportPreviewWindow::prepareAgain()
 {
+    if (m_preview->busy())
+        return false;
     if (m_preview->prepare(m_engine))
         return true;
     if (!m_engine.wasCancelled())
