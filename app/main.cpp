@@ -3,6 +3,7 @@
 #include "core/logs.h"
 #include "core/values.h"
 #include "forms/base/form_registry.h"
+#include "forms/base/modal.h"
 #include "forms/prompts/loading_form.h"
 #include "forms/prompts/look_and_feel.h"
 #include "forms/prompts/message_box.h"
@@ -12,6 +13,7 @@
 #include "output/excel_export.h"
 #include "output/output_windows.h"
 #include "pbx/main_window.h"
+#include "platform/report/report_preview_window.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/prompt.h"
 #include "shell/access_log.h"
@@ -56,6 +58,8 @@ int main(int argc, char **argv)
     nv::forms::InstallPromptWindows();
     nv::shell::RegisterShellWindows();
     nv::output::RegisterOutputWindows();
+    // The band report's preview and page setup run through the modal seam.
+    nv::report::setModalRunner(&nv::forms::ShowModal);
     // Without a screen a box is written to standard error and to the error log.
     nv::prompt::setUnattendedWriter([](const QString &text) { nv::core::SaveErrorLog(text); });
 

@@ -4,7 +4,7 @@
 
 namespace nv::report {
 
-QStringList PreparedPage::texts() const
+std::vector<const PreparedItem *> PreparedPage::textItems() const
 {
     std::vector<const PreparedItem *> found;
     for (const PreparedItem &it : items)
@@ -15,8 +15,13 @@ QStringList PreparedPage::texts() const
             return a->rect.top() < b->rect.top();
         return a->rect.left() < b->rect.left();
     });
+    return found;
+}
+
+QStringList PreparedPage::texts() const
+{
     QStringList out;
-    for (const PreparedItem *it : found)
+    for (const PreparedItem *it : textItems())
         out << it->text;
     return out;
 }

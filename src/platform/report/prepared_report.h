@@ -16,6 +16,7 @@ struct PreparedItem {
     Kind kind = Text;
     QRectF rect;        // Text: the clip rectangle; Fill and Picture: the area
     QString objectName; // the layout object it came from
+    int row = -1;       // the band printing on its page that placed it, from 0
     // Text
     QString text;
     TextFont font;
@@ -38,9 +39,12 @@ struct PreparedPage {
     Orientation orientation = Orientation::Portrait;
     bool dotMatrix = false;
     std::vector<PreparedItem> items;
+    int bandRows = 0; // band printings placed on the page
     // The page in report pixels.
     QSizeF sizePixels() const { return paperSizeMm * PixelsPerMm; }
-    // The texts of the page in order of their places (top, then left): for tests and exports.
+    // The text items of the page in order of their places (top, then left), and their texts:
+    // for tests and exports.
+    std::vector<const PreparedItem *> textItems() const;
     QStringList texts() const;
 };
 

@@ -382,7 +382,9 @@ private:
     void place(std::vector<PreparedItem> &items, double top)
     {
         const QPointF shift = m_offset + QPointF(0, top);
+        const int row = m_page->bandRows++;
         for (PreparedItem &it : items) {
+            it.row = row;
             it.rect.translate(shift);
             if (it.kind == PreparedItem::Line)
                 it.line.translate(shift);

@@ -114,7 +114,8 @@ void applyPageLayout(QPagedPaintDevice &device, const PreparedPage &page)
     device.setPageLayout(layoutOf(page));
 }
 
-void exportPdf(const PreparedReport &report, const QString &path, const QString &title)
+void exportPdf(const PreparedReport &report, const QString &path, const QString &title,
+               const std::function<bool(int done, int count)> &progress)
 {
     QPdfWriter writer(path);
     writer.setResolution(600);
@@ -131,12 +132,18 @@ void exportPdf(const PreparedReport &report, const QString &path, const QString 
             writer.newPage();
         }
         renderPage(p, report.pages[i], writer.resolution());
+        if (progress && !progress(int(i) + 1, int(report.pages.size()))) {
+            p.end();
+            QFile::remove(path);
+            throw Error(QStringLiteral("The export to %1 was stopped").arg(path));
+        }
     }
     if (!p.end() || !QFile::exists(path))
         throw Error(QStringLiteral("%1 cannot be written").arg(path));
 }
 
-void printReport(const PreparedReport &report, QPrinter &printer, int first, int last)
+void printReport(const PreparedReport &report, QPrinter &printer, int first, int last,
+                 const std::function<bool(int done, int count)> &progress)
 {
     const int count = int(report.pages.size());
     if (last < 0 || last >= count)
@@ -155,6 +162,10 @@ void printReport(const PreparedReport &report, QPrinter &printer, int first, int
             printer.newPage();
         }
         renderPage(p, report.pages[size_t(i)], printer.resolution());
+        if (progress && !progress(i - first + 1, last - first + 1)) {
+            printer.abort();
+            break;
+        }
     }
     p.end();
 }

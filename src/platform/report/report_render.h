@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QString>
+#include <functional>
 
 class QPainter;
 class QPrinter;
@@ -20,12 +21,16 @@ void renderPage(QPainter &painter, const PreparedPage &page, double dpi = 0);
 QImage renderImage(const PreparedPage &page, double dpi);
 
 // Writes the pages to a PDF file (fonts embedded), each page with its size and orientation.
-// Throws nv::Error naming the path when it cannot be written.
-void exportPdf(const PreparedReport &report, const QString &path, const QString &title = {});
+// Throws nv::Error naming the path when it cannot be written, or when `progress` (after each
+// page: pages done and their count) answers false.
+void exportPdf(const PreparedReport &report, const QString &path, const QString &title = {},
+               const std::function<bool(int done, int count)> &progress = {});
 
 // Prints pages first..last (from 0; last -1: to the end) on the printer, each with its size and
-// orientation. Throws nv::Error when the printer cannot start.
-void printReport(const PreparedReport &report, QPrinter &printer, int first = 0, int last = -1);
+// orientation. Throws nv::Error when the printer cannot start, or stops when `progress` (after
+// each page: pages done and their count) answers false.
+void printReport(const PreparedReport &report, QPrinter &printer, int first = 0, int last = -1,
+                 const std::function<bool(int done, int count)> &progress = {});
 
 // Sets the device's page size and orientation from the prepared page (before its painter
 // begins or before newPage).

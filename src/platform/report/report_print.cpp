@@ -1,0 +1,65 @@
+#include "platform/report/report_print.h"
+
+#include "platform/error.h"
+#include "platform/print/printer_list.h"
+#include "platform/report/report_render.h"
+#include "platform/ui/prompt.h"
+
+#include <QPrinter>
+
+namespace nv::report {
+
+void printPrepared(const PreparedReport &report, const PrintJob &job)
+{
+    QString name = job.printerName.trimmed();
+    const QStringList known = print::printerNames();
+    if (name.isEmpty())
+        name = print::defaultPrinterName();
+    const auto listed = std::find_if(known.begin(), known.end(), [&](const QString &n) {
+        return n.compare(name, Qt::CaseInsensitive) == 0;
+    });
+    if (name.isEmpty())
+        throw Error(QStringLiteral("No printer is installed"));
+    if (listed == known.end())
+        throw Error(QStringLiteral("The printer \"%1\" is not installed").arg(name));
+    if (report.pages.empty())
+        return;
+    const int count = int(report.pages.size());
+    int first = 0;
+    int last = count - 1;
+    if (job.fromPage > 0 || job.toPage > 0) {
+        first = std::max(1, job.fromPage) - 1;
+        last = job.toPage > 0 ? std::min(count, job.toPage) - 1 : count - 1;
+        if (first > last)
+            throw Error(QStringLiteral("The pages %1 to %2 are not in the report")
+                            .arg(job.fromPage)
+                            .arg(job.toPage));
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(*listed);
+    printer.setOutputFormat(QPrinter::NativeFormat);
+    printer.setDocName(job.documentName);
+    printer.setCopyCount(std::max(1, job.copies));
+    printReport(report, printer, first, last, job.progress);
+}
+
+bool printWithPrompt(const PreparedReport &report, PrintJob job, const QString &title)
+{
+    prompt::PrinterChoice choice;
+    choice.printerName = job.printerName.isEmpty() ? print::defaultPrinterName() : job.printerName;
+    choice.copies = job.copies;
+    choice.fromPage = job.fromPage;
+    choice.toPage = job.toPage;
+    choice.landscape = !report.pages.empty() &&
+                       report.pages.front().orientation == Orientation::Landscape;
+    if (!prompt::askPrinter(choice, title))
+        return false;
+    job.printerName = choice.printerName;
+    job.copies = choice.copies;
+    job.fromPage = choice.fromPage;
+    job.toPage = choice.toPage;
+    printPrepared(report, job);
+    return true;
+}
+
+} // namespace nv::report

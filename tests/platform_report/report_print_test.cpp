@@ -1,0 +1,104 @@
+// Printing prepared pages to queues of the private CUPS daemon: the listener gets the PDF that
+// Qt's print system makes, read back with poppler's tools.
+#include "cups_server.h"
+#include "nvtest.h"
+#include "platform/report/band_report.h"
+#include "platform/report/report_print.h"
+#include "two_page_report.h"
+
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+using namespace reporttest;
+
+namespace {
+
+class ReportPrint : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        NV_REQUIRE_CUPS();
+        if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+            GTEST_SKIP() << "poppler-utils not installed";
+        server = nvtest::CupsServer::instance();
+        server->clearJobs();
+    }
+    // The pages of the one job the listener got, and its text.
+    int jobPages(QString *text = nullptr)
+    {
+        if (!server->waitForJobs(1, 60000))
+            return -1;
+        const QByteArray job = server->jobs().first();
+        EXPECT_TRUE(job.startsWith("%PDF"));
+        const QString pdf = dir.filePath(QStringLiteral("job.pdf"));
+        QFile f(pdf);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(job);
+        f.close();
+        if (text)
+            *text = runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(runTool(QStringLiteral("pdfinfo"), {pdf}));
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    }
+
+    nvtest::CupsServer *server = nullptr;
+    QTemporaryDir dir;
+    TwoPageReport r;
+};
+
+TEST_F(ReportPrint, NamedPrinterGetsBothPagesWithoutADialog)
+{
+    PrintJob job;
+    job.printerName = nvtest::CupsServer::queues().first();
+    job.documentName = QStringLiteral("Misafir Listesi");
+    printPrepared(r.prepared(), job);
+    QString text;
+    EXPECT_EQ(jobPages(&text), 2);
+    EXPECT_TRUE(text.contains(QStringLiteral("Kişi 60")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<b>Şükrü</b>")));
+}
+
+TEST_F(ReportPrint, ThePrinterPromptChoosesPrinterAndRange)
+{
+    nv::prompt::PrinterChoice choice;
+    choice.printerName = nvtest::CupsServer::queues().last();
+    choice.fromPage = 2;
+    choice.toPage = 2;
+    nvtest::expectPrinter(choice);
+    ASSERT_TRUE(printWithPrompt(r.prepared(), {}));
+    QString text;
+    EXPECT_EQ(jobPages(&text), 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("Muhasebe")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Misafir Listesi\nÖn Büro")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Sayfa 1")));
+
+    // A cancelled prompt prints nothing.
+    server->clearJobs();
+    nvtest::expectPrinter(choice, nv::prompt::Answer::Cancel);
+    EXPECT_FALSE(printWithPrompt(r.prepared(), {}));
+    EXPECT_FALSE(server->waitForJobs(1, 500));
+}
+
+TEST_F(ReportPrint, AnUnknownPrinterIsAnErrorNamingItAndNoJob)
+{
+    nv::report::BandReport host;
+    buildTwoPageReport(host.report());
+    auto rows = guests();
+    host.bindSource(QStringLiteral("frDB"), rows.get());
+    EXPECT_FALSE(host.print(QStringLiteral("Kat2-Yazici")));
+    EXPECT_EQ(host.errorText(), QStringLiteral("The printer \"Kat2-Yazici\" is not installed"));
+    PrintJob range;
+    range.printerName = nvtest::CupsServer::queues().first();
+    range.fromPage = 3;
+    range.toPage = 4;
+    EXPECT_THROW(printPrepared(r.prepared(), range), nv::Error);
+    EXPECT_FALSE(server->waitForJobs(1, 1000));
+    // The facade's named printer, as the report choice's fixed printer prints.
+    EXPECT_TRUE(host.print(nvtest::CupsServer::queues().first())) << host.errorText().toStdString();
+    EXPECT_EQ(jobPages(), 2);
+}
+
+} // namespace
