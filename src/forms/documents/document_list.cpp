@@ -10,7 +10,9 @@
 #include <QListView>
 #include <QStackedLayout>
 #include <QTreeView>
+#include <QCollator>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace nv::forms {
@@ -51,8 +53,10 @@ DocumentList::DocumentList(QWidget *parent) : QWidget(parent)
 
 void DocumentList::setRoot(const QString &folder, const QString &mask)
 {
+    // The same folder again is read already: the model reports only a new one.
+    if (QDir::cleanPath(folder) != QDir::cleanPath(m_root))
+        m_loaded = false;
     m_root = folder;
-    m_loaded = false;
     m_model->setNameFilters(mask.isEmpty() ? QStringList() : QStringList{mask});
     const QModelIndex index = m_model->setRootPath(folder);
     m_list->setRootIndex(index);
@@ -79,23 +83,38 @@ QAbstractItemView *DocumentList::currentView() const
     return m_style == Details ? static_cast<QAbstractItemView *>(m_tree) : m_list;
 }
 
+// The list's order (by name, numbers by value, case aside), whether or not the model has
+// sorted its rows yet.
+void DocumentList::sortAsShown(QStringList &paths) const
+{
+    QCollator collator;
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(paths.begin(), paths.end(), [&collator](const QString &a, const QString &b) {
+        return collator.compare(QFileInfo(a).fileName(), QFileInfo(b).fileName()) < 0;
+    });
+}
+
 QStringList DocumentList::files() const
 {
     QStringList paths;
     const QModelIndex root = m_tree->rootIndex();
-    for (int row = 0; row < m_model->rowCount(root); ++row)
-        paths.append(m_model->filePath(m_model->index(row, 0, root)));
+    for (int row = 0; row < m_model->rowCount(root); ++row) {
+        const QModelIndex i = m_model->index(row, 0, root);
+        if (!m_model->isDir(i))
+            paths.append(m_model->filePath(i));
+    }
+    sortAsShown(paths);
     return paths;
 }
 
 QStringList DocumentList::selectedFiles() const
 {
-    QModelIndexList rows = m_tree->selectionModel()->selectedRows(0);
-    std::sort(rows.begin(), rows.end(),
-              [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
     QStringList paths;
-    for (const QModelIndex &i : rows)
-        paths.append(m_model->filePath(i));
+    for (const QModelIndex &i : m_tree->selectionModel()->selectedRows(0))
+        if (!m_model->isDir(i))
+            paths.append(m_model->filePath(i));
+    sortAsShown(paths);
     return paths;
 }
 

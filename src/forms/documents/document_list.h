@@ -28,7 +28,7 @@ public:
     ViewStyle viewStyle() const { return m_style; }
     QAbstractItemView *currentView() const;
 
-    // The shown files' full paths in list order (after the folder was read).
+    // The shown files' full paths (folders left out) in list order, after the folder was read.
     QStringList files() const;
     QStringList selectedFiles() const;
     // Selects the named files (full paths), the others not.
@@ -41,6 +41,8 @@ public:
     QTreeView *treeView() const { return m_tree; }
 
 private:
+    void sortAsShown(QStringList &paths) const;
+
     QFileSystemModel *m_model;
     QListView *m_list;
     QTreeView *m_tree;

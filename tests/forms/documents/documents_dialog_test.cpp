@@ -55,7 +55,7 @@ protected:
 TEST_P(StdBelge, OneFolderPerRecordAndTheCommonFolderListedByTheLiteralKey)
 {
     // One folder per record: an empty first field is "00"; the settings' defaults are written.
-    setKeys({QString()});
+    setKeys({QStringLiteral("")});
     TFStdBelge *d = openDocuments();
     ASSERT_TRUE(d);
     EXPECT_TRUE(d->HedefDizin.endsWith(QStringLiteral("/BELGELER/FBELGELISTE/00/")));
@@ -95,9 +95,14 @@ TEST_P(StdBelge, OneFolderPerRecordAndTheCommonFolderListedByTheLiteralKey)
         ASSERT_TRUE(w);
         EXPECT_EQ(w->HedefDizin, common);
         ASSERT_TRUE(w->SLV->waitLoaded());
-        QStringList shown = names(w->SLV->files());
-        shown.sort();
-        EXPECT_EQ(shown, c.listed);
+        // The model applies a new mask after its next sort.
+        auto shown = [w] {
+            QStringList n = names(w->SLV->files());
+            n.sort();
+            return n;
+        };
+        nvtest::waitFor([&] { return shown() == c.listed; }, 3000);
+        EXPECT_EQ(shown(), c.listed);
         FreeOpenedWindows();
         list.clear();
     }
@@ -219,8 +224,9 @@ TEST_P(StdBelge, ViewStylesAndTheFolderAsQrCode)
         SCOPED_TRACE(c.item);
         d->rgtip->button(c.item)->click();
         EXPECT_EQ(d->SLV->currentView() == d->SLV->treeView(), c.tree);
-        if (!c.tree)
+        if (!c.tree) {
             EXPECT_EQ(d->SLV->listView()->viewMode(), c.mode);
+        }
         EXPECT_EQ(d->SLV->currentView()->selectionMode(), QAbstractItemView::ExtendedSelection);
     }
 

@@ -81,26 +81,18 @@ std::vector<AuditRow> DocumentsTest::auditRows() const
 SaneTestConfig::SaneTestConfig(const QString &picture, const QString &mode,
                                const QString &readStatus)
 {
-    m_had = qEnvironmentVariableIsSet("SANE_CONFIG_DIR");
-    m_previous = qgetenv("SANE_CONFIG_DIR");
-    QFile dll(m_dir.filePath(QStringLiteral("dll.conf")));
+    static QTemporaryDir folder;
+    m_dir = folder.path();
+    QFile dll(folder.filePath(QStringLiteral("dll.conf")));
     if (dll.open(QIODevice::WriteOnly))
         dll.write("test\n");
     write(picture, mode, readStatus);
-    qputenv("SANE_CONFIG_DIR", QFile::encodeName(m_dir.path()));
-}
-
-SaneTestConfig::~SaneTestConfig()
-{
-    if (m_had)
-        qputenv("SANE_CONFIG_DIR", m_previous);
-    else
-        qunsetenv("SANE_CONFIG_DIR");
+    qputenv("SANE_CONFIG_DIR", QFile::encodeName(m_dir));
 }
 
 void SaneTestConfig::write(const QString &picture, const QString &mode, const QString &readStatus)
 {
-    QFile conf(m_dir.filePath(QStringLiteral("test.conf")));
+    QFile conf(m_dir + QStringLiteral("/test.conf"));
     if (!conf.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
     QTextStream out(&conf);

@@ -60,21 +60,19 @@ protected:
     QPointer<QWidget> list;
 };
 
-// A SANE configuration folder of its own, naming only the `test` backend, set as
-// SANE_CONFIG_DIR for its lifetime.
+// A SANE configuration naming only the `test` backend, written for each test. libsane reads
+// SANE_CONFIG_DIR once per process, so the folder is one for the whole test program and each
+// test writes its files anew (the sources are read again at the window's show).
 class SaneTestConfig
 {
 public:
     explicit SaneTestConfig(const QString &picture = QStringLiteral("Solid white"),
                             const QString &mode = QStringLiteral("Color"),
                             const QString &readStatus = QStringLiteral("Default"));
-    ~SaneTestConfig();
     void write(const QString &picture, const QString &mode, const QString &readStatus);
 
 private:
-    QTemporaryDir m_dir;
-    QByteArray m_previous;
-    bool m_had = false;
+    QString m_dir;
 };
 
 } // namespace nv::forms::doctest
