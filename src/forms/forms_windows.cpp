@@ -1,5 +1,6 @@
 // The windows of every room of the forms folder, registered by class name.
 #include "forms/base/form_registry.h"
+#include "forms/documents/documents_dialog.h"
 #include "forms/list/constants_window.h"
 #include "forms/list/field_chooser.h"
 #include "forms/list/std_list_window.h"
@@ -20,6 +21,7 @@ void RegisterFormsWindows()
     RegisterFormClass<TFSimple>(QStringLiteral("TFSimple"));
     RegisterFormClass<TFStdDev>(QStringLiteral("TFStdDev"));
     RegisterConstantsWindow();
+    RegisterDocumentWindows();
     RegisterPromptWindows();
 }
 

@@ -40,6 +40,19 @@ QString folderPart(QString key)
     return key;
 }
 
+// The key as a file-name mask that matches itself only: its wildcards are escaped.
+QString literalMask(const QString &key)
+{
+    QString mask;
+    for (const QChar c : key) {
+        if (c == u'*' || c == u'?' || c == u'[')
+            mask += u'[' + QString(c) + u']';
+        else
+            mask += c;
+    }
+    return mask;
+}
+
 // The dataset's fields that take their master's key: NAME = :MASTERFIELD in its filter.
 QStringList masterKeyFields(const core::TDDSet &ds)
 {
@@ -265,7 +278,7 @@ QString TFStdDev::BelgelerKlasoru(QString *fileMask) const
                + (key.isEmpty() ? QStringLiteral("00") : key) + u'/';
     }
     if (fileMask)
-        *fileMask = prefix + u'*';
+        *fileMask = literalMask(prefix) + u'*';
     QString folder = core::ReadConfig(QStringLiteral("Belgeler"), QStringLiteral("Belgeler Klasoru"),
                                       core::AppFolder(QStringLiteral("BELGELER")));
     if (!folder.endsWith(u'/') && !folder.endsWith(u'\\'))
