@@ -31,8 +31,6 @@ namespace nv::output {
 
 namespace {
 
-const QString kPrinter = QStringLiteral("Printer");
-
 bool isFolioTemplate(const QString &upper)
 {
     return upper.contains(QLatin1String("TCIN.RPF")) ||
@@ -40,7 +38,7 @@ bool isFolioTemplate(const QString &upper)
            upper.contains(QLatin1String("OZFAT.RPF"));
 }
 
-int numberOrZero(const QString &text)
+int folioNumber(const QString &text)
 {
     bool ok = false;
     const int n = text.trimmed().toInt(&ok);
@@ -66,14 +64,14 @@ void callLayoutHost(const LayoutReportCall &call)
 }
 
 // The dataset an export writes; a run without one ends with a clear error.
-db::DataSet *exported(const TextReportRun &run)
+db::DataSet *exportedRows(const TextReportRun &run)
 {
     if (!run.detail)
         throw Error(QStringLiteral("Aktarılacak veri yok : ") + run.templateName);
     return run.detail;
 }
 
-void dispatch(const TextReportRun &run, ReportTarget target)
+void sendTo(const TextReportRun &run, ReportTarget target)
 {
     switch (target) {
     case ReportTarget::None:
@@ -85,7 +83,7 @@ void dispatch(const TextReportRun &run, ReportTarget target)
         PrintTextReportDos(run);
         return;
     case ReportTarget::Excel:
-        ExportGridToExcel(exported(run), run.templateName);
+        ExportGridToExcel(exportedRows(run), run.templateName);
         return;
     case ReportTarget::TextFile:
         SaveTextReportToFile(run);
@@ -173,7 +171,7 @@ bool ReportOutput(const QString &templateName, db::DataSet *header, db::DataSet 
     }
     if (upper.contains(QLatin1String(".RPR"))) {
         if (v.ListOutputType == 2) {
-            ExportGridToExcel(exported(run), templateName);
+            ExportGridToExcel(exportedRows(run), templateName);
             return true;
         }
         if (v.ListOutputType == 1) {
@@ -185,13 +183,13 @@ bool ReportOutput(const QString &templateName, db::DataSet *header, db::DataSet 
     FillTextReport(run);
     const int folio =
         isFolioTemplate(upper)
-            ? numberOrZero(core::ReadPcConfig(
-                  kPrinter,
+            ? folioNumber(core::ReadPcConfig(
+                  QStringLiteral("Printer"),
                   QStringLiteral("Folyo ve Fatura Çıktısı (0:Ekran 1:DOS 2:Windows 3:Excel 4 "
                                  ":Dosya)"),
                   QStringLiteral("0")))
             : 0;
-    dispatch(run, DispatchTarget(templateName, v.ListOutputType, folio));
+    sendTo(run, DispatchTarget(templateName, v.ListOutputType, folio));
     return true;
 }
 
@@ -267,7 +265,7 @@ void SaveTextReportToFile(const TextReportRun &run)
 
 void SaveReportAsXml(const TextReportRun &run)
 {
-    db::saveDataSetXml(*exported(run), core::ExportFolder() + QStringLiteral("XMLDosya.XML"));
+    db::saveDataSetXml(*exportedRows(run), core::ExportFolder() + QStringLiteral("XMLDosya.XML"));
 }
 
 void ShowTextFormReport(const TextReportRun &run)

@@ -8,6 +8,7 @@
 
 #include "core/fsdm.h"
 #include "core/password_store.h"
+#include "core/settings.h"
 #include "core/sql_helpers.h"
 #include "core/text_templates.h"
 #include "core/values.h"
@@ -33,9 +34,10 @@
 using namespace nv::output;
 using nv::core::gv;
 using nv::prompt::Kind;
-using T = nv::output::ReportTarget;
 
 namespace {
+
+using T = nv::output::ReportTarget;
 
 const QString kFolio =
     QStringLiteral("Folyo ve Fatura Çıktısı (0:Ekran 1:DOS 2:Windows 3:Excel 4 :Dosya)");
@@ -130,7 +132,7 @@ protected:
             r.reached.push_back(T::Xml);
         return r;
     }
-    static std::vector<T> only(T t)
+    static std::vector<T> onlyTarget(T t)
     {
         return t == T::None ? std::vector<T>{} : std::vector<T>{t};
     }
@@ -139,7 +141,7 @@ protected:
     std::vector<LayoutReportCall> layoutCalls;
 };
 
-std::string names(const std::vector<T> &targets)
+std::string targetNames(const std::vector<T> &targets)
 {
     std::string s;
     for (T t : targets)
@@ -199,7 +201,7 @@ TEST_P(Dispatcher, TheNameAndTheOutputTypeChooseTheOutput)
         gv().ListOutputType = c.type;
         const Run r = dispatch(name, c.expected);
         EXPECT_TRUE(r.result);
-        EXPECT_EQ(names(r.reached), names(only(c.expected)));
+        EXPECT_EQ(targetNames(r.reached), targetNames(onlyTarget(c.expected)));
         EXPECT_EQ(gv().ListOutputType, c.typeAfter);
         EXPECT_EQ(DispatchTarget(name, c.type == 9 || !name.toUpper().contains(".RPF") ? c.type : 0,
                                  c.folio < 0 ? 0 : c.folio),
@@ -287,10 +289,10 @@ TEST_P(Dispatcher, LegacyReportsGoToExcelOrTheTextFormWithoutTheEngine)
     gv().ListOutputType = 2;
     Run r = dispatch("RPR\\OLD.RPR", T::Excel);
     EXPECT_TRUE(r.result);
-    EXPECT_EQ(names(r.reached), names({T::Excel}));
+    EXPECT_EQ(targetNames(r.reached), targetNames({T::Excel}));
     gv().ListOutputType = 1;
     r = dispatch("RPR\\OLD.RPR", T::TextForm);
-    EXPECT_EQ(names(r.reached), names({T::TextForm}));
+    EXPECT_EQ(targetNames(r.reached), targetNames({T::TextForm}));
     EXPECT_EQ(layoutCalls[0].name, "RPR\\OLD.RPR");
     // The other types fill the template, which must then be there.
     gv().ListOutputType = 0;
@@ -336,13 +338,13 @@ TEST_P(Dispatcher, ModuleEightPrintsRecordFormsOnTheDosPrinter)
                     .isEmpty());
     gv().ActiveModule = 8;
     Run r = dispatch("ADISYON.RPF", T::DosPrinter);
-    EXPECT_EQ(names(r.reached), names({T::DosPrinter}));
+    EXPECT_EQ(targetNames(r.reached), targetNames({T::DosPrinter}));
     EXPECT_EQ(gv().ListOutputType, 9);
     EXPECT_EQ(nv::core::ReadConfig("Yazici", yazici, "x"), "1");
     setSetting("Yazici", yazici, "0");
     gv().ListOutputType = 2;
     r = dispatch("ADISYON.RPF", T::Screen);
-    EXPECT_EQ(names(r.reached), names({T::Screen}));
+    EXPECT_EQ(targetNames(r.reached), targetNames({T::Screen}));
     EXPECT_EQ(gv().ListOutputType, 0);
 }
 
