@@ -250,6 +250,18 @@ TEST_P(Dispatcher, TheOutputsCarryTheFilledReport)
     EXPECT_EQ(xml.rows[2][size_t(xml.columnOf("TUTAR"))].toDouble(), 30.0);
 }
 
+TEST_P(Dispatcher, TheProgramsExcelExportShowsItsFieldCount)
+{
+    nv::core::SaveTextTemplate("ABC.LST", kTemplate);
+    InstallReportOutput();
+    gv().ListOutputType = 2;
+    nvtest::expectPrompt(Kind::Information, "3");
+    const Run r = dispatch("ABC.LST", T::Excel);
+    EXPECT_EQ(targetNames(r.reached), targetNames({T::Excel}));
+    ASSERT_FALSE(nvtest::shownPrompts().empty());
+    EXPECT_EQ(nvtest::shownPrompts().back().text, "3");
+}
+
 TEST_P(Dispatcher, TheSqlSwitchsRowsAreWhatTheExportsWrite)
 {
     nv::core::SaveTextTemplate("SQL.TXT", {QString(15, u'>'), "SELECT AD FROM R WHERE ID > 1",
