@@ -56,11 +56,13 @@ TEST_P(DefaultTemplates, TheListTemplateOfAGridsColumns)
         {"en", true, "Date  ", "Time  ", "User  ", u'|'},
     };
     nv::grid::DBGrid *gr = grid();
+    int n = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.language);
         nv::core::gv().LanguageCode = QString::fromUtf8(c.language);
         nv::core::gv().TranslationOn = c.translating;
-        const QString name = QStringLiteral("L%1.Lst").arg(QString::fromUtf8(c.language));
+        // Names differ by more than case: the Tsr folder finds a name whatever its case.
+        const QString name = QStringLiteral("L%1.Lst").arg(++n);
         EnsureTsrTemplate(gr, name, "Liste");
         const QStringList lines = saved(name);
         ASSERT_EQ(lines.size(), 9);
@@ -81,9 +83,9 @@ TEST_P(DefaultTemplates, TheListTemplateOfAGridsColumns)
         EXPECT_EQ(lines[8], "{[AD ] [TARIH   ] [" + QString(c.mark) + "TUTAR]}");
     }
     // A template that is there is left as it is.
-    nv::core::SaveTextTemplate("LTR.Lst", {"own"});
-    EnsureTsrTemplate(gr, "LTR.Lst", "Liste");
-    EXPECT_EQ(saved("LTR.Lst"), QStringList{"own"});
+    nv::core::SaveTextTemplate("L1.Lst", {"own"});
+    EnsureTsrTemplate(gr, "l1.lst", "Liste");
+    EXPECT_EQ(saved("L1.Lst"), QStringList{"own"});
 }
 
 TEST_P(DefaultTemplates, TheListTemplateFillsAsItsColumnsSay)
@@ -105,8 +107,9 @@ TEST_P(DefaultTemplates, TheRecordFormIsMadeOnceAndErrorsAreShown)
 {
     nv::db::DataSet *ds = query("SELECT ID, AD FROM R");
     GenerateRpfTemplate(ds, "FMUSTERIKARTI");
-    EXPECT_EQ(saved("FMUSTERI.Rpf"),
-              QStringList({"ID       :        [ID]", "AD       :        [AD]"}));
+    // PostgreSQL gives the names in lower case.
+    EXPECT_EQ(saved("FMUSTERI.Rpf").join('|').toUpper(),
+              "ID       :        [ID]|AD       :        [AD]");
     nv::core::SaveTextTemplate("FMUSTERI.Rpf", {"own"});
     GenerateRpfTemplate(query("SELECT TUTAR FROM R"), "FMUSTERI");
     EXPECT_EQ(saved("fmusteri.rpf"), QStringList{"own"});

@@ -2,6 +2,7 @@
 // recorded (the preview and printer choice windows by modal scripts, the Excel, text and XML
 // files, the layout host's seam), the design step, the legacy reports, the bill rules, the
 // printer choice over the private CUPS daemon and the record print of the second window.
+#include "cups_jobs.h"
 #include "cups_server.h"
 #include "modal_script.h"
 #include "report_fixture.h"
@@ -29,7 +30,6 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
-#include <cups/cups.h>
 
 using namespace nv::output;
 using nv::core::gv;
@@ -68,6 +68,9 @@ protected:
             return;
         resetOutputState();
         RegisterOutputWindows();
+        // The printer list of the choice window comes from the private daemon when it runs:
+        // libcups keeps the server of its first call.
+        nvtest::CupsServer::instance();
         // Excel files are written without being opened.
         setPcSetting("Excel", "Exceli acmadan kaydet", "1");
         outputState().layoutReport = [this](const LayoutReportCall &call) {
@@ -117,9 +120,9 @@ protected:
             nvtest::expectInput(Kind::SaveFile, "", textFile());
         r.result = ReportOutput(name, list, list, printer);
         const QStringList runs = nvtest::modalRuns().mid(qsizetype(before));
-        if (runs.contains("FCIKTI"))
+        if (runs.contains("FCIKTI", Qt::CaseInsensitive))
             r.reached.push_back(T::Screen);
-        if (runs.contains("FDOSCIKTI"))
+        if (runs.contains("FDOSCIKTI", Qt::CaseInsensitive))
             r.reached.push_back(T::DosPrinter);
         if (QFile::exists(excelFile(name)))
             r.reached.push_back(T::Excel);
@@ -399,8 +402,8 @@ TEST_P(Dispatcher, ARecordPrintOfTheSecondWindowReachesThePreview)
     w->IslemleriIleYazdir();
     // The record form was made by the default generator and filled from the current record.
     EXPECT_EQ(caption, "FRKart.Rpf");
-    EXPECT_TRUE(shown.contains("ID       :        1   ")) << shown.join('|').toStdString();
-    EXPECT_TRUE(shown.contains("AD       :        Ali ")) << shown.join('|').toStdString();
+    EXPECT_TRUE(shown.contains("ID       :        1   ", Qt::CaseInsensitive)) << shown.join('|').toStdString();
+    EXPECT_TRUE(shown.contains("AD       :        Ali ", Qt::CaseInsensitive)) << shown.join('|').toStdString();
     EXPECT_EQ(gv().ListOutputType, 0);
 }
 
@@ -418,16 +421,6 @@ TEST(PrinterChoice, ExactThenTheLastThatContainsIt)
         EXPECT_EQ(ChoosePrinterEntry(printers, QString::fromUtf8(c.preferred)), c.expected)
             << c.preferred;
     EXPECT_EQ(ChoosePrinterEntry({"Epson LX", "Epson TM"}, "EPSON"), 1);
-}
-
-// The number of jobs a queue of the private daemon has had.
-int jobsOf(const QString &queue)
-{
-    cups_job_t *jobs = nullptr;
-    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toUtf8().constData(), 0,
-                               CUPS_WHICHJOBS_ALL);
-    cupsFreeJobs(n, jobs);
-    return n;
 }
 
 // DOS output to the private CUPS daemon's queues.
@@ -451,13 +444,13 @@ protected:
         const QStringList queues = nvtest::CupsServer::queues();
         std::vector<int> before;
         for (const QString &q : queues)
-            before.push_back(jobsOf(q));
+            before.push_back(outtest::jobCount(q));
         server->clearJobs();
         print();
         if (!server->waitForJobs(1))
             return {};
         for (int i = 0; i < queues.size(); ++i)
-            if (jobsOf(queues[i]) == before[size_t(i)] + 1)
+            if (outtest::jobCount(queues[i]) == before[size_t(i)] + 1)
                 return queues[i];
         return {};
     }
