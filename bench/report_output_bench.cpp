@@ -3,22 +3,23 @@
 // bare QSqlQuery loop writing the same rows as fixed-width lines with QLocale's numbers.
 //
 // Prints the seconds of both and their ratio. The goal: ReportOutput under 1 s.
-#include "nvtest.h"
-
 #include "core/fsdm.h"
 #include "core/text_templates.h"
 #include "core/values.h"
 #include "output/report_output.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "platform/ini/ini_file.h"
 #include "platform/ui/prompt.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -58,9 +59,19 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    nvtest::TempHome home;
-    nvtest::TestDatabase db(nvtest::Backend::SQLite, home.path());
-    nvtest::DataModuleFixture module(db, home.path());
+    // A program folder of its own with a SQLite company file.
+    QTemporaryDir home;
+    qputenv("SANTRAL_HOME", QFile::encodeName(home.path()));
+    QDir().mkpath(home.filePath(QStringLiteral("DB")));
+    {
+        nv::ini::IniFile ini(home.filePath(QStringLiteral("Database.ini")));
+        ini.writeString(QStringLiteral("Database"), QStringLiteral("SQL Server 2000"),
+                        QStringLiteral("0"));
+        ini.writeString(QStringLiteral("Hotel"), QStringLiteral("Veri Tabanı Dosyası"),
+                        QStringLiteral("DB\\BENCH.DB"));
+        ini.flush();
+    }
+    nv::core::CreateDataModule();
     nv::db::Connection &c = *nv::core::FSDM->DB;
     c.execute(QStringLiteral("CREATE TABLE B (ID INTEGER, GRUP VARCHAR(10), AD VARCHAR(40), "
                              "TUTAR DOUBLE PRECISION, ADET INTEGER)"));
@@ -79,7 +90,7 @@ int main(int argc, char **argv)
          QStringLiteral("-----------------------------------------"),
          QStringLiteral("{[^GRUP ] [AD                  ] [$TUTAR     ] [+ADET]}")});
 
-    const QString ours = home.file(QStringLiteral("Text/ours.txt"));
+    const QString ours = home.filePath(QStringLiteral("Text/ours.txt"));
     nv::prompt::setHandler([&](const nv::prompt::Request &r) {
         if (r.kind == nv::prompt::Kind::SaveFile && r.answerText)
             *r.answerText = ours;
@@ -98,7 +109,7 @@ int main(int argc, char **argv)
         t.start();
         nv::output::ReportOutput(QStringLiteral("BENCH.LST"), &ds, &ds);
         mine += t.nsecsElapsed() / 1e9;
-        plain += bare(c, home.file(QStringLiteral("Text/bare.txt")));
+        plain += bare(c, home.filePath(QStringLiteral("Text/bare.txt")));
     }
     mine /= runs;
     plain /= runs;
@@ -107,5 +118,6 @@ int main(int argc, char **argv)
     std::printf("ReportOutput to the text file: %.3f s\n", mine);
     std::printf("bare QSqlQuery loop:           %.3f s\n", plain);
     std::printf("ratio: %.1f\n", plain > 0 ? mine / plain : 0.0);
+    nv::core::DestroyDataModule();
     return mine < 1.0 ? 0 : 1;
 }
