@@ -12,6 +12,7 @@
 #include "lang/dictionary.h"
 #include "output/excel_export.h"
 #include "output/output_windows.h"
+#include "output/report_output.h"
 #include "pbx/main_window.h"
 #include "platform/report/report_preview_window.h"
 #include "platform/ui/guard.h"
@@ -72,6 +73,7 @@ int main(int argc, char **argv)
     nv::forms::InstallLookAndFeel();
     nv::shell::InstallShellHooks();
     nv::output::InstallExcelExport();
+    nv::output::InstallReportOutput();
     // Without connection parameters the main connection's first open asks for a database.
     nv::shell::InstallDatabaseChoice();
     nv::guarded([] { nv::core::CreateDataModule(); });

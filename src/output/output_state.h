@@ -1,14 +1,18 @@
 #pragma once
 // Output's module state: what the central data module holds in the original but core cannot
-// link (its Excel exporter, its spooler component and the like), in one struct with a reset so
-// that tests start clean.
+// link (its Excel exporter, its spooler component and the like), and the hooks that later
+// parts of output install, in one struct with a reset so that tests start clean.
 #include "output/excel_settings.h"
 
 #include <QPointer>
+#include <QString>
 
 #include <functional>
 #include <memory>
 
+namespace nv::db {
+class DataSet;
+}
 namespace nv::print {
 class TTranPrn;
 }
@@ -17,6 +21,18 @@ namespace nv::output {
 
 class TFDosCikti;
 class TFCikti;
+
+// What the dispatcher hands the layout-report host.
+struct LayoutReportCall
+{
+    enum class Kind {
+        TextForm, // the template's text form as a layout (ShowTextFormReport)
+        Layout,   // a ".FR3" layout of the FR3 folder (RunFR3Report)
+    };
+    Kind kind = Kind::TextForm;
+    QString name;                   // the template name, or the layout's name
+    db::DataSet *dataSet = nullptr; // the header dataset, or the detail dataset
+};
 
 struct OutputState
 {
@@ -30,6 +46,20 @@ struct OutputState
     // The printer choice window of the running output, and the text report window.
     QPointer<TFDosCikti> FDosCikti;
     QPointer<TFCikti> FCikti;
+    // --- layout reports ------------------------------------------------------------------
+    // The layout-report host's one entry for the dispatcher. Empty until the host is
+    // installed; the dispatcher then says that no layout report is available.
+    std::function<void(const LayoutReportCall &call)> layoutReport;
+    // --- file transfer with the maker's server (installed by the transfer window) ---------
+    // File lists hold "\" between folder and file and ";" between entries; folders are
+    // relative to the program folder.
+    struct TransferHooks
+    {
+        std::function<bool(const QString &files, const QString &folder)> FtpdenDosyaIndir;
+        std::function<bool(const QString &files, const QString &folder)> FtpyeDosyaYukle;
+        std::function<bool(const QString &remoteFolder, const QString &localFolder)>
+            FtpdenDizinIndir;
+    } transfer;
 };
 
 OutputState &outputState();

@@ -18,6 +18,7 @@ struct TextReportRun {
     QString templateName;
     db::DataSet *header = nullptr; // either may be absent
     db::DataSet *detail = nullptr; // the SQL switch replaces it by the shared query
+    QString preferredPrinter;      // DOS output only; empty: ask
     QStringList lines;
     int index = 0; // the line being processed
 };

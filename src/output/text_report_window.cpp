@@ -15,6 +15,7 @@
 #include "output/output_values.h"
 #include "output/print_lines.h"
 #include "output/printer_codes.h"
+#include "output/report_output.h"
 #include "platform/error.h"
 #include "platform/print/line_printer.h"
 #include "platform/print/printer_list.h"
@@ -244,12 +245,7 @@ void TFCikti::Kaydet()
         file += QStringLiteral(".TXT");
     if (!core::Confirm(file + u' ' + core::Translate(QStringLiteral("Kaydedilsin mi ?"))))
         return;
-    QFile f(file);
-    QByteArray bytes("\xEF\xBB\xBF");
-    bytes += PrinterCodesAsText(Lines()).join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-        throw Error(QStringLiteral("Dosya yazılamadı: ") + file + QStringLiteral(" : ")
-                    + f.errorString());
+    SaveReportText(file, Lines());
 }
 
 void TFCikti::FontDegistir()

@@ -1,6 +1,7 @@
 // What the program body installs at start-up for the output side, installed once for these
 // tests too.
 #include "output/excel_export.h"
+#include "output/report_output.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,11 @@ namespace
 class OutputHooks : public ::testing::Environment
 {
 public:
-    void SetUp() override { nv::output::InstallExcelExport(); }
+    void SetUp() override
+    {
+        nv::output::InstallExcelExport();
+        nv::output::InstallReportOutput();
+    }
 };
 
 [[maybe_unused]] const ::testing::Environment *const hooks =

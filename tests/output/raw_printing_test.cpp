@@ -1,4 +1,5 @@
 // Raw printing through a private CUPS daemon whose queues send to a loopback listener.
+#include "cups_jobs.h"
 #include "cups_server.h"
 #include "modal_script.h"
 #include "nvtest.h"
@@ -22,23 +23,6 @@ using nv::print::TTranPrn;
 using nvtest::CupsServer;
 
 namespace {
-
-// The title of the newest job of the queue.
-QString lastJobTitle(const QString &queue)
-{
-    cups_job_t *jobs = nullptr;
-    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toUtf8().constData(), 0,
-                               CUPS_WHICHJOBS_ALL);
-    QString title;
-    int newest = -1;
-    for (int i = 0; i < n; ++i)
-        if (jobs[i].id > newest) {
-            newest = jobs[i].id;
-            title = QString::fromUtf8(jobs[i].title);
-        }
-    cupsFreeJobs(n, jobs);
-    return title;
-}
 
 QByteArray randomBytes(int size)
 {
@@ -89,7 +73,7 @@ TEST_F(RawPrinting, TheListenerGetsTheFileByteForByte)
     EXPECT_EQ(perByte, bytes.size());
     EXPECT_EQ(before, 1);
     EXPECT_EQ(after, 1);
-    EXPECT_EQ(lastJobTitle(CupsServer::queues().first()), "Günlük Döküm");
+    EXPECT_EQ(outtest::lastJobTitle(CupsServer::queues().first()), "Günlük Döküm");
 }
 
 TEST_F(RawPrinting, AnEmptyDocumentNameGivesThePath)
@@ -99,7 +83,7 @@ TEST_F(RawPrinting, AnEmptyDocumentNameGivesThePath)
     p.setPrinterName(CupsServer::queues().last());
     ASSERT_TRUE(p.Print());
     ASSERT_TRUE(server->waitForJobs(1));
-    EXPECT_EQ(lastJobTitle(CupsServer::queues().last()), p.FileName());
+    EXPECT_EQ(outtest::lastJobTitle(CupsServer::queues().last()), p.FileName());
 }
 
 TEST_F(RawPrinting, ErrorsGoToTheirEventOrTheBox)

@@ -1,5 +1,6 @@
 // The Windows print of the text report window to a queue of the private CUPS daemon: the
 // listener gets the PDF that Qt's print system makes, read back with poppler's tools.
+#include "cups_jobs.h"
 #include "cups_server.h"
 #include "nvtest.h"
 
@@ -25,22 +26,6 @@ QString run(const QString &program, const QStringList &args)
     p.start(program, args);
     p.waitForFinished(60000);
     return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QString lastJobTitle(const QString &queue)
-{
-    cups_job_t *jobs = nullptr;
-    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toUtf8().constData(), 0,
-                               CUPS_WHICHJOBS_ALL);
-    QString title;
-    int newest = -1;
-    for (int i = 0; i < n; ++i)
-        if (jobs[i].id > newest) {
-            newest = jobs[i].id;
-            title = QString::fromUtf8(jobs[i].title);
-        }
-    cupsFreeJobs(n, jobs);
-    return title;
 }
 
 class WindowsPrint : public nvtest::ModuleTest
@@ -105,7 +90,7 @@ TEST_P(WindowsPrint, LinesFooterAndBoldTitlesReachThePrinter)
     EXPECT_TRUE(fonts.contains("LiberationMono-Bold")) << fonts.toStdString();
     EXPECT_TRUE(fonts.contains(QRegularExpression("LiberationMono[^-]|LiberationMono-Regular")))
         << fonts.toStdString();
-    EXPECT_EQ(lastJobTitle(nvtest::CupsServer::queues().first()), "Rapor Çiktisi");
+    EXPECT_EQ(outtest::lastJobTitle(nvtest::CupsServer::queues().first()), "Rapor Çiktisi");
 }
 
 TEST_P(WindowsPrint, TheEditorPrintsItselfWhenAsked)
@@ -116,7 +101,7 @@ TEST_P(WindowsPrint, TheEditorPrintsItselfWhenAsked)
     const QString text = run("pdftotext", {"-layout", pdf, "-"});
     EXPECT_TRUE(text.contains(QRegularExpression("Misafir29\\s+290")));
     EXPECT_FALSE(text.contains("Sayfa :"));
-    EXPECT_EQ(lastJobTitle(nvtest::CupsServer::queues().first()), "Ekrandan Yazıcıya");
+    EXPECT_EQ(outtest::lastJobTitle(nvtest::CupsServer::queues().first()), "Ekrandan Yazıcıya");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, WindowsPrint, ::testing::ValuesIn(nvtest::AllBackends),
