@@ -84,7 +84,15 @@ class Switches:
         return super().send(data)
 
 class PlainDTP(Switches, DTPHandler): pass
-class TlsDTP(Switches, TLS_DTPHandler): pass
+class TlsDTP(Switches, TLS_DTPHandler):
+    # libcurl secures the data connection before it sends the transfer command; pyftpdlib
+    # would take the idle, secured connection for a closed one and drop it.
+    def readable(self):
+        if self._ssl_accepting or self._ssl_closing:
+            return True
+        if not self.receive and not self._initialized:
+            return False
+        return self.receive
 
 if a.cert:
     handler = TLS_FTPHandler

@@ -145,6 +145,7 @@ struct FtpClient::Impl
     QFile *out = nullptr;
     QFile *in = nullptr;
     bool writeFailed = false;
+    bool listing = false;
     QByteArray data;
 
     ~Impl() { close(); }
@@ -234,6 +235,7 @@ struct FtpClient::Impl
         out = nullptr;
         in = nullptr;
         writeFailed = false;
+        listing = false;
         stalled = false;
         seenDown = seenUp = 0;
         lastActivity = Clock::now();
@@ -296,6 +298,9 @@ struct FtpClient::Impl
         long reply = 0;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reply);
         FtpErrorKind kind = stalled ? FtpErrorKind::Timeout : kindOf(code, reply);
+        // MLSD answers 501 for a path that is no folder.
+        if (listing && code == CURLE_FTP_COULDNT_RETR_FILE && reply == 501)
+            kind = FtpErrorKind::NotFound;
         QString text = reasonText(code);
         if (writeFailed) {
             kind = FtpErrorKind::Other;
@@ -552,6 +557,7 @@ QList<FtpEntry> FtpClient::list(const QString &remoteFolder)
     d->set(CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
     if (d->mlsd)
         d->set(CURLOPT_CUSTOMREQUEST, "MLSD");
+    d->listing = true;
     d->perform();
     QList<FtpEntry> entries;
     for (QByteArray line : d->data.split('\n')) {
