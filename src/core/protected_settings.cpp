@@ -237,11 +237,7 @@ const QList<SecretSetting> &ProtectedSettings()
 
 bool IsProtectedSetting(const QString &section, const QString &key)
 {
-    for (const SecretSetting &s : ProtectedSettings())
-        if (turkish::compareNoCase(s.section, section) == 0
-            && turkish::compareNoCase(s.key, key) == 0)
-            return true;
-    return false;
+    return ListHasSetting(ProtectedSettings(), section, key);
 }
 
 bool IsProtectedValue(const QString &stored)

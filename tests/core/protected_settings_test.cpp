@@ -2,6 +2,7 @@
 #include "core/connections.h"
 #include "core/protected_settings.h"
 #include "core/settings.h"
+#include "core/sql_helpers.h"
 #include "core/values.h"
 #include "nvtest.h"
 #include "platform/error.h"
@@ -87,7 +88,7 @@ TEST_P(ProtectedSettingsTest, AnOldPlainValueIsReadThenFoundProtected)
     store("ftp params", "password II", "eski-parola");
     EXPECT_EQ(ReadProtectedConfig("ftp params", "password II", {}), "eski-parola");
     EXPECT_TRUE(stored("ftp params", "password II").startsWith("enc1:"));
-    EXPECT_FALSE(LookupCachedValue("ftp params", "password II").value_or({}).contains("eski"));
+    EXPECT_FALSE(LookupCachedValue("ftp params", "password II").value_or(QString()).contains("eski"));
     ClearConfigCache();
     EXPECT_EQ(ReadProtectedConfig("ftp params", "password II", {}), "eski-parola");
 }
