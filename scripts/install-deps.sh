@@ -13,6 +13,8 @@ PACKAGES=(
     libcurl4-openssl-dev
     libargon2-dev
     libxlsxwriter-dev
+    libssl-dev openssl curl
+    python3-pyftpdlib python3-openssl
     python3-openpyxl
     libcups2-dev cups fonts-liberation2 poppler-utils xdg-utils
     libsane-dev libqrencode-dev zbar-tools

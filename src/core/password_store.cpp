@@ -117,13 +117,18 @@ const QList<SecretSetting> &SecretSettings()
     return settings;
 }
 
-bool IsSecretSetting(const QString &section, const QString &key)
+bool ListHasSetting(const QList<SecretSetting> &list, const QString &section, const QString &key)
 {
-    for (const SecretSetting &s : SecretSettings())
+    for (const SecretSetting &s : list)
         if (turkish::compareNoCase(s.section, section) == 0
             && turkish::compareNoCase(s.key, key) == 0)
             return true;
     return false;
+}
+
+bool IsSecretSetting(const QString &section, const QString &key)
+{
+    return ListHasSetting(SecretSettings(), section, key);
 }
 
 bool CheckSecretSetting(const QString &section, const QString &key, const QString &defaultValue,

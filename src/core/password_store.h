@@ -56,7 +56,9 @@ struct SecretSetting
 // The settings that hold passwords: the system password, the named passwords of
 // CheckKeyPassword and the temporary password. The settings editor masks their values.
 const QList<SecretSetting> &SecretSettings();
-// Section and key compared without case by the Turkish rules, as the back ends compare them.
+// Whether `list` has the setting: section and key compared without case by the Turkish rules,
+// as the back ends compare them.
+bool ListHasSetting(const QList<SecretSetting> &list, const QString &section, const QString &key);
 bool IsSecretSetting(const QString &section, const QString &key);
 
 // Reads the setting (a missing row is inserted with the default, which is normally empty) and

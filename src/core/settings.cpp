@@ -3,6 +3,7 @@
 #include "core/connections.h"
 #include "core/fsdm.h"
 #include "core/logs.h"
+#include "core/protected_settings.h"
 #include "core/sql_helpers.h"
 #include "core/values.h"
 #include "platform/app_folder.h"
@@ -92,6 +93,7 @@ void ResetCaches()
 {
     g_configCache.reset();
     g_rightsCache.reset();
+    ResetProtectedSettings();
 }
 
 bool ClearConfigCache()

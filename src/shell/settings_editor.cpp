@@ -4,6 +4,7 @@
 #include "core/ddset.h"
 #include "core/fsdm.h"
 #include "core/password_store.h"
+#include "core/protected_settings.h"
 #include "core/settings.h"
 #include "core/sql_helpers.h"
 #include "core/values.h"
@@ -37,16 +38,17 @@ void addField(core::TDDSet *ds, const char *name, const char *caption, db::Field
     ds->addFieldDef(def);
 }
 
-// What the list reads: the table with the mask in the value column for a secret setting that
-// is set, so that no stored value of one (an old one may still be in the clear) reaches the
-// window, nor any condition of the list's filters, which see only the derived table. The back
-// ends compare section and key without case, as the password store does.
+// What the list reads: the table with the mask in the value column for a secret or protected
+// setting that is set, so that no stored value of one (an old one may still be in the clear)
+// reaches the window, nor any condition of the list's filters, which see only the derived
+// table. The back ends compare section and key without case, as the password store does.
 QString maskedConfig()
 {
     QStringList secret;
-    for (const core::SecretSetting &s : core::SecretSettings())
-        secret << QStringLiteral("(SECTIONSTR=") + core::SqlQuote(s.section)
-                      + QStringLiteral(" AND KEYNAME=") + core::SqlQuote(s.key) + u')';
+    for (const auto *list : {&core::SecretSettings(), &core::ProtectedSettings()})
+        for (const core::SecretSetting &s : *list)
+            secret << QStringLiteral("(SECTIONSTR=") + core::SqlQuote(s.section)
+                          + QStringLiteral(" AND KEYNAME=") + core::SqlQuote(s.key) + u')';
     return QStringLiteral("(SELECT CONFIGID,PROGNAME,SECTIONSTR,KEYNAME,CASE WHEN (") + secret.join(QLatin1String(" OR "))
            + QStringLiteral(") AND VALUESTR<>'' THEN ") + core::SqlQuote(SecretValueMask())
            + QStringLiteral(" ELSE VALUESTR END AS VALUESTR FROM CONFIG) CONFIG");
@@ -56,6 +58,12 @@ bool isSecretRow(const db::DataSet &ds)
 {
     return core::IsSecretSetting(ds.fieldByName(kSection)->asString(),
                                  ds.fieldByName(kKey)->asString());
+}
+
+bool isProtectedRow(const db::DataSet &ds)
+{
+    return core::IsProtectedSetting(ds.fieldByName(kSection)->asString(),
+                                    ds.fieldByName(kKey)->asString());
 }
 
 } // namespace
@@ -127,31 +135,44 @@ void TFConfig::tDBGNewRecord(db::DataSet &ds)
 
 void TFConfig::tDBGBeforePost(db::DataSet &ds)
 {
-    if (!isSecretRow(ds))
+    const bool hashed = isSecretRow(ds);
+    const bool protectedRow = !hashed && isProtectedRow(ds);
+    if (!hashed && !protectedRow)
         return;
     db::Field *value = ds.fieldByName(kValue);
     const bool inserting = ds.state() == db::DataSetState::Insert;
     const bool typed =
         inserting || !db::sameValue(value->dataType(), value->value(), value->oldValue());
-    // A row renamed to a secret setting keeps no value of it in the clear either.
-    const bool madeSecret =
-        !inserting
-        && !core::IsSecretSetting(ds.fieldByName(kSection)->oldValue().toString(),
-                                  ds.fieldByName(kKey)->oldValue().toString());
+    // A row renamed to a secret or protected setting keeps no value of it in the clear either.
+    const QString oldSection = ds.fieldByName(kSection)->oldValue().toString();
+    const QString oldKey = ds.fieldByName(kKey)->oldValue().toString();
+    const bool madeSecret = !inserting
+                            && !(hashed ? core::IsSecretSetting(oldSection, oldKey)
+                                        : core::IsProtectedSetting(oldSection, oldKey));
     if (!typed && !madeSecret)
         return;
     const QString text = value->asString();
-    // Empty stays "no password set"; a hash is stored as it is.
-    if (text.isEmpty() || core::IsPasswordHash(text))
+    // Empty stays "none set".
+    if (text.isEmpty())
         return;
-    value->setAsString(core::HashPassword(text));
+    if (hashed) {
+        // A hash is stored as it is.
+        if (!core::IsPasswordHash(text))
+            value->setAsString(core::HashPassword(text));
+        return;
+    }
+    value->setAsString(core::ProtectSettingValue(ds.fieldByName(kSection)->asString(),
+                                                 ds.fieldByName(kKey)->asString(), text));
 }
 
 void TFConfig::tDBGAfterPost(db::DataSet &ds)
 {
-    if (isSecretRow(ds)) {
-        // The row shows the mask again, not the hash the write gave back. The cache is left to
-        // the password store, which reads the setting from the table.
+    if (isSecretRow(ds) || isProtectedRow(ds)) {
+        // The row shows the mask again, not the stored form the write gave back. A protected
+        // value is read from the table next time; a secret one the password store reads there.
+        if (isProtectedRow(ds))
+            core::UncacheConfigValue(ds.fieldByName(kSection)->asString(),
+                                     ds.fieldByName(kKey)->asString());
         ds.refreshRecord();
         return;
     }

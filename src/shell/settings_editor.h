@@ -2,8 +2,10 @@
 // The settings editor TFConfig ("Konfigürasyon Tablosu"): the CONFIG rows of the filter the
 // opener gives (a window's sections, forms/settings_filter.h). A posted value reaches the
 // configuration cache where its key is not cached yet; closing clears the cache, so every
-// setting is read again from the table. The rows of the secret settings show a mask in place
-// of their value; a value typed there is stored as its hash, an empty one as "none set".
+// setting is read again from the table. The rows of the secret settings (core::SecretSettings)
+// and of the protected ones (core::ProtectedSettings) show a mask in place of their value; a
+// value typed into a secret row is stored as its hash, one typed into a protected row
+// protected (core::ProtectSettingValue), an empty one as "none set".
 #include "forms/list/std_list_window.h"
 
 class QLabel;

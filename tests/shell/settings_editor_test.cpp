@@ -5,6 +5,7 @@
 #include "editor_fixture.h"
 
 #include "core/connections.h"
+#include "core/protected_settings.h"
 #include "core/sql_helpers.h"
 #include "forms/list/settings_filter.h"
 #include "forms/opening/form_opener.h"
@@ -244,6 +245,41 @@ TEST_P(SettingsEditor, AFilterOnTheValueNeverListsASecretRow)
         EXPECT_FALSE(rows.contains("Sistem/" + filterKey));
         EXPECT_FALSE(rows.contains("Sistem/" + shelltest::kSystemKey));
     }
+}
+
+TEST_P(SettingsEditor, ProtectedRowsAreMaskedAndATypedValueIsStoredProtected)
+{
+    const QString smsKey = QString::fromUtf8("SMS Şifre");
+    addSetting("SMS", smsKey, "eski-sms"); // an old value, in the clear
+    addSetting("SMS", "SMS Kullanıcı Kodu", "kullanici");
+    QMap<QString, QString> shown;
+    QStringList cells;
+    QString shownAfterPost;
+    open("SMS", [&](TFConfig *w) {
+        nv::db::DataSetModel *model = w->DBG->controller()->model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            for (int c = 0; c < model->columnCount(); ++c)
+                cells << model->index(r, c).data(Qt::DisplayRole).toString();
+        for (w->tDBG->first(); !w->tDBG->eof(); w->tDBG->next())
+            shown[w->tDBG->fieldByName("KEYNAME")->asString()] =
+                w->tDBG->fieldByName("VALUESTR")->asString();
+        setValue(w, smsKey, "Yeni Şifre 9");
+        shownAfterPost = w->tDBG->fieldByName("VALUESTR")->asString();
+        setValue(w, "SMS Kullanıcı Kodu", "yeni-kullanici");
+    });
+    const QString mask = nv::shell::SecretValueMask();
+    EXPECT_EQ(shown.value(smsKey), mask);
+    EXPECT_EQ(shown.value("SMS Kullanıcı Kodu"), "kullanici");
+    EXPECT_FALSE(cells.contains("eski-sms"));
+    EXPECT_EQ(shownAfterPost, mask);
+
+    // Stored protected, not hashed, and read back by the protected settings.
+    const QString row = stored("SMS", smsKey);
+    EXPECT_TRUE(nv::core::IsProtectedValue(row)) << row.toStdString();
+    EXPECT_FALSE(nv::core::IsPasswordHash(row));
+    EXPECT_FALSE(row.contains("Yeni"));
+    EXPECT_EQ(nv::core::ReadProtectedConfig("SMS", smsKey, {}), QString::fromUtf8("Yeni Şifre 9"));
+    EXPECT_EQ(stored("SMS", "SMS Kullanıcı Kodu"), "yeni-kullanici");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SettingsEditor, ::testing::ValuesIn(nvtest::AllBackends),
