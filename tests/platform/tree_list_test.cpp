@@ -1,5 +1,6 @@
 // The unbound tree list offscreen: absolute indexes, moves, the builder, drops, renaming on
 // request, the search paint and finding by pattern.
+#include "log_capture.h"
 #include "platform/ui/tree_list.h"
 #include "qt_print.h"
 
@@ -80,26 +81,6 @@ QTreeWidgetItem *nodeNamed(const TreeList &tree, const QString &text)
     return nullptr;
 }
 
-// Qt's messages while it lives.
-class TreeLogCapture
-{
-public:
-    TreeLogCapture() : m_previous(qInstallMessageHandler(&TreeLogCapture::handle))
-    {
-        s_lines.clear();
-    }
-    ~TreeLogCapture() { qInstallMessageHandler(m_previous); }
-    static QStringList lines() { return s_lines; }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext &, const QString &msg)
-    {
-        s_lines << msg;
-    }
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous;
-};
-
 } // namespace
 
 TEST(TreeListTest, AbsoluteIndexesCountEveryNodeAboveWhetherExpandedOrNot)
@@ -168,7 +149,7 @@ TEST(TreeListTest, TheThreeMovesKeepTheSubtreeItsExpandedNodesAndTheFocus)
 
 TEST(TreeListTest, TheBuilderOrdersSiblingsAndPutsOrphansAndCyclesAtTheTopLevel)
 {
-    TreeLogCapture log;
+    nvtest::LogCapture log("nv.ui.tree");
     ReportTree tree;
     const QList<TreeRow> rows = {
         treeRow("K", "", 2),          treeRow("K3", "K", 3),  treeRow("K1", "K", 1),

@@ -183,8 +183,8 @@ RibbonList::RibbonList(const QString &name, const QString &caption, QWidget *par
 {
     setObjectName(name);
     setText(caption);
-    setToolButtonStyle(Qt::ToolButtonTextOnly);
-    setArrowType(Qt::NoArrow);
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setArrowType(Qt::DownArrow);
     connect(this, &QToolButton::clicked, this, &RibbonList::openList);
 }
 

@@ -98,6 +98,17 @@ void takeOut(QTreeWidget *tree, QTreeWidgetItem *node)
         tree->takeTopLevelItem(tree->indexOfTopLevelItem(node));
 }
 
+// A drag over the tree is a move, or no drop here.
+void answerDrag(QDragMoveEvent *event, bool accept)
+{
+    if (accept) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
 QList<QTreeWidgetItem *> expandedIn(QTreeWidgetItem *node)
 {
     QList<QTreeWidgetItem *> out;
@@ -405,32 +416,20 @@ QTreeWidgetItem *TreeList::draggedNode(const QMimeData *data) const
     const int index = raw.mid(colon + 1).toInt(&ok);
     if (!ok || index < 0)
         return nullptr;
-    int i = 0;
-    for (QTreeWidgetItemIterator it(const_cast<TreeList *>(this)); *it; ++it, ++i)
-        if (i == index)
-            return *it;
-    return nullptr;
+    QTreeWidgetItemIterator it(const_cast<TreeList *>(this));
+    for (int i = 0; *it && i < index; ++i)
+        ++it;
+    return *it;
 }
 
 void TreeList::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (draggedNode(event->mimeData())) {
-        event->setDropAction(Qt::MoveAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    answerDrag(event, draggedNode(event->mimeData()) != nullptr);
 }
 
 void TreeList::dragMoveEvent(QDragMoveEvent *event)
 {
-    QTreeWidgetItem *node = draggedNode(event->mimeData());
-    if (canDrop(node, itemAt(event->position().toPoint()))) {
-        event->setDropAction(Qt::MoveAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    answerDrag(event, canDrop(draggedNode(event->mimeData()), itemAt(event->position().toPoint())));
 }
 
 void TreeList::dropEvent(QDropEvent *event)
