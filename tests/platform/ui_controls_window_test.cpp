@@ -33,7 +33,7 @@ TEST(UiControlsWindow, TheFourControlsShareAWindow)
 {
     QWidget window;
     window.setWindowTitle(u8s("Raporlama Aracı"));
-    window.resize(1000, 680);
+    window.resize(1240, 720);
     QStyle *style = window.style();
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -90,7 +90,7 @@ TEST(UiControlsWindow, TheFourControlsShareAWindow)
     memo->setText("SELECT KODU, ADI, TUTAR /* kasa */\nFROM KASA\n"
                   "WHERE TARIH >= '2026-01-01' -- bu yıl\nORDER BY KODU");
     auto *grid = new PropertyGrid(right);
-    grid->setRowHeaderWidth(130);
+    grid->setRowHeaderWidth(150);
     PropertyCategory *column = grid->addCategory(u8s("Sütun"));
     grid->addRow(u8s("Alan Adı"), "TUTAR", PropertyEditor::ReadOnly, column);
     grid->addRow(u8s("Başlık"), "Tutar", PropertyEditor::Text, column);

@@ -273,6 +273,7 @@ QToolButton *RibbonGroup::addButton(QAction *action, bool large)
         if (large)
             button->setIconSize(QSize(32, 32));
     }
+    m_bar->updateGeometry(); // the group's layout keeps the bar's former size otherwise
     return button;
 }
 
@@ -297,6 +298,7 @@ QToolButton *RibbonGroup::addDropDownButton(QMenu *menu, QAction *action, bool l
     } else if (button) {
         button->setPopupMode(QToolButton::InstantPopup);
     }
+    m_bar->updateGeometry();
     return button;
 }
 
@@ -323,6 +325,7 @@ QActionGroup *RibbonGroup::addRadioGroup(const QList<QAction *> &actions)
 void RibbonGroup::addItem(QWidget *item)
 {
     m_bar->addWidget(item);
+    m_bar->updateGeometry();
 }
 
 RibbonEdit *RibbonGroup::addEdit(const QString &name, const QString &caption)
