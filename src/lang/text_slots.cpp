@@ -3,6 +3,7 @@
 #include "lang/form_translate.h"
 #include "platform/ui/data_aware.h"
 #include "platform/ui/radio_group.h"
+#include "platform/ui/ribbon.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -135,7 +136,9 @@ void addQtSlots(QObject *object, QList<WalkSlot> &out)
                            });
         }
     } else if (auto *bar = qobject_cast<QTabBar *>(object)) {
-        if (!qobject_cast<QTabWidget *>(bar->parent()))
+        // A tab widget's pages and a ribbon's tabs hold their own captions.
+        if (!qobject_cast<QTabWidget *>(bar->parent()) &&
+            !qobject_cast<ui::Ribbon *>(bar->parent()))
             out << tabBarSlot(bar);
     } else if (auto *combo = qobject_cast<QComboBox *>(object)) {
         out << comboSlot(combo);
@@ -192,8 +195,10 @@ bool walkInto(const QObject *object)
     if (!w)
         return true;
     return !isOtherWindow(w) &&
-           // A radio group's buttons are its items, translated as one list.
+           // A radio group's buttons and a ribbon list's entries are its items, translated as
+           // one list.
            !(qobject_cast<const QComboBox *>(w) || qobject_cast<const ui::RadioGroup *>(w) ||
+             qobject_cast<const ui::RibbonList *>(w) ||
              qobject_cast<const QAbstractSpinBox *>(w) ||
              qobject_cast<const QLineEdit *>(w) || qobject_cast<const QCalendarWidget *>(w));
 }

@@ -4,6 +4,8 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QProgressBar>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using nv::ui::StatusBar;
@@ -39,4 +41,61 @@ TEST(StatusBarTest, PanelsAreAddressedByIndexAndStayVisible)
     bar->showMessage("geçici");
     EXPECT_TRUE(bar->panel(0)->isVisible());
     EXPECT_TRUE(bar->panel(1)->isVisible());
+}
+
+TEST(StatusBarTest, AToolPanelIsShownAndHiddenByIndexBesideTheTextPanels)
+{
+    QMainWindow window;
+    auto *bar = new StatusBar(&window);
+    window.setStatusBar(bar);
+    auto *progress = new QProgressBar;
+    auto *stop = new QPushButton("Durdur");
+    // The preview's panels: text, FastReport progress, text, grid tools.
+    EXPECT_EQ(bar->addPanel(300), 0);
+    EXPECT_EQ(bar->addToolPanel({progress, stop}), 1);
+    EXPECT_EQ(bar->addPanel(), 2);
+    QList<QWidget *> tools;
+    for (const char *caption : {"Grid Mod", "Tüm Sütunları Gizle", "Tüm Sütunları Göster",
+                                "En Uygun Genişlik"})
+        tools << new QPushButton(QString::fromUtf8(caption));
+    EXPECT_EQ(bar->addToolPanel(tools), 3);
+    EXPECT_EQ(bar->panelCount(), 4);
+    window.resize(1000, 200);
+    window.show();
+    bar->setPanelText(0, QString::fromUtf8("Hazır - 1 / 3"));
+    bar->setPanelText(2, "Rapor");
+
+    EXPECT_EQ(bar->panel(1), nullptr) << "a tool panel has no text";
+    EXPECT_FALSE(bar->setPanelText(1, "x"));
+    EXPECT_EQ(progress->parentWidget(), bar->panelWidget(1));
+    EXPECT_EQ(tools[3]->parentWidget(), bar->panelWidget(3));
+    // In index order from left to right.
+    for (int i = 1; i < bar->panelCount(); ++i)
+        EXPECT_LT(bar->panelWidget(i - 1)->x(), bar->panelWidget(i)->x()) << i;
+
+    struct Step
+    {
+        int index;
+        bool visible;
+        QList<bool> shown;
+    };
+    const Step steps[] = {{1, false, {true, false, true, true}},
+                          {3, false, {true, false, true, false}},
+                          {1, true, {true, true, true, false}},
+                          {0, false, {false, true, true, false}},
+                          {0, true, {true, true, true, false}}};
+    for (const Step &s : steps) {
+        EXPECT_TRUE(bar->setPanelVisible(s.index, s.visible));
+        QList<bool> shown;
+        for (int i = 0; i < bar->panelCount(); ++i) {
+            shown << bar->isPanelVisible(i);
+            EXPECT_EQ(bar->panelWidget(i)->isVisible(), s.shown[i]) << i;
+        }
+        EXPECT_EQ(shown, s.shown);
+        EXPECT_EQ(bar->panelText(0), QString::fromUtf8("Hazır - 1 / 3"));
+        EXPECT_EQ(bar->panelText(2), "Rapor");
+    }
+    EXPECT_FALSE(bar->setPanelVisible(4, true));
+    EXPECT_FALSE(bar->isPanelVisible(-1));
+    EXPECT_TRUE(progress->isVisible());
 }

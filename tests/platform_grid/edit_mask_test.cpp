@@ -1,5 +1,6 @@
 // The platform's edit masks read for QLineEdit: the converter as a table, the values a masked
 // edit stores, and masks it cannot read.
+#include "log_capture.h"
 #include "platform/grid/edit_mask.h"
 
 #include <QLineEdit>
@@ -11,24 +12,6 @@ using nv::grid::readEditMask;
 
 namespace
 {
-
-// Collects the warnings of the grid's log category while it lives.
-class LogCapture
-{
-public:
-    LogCapture() : m_previous(qInstallMessageHandler(&LogCapture::handle)) { s_lines.clear(); }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    static const QStringList &lines() { return s_lines; }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext &ctx, const QString &msg)
-    {
-        if (QByteArray(ctx.category) == "nv.grid")
-            s_lines << msg;
-    }
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous;
-};
 
 TEST(EditMask, PlatformMasksBecomeInputMasks)
 {
@@ -87,7 +70,7 @@ TEST(EditMask, AMaskedEditStoresItsValueWithOrWithoutTheLiterals)
 TEST(EditMask, AMaskItCannotReadLeavesTheEditUnmaskedAndIsLogged)
 {
     for (const char *mask : {"99\\", "99;2;_", "99;1;__", "99;1;_;x"}) {
-        LogCapture log;
+        nvtest::LogCapture log("nv.grid");
         const EditMask m = readEditMask(QString::fromUtf8(mask));
         EXPECT_FALSE(m.valid) << mask;
         EXPECT_TRUE(m.inputMask.isEmpty()) << mask;

@@ -1,8 +1,10 @@
 #include "platform/ui/status_bar.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 
-namespace nv::ui {
+namespace nv::ui
+{
 
 StatusBar::StatusBar(QWidget *parent) : QStatusBar(parent)
 {
@@ -26,9 +28,31 @@ int StatusBar::addPanel(int width)
     return index;
 }
 
-QLabel *StatusBar::panel(int index) const
+int StatusBar::addToolPanel(const QList<QWidget *> &widgets)
+{
+    auto *box = new QFrame(this);
+    const int index = panelCount();
+    box->setObjectName(QStringLiteral("Panel%1").arg(index));
+    box->setFrameShape(QFrame::StyledPanel);
+    box->setFrameShadow(QFrame::Sunken);
+    auto *layout = new QHBoxLayout(box);
+    layout->setContentsMargins(1, 0, 1, 0);
+    layout->setSpacing(2);
+    for (QWidget *w : widgets)
+        layout->addWidget(w);
+    addPermanentWidget(box, 0);
+    m_panels << box;
+    return index;
+}
+
+QWidget *StatusBar::panelWidget(int index) const
 {
     return index >= 0 && index < panelCount() ? m_panels.at(index) : nullptr;
+}
+
+QLabel *StatusBar::panel(int index) const
+{
+    return qobject_cast<QLabel *>(panelWidget(index));
 }
 
 bool StatusBar::setPanelText(int index, const QString &text)
@@ -44,6 +68,21 @@ QString StatusBar::panelText(int index) const
 {
     const QLabel *label = panel(index);
     return label ? label->text() : QString();
+}
+
+bool StatusBar::setPanelVisible(int index, bool visible)
+{
+    QWidget *w = panelWidget(index);
+    if (!w)
+        return false;
+    w->setVisible(visible);
+    return true;
+}
+
+bool StatusBar::isPanelVisible(int index) const
+{
+    const QWidget *w = panelWidget(index);
+    return w && !w->isHidden();
 }
 
 } // namespace nv::ui
