@@ -31,8 +31,13 @@ build_jobs=$(( mem_kb / (1536 * 1024) ))
 [ -f build/build.ninja ] || cmake -S . -B build -G Ninja
 cmake --build build -j "$build_jobs"
 
-cluster=$(mktemp -d /tmp/santral-pg.XXXXXX)
-trap 'bash scripts/pg-cluster.sh stop "$cluster"' EXIT
+# The tests' files and the PostgreSQL cluster in memory where the machine has it: on a disk the
+# SQLite tests spend most of their time waiting for its syncs.
+tmp_root=/tmp
+[ -d /dev/shm ] && [ -w /dev/shm ] && tmp_root=/dev/shm
+test_tmp=$(mktemp -d "$tmp_root/santral-tests.XXXXXX")
+cluster=$(mktemp -d "$tmp_root/santral-pg.XXXXXX")
+trap 'bash scripts/pg-cluster.sh stop "$cluster"; rm -rf "$test_tmp"' EXIT
 if env_lines=$(bash scripts/pg-cluster.sh start "$cluster"); then
     eval "$env_lines"
 elif [ "${CI:-}" = "true" ]; then
@@ -42,4 +47,4 @@ else
     echo "PostgreSQL could not be started: its tests are skipped" >&2
 fi
 
-ctest --test-dir build -j "$cores" --output-on-failure --no-tests=error
+TMPDIR="$test_tmp" ctest --test-dir build -j "$cores" --output-on-failure --no-tests=error
