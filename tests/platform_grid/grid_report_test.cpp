@@ -265,6 +265,7 @@ TEST_P(GridReportTest, CheckBoxWithoutGreyStoresTwoStates)
 
 TEST_P(GridReportTest, CellClicksPaintingHookAndSelectionWithoutFocus)
 {
+    c->setEditing(false); // no editor opens over the cells drawn
     show();
     QSignalSpy clicks(c, &GridController::cellClicked);
     const int ad = c->sectionOf(c->columnByFieldName("AD"));
@@ -286,7 +287,7 @@ TEST_P(GridReportTest, CellClicksPaintingHookAndSelectionWithoutFocus)
     c->clearSelection();
     c->onCellPaint = [](QPainter *p, const QStyleOptionViewItem &o, int, GridColumn *col,
                         bool &done) {
-        if (col && col->fieldName() == "AD") {
+        if (col && col->fieldName().compare("AD", Qt::CaseInsensitive) == 0) {
             p->fillRect(o.rect, Qt::red);
             done = true;
         }
@@ -422,7 +423,8 @@ TEST_P(GridReportTest, GroupByBoxGroupsAndUngroupsByDrag)
     auto dragTitle = [&](const QString &field, int boxX) {
         const int s = c->sectionOf(c->columnByFieldName(field));
         const QPoint from(header->sectionViewportPosition(s) + 10, header->height() / 2);
-        const QPoint to = header->viewport()->mapFrom(box, QPoint(boxX, box->height() / 2));
+        const QPoint to =
+            header->viewport()->mapFromGlobal(box->mapToGlobal(QPoint(boxX, box->height() / 2)));
         QTest::mousePress(header->viewport(), Qt::LeftButton, {}, from);
         QTest::mouseMove(header->viewport(), to);
         QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, to);
@@ -538,8 +540,9 @@ TEST_P(GridReportTest, HitTestsAndContextMenuZones)
     c->expandAll();
     QApplication::processEvents();
     using Zone = GridHitTest::Zone;
+    const auto mapToView = [&](const QWidget *w, const QPoint &p) { return w->mapTo(view, p); };
     const auto inView = [&](const QRect &viewportRect) {
-        return view->mapFrom(view->viewport(), viewportRect.center());
+        return mapToView(view->viewport(), viewportRect.center());
     };
     const QAbstractItemModel *m = view->model();
     const QModelIndex ankara = groupIndex("Ankara");
@@ -564,28 +567,30 @@ TEST_P(GridReportTest, HitTestsAndContextMenuZones)
 
     GridFooterBar *footer = c->footerBar();
     const int x = view->header()->sectionViewportPosition(amount) + 10;
-    const QPoint footerPoint = view->mapFrom(footer, QPoint(x, footer->rowHeight() / 2 + 1));
+    const QPoint footerPoint = mapToView(footer, QPoint(x, footer->rowHeight() / 2 + 1));
     hit = c->hitTest(footerPoint);
     EXPECT_EQ(hit.zone, Zone::Footer);
     EXPECT_EQ(hit.item, 1);
     EXPECT_EQ(hit.column, c->columnByFieldName("TUTAR"));
     EXPECT_EQ(c->footerText(1), "1.259,75");
 
-    const QPoint boxPoint = view->mapFrom(c->groupByBox(), QPoint(200, 5));
+    const QPoint boxPoint = mapToView(c->groupByBox(), QPoint(200, 5));
     EXPECT_EQ(c->hitTest(boxPoint).zone, Zone::GroupByBox);
-    const QPoint headerPoint = view->mapFrom(view->header(), QPoint(x, 5));
+    const QPoint headerPoint = mapToView(view->header(), QPoint(x, 5));
     EXPECT_EQ(c->hitTest(headerPoint).zone, Zone::ColumnHeader);
 
     c->collapseAll();
     QApplication::processEvents();
-    const QPoint empty = view->mapFrom(view->viewport(), QPoint(10, view->viewport()->height() - 5));
+    const QPoint empty = mapToView(view->viewport(), QPoint(10, view->viewport()->height() - 5));
     EXPECT_EQ(c->hitTest(empty).zone, Zone::None);
 
     // The context-menu request carries the hit test.
     QSignalSpy menus(c, &GridController::contextMenuRequested);
     for (const QPoint &p : {empty, footerPoint, boxPoint}) {
-        QContextMenuEvent e(QContextMenuEvent::Mouse, p, view->mapToGlobal(p));
-        QApplication::sendEvent(view, &e);
+        QWidget *under = view->childAt(p);
+        ASSERT_NE(under, nullptr);
+        QContextMenuEvent e(QContextMenuEvent::Mouse, under->mapFrom(view, p), view->mapToGlobal(p));
+        QApplication::sendEvent(under, &e);
     }
     ASSERT_EQ(menus.size(), 3);
     EXPECT_EQ(menus[0][1].value<GridHitTest>().zone, Zone::None);

@@ -3,6 +3,7 @@
 #include "platform/grid/grid_controller.h"
 #include "platform/grid/grid_header.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -95,6 +96,12 @@ void GridFooterBar::paintEvent(QPaintEvent *)
     }
 }
 
+void GridFooterBar::contextMenuEvent(QContextMenuEvent *e)
+{
+    m_controller->showContextMenu(e->globalPos());
+    e->accept();
+}
+
 // --- group-by box ----------------------------------------------------------------------------
 
 GroupByBox::GroupByBox(GridController *controller, QWidget *parent)
@@ -182,6 +189,12 @@ void GroupByBox::mouseReleaseEvent(QMouseEvent *e)
         --to;
     if (to != c->groupIndex())
         m_controller->setColumnGroupIndex(c, to);
+}
+
+void GroupByBox::contextMenuEvent(QContextMenuEvent *e)
+{
+    m_controller->showContextMenu(e->globalPos());
+    e->accept();
 }
 
 } // namespace nv::grid

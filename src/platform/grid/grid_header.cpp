@@ -97,10 +97,10 @@ void GridHeader::mouseReleaseEvent(QMouseEvent *e)
     m_pressSection = -1;
     GroupByBox *box = m_controller ? m_controller->groupByBox() : nullptr;
     if (section >= 0 && box && m_controller->groupByBoxVisible()) {
-        const QPoint inBox = box->mapFrom(this, e->position().toPoint());
+        const QPoint inBox = box->mapFromGlobal(e->globalPosition().toPoint());
         if (box->rect().contains(inBox)) {
             m_pressOnTitle = false;
-            QMouseEvent back(e->type(), QPointF(m_pressPos), mapToGlobal(QPointF(m_pressPos)),
+            QMouseEvent back(e->type(), QPointF(m_pressPos), viewport()->mapToGlobal(QPointF(m_pressPos)),
                              e->button(), e->buttons(), e->modifiers());
             QHeaderView::mouseReleaseEvent(&back);
             m_controller->dropOnGroupByBox(m_controller->columnAt(section), inBox.x());
