@@ -9,13 +9,16 @@
 #include "platform/grid/grid_bands.h"
 #include "platform/grid/grid_controller.h"
 #include "platform/grid/grid_delegate.h"
+#include "platform/grid/filter_row.h"
 #include "platform/grid/grid_filter.h"
 #include "platform/grid/grid_header.h"
 #include "platform/grid/grid_layout_store.h"
+#include "platform/grid/navigator.h"
 #include "platform/grid/table_view.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -339,6 +342,37 @@ TEST_P(GridReportTest, BestFitShowAllAndHideAll)
     EXPECT_EQ(c->visibleColumns().size(), c->columnCount());
 }
 
+TEST_P(GridReportTest, IncrementalSearchByTurkishFolding)
+{
+    c->setEditing(false);
+    c->setIncrementalSearch(true);
+    show();
+    const int ad = c->sectionOf(c->columnByFieldName("AD"));
+    view->setCurrentIndex(c->viewIndex(0, ad));
+    // Typed as the keyboard does (the test library takes no letters beyond ASCII).
+    for (QChar ch : u8("çi")) {
+        QKeyEvent press(QEvent::KeyPress, ch.unicode() < 128 ? ch.toUpper().unicode() : 0,
+                        Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(view, &press);
+    }
+    EXPECT_EQ(c->searchText(), u8("çi"));
+    EXPECT_EQ(sales.fieldByName("AD")->value().toString(), u8("Çiçek"));
+    QTest::keyClick(view, Qt::Key_Backspace);
+    EXPECT_EQ(c->searchText(), u8("ç"));
+    EXPECT_EQ(c->focusedRow(), 1);
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_TRUE(c->searchText().isEmpty());
+    // Not found: the row and the text stay.
+    QTest::keyClicks(view, "v");
+    EXPECT_EQ(c->focusedRow(), 2);
+    QTest::keyClicks(view, "x");
+    EXPECT_EQ(c->searchText(), "v");
+    EXPECT_EQ(c->focusedRow(), 2);
+    // A move ends it.
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_TRUE(c->searchText().isEmpty());
+}
+
 TEST_P(GridReportTest, GroupingByOneAndTwoColumns)
 {
     groupByCity();
@@ -608,6 +642,63 @@ TEST_P(GridReportTest, HitTestsAndContextMenuZones)
         QApplication::processEvents();
         window.grab().save(qEnvironmentVariable("NV_SCREENS") + "/grid-grouped.png");
     }
+}
+
+TEST_P(GridReportTest, TemplateSettingsCopiedOneAtATime)
+{
+    struct Setting {
+        const char *name;
+        std::function<void(GridControl &, bool)> set;
+        std::function<bool(const GridControl &)> get;
+    };
+    using G = const GridControl &;
+    const Setting settings[] = {
+        {"navigator", [](GridControl &g, bool on) { g.navigator()->setVisible(on); },
+         [](G g) { return !g.navigator()->isHidden(); }},
+        {"info panel", [](GridControl &g, bool on) { g.navigator()->setInfoPanelVisible(on); },
+         [](G g) { return g.navigator()->infoPanelVisible(); }},
+        {"delete button hidden",
+         [](GridControl &g, bool on) { g.navigator()->setButtonVisible(GridNavigator::Delete, !on); },
+         [](G g) { return !g.navigator()->buttonVisible(GridNavigator::Delete); }},
+        {"filter row", [](GridControl &g, bool on) { g.view()->controller()->filterRow()->setVisible(on); },
+         [](G g) { return g.view()->controller()->filterRow()->isVisible(); }},
+        {"footer", [](GridControl &g, bool on) { g.view()->controller()->setFooterVisible(on); },
+         [](G g) { return g.view()->controller()->footerVisible(); }},
+        {"incremental search",
+         [](GridControl &g, bool on) { g.view()->controller()->setIncrementalSearch(on); },
+         [](G g) { return g.view()->controller()->incrementalSearch(); }},
+        {"focus cell on tab", [](GridControl &g, bool on) { g.view()->controller()->setFocusCellOnTab(on); },
+         [](G g) { return g.view()->controller()->focusCellOnTab(); }},
+        {"focus cell on cycle",
+         [](GridControl &g, bool on) { g.view()->controller()->setFocusCellOnCycle(on); },
+         [](G g) { return g.view()->controller()->focusCellOnCycle(); }},
+        {"quick customisation",
+         [](GridControl &g, bool on) { g.view()->controller()->setQuickCustomization(on); },
+         [](G g) { return g.view()->controller()->quickCustomization(); }},
+        {"column moving", [](GridControl &g, bool on) { g.view()->controller()->setColumnMoving(on); },
+         [](G g) { return g.view()->controller()->columnMoving(); }},
+        {"multi-select", [](GridControl &g, bool on) { g.view()->controller()->setMultiSelect(on); },
+         [](G g) { return g.view()->controller()->multiSelect(); }},
+        {"editing", [](GridControl &g, bool on) { g.view()->controller()->setEditing(on); },
+         [](G g) { return g.view()->controller()->editing(); }},
+        {"inserting", [](GridControl &g, bool on) { g.view()->controller()->setInserting(on); },
+         [](G g) { return g.view()->controller()->inserting(); }},
+        {"deleting", [](GridControl &g, bool on) { g.view()->controller()->setDeleting(on); },
+         [](G g) { return g.view()->controller()->deleting(); }},
+    };
+    for (const Setting &s : settings)
+        for (bool on : {true, false}) {
+            SCOPED_TRACE(std::string(s.name) + (on ? " on" : " off"));
+            GridControl from, to;
+            s.set(from, on);
+            s.set(to, !on);
+            to.view()->copySettingsFrom(*from.view());
+            EXPECT_EQ(s.get(to), on);
+        }
+    GridControl from, to;
+    from.navigator()->setInfoMask("[RecordIndex] of [RecordCount]");
+    to.view()->copySettingsFrom(*from.view());
+    EXPECT_EQ(to.navigator()->infoMask(), "[RecordIndex] of [RecordCount]");
 }
 
 TEST_P(GridReportTest, LayoutStoreRestoresGrouping)

@@ -270,6 +270,9 @@ void GridController::syncFromDataSet()
 
 void GridController::tellFocus()
 {
+    // A move of the user's or the code's ends the incremental search.
+    if (!m_searching)
+        m_searchText.clear();
     const qint64 id = focusedRowId();
     GridColumn *col = focusedColumn();
     if (id != m_toldRowId) {

@@ -267,6 +267,32 @@ public:
     // What lies at a point of the view widget (not its viewport).
     GridHitTest hitTest(const QPoint &viewPos) const;
 
+    // Tab moves between the cells, and from the last cell of a row to the next row.
+    bool focusCellOnTab() const { return m_focusCellOnTab; }
+    void setFocusCellOnTab(bool on) { m_focusCellOnTab = on; }
+    bool focusCellOnCycle() const { return m_focusCellOnCycle; }
+    void setFocusCellOnCycle(bool on) { m_focusCellOnCycle = on; }
+    // The quick customisation from the header's corner, and moving columns by their titles.
+    bool quickCustomization() const { return m_quickCustomization; }
+    void setQuickCustomization(bool on) { m_quickCustomization = on; }
+    bool columnMoving() const;
+    void setColumnMoving(bool on);
+    // The template settings of a view (the report tool's default view) put on this one: the
+    // filter row, the footer, incremental search, the focus on Tab and on cycle, quick
+    // customisation with moving, multi-select, editing, inserting and deleting.
+    void copySettingsFrom(const GridController &other);
+
+    // --- incremental search --------------------------------------------------------------
+    // Typing in a focused cell (no editor open) moves to the next row whose shown text in that
+    // column begins with what was typed (Turkish case folding); Backspace shortens it, Escape
+    // and a move end it.
+    bool incrementalSearch() const { return m_incSearch; }
+    void setIncrementalSearch(bool on);
+    const QString &searchText() const { return m_searchText; }
+    // Looks for the text from the focused row on; false (and the text kept as it was) when no
+    // row has it.
+    bool searchFor(const QString &text);
+
     // --- column widths and visibility ------------------------------------------------------
     // Widens or narrows a column to its caption and the texts of the rows loaded (2,000 rows
     // at most are read).
@@ -390,6 +416,8 @@ private:
     void summariesToProxy();
     void restoreExpanded();
     QString uniqueColumnName(const QString &fieldName) const;
+    bool handleSearchKey(QKeyEvent *event);
+    QString shownText(int row, int section) const;
 
     QAbstractItemView *m_view;
     GridHeader *m_header;
@@ -433,6 +461,12 @@ private:
     bool m_cellSelect = false;
     bool m_hideSelection = false;
     bool m_cellAutoHeight = false;
+    bool m_incSearch = false;
+    bool m_focusCellOnTab = false;
+    bool m_focusCellOnCycle = false;
+    bool m_quickCustomization = false;
+    bool m_searching = false;
+    QString m_searchText;
     SortMode m_sortMode = SortMode::Local;
     bool m_loading = false;
     bool m_syncing = false;

@@ -5,6 +5,9 @@
 #include "platform/grid/grid_controller.h"
 #include "platform/grid/grid_delegate.h"
 #include "platform/grid/grid_header.h"
+#include "platform/text/turkish.h"
+
+#include <QKeyEvent>
 
 #include <QAbstractItemView>
 #include <QFontMetrics>
@@ -342,6 +345,92 @@ bool GridController::viewPressed(const QPoint &viewportPos, Qt::KeyboardModifier
         m_expanded.insert(GroupProxy::pathOf(g));
     else
         m_expanded.remove(GroupProxy::pathOf(g));
+    return true;
+}
+
+// --- template settings -----------------------------------------------------------------------
+
+bool GridController::columnMoving() const
+{
+    return m_header->sectionsMovable();
+}
+
+void GridController::setColumnMoving(bool on)
+{
+    m_header->setSectionsMovable(on);
+}
+
+void GridController::copySettingsFrom(const GridController &o)
+{
+    filterRow()->setVisible(o.filterRow()->isVisible());
+    setFooterVisible(o.footerVisible());
+    setIncrementalSearch(o.incrementalSearch());
+    m_focusCellOnTab = o.m_focusCellOnTab;
+    m_focusCellOnCycle = o.m_focusCellOnCycle;
+    m_quickCustomization = o.m_quickCustomization;
+    setColumnMoving(o.columnMoving());
+    setMultiSelect(o.multiSelect());
+    setEditing(o.editing());
+    setInserting(o.inserting());
+    setDeleting(o.deleting());
+}
+
+// --- incremental search ----------------------------------------------------------------------
+
+void GridController::setIncrementalSearch(bool on)
+{
+    m_incSearch = on;
+    m_searchText.clear();
+}
+
+QString GridController::shownText(int row, int section) const
+{
+    QStyleOptionViewItem option;
+    m_delegate->textOf(option, m_proxy->index(row, section));
+    return option.text;
+}
+
+bool GridController::searchFor(const QString &text)
+{
+    const QModelIndex current = m_view->currentIndex();
+    const int section = current.isValid() ? current.column() : firstVisibleSection();
+    const int from = std::max(0, focusedRow());
+    const QString want = turkish::toUpper(text);
+    const int n = m_proxy->rowCount();
+    for (int i = 0; i < n; ++i) {
+        const int row = (from + i) % n;
+        if (turkish::toUpper(shownText(row, section)).startsWith(want)) {
+            m_searching = true;
+            setFocusedRow(row);
+            m_searching = false;
+            m_searchText = text;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool GridController::handleSearchKey(QKeyEvent *e)
+{
+    if (!m_incSearch || m_view->indexWidget(m_view->currentIndex()))
+        return false;
+    const auto mods = e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (mods != Qt::NoModifier)
+        return false;
+    if (e->key() == Qt::Key_Escape && !m_searchText.isEmpty()) {
+        m_searchText.clear();
+        return true;
+    }
+    if (e->key() == Qt::Key_Backspace && !m_searchText.isEmpty()) {
+        const QString shorter = m_searchText.chopped(1);
+        if (shorter.isEmpty() || !searchFor(shorter))
+            m_searchText = shorter;
+        return true;
+    }
+    const QString typed = e->text();
+    if (typed.isEmpty() || !typed.at(0).isPrint())
+        return false;
+    searchFor(m_searchText + typed);
     return true;
 }
 

@@ -356,6 +356,8 @@ bool GridController::handleKey(QKeyEvent *e)
 {
     if (filterRow()->handleViewKey(e->key(), e->modifiers(), e->text()))
         return true;
+    if (handleSearchKey(e))
+        return true;
     DataSet *ds = dataSet();
     const auto mods = e->modifiers() & ~Qt::KeypadModifier;
     switch (e->key()) {

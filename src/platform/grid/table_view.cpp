@@ -39,6 +39,19 @@ QModelIndex TableView::moveCursor(CursorAction action, Qt::KeyboardModifiers mod
     return QTreeView::moveCursor(action, modifiers);
 }
 
+void TableView::copySettingsFrom(const TableView &other)
+{
+    m_controller->copySettingsFrom(*other.controller());
+    const GridNavigator *from = other.navigator();
+    if (!from || !m_navigator)
+        return;
+    m_navigator->setVisible(!from->isHidden());
+    m_navigator->setInfoMask(from->infoMask());
+    m_navigator->setInfoPanelVisible(from->infoPanelVisible());
+    for (int b = 0; b < GridNavigator::ButtonCount; ++b)
+        m_navigator->setButtonVisible(b, from->buttonVisible(b));
+}
+
 void TableView::updateGeometries()
 {
     QTreeView::updateGeometries();

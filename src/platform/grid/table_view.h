@@ -20,6 +20,9 @@ public:
 
     // The navigator of the grid control that holds the view; null outside one.
     GridNavigator *navigator() const { return m_navigator; }
+    // The template settings of another view (GridController::copySettingsFrom) and its
+    // navigator's: shown or not, the info mask and the buttons hidden.
+    void copySettingsFrom(const TableView &other);
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
