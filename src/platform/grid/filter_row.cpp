@@ -172,6 +172,7 @@ QWidget *FilterRow::makeEditor(GridColumn *column, const FilterEditorProperties 
         editor = combo;
         break;
     }
+    case EditorKind::Currency:
     case EditorKind::Auto:
     case EditorKind::Text: {
         auto *edit = new QLineEdit(parent);

@@ -3,6 +3,7 @@
 #include "platform/db/dataset.h"
 #include "platform/grid/data_source.h"
 #include "platform/grid/grid_controller.h"
+#include "platform/grid/grid_log.h"
 
 namespace nv::grid
 {
@@ -12,7 +13,6 @@ using db::FieldKind;
 GridColumn::GridColumn(GridController *owner, const QString &fieldName)
     : QObject(owner), m_owner(owner), m_fieldName(fieldName)
 {
-    setObjectName(fieldName);
 }
 
 void GridColumn::setFieldName(const QString &name)
@@ -20,7 +20,7 @@ void GridColumn::setFieldName(const QString &name)
     if (name == m_fieldName)
         return;
     m_fieldName = name;
-    setObjectName(name);
+    setObjectName(m_owner->uniqueColumnName(name));
     changed(true);
 }
 
@@ -264,6 +264,85 @@ QList<ui::TextSlot> GridColumn::textSlots()
 void GridColumn::changed(bool layout)
 {
     m_owner->columnChanged(this, layout);
+}
+
+void GridColumn::setGroupIndex(int index)
+{
+    m_owner->setColumnGroupIndex(this, index);
+}
+
+namespace
+{
+struct PropertiesClass {
+    const char *name;
+    EditorKind kind;
+};
+constexpr PropertiesClass propertiesClasses[] = {
+    {"TcxTextEditProperties", EditorKind::Text},
+    {"TcxCurrencyEditProperties", EditorKind::Currency},
+    {"TcxDateEditProperties", EditorKind::Date},
+    {"TcxLookupComboBoxProperties", EditorKind::LookupCombo},
+    {"TcxCheckBoxProperties", EditorKind::CheckBox},
+};
+} // namespace
+
+void GridColumn::setProperties(const EditorProperties &properties, DataSource *listSource)
+{
+    EditorKind kind = EditorKind::Auto;
+    bool known = properties.className.isEmpty();
+    for (const PropertiesClass &c : propertiesClasses)
+        if (properties.className.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0) {
+            kind = c.kind;
+            known = true;
+        }
+    if (!known) {
+        qCWarning(lcGrid) << "column" << m_fieldName << "has unknown editor properties"
+                          << properties.className;
+        m_properties = EditorProperties{};
+        m_editorKind = EditorKind::Auto;
+        changed(false);
+        return;
+    }
+    m_properties = properties;
+    m_editorKind = kind;
+    m_alignment = properties.alignment;
+    if (kind == EditorKind::Currency && !m_alignment)
+        m_alignment = Qt::AlignRight | Qt::AlignVCenter;
+    if (kind == EditorKind::LookupCombo) {
+        m_listSource = listSource;
+        m_keyFieldNames = properties.keyFieldNames;
+        m_listFieldNames = properties.listFieldNames;
+    }
+    if (kind == EditorKind::Currency || kind == EditorKind::Date) {
+        QString format = properties.displayFormat;
+        if (kind == EditorKind::Date && format.isEmpty())
+            format = properties.dateAndTime ? QStringLiteral("dd.mm.yyyy hh:nn")
+                                            : QStringLiteral("dd.mm.yyyy");
+        m_displayFormat = format;
+        if (db::Field *f = field())
+            f->displayFormat = format;
+    }
+    changed(false);
+}
+
+// A Boolean field keeps its own values; another field is checked when it holds the checked
+// value. Without the grey state a null shows unchecked.
+bool GridColumn::checkedValue(const QVariant &value) const
+{
+    const db::Field *f = field();
+    if (value.isNull())
+        return false;
+    if (!f || f->dataType() == FieldKind::Boolean)
+        return value.toBool();
+    return value.toString().compare(m_properties.valueChecked, Qt::CaseInsensitive) == 0;
+}
+
+QVariant GridColumn::checkValueFor(bool checked) const
+{
+    const db::Field *f = field();
+    if (!f || f->dataType() == FieldKind::Boolean)
+        return checked;
+    return checked ? m_properties.valueChecked : m_properties.valueUnchecked;
 }
 
 } // namespace nv::grid

@@ -24,7 +24,25 @@ class GridController;
 // The editor of a column's cells. Auto: a check box for a Boolean field (in the table view), a
 // lookup combo for a lookup field or a column with a list, a date or a time editor for date
 // fields by their format, otherwise a text editor (with the edit mask).
-enum class EditorKind { Auto, Text, Date, Time, CheckBox, LookupCombo };
+// Currency: a right-aligned number editor shown with the column's display format.
+enum class EditorKind { Auto, Text, Date, Time, CheckBox, LookupCombo, Currency };
+
+// A column's editor properties by the pack's class names ("TcxTextEditProperties",
+// "TcxCurrencyEditProperties", "TcxDateEditProperties", "TcxLookupComboBoxProperties",
+// "TcxCheckBoxProperties"; empty for none). What a class does not have is left as it is.
+struct EditorProperties {
+    QString className;
+    QString displayFormat;       // currency and date
+    bool dateAndTime = false;    // date: kind date, or date and time
+    QString keyFieldNames;       // lookup
+    QString listFieldNames;      // lookup
+    bool dropDownAutoSize = false;
+    bool dropDownSizeable = false;
+    QString valueChecked = QStringLiteral("True");   // check box
+    QString valueUnchecked = QStringLiteral("False");
+    bool allowGrayed = false;
+    Qt::Alignment alignment;     // of the editor (and the cells); empty: by the field
+};
 
 // The day a time of day alone is kept on (the platform's day zero, 30.12.1899).
 QDate timeOnlyDate();
@@ -104,9 +122,25 @@ public:
     int sortIndex() const { return m_sortIndex; }
     // Sorts by this column too (after the ones sorted already) or takes it out of the sorting.
     void setSortOrder(SortOrder order);
-    // Kept for the layout store; grouping is not built (-1: not grouped).
+    // The place among the grouped columns (0 first, -1: not grouped); set through the view,
+    // which keeps the indexes in a row.
     int groupIndex() const { return m_groupIndex; }
-    void setGroupIndex(int index) { m_groupIndex = index; }
+    void setGroupIndex(int index);
+
+    // Unique and rising within the view (not reused after a removal).
+    int id() const { return m_id; }
+    int tag() const { return m_tag; }
+    void setTag(int tag) { m_tag = tag; }
+    // Shown as the title's tool tip.
+    const QString &headerHint() const { return m_headerHint; }
+    void setHeaderHint(const QString &hint) { m_headerHint = hint; }
+    // Sets the editor by class name (an unknown one gives no properties and a log line); the
+    // list source for a lookup comes with it. A display format goes to the field too.
+    void setProperties(const EditorProperties &properties, DataSource *listSource = nullptr);
+    const EditorProperties &properties() const { return m_properties; }
+    // The check box's values for a field that is no Boolean one, and its grey state.
+    bool checkedValue(const QVariant &value) const;
+    QVariant checkValueFor(bool checked) const;
 
     QList<ui::TextSlot> textSlots() override;
 
@@ -142,6 +176,10 @@ private:
     SortOrder m_sortOrder = SortOrder::None;
     int m_sortIndex = -1;
     int m_groupIndex = -1;
+    int m_id = 0;
+    int m_tag = 0;
+    QString m_headerHint;
+    EditorProperties m_properties;
     bool m_default = false; // made from the fields because the view had no columns
 };
 

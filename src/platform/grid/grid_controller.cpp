@@ -10,6 +10,7 @@
 #include "platform/ui/guard.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -25,7 +26,7 @@ using db::Field;
 GridController::GridController(QAbstractItemView *view, GridHeader *header, ViewKind kind)
     : QObject(view), m_view(view), m_header(header), m_kind(kind),
       m_model(new db::DataSetModel(nullptr, this)), m_proxy(new SortProxy(this)),
-      m_delegate(new GridDelegate(this)), m_filter(new GridFilter(this))
+      m_group(nullptr), m_summary(new GridSummary(this)), m_delegate(new GridDelegate(this)), m_filter(new GridFilter(this))
 {
     setObjectName(QStringLiteral("controller"));
     m_header->setController(this);
@@ -37,6 +38,15 @@ GridController::GridController(QAbstractItemView *view, GridHeader *header, View
     }
     m_proxy->setSourceModel(m_model);
     m_proxy->setRowFilter([this](int row) { return m_filter->rowMatches(row); });
+    m_group = new GroupProxy(m_proxy, this);
+    connect(m_summary, &GridSummary::changed, this, &GridController::summariesToProxy);
+    connect(m_group, &GroupProxy::summariesChanged, this, &GridController::repaint);
+    connect(m_group, &QAbstractItemModel::modelReset, this, [this] {
+        if (m_view->model() == m_group) {
+            restoreExpanded();
+            syncFromDataSet();
+        }
+    });
     m_view->setModel(m_proxy);
     // The views make their headers unclickable while they do not sort themselves.
     m_header->setSectionsClickable(true);
@@ -47,6 +57,10 @@ GridController::GridController(QAbstractItemView *view, GridHeader *header, View
 
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &GridController::onViewCurrentChanged);
+    connect(m_view, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        if (rowOf(index) >= 0)
+            Q_EMIT cellClicked(columnAt(index.column()), QApplication::keyboardModifiers());
+    });
     connect(m_proxy, &QAbstractItemModel::modelReset, this, &GridController::onReset);
     auto rows = [this] {
         syncFromDataSet();
@@ -131,7 +145,7 @@ void GridController::bindDataSet()
     connect(ds, &DataSet::stateChanged, this, [this](DataSetState s) {
         if (s == DataSetState::Browse || s == DataSetState::Inactive) {
             closeEditor();
-            if (m_sortMode == SortMode::Local && !m_proxy->keys().isEmpty())
+            if (!m_proxy->keys().isEmpty())
                 m_proxy->resort();
             // A posted row that no longer matches goes.
             if (s == DataSetState::Browse && m_filter->mode() == GridFilter::Mode::Local &&
@@ -163,6 +177,11 @@ void GridController::onViewCurrentChanged(const QModelIndex &current, const QMod
     if (m_syncing || m_model->isChanging() || m_loading)
         return;
     DataSet *ds = dataSet();
+    if (current.isValid() && rowOf(current) < 0) {
+        // A group row or a group footer: the dataset stays where it is.
+        tellFocus();
+        return;
+    }
     if (ds && ds->isActive() && !ds->forwardOnly() && current.isValid() &&
         (!previous.isValid() || current.row() != previous.row())) {
         // A value the field refused keeps its row: its editor opens again with the text.
@@ -237,8 +256,9 @@ void GridController::syncFromDataSet()
     if (ds && ds->isActive() && !ds->forwardOnly() && ds->recNo() >= 0) {
         const QModelIndex current = m_view->currentIndex();
         const int section = current.isValid() ? current.column() : firstVisibleSection();
-        const QModelIndex target =
+        const QModelIndex sorted =
             m_proxy->mapFromSource(m_model->index(ds->recNo(), std::max(0, section)));
+        const QModelIndex target = viewIndex(sorted.row(), sorted.column());
         if (target.isValid() && target != current) {
             m_syncing = true;
             m_view->selectionModel()->setCurrentIndex(target, moveFlags(current));
@@ -250,6 +270,9 @@ void GridController::syncFromDataSet()
 
 void GridController::tellFocus()
 {
+    // A move of the user's or the code's ends the incremental search.
+    if (!m_searching)
+        m_searchText.clear();
     const qint64 id = focusedRowId();
     GridColumn *col = focusedColumn();
     if (id != m_toldRowId) {
@@ -285,6 +308,31 @@ QList<GridColumn *> GridController::visibleColumns() const
     return out;
 }
 
+QList<GridColumn *> GridController::shownColumns() const
+{
+    QList<GridColumn *> out;
+    for (GridColumn *c : visibleColumns())
+        if (c->groupIndex() < 0)
+            out << c;
+    return out;
+}
+
+GridColumn *GridController::columnByName(const QString &name) const
+{
+    for (GridColumn *c : m_columns)
+        if (c->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    return nullptr;
+}
+
+GridColumn *GridController::columnById(int id) const
+{
+    for (GridColumn *c : m_columns)
+        if (c->id() == id)
+            return c;
+    return nullptr;
+}
+
 GridColumn *GridController::columnByFieldName(const QString &fieldName) const
 {
     for (GridColumn *c : m_columns)
@@ -297,6 +345,8 @@ GridColumn *GridController::makeColumn(const QString &fieldName, bool isDefault)
 {
     auto *c = new GridColumn(this, fieldName);
     c->m_default = isDefault;
+    c->m_id = m_nextColumnId++;
+    c->setObjectName(uniqueColumnName(fieldName));
     if (const Field *f = c->field()) {
         const QFontMetrics fm(m_view->font());
         int chars = 10;
@@ -326,12 +376,13 @@ void GridController::removeColumn(GridColumn *column)
     const auto at = std::find(m_columns.begin(), m_columns.end(), column);
     if (at == m_columns.end())
         return;
-    const bool sorted = column->sortOrder() != SortOrder::None;
+    const bool sorted = column->sortOrder() != SortOrder::None || column->groupIndex() >= 0;
     m_columns.erase(at);
+    m_grouping.removeAll(QPointer<GridColumn>(column));
     delete column;
     applyColumns();
     if (sorted)
-        applySorting(true);
+        applyGrouping();
     Q_EMIT columnsChanged();
 }
 
@@ -448,7 +499,7 @@ void GridController::applyColumns()
     }
     for (int s = 0; s < sections; ++s) {
         const GridColumn *c = m_sectionColumns[size_t(s)];
-        m_header->setSectionHidden(s, !c || !c->visible());
+        m_header->setSectionHidden(s, !c || !c->visible() || c->groupIndex() >= 0);
     }
     m_applying = false;
     applyWidths();
@@ -459,7 +510,7 @@ void GridController::applyColumns()
 void GridController::applyWidths()
 {
     m_applying = true;
-    const QList<GridColumn *> shown = visibleColumns();
+    const QList<GridColumn *> shown = shownColumns();
     int total = 0;
     for (const GridColumn *c : shown)
         total += c->width();
@@ -582,9 +633,16 @@ void GridController::applySorting(bool tell)
 {
     QList<SortProxy::Key> keys;
     const QList<SortItem> items = sorting();
+    // Grouped columns first (groups in their values' order), then the view's sort.
+    for (const GridColumn *c : groupedColumns())
+        if (sectionOf(c) >= 0)
+            keys << SortProxy::Key{sectionOf(c),
+                                   c->sortOrder() == SortOrder::Desc ? SortOrder::Desc
+                                                                     : SortOrder::Asc};
     if (m_sortMode == SortMode::Local)
         for (const SortItem &s : items)
-            if (const GridColumn *c = columnByFieldName(s.fieldName); c && sectionOf(c) >= 0)
+            if (const GridColumn *c = columnByFieldName(s.fieldName);
+                c && sectionOf(c) >= 0 && c->groupIndex() < 0)
                 keys << SortProxy::Key{sectionOf(c), s.order};
     if (keys == m_proxy->keys())
         m_proxy->resort();

@@ -6,14 +6,17 @@
 // events to it.
 #include "platform/grid/data_source.h"
 #include "platform/grid/grid_column.h"
+#include "platform/grid/grid_hit.h"
 #include "platform/grid/grid_sort.h"
 #include "platform/grid/grid_style.h"
+#include "platform/grid/grid_group.h"
 #include "platform/ui/text_holder.h"
 
 #include <QItemSelectionModel>
 #include <QObject>
 #include <QPersistentModelIndex>
 #include <QPointer>
+#include <QSet>
 #include <functional>
 #include <vector>
 
@@ -35,6 +38,9 @@ namespace nv::grid
 
 class FilterRow;
 class GridDelegate;
+class GridFooterBar;
+class GroupByBox;
+class GridSummary;
 class GridFilter;
 class GridHeader;
 
@@ -48,6 +54,10 @@ public:
     // Header clicks: none (the plain grid only tells the click), collect (the server sorts: the
     // view keeps its rows' order and tells the sorting), local (the view sorts).
     enum class SortMode { None, Collect, Local };
+
+    // The indent of a grouping level, and the rows best fit reads at most.
+    static constexpr int GroupIndent = 16;
+    static constexpr int BestFitRows = 2000;
 
     GridController(QAbstractItemView *view, GridHeader *header, ViewKind kind);
     ~GridController() override;
@@ -64,6 +74,13 @@ public:
     db::DataSet *dataSet() const;
     db::DataSetModel *model() const { return m_model; }
     SortProxy *proxy() const { return m_proxy; }
+    // The grouping proxy over the sorting one; the view shows it while the view is grouped.
+    GroupProxy *groupProxy() const { return m_group; }
+    // The view's index of a row of the sorting proxy, and back (-1 for group rows and footers).
+    QModelIndex viewIndex(int row, int section) const;
+    int rowOf(const QModelIndex &viewIndex) const;
+    // The dataset model's index of a view index; invalid for group rows and footers.
+    QModelIndex modelIndex(const QModelIndex &viewIndex) const;
     // True while the dataset closes and opens again: from its close until it is open again.
     bool isLoading() const { return m_loading; }
     // The view's filter criteria and how they act (grid_filter.h).
@@ -75,9 +92,16 @@ public:
     int columnCount() const { return int(m_columns.size()); }
     GridColumn *column(int position) const;
     QList<GridColumn *> columns() const;
+    // The columns whose visible flag is on (grouped ones too).
     QList<GridColumn *> visibleColumns() const;
+    // The columns shown as columns: the visible ones that are not grouped.
+    QList<GridColumn *> shownColumns() const;
     // Null when no column shows the field (names compared without case).
     GridColumn *columnByFieldName(const QString &fieldName) const;
+    // By component name (the column's objectName, compared without case).
+    GridColumn *columnByName(const QString &name) const;
+    // By identity; null when no column has it.
+    GridColumn *columnById(int id) const;
     // Adds a column at the end. Columns the view made from the fields go first.
     GridColumn *addColumn(const QString &fieldName);
     void removeColumn(GridColumn *column);
@@ -123,11 +147,32 @@ public:
     // from the user (a positive delta); off, the wheel scrolls the view.
     bool wheelMovesDataSet() const { return m_wheelMoves; }
     void setWheelMovesDataSet(bool on) { m_wheelMoves = on; }
-    // Flags kept for the windows that set them; the view does not act on them.
+    // Grid mode: the view's sort and filter collect; summaries are not computed then (a caller
+    // may give the footer's values).
     bool gridMode() const { return m_gridMode; }
-    void setGridMode(bool on) { m_gridMode = on; }
-    bool groupFootersVisible() const { return m_groupFooters; }
-    void setGroupFootersVisible(bool on) { m_groupFooters = on; }
+    void setGridMode(bool on);
+    // Group footers: hidden, shown under an expanded group, or always (shown under expanded
+    // groups as well; a collapsed group shows its group-row summaries).
+    enum class GroupFooters { Hidden, WhenExpanded, Always };
+    bool groupFootersVisible() const { return m_groupFooters != GroupFooters::Hidden; }
+    void setGroupFootersVisible(bool on)
+    {
+        setGroupFooterMode(on ? GroupFooters::WhenExpanded : GroupFooters::Hidden);
+    }
+    GroupFooters groupFooterMode() const { return m_groupFooters; }
+    void setGroupFooterMode(GroupFooters mode);
+    // The footer row under the rows.
+    bool footerVisible() const { return m_footerVisible; }
+    void setFooterVisible(bool on);
+    // Cells rather than rows are selected; several of them with multiSelect.
+    bool cellSelect() const { return m_cellSelect; }
+    void setCellSelect(bool on);
+    // The selection and the focus rectangle stay shown while the view has no focus.
+    bool hideSelection() const { return m_hideSelection; }
+    void setHideSelection(bool on);
+    // Rows grow to the texts of their cells (the view's uniform rows are off then).
+    bool cellAutoHeight() const { return m_cellAutoHeight; }
+    void setCellAutoHeight(bool on);
     // The view's formats for dates, years and hours (Delphi codes, for grouping and filters).
     QString dateFormat, yearFormat, hourFormat;
 
@@ -187,6 +232,75 @@ public:
     // again with the text once the editor closing now is gone.
     void editorRefused(const QModelIndex &index, const QString &text);
 
+    // --- grouping ----------------------------------------------------------------------------
+    // The grouped columns in group-index order.
+    QList<GridColumn *> groupedColumns() const;
+    // Groups by these columns in this order (empty: ungrouped).
+    void setGrouping(const QList<GridColumn *> &columns);
+    // Puts a column into the grouping at `index` (clamped; -1 takes it out).
+    void setColumnGroupIndex(GridColumn *column, int index);
+    bool isGrouped() const;
+    void expandAll();
+    void collapseAll();
+    // The group under a view index (a group row or a group footer); null elsewhere.
+    const GroupProxy::Node *groupOf(const QModelIndex &viewIndex) const;
+
+    // The group-by box above the titles.
+    bool groupByBoxVisible() const { return m_groupByBox; }
+    void setGroupByBoxVisible(bool on);
+    GroupByBox *groupByBox() const { return m_box; }
+    GridFooterBar *footerBar() const { return m_footerBar; }
+    // A title dropped on the group-by box at x (in the box).
+    void dropOnGroupByBox(GridColumn *column, int x);
+
+    // --- summaries -----------------------------------------------------------------------------
+    GridSummary *summary() const { return m_summary; }
+    // An item's value over all rows shown (the footer) or over the group of a view index.
+    QVariant footerValue(int item) const;
+    QString footerText(int item) const;
+    QVariant groupValue(const QModelIndex &groupIndex, SummaryPosition position, int item) const;
+    QString groupText(const QModelIndex &groupIndex, SummaryPosition position, int item) const;
+    // The caption, the value and the group-row summaries of a group row.
+    QString groupRowText(const QModelIndex &groupIndex) const;
+
+    // --- hit tests -----------------------------------------------------------------------------
+    // What lies at a point of the view widget (not its viewport).
+    GridHitTest hitTest(const QPoint &viewPos) const;
+
+    // Tab moves between the cells, and from the last cell of a row to the next row.
+    bool focusCellOnTab() const { return m_focusCellOnTab; }
+    void setFocusCellOnTab(bool on) { m_focusCellOnTab = on; }
+    bool focusCellOnCycle() const { return m_focusCellOnCycle; }
+    void setFocusCellOnCycle(bool on) { m_focusCellOnCycle = on; }
+    // The quick customisation from the header's corner, and moving columns by their titles.
+    bool quickCustomization() const { return m_quickCustomization; }
+    void setQuickCustomization(bool on) { m_quickCustomization = on; }
+    bool columnMoving() const;
+    void setColumnMoving(bool on);
+    // The template settings of a view (the report tool's default view) put on this one: the
+    // filter row, the footer, incremental search, the focus on Tab and on cycle, quick
+    // customisation with moving, multi-select, editing, inserting and deleting.
+    void copySettingsFrom(const GridController &other);
+
+    // --- incremental search --------------------------------------------------------------
+    // Typing in a focused cell (no editor open) moves to the next row whose shown text in that
+    // column begins with what was typed (Turkish case folding); Backspace shortens it, Escape
+    // and a move end it.
+    bool incrementalSearch() const { return m_incSearch; }
+    void setIncrementalSearch(bool on);
+    const QString &searchText() const { return m_searchText; }
+    // Looks for the text from the focused row on; false (and the text kept as it was) when no
+    // row has it.
+    bool searchFor(const QString &text);
+
+    // --- column widths and visibility ------------------------------------------------------
+    // Widens or narrows a column to its caption and the texts of the rows loaded (2,000 rows
+    // at most are read).
+    void bestFit(GridColumn *column);
+    void bestFitAll();
+    void showAllColumns();
+    void hideAllColumns();
+
     // --- sorting -----------------------------------------------------------------------------
     // The sorted columns in sort order.
     QList<SortItem> sorting() const;
@@ -205,12 +319,25 @@ public:
     // The style of a cell of the view row `row` (0 first) and the column, hook not included.
     StyleValues cellStyle(int row, const GridColumn *column) const;
     StyleValues titleStyle(const GridColumn *column) const;
+    // The styles of the view's other parts.
+    enum class Band { Background, Group, Footer, GroupFooter };
+    GridStyle *bandStyleOf(Band band) const { return m_bandStyles[int(band)]; }
+    void setBandStyle(Band band, GridStyle *style);
+    StyleValues bandStyle(Band band) const { return valuesOf(m_bandStyles[int(band)]); }
+    // Grid lines between the cells.
+    bool gridLines() const { return m_gridLines; }
+    void setGridLines(bool on);
 
     // Runs for every cell drawn, after the styles, with the record number (1 for the first row
     // shown); it may change the colours and the font of the option (zebra rows).
     std::function<void(QStyleOptionViewItem &option, int recordNumber, GridColumn *column)>
         onRowStyle;
     // A key pressed in a cell editor; setting `key` to 0 consumes it.
+    // Runs for every cell drawn, after onRowStyle; it may paint the cell itself and then sets
+    // `done` (the cell is drawn no further).
+    std::function<void(QPainter *painter, const QStyleOptionViewItem &option, int recordNumber,
+                       GridColumn *column, bool &done)>
+        onCellPaint;
     std::function<void(GridColumn *column, QWidget *editor, int &key,
                        Qt::KeyboardModifiers modifiers)>
         onEditKeyDown;
@@ -227,6 +354,10 @@ public:
     void focusLeft();
     void paintEmptyText(QPainter &painter) const;
     void showContextMenu(const QPoint &globalPos);
+    void showContextMenu(const QPoint &globalPos, const QPoint &viewPos);
+    // A press on the view (before the view's own handling); true when taken (a group row's
+    // expand button).
+    bool viewPressed(const QPoint &viewportPos, Qt::KeyboardModifiers modifiers);
     void viewResized();
     void titleClicked(int section, Qt::KeyboardModifiers modifiers);
     // After the view's own handling of a press or a key: a refused move leaves the selection on
@@ -242,7 +373,9 @@ public:
 
 Q_SIGNALS:
     void doubleClicked();
-    void contextMenuRequested(const QPoint &globalPos);
+    void contextMenuRequested(const QPoint &globalPos, const nv::grid::GridHitTest &hit);
+    // A click on a record's cell, with the keys held.
+    void cellClicked(nv::grid::GridColumn *column, Qt::KeyboardModifiers modifiers);
     void focusedRecordChanged(qint64 previousRowId, qint64 rowId);
     void focusedItemChanged(nv::grid::GridColumn *previous, nv::grid::GridColumn *current);
     // The sorting the user or the code set, in sort order.
@@ -251,6 +384,7 @@ Q_SIGNALS:
     // Rows came, went or were read again.
     void rowsChanged();
     void columnsChanged();
+    void groupingChanged();
 
 private:
     friend class FilterRow;
@@ -277,12 +411,24 @@ private:
     void repaint();
     void watchStyle(GridStyle *style);
     void assignStyle(QPointer<GridStyle> &slot, GridStyle *style);
+    void applyGrouping();
+    void useViewModel(QAbstractItemModel *model);
+    void summariesToProxy();
+    void restoreExpanded();
+    QString uniqueColumnName(const QString &fieldName) const;
+    bool handleSearchKey(QKeyEvent *event);
+    QString shownText(int row, int section) const;
 
     QAbstractItemView *m_view;
     GridHeader *m_header;
     ViewKind m_kind;
     db::DataSetModel *m_model;
     SortProxy *m_proxy;
+    GroupProxy *m_group;
+    GridSummary *m_summary;
+    QList<QPointer<GridColumn>> m_grouping;
+    QSet<QString> m_expanded; // group paths
+    int m_nextColumnId = 1;
     GridDelegate *m_delegate;
     GridFilter *m_filter;
     QPointer<DataSource> m_source;
@@ -290,6 +436,11 @@ private:
     std::vector<GridColumn *> m_columns;
     std::vector<GridColumn *> m_sectionColumns; // by section (field index)
     QPointer<GridStyle> m_contentStyle, m_oddStyle, m_evenStyle, m_headerStyle;
+    QPointer<GridStyle> m_bandStyles[4];
+    GridFooterBar *m_footerBar = nullptr;
+    GroupByBox *m_box = nullptr;
+    bool m_groupByBox = false;
+    bool m_gridLines = true;
     QPointer<QMenu> m_popup;
     QString m_emptyText;
     QString m_newItemRowText;
@@ -305,7 +456,17 @@ private:
     bool m_autoWidth = false;
     bool m_wheelMoves = false;
     bool m_gridMode = false;
-    bool m_groupFooters = false;
+    GroupFooters m_groupFooters = GroupFooters::Hidden;
+    bool m_footerVisible = false;
+    bool m_cellSelect = false;
+    bool m_hideSelection = false;
+    bool m_cellAutoHeight = false;
+    bool m_incSearch = false;
+    bool m_focusCellOnTab = false;
+    bool m_focusCellOnCycle = false;
+    bool m_quickCustomization = false;
+    bool m_searching = false;
+    QString m_searchText;
     SortMode m_sortMode = SortMode::Local;
     bool m_loading = false;
     bool m_syncing = false;

@@ -78,8 +78,7 @@ int GridController::rowCount() const
 
 int GridController::focusedRow() const
 {
-    const QModelIndex i = m_view->currentIndex();
-    return i.isValid() ? i.row() : -1;
+    return rowOf(m_view->currentIndex());
 }
 
 qint64 GridController::focusedRowId() const
@@ -94,7 +93,7 @@ void GridController::setFocusedRow(int row)
         return;
     const QModelIndex current = m_view->currentIndex();
     const int section = current.isValid() ? current.column() : firstVisibleSection();
-    m_view->selectionModel()->setCurrentIndex(m_proxy->index(row, section), moveFlags(current));
+    m_view->selectionModel()->setCurrentIndex(viewIndex(row, section), moveFlags(current));
 }
 
 GridColumn *GridController::focusedColumn() const
@@ -114,7 +113,7 @@ void GridController::setFocusedColumn(GridColumn *column)
     const int row = focusedRow();
     if (section < 0 || row < 0)
         return;
-    m_view->selectionModel()->setCurrentIndex(m_proxy->index(row, section),
+    m_view->selectionModel()->setCurrentIndex(viewIndex(row, section),
                                               QItemSelectionModel::NoUpdate);
     tellFocus();
 }
@@ -123,7 +122,7 @@ QModelIndex GridController::sideIndex(const QModelIndex &from, int step) const
 {
     if (!from.isValid())
         return {};
-    const QList<GridColumn *> shown = visibleColumns();
+    const QList<GridColumn *> shown = shownColumns();
     const int at = int(shown.indexOf(columnAt(from.column())));
     const int to = at + step;
     if (at < 0 || to < 0 || to >= shown.size())
@@ -143,7 +142,7 @@ bool GridController::focusNextColumn()
 
 void GridController::focusFirstVisibleColumn()
 {
-    const QList<GridColumn *> shown = visibleColumns();
+    const QList<GridColumn *> shown = shownColumns();
     if (!shown.isEmpty())
         setFocusedColumn(shown.first());
 }
@@ -175,9 +174,14 @@ int GridController::pageRows() const
 QList<int> GridController::selectedViewRows() const
 {
     std::set<int> rows;
+    const QAbstractItemModel *model = m_view->model();
     for (const QItemSelectionRange &r : m_view->selectionModel()->selection())
-        for (int row = r.top(); row <= r.bottom(); ++row)
-            rows.insert(row);
+        for (int row = r.top(); row <= r.bottom(); ++row) {
+            // Group rows and footers are no records.
+            const int at = model == m_proxy ? row : rowOf(model->index(row, 0, r.parent()));
+            if (at >= 0)
+                rows.insert(at);
+        }
     return QList<int>(rows.begin(), rows.end());
 }
 
@@ -197,7 +201,7 @@ QList<qint64> GridController::selectedRowIds() const
 int GridController::viewRowOfId(qint64 id) const
 {
     const DataSet *ds = dataSet();
-    const int source = ds ? ds->rowIndexOf(id) : -1;
+    const int source = ds && id != 0 ? ds->rowIndexOf(id) : -1;
     if (source < 0)
         return -1;
     return m_proxy->mapFromSource(m_model->index(source, 0)).row();
@@ -214,7 +218,7 @@ void GridController::setRowSelected(qint64 rowId, bool selected)
     if (row < 0)
         return;
     m_view->selectionModel()->select(
-        m_proxy->index(row, 0),
+        viewIndex(row, 0),
         (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
             QItemSelectionModel::Rows);
 }
@@ -231,8 +235,21 @@ void GridController::clearSelection()
 
 void GridController::selectAll()
 {
-    if (m_multiSelect)
+    if (!m_multiSelect)
+        return;
+    if (m_view->model() != m_group) {
         m_view->selectAll();
+        return;
+    }
+    // Records only: one range per group of the last level.
+    QItemSelection all;
+    const int last = m_group->columnCount() - 1;
+    for (const GroupProxy::Node *g : m_group->groups())
+        if (g->level + 1 == int(m_group->groupColumns().size()) && g->count > 0) {
+            const QModelIndex parent = m_group->indexOfNode(g);
+            all.select(m_group->index(0, 0, parent), m_group->index(g->count - 1, last, parent));
+        }
+    m_view->selectionModel()->select(all, QItemSelectionModel::ClearAndSelect);
 }
 
 // --- rows ------------------------------------------------------------------------------------
@@ -339,6 +356,8 @@ bool GridController::handleKey(QKeyEvent *e)
 {
     if (filterRow()->handleViewKey(e->key(), e->modifiers(), e->text()))
         return true;
+    if (handleSearchKey(e))
+        return true;
     DataSet *ds = dataSet();
     const auto mods = e->modifiers() & ~Qt::KeypadModifier;
     switch (e->key()) {
@@ -425,7 +444,12 @@ QMenu *GridController::popupMenu() const
 
 void GridController::showContextMenu(const QPoint &globalPos)
 {
-    Q_EMIT contextMenuRequested(globalPos);
+    showContextMenu(globalPos, m_view->mapFromGlobal(globalPos));
+}
+
+void GridController::showContextMenu(const QPoint &globalPos, const QPoint &viewPos)
+{
+    Q_EMIT contextMenuRequested(globalPos, hitTest(viewPos));
     if (m_popup)
         m_popup->popup(globalPos);
 }

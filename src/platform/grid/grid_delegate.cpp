@@ -8,6 +8,7 @@
 #include "platform/grid/grid_controller.h"
 #include "platform/grid/grid_log.h"
 #include "platform/grid/lookup_combo.h"
+#include "platform/text/formats.h"
 #include "platform/ui/guard.h"
 
 #include <QApplication>
@@ -35,8 +36,7 @@ GridColumn *GridDelegate::columnOf(const QModelIndex &index) const
 
 QModelIndex GridDelegate::sourceOf(const QModelIndex &index) const
 {
-    return index.model() == m_controller->proxy() ? m_controller->proxy()->mapToSource(index)
-                                                  : index;
+    return index.model() == m_controller->model() ? index : m_controller->modelIndex(index);
 }
 
 // --- editors ---------------------------------------------------------------------------------
@@ -68,6 +68,13 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
         auto *time = new QTimeEdit(parent);
         time->setDisplayFormat(QStringLiteral("HH:mm"));
         editor = time;
+        break;
+    }
+    case EditorKind::Currency: {
+        auto *edit = new QLineEdit(parent);
+        edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        edit->setFrame(false);
+        editor = edit;
         break;
     }
     case EditorKind::Auto:
@@ -227,14 +234,24 @@ void GridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelInd
             option->text = f->displayTextOf(v, col->displayFormat());
         if (col->alignment())
             option->displayAlignment = col->alignment();
+        if (col->editorKind() == EditorKind::Currency && !v.isNull() &&
+            !col->displayFormat().isEmpty()) {
+            if (col->displayFormat().contains(u'0') || col->displayFormat().contains(u'#')) {
+                option->text = fmt::formatFloat(col->displayFormat(), v.toDouble());
+            } else {
+                qCWarning(lcGrid) << "display format" << col->displayFormat() << "cannot be read";
+                option->text = f->displayTextOf(v, QString());
+            }
+        }
         if (col->effectiveEditorKind() != EditorKind::CheckBox)
             option->features &= ~QStyleOptionViewItem::HasCheckIndicator;
     }
-    applyStyle(*option, m_controller->cellStyle(index.row(), col));
+    const int row = m_controller->rowOf(index);
+    applyStyle(*option, m_controller->cellStyle(row, col));
     if (m_controller->onRowStyle) {
         // No box may open while the view paints; a failing hook is logged and skipped.
         try {
-            m_controller->onRowStyle(*option, index.row() + 1, col);
+            m_controller->onRowStyle(*option, row + 1, col);
         } catch (const std::exception &e) {
             qCWarning(lcGrid) << "row style:" << e.what();
         }
@@ -244,10 +261,21 @@ void GridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelInd
 void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                          const QModelIndex &index) const
 {
-    const GridColumn *col = columnOf(index);
+    GridColumn *col = columnOf(index);
     const QWidget *w = option.widget;
     QStyle *style = w ? w->style() : QApplication::style();
-    if (col && col->field() && col->effectiveEditorKind() == EditorKind::CheckBox) {
+    bool done = false;
+    if (m_controller->onCellPaint) {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        try {
+            m_controller->onCellPaint(painter, opt, m_controller->rowOf(index) + 1, col, done);
+        } catch (const std::exception &e) {
+            qCWarning(lcGrid) << "cell paint:" << e.what();
+        }
+    }
+    if (done) {
+    } else if (col && col->field() && col->effectiveEditorKind() == EditorKind::CheckBox) {
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
         opt.text.clear();
@@ -259,8 +287,8 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
         check.rect = QRect(0, 0, size, size);
         check.rect.moveCenter(opt.rect.center());
         check.state &= ~(QStyle::State_On | QStyle::State_Off | QStyle::State_NoChange);
-        check.state |= index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On
-                                                                             : QStyle::State_Off;
+        check.state |= col->checkedValue(sourceOf(index).data(Qt::EditRole)) ? QStyle::State_On
+                                                                              : QStyle::State_Off;
         style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, w);
     } else {
         QStyledItemDelegate::paint(painter, option, index);
@@ -290,11 +318,14 @@ bool GridDelegate::editorEvent(QEvent *event, QAbstractItemModel *,
     }
     if (!toggle || !m_controller->canEdit(index))
         return false;
-    const int now = index.data(Qt::CheckStateRole).toInt();
     const QModelIndex src = sourceOf(index);
+    const bool now = col->checkedValue(src.data(Qt::EditRole));
     guarded([&] {
-        m_controller->model()->writeCell(src, now == Qt::Checked ? Qt::Unchecked : Qt::Checked,
-                                         Qt::CheckStateRole);
+        if (col->field()->dataType() == db::FieldKind::Boolean)
+            m_controller->model()->writeCell(src, now ? Qt::Unchecked : Qt::Checked,
+                                             Qt::CheckStateRole);
+        else
+            m_controller->model()->writeCell(src, col->checkValueFor(!now));
     });
     return true;
 }

@@ -33,6 +33,11 @@ public:
     // Writes what the editor of the view's cell holds when it differs from the cell; throws
     // what the field refuses.
     void writeEditor(QWidget *editor, const QModelIndex &index) const;
+    // The option a cell is drawn with (its text, font and alignment).
+    void textOf(QStyleOptionViewItem &option, const QModelIndex &index) const
+    {
+        initStyleOption(&option, index);
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;

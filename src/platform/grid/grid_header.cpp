@@ -1,7 +1,11 @@
 #include "platform/grid/grid_header.h"
 
 #include "platform/grid/filter_row.h"
+#include "platform/grid/grid_bands.h"
 #include "platform/grid/grid_controller.h"
+
+#include <QHelpEvent>
+#include <QToolTip>
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -68,6 +72,9 @@ void GridHeader::mousePressEvent(QMouseEvent *e)
         e->accept();
         return;
     }
+    m_pressSection = e->button() == Qt::LeftButton ? logicalIndexAt(e->position().toPoint())
+                                                   : -1;
+    m_pressPos = e->position().toPoint();
     QHeaderView::mousePressEvent(e);
 }
 
@@ -78,13 +85,43 @@ void GridHeader::mouseMoveEvent(QMouseEvent *e)
     QHeaderView::mouseMoveEvent(e);
 }
 
+// A title released over the group-by box groups by its column; the header puts a section it
+// was moving back where it was.
 void GridHeader::mouseReleaseEvent(QMouseEvent *e)
 {
     if (m_pressOnFilterRow) {
         m_pressOnFilterRow = false;
         return;
     }
+    const int section = m_pressSection;
+    m_pressSection = -1;
+    GroupByBox *box = m_controller ? m_controller->groupByBox() : nullptr;
+    if (section >= 0 && box && m_controller->groupByBoxVisible()) {
+        const QPoint inBox = box->mapFromGlobal(e->globalPosition().toPoint());
+        if (box->rect().contains(inBox)) {
+            m_pressOnTitle = false;
+            QMouseEvent back(e->type(), QPointF(m_pressPos), viewport()->mapToGlobal(QPointF(m_pressPos)),
+                             e->button(), e->buttons(), e->modifiers());
+            QHeaderView::mouseReleaseEvent(&back);
+            m_controller->dropOnGroupByBox(m_controller->columnAt(section), inBox.x());
+            return;
+        }
+    }
     QHeaderView::mouseReleaseEvent(e);
+}
+
+bool GridHeader::viewportEvent(QEvent *e)
+{
+    if (e->type() == QEvent::ToolTip && m_controller) {
+        auto *help = static_cast<QHelpEvent *>(e);
+        const GridColumn *c = m_controller->columnAt(logicalIndexAt(help->pos()));
+        if (c && !c->headerHint().isEmpty())
+            QToolTip::showText(help->globalPos(), c->headerHint(), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QHeaderView::viewportEvent(e);
 }
 
 void GridHeader::mouseDoubleClickEvent(QMouseEvent *e)

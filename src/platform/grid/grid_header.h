@@ -40,6 +40,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    bool viewportEvent(QEvent *e) override;
 
 private:
     void drawSortIndicator(QPainter *painter, const QRect &title, int logicalIndex,
@@ -49,6 +50,8 @@ private:
     Qt::KeyboardModifiers m_pressModifiers;
     bool m_pressOnTitle = false;
     bool m_pressOnFilterRow = false;
+    int m_pressSection = -1;
+    QPoint m_pressPos;
     FilterRow *m_filterRow;
 };
 

@@ -113,10 +113,13 @@ bool restoreView(const ini::IniFile &file, GridController &view)
     for (int i = 0; i < order.size(); ++i)
         order[i]->setIndex(i);
 
+    QList<std::pair<int, GridColumn *>> grouped;
     QList<std::pair<int, SortItem>> sorted;
     for (GridColumn *c : view.columns()) {
         const auto it = stored.find(c);
         if (it == stored.end()) {
+            if (c->groupIndex() >= 0)
+                grouped.append({1000 + c->groupIndex(), c});
             if (c->sortOrder() != SortOrder::None)
                 sorted.append({1000 + c->sortIndex(), SortItem{c->fieldName(), c->sortOrder()}});
             continue;
@@ -126,8 +129,9 @@ bool restoreView(const ini::IniFile &file, GridController &view)
             c->setVisible(*s.visible);
         if (s.width)
             c->setWidth(*s.width);
-        if (s.groupIndex)
-            c->setGroupIndex(*s.groupIndex);
+        const int group = s.groupIndex.value_or(c->groupIndex());
+        if (group >= 0)
+            grouped.append({group, c});
         const SortOrder order = s.sortOrder.value_or(c->sortOrder());
         if (order != SortOrder::None)
             sorted.append({s.sortIndex.value_or(c->sortIndex()), SortItem{c->fieldName(), order}});
@@ -145,6 +149,13 @@ bool restoreView(const ini::IniFile &file, GridController &view)
         });
     if (!same)
         view.setSorting(items);
+    std::stable_sort(grouped.begin(), grouped.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<GridColumn *> grouping;
+    for (const auto &g : grouped)
+        grouping << g.second;
+    if (grouping != view.groupedColumns())
+        view.setGrouping(grouping);
     return true;
 }
 

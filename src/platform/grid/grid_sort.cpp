@@ -60,10 +60,27 @@ void SortProxy::setKeys(const QList<Key> &keys)
 
 void SortProxy::resort()
 {
-    if (m_keys.isEmpty())
+    if (m_keys.isEmpty()) {
         sort(-1);
-    else
-        sort(0, Qt::AscendingOrder);
+        return;
+    }
+    // Each value is read once, not at every comparison.
+    const auto *model = qobject_cast<const db::DataSetModel *>(sourceModel());
+    const int rows = sourceModel() ? sourceModel()->rowCount() : 0;
+    const size_t n = size_t(m_keys.size());
+    m_kinds.clear();
+    for (const Key &k : m_keys) {
+        const db::Field *f = model ? model->fieldAt(k.column) : nullptr;
+        m_kinds.push_back(f ? f->dataType() : FieldKind::WideString);
+    }
+    m_values.assign(size_t(rows) * n, QVariant());
+    for (int r = 0; r < rows; ++r)
+        for (size_t k = 0; k < n; ++k)
+            m_values[size_t(r) * n + k] =
+                sourceModel()->index(r, m_keys[int(k)].column).data(Qt::EditRole);
+    sort(0, Qt::AscendingOrder);
+    m_values.clear();
+    m_values.shrink_to_fit();
 }
 
 void SortProxy::setRowFilter(std::function<bool(int)> accepts)
@@ -84,6 +101,16 @@ bool SortProxy::filterAcceptsRow(int sourceRow, const QModelIndex &) const
 
 bool SortProxy::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
+    const size_t n = size_t(m_keys.size());
+    if (!m_values.empty() && size_t(std::max(left.row(), right.row()) + 1) * n <= m_values.size()) {
+        for (size_t k = 0; k < n; ++k) {
+            const int c = compareFieldValues(m_kinds[k], m_values[size_t(left.row()) * n + k],
+                                             m_values[size_t(right.row()) * n + k]);
+            if (c != 0)
+                return m_keys[int(k)].order == SortOrder::Desc ? c > 0 : c < 0;
+        }
+        return false;
+    }
     const auto *model = qobject_cast<const db::DataSetModel *>(sourceModel());
     for (const Key &k : m_keys) {
         const QModelIndex l = left.sibling(left.row(), k.column);

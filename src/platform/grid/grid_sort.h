@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace nv::grid
 {
@@ -61,6 +62,9 @@ protected:
 private:
     QList<Key> m_keys;
     std::function<bool(int)> m_accepts;
+    // The keys' values of every source row, read once for a sort (empty outside one).
+    std::vector<QVariant> m_values;
+    std::vector<db::FieldKind> m_kinds;
 };
 
 } // namespace nv::grid

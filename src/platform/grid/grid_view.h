@@ -41,6 +41,10 @@ protected:
     }
     void mousePressEvent(QMouseEvent *e) override
     {
+        if (m_controller->viewPressed(e->position().toPoint(), e->modifiers())) {
+            e->accept();
+            return;
+        }
         m_controller->rowsPressed();
         V::mousePressEvent(e);
         m_controller->settleSelection();

@@ -1,8 +1,10 @@
 #include "platform/grid/table_view.h"
 
+#include "platform/grid/grid_bands.h"
 #include "platform/grid/navigator.h"
 #include "platform/ui/data_aware.h"
 
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace nv::grid
@@ -22,12 +24,117 @@ TableView::TableView(QWidget *parent) : GridView(parent)
 // Left and right move between the visible columns (a flat tree would scroll instead).
 QModelIndex TableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
+    // On a group row Left and Right close and open the group.
+    if ((action == MoveLeft || action == MoveRight) && m_controller->groupOf(currentIndex())) {
+        if (m_controller->groupProxy()->kindOf(currentIndex()) == GroupProxy::RowKind::Group) {
+            setExpanded(currentIndex().siblingAtColumn(0), action == MoveRight);
+            return currentIndex();
+        }
+    }
     if (action == MoveLeft || action == MoveRight) {
         const QModelIndex side =
             m_controller->sideIndex(currentIndex(), action == MoveLeft ? -1 : 1);
         return side.isValid() ? side : currentIndex();
     }
     return QTreeView::moveCursor(action, modifiers);
+}
+
+void TableView::copySettingsFrom(const TableView &other)
+{
+    m_controller->copySettingsFrom(*other.controller());
+    const GridNavigator *from = other.navigator();
+    if (!from || !m_navigator)
+        return;
+    m_navigator->setVisible(!from->isHidden());
+    m_navigator->setInfoMask(from->infoMask());
+    m_navigator->setInfoPanelVisible(from->infoPanelVisible());
+    for (int b = 0; b < GridNavigator::ButtonCount; ++b)
+        m_navigator->setButtonVisible(b, from->buttonVisible(b));
+}
+
+void TableView::updateGeometries()
+{
+    QTreeView::updateGeometries();
+    GridController *c = m_controller;
+    if (!c)
+        return;
+    GroupByBox *box = c->groupByBox();
+    GridFooterBar *footer = c->footerBar();
+    const int boxHeight = box && c->groupByBoxVisible() ? box->sizeHint().height() : 0;
+    const int footHeight = footer && c->footerVisible() ? footer->sizeHint().height() : 0;
+    if (boxHeight == 0 && footHeight == 0)
+        return;
+    const int head = header()->isHidden() ? 0 : header()->sizeHint().height();
+    setViewportMargins(0, boxHeight + head, 0, footHeight);
+    const QRect vg = viewport()->geometry();
+    if (box && boxHeight)
+        box->setGeometry(vg.left(), vg.top() - head - boxHeight, vg.width(), boxHeight);
+    if (head)
+        header()->setGeometry(vg.left(), vg.top() - head, vg.width(), head);
+    if (footer && footHeight)
+        footer->setGeometry(vg.left(), vg.bottom() + 1, vg.width(), footHeight);
+}
+
+void TableView::scrollContentsBy(int dx, int dy)
+{
+    QTreeView::scrollContentsBy(dx, dy);
+    if (dx && m_controller->footerBar())
+        m_controller->footerBar()->update();
+}
+
+void TableView::drawRow(QPainter *painter, const QStyleOptionViewItem &option,
+                        const QModelIndex &index) const
+{
+    const GroupProxy *groups = m_controller->groupProxy();
+    const GroupProxy::RowKind kind =
+        model() == groups ? groups->kindOf(index) : GroupProxy::RowKind::Record;
+    if (kind == GroupProxy::RowKind::Record) {
+        QTreeView::drawRow(painter, option, index);
+        return;
+    }
+    const GroupProxy::Node *g = groups->nodeOf(index);
+    const QRect row(0, option.rect.y(), viewport()->width(), option.rect.height());
+    const bool footer = kind == GroupProxy::RowKind::GroupFooter;
+    const StyleValues style = m_controller->bandStyle(
+        footer ? GridController::Band::GroupFooter : GridController::Band::Group);
+    painter->save();
+    painter->fillRect(row, style.color.isValid() ? style.color
+                                                 : palette().color(footer ? QPalette::Window
+                                                                          : QPalette::Button));
+    painter->setFont(style.fontOver(font()));
+    const QColor text =
+        style.textColor.isValid() ? style.textColor : palette().color(QPalette::ButtonText);
+    painter->setPen(palette().color(QPalette::Mid));
+    painter->drawLine(row.bottomLeft(), row.bottomRight());
+    const int indent = g->level * GridController::GroupIndent;
+    if (!footer) {
+        // The button, then the caption, the value and the group-row summaries.
+        const QRect button(indent + 3, row.center().y() - 4, 9, 9);
+        painter->drawRect(button);
+        painter->setPen(text);
+        painter->drawLine(button.left() + 2, button.center().y(), button.right() - 2,
+                          button.center().y());
+        if (!isExpanded(index.siblingAtColumn(0)))
+            painter->drawLine(button.center().x(), button.top() + 2, button.center().x(),
+                              button.bottom() - 2);
+        painter->drawText(row.adjusted(indent + GridController::GroupIndent + 2, 0, -4, 0),
+                          Qt::AlignLeft | Qt::AlignVCenter, m_controller->groupRowText(index));
+    } else {
+        painter->setPen(text);
+        const QList<SummaryItem> &items =
+            m_controller->summary()->items(SummaryPosition::GroupFooter);
+        for (int i = 0; i < items.size(); ++i) {
+            const int section = m_controller->sectionOf(m_controller->columnByFieldName(
+                items[i].fieldName));
+            if (section < 0 || header()->isSectionHidden(section))
+                continue;
+            const QRect cell(header()->sectionViewportPosition(section), row.y(),
+                             header()->sectionSize(section), row.height());
+            painter->drawText(cell.adjusted(4, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter,
+                              m_controller->groupText(index, SummaryPosition::GroupFooter, i));
+        }
+    }
+    painter->restore();
 }
 
 GridControl::GridControl(QWidget *parent)

@@ -20,9 +20,18 @@ public:
 
     // The navigator of the grid control that holds the view; null outside one.
     GridNavigator *navigator() const { return m_navigator; }
+    // The template settings of another view (GridController::copySettingsFrom) and its
+    // navigator's: shown or not, the info mask and the buttons hidden.
+    void copySettingsFrom(const TableView &other);
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    // Group rows and group footers are drawn across the row; records as the tree draws them.
+    void drawRow(QPainter *painter, const QStyleOptionViewItem &option,
+                 const QModelIndex &index) const override;
+    // Room for the group-by box above the titles and the footer under the rows.
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     friend class GridControl;
