@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ROOMS=(
-    "forms: base opening prompts list ado"
+    "forms: base opening prompts list ado tools"
 )
 
 bad=0

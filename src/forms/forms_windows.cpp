@@ -8,6 +8,7 @@
 #include "forms/prompts/prompt_windows.h"
 #include "forms/prompts/simple_form.h"
 #include "forms/prompts/wait_window.h"
+#include "forms/tools/tool_windows.h"
 
 namespace nv::forms {
 
@@ -21,6 +22,7 @@ void RegisterFormsWindows()
     RegisterFormClass<TFStdDev>(QStringLiteral("TFStdDev"));
     RegisterConstantsWindow();
     RegisterPromptWindows();
+    RegisterToolWindows();
 }
 
 } // namespace nv::forms
