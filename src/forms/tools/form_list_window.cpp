@@ -50,12 +50,12 @@ protected:
     bool changesContent(QKeyEvent *e) const override { return grid::detail::stepsValue(e); }
 };
 
-enum class Kind { Edit, Memo, Check, Choice };
+enum class ControlKind { Edit, Memo, Check, Choice };
 
 struct Control {
     const char *field;
     const char *label;
-    Kind kind = Kind::Edit;
+    ControlKind kind = ControlKind::Edit;
     const char *choices = nullptr; // for Choice: texts separated by ';'
 };
 
@@ -71,24 +71,24 @@ const Control kControls[] = {
     {"TABALAN", "Grup Alanı"},
     {"TABGENISLIK", "Grup Genişliği"},
     {"TABSQL", "Grup SQl"},
-    {"TABS", "Gruplar", Kind::Memo},
+    {"TABS", "Gruplar", ControlKind::Memo},
     {"ETABLENAME", "Table Adı"},
     {"EFILTER", "Filtresi"},
     {"ECOLUMNS", "Alanları"},
     {"EORDER", "Sıralaması"},
-    {"ZORUNLUALAN", "Zorunlu Alanlar", Kind::Memo},
-    {"ETIKETLER", "Değişen Etiketler", Kind::Memo},
+    {"ZORUNLUALAN", "Zorunlu Alanlar", ControlKind::Memo},
+    {"ETIKETLER", "Değişen Etiketler", ControlKind::Memo},
     {"CLASSNAME", "Class Name"},
     {"WIDTH", "Genişlik"},
     {"HEIGHT", "Yükseklik"},
-    {"TARIHARALIGI", "Tarih Aralığı", Kind::Choice,
+    {"TARIHARALIGI", "Tarih Aralığı", ControlKind::Choice,
      "Günlük;Aylık;Yıllık;Bugünden AySonu;Muh Dönemlik"},
-    {"LGIRIS", "Listeden Giriş Yapılamasın", Kind::Check},
-    {"DGIRIS", "Detay Listeden Giriş Yapılamasın", Kind::Check},
-    {"ETIKETPASIF", "Etiket Pasif", Kind::Check},
-    {"TASARIMAKTIF", "Tasarım Aktif", Kind::Check},
-    {"KAYITAKTIF", "Kayıt Sayfası Aktif", Kind::Check},
-    {"WSTATE", "Form Büyüklüğü", Kind::Choice, "Normal;Maximum"},
+    {"LGIRIS", "Listeden Giriş Yapılamasın", ControlKind::Check},
+    {"DGIRIS", "Detay Listeden Giriş Yapılamasın", ControlKind::Check},
+    {"ETIKETPASIF", "Etiket Pasif", ControlKind::Check},
+    {"TASARIMAKTIF", "Tasarım Aktif", ControlKind::Check},
+    {"KAYITAKTIF", "Kayıt Sayfası Aktif", ControlKind::Check},
+    {"WSTATE", "Form Büyüklüğü", ControlKind::Choice, "Normal;Maximum"},
 };
 
 } // namespace
@@ -125,14 +125,14 @@ TFFormList::TFFormList(QWidget *parent) : TFStdDev(parent)
         const QString label = QString::fromUtf8(c.label);
         QWidget *w = nullptr;
         switch (c.kind) {
-        case Kind::Edit: {
+        case ControlKind::Edit: {
             auto *e = new grid::DBEdit(top);
             e->setDataSource(dsDBG);
             e->setDataField(field);
             w = e;
             break;
         }
-        case Kind::Memo: {
+        case ControlKind::Memo: {
             auto *e = new grid::DBMemo(top);
             e->setDataSource(dsDBG);
             e->setDataField(field);
@@ -140,7 +140,7 @@ TFFormList::TFFormList(QWidget *parent) : TFStdDev(parent)
             w = e;
             break;
         }
-        case Kind::Check: {
+        case ControlKind::Check: {
             auto *e = new grid::DBCheckBox(label, top);
             e->setValueChecked(1);
             e->setValueUnchecked(0);
@@ -149,7 +149,7 @@ TFFormList::TFFormList(QWidget *parent) : TFStdDev(parent)
             w = e;
             break;
         }
-        case Kind::Choice: {
+        case ControlKind::Choice: {
             auto *e = new DBValueCombo(QString::fromUtf8(c.choices).split(u';'), top);
             e->setDataSource(dsDBG);
             e->setDataField(field);
@@ -158,7 +158,7 @@ TFFormList::TFFormList(QWidget *parent) : TFStdDev(parent)
         }
         }
         w->setObjectName(QStringLiteral("E") + field);
-        if (c.kind == Kind::Check)
+        if (c.kind == ControlKind::Check)
             form->addRow(w);
         else
             form->addRow(label, w);

@@ -271,6 +271,13 @@ void TFHelp::FormShow()
     PageControl1->setCurrentIndex(0);
 }
 
+void TFHelp::FormClose(CloseAction &action)
+{
+    TFormML::FormClose(action);
+    // The one instance is kept for the next caller.
+    action = CloseAction::Hide;
+}
+
 void TFHelp::FormKeyDown(int &key, TShiftState shift)
 {
     TFormML::FormKeyDown(key, shift);

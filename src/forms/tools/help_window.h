@@ -35,6 +35,7 @@ public:
     explicit TFHelp(QWidget *parent = nullptr);
 
     void FormShow() override;
+    void FormClose(CloseAction &action) override;
     void FormKeyDown(int &key, TShiftState shift) override;
     void BtnKapatClick();
     void Kaydet1Click();
