@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ROOMS=(
-    "forms: base opening prompts list ado documents"
+    "forms: base opening prompts list ado documents tools"
 )
 
 bad=0

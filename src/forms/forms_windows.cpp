@@ -9,6 +9,7 @@
 #include "forms/prompts/prompt_windows.h"
 #include "forms/prompts/simple_form.h"
 #include "forms/prompts/wait_window.h"
+#include "forms/tools/tool_windows.h"
 
 namespace nv::forms {
 
@@ -23,6 +24,7 @@ void RegisterFormsWindows()
     RegisterConstantsWindow();
     RegisterDocumentWindows();
     RegisterPromptWindows();
+    RegisterToolWindows();
 }
 
 } // namespace nv::forms

@@ -361,6 +361,8 @@ public:
 
 TEST_F(SimpleDialog, HelpShowsTheDialogsPageWhenAHelpWindowIsRegistered)
 {
+    // The test main registers the program's own help window.
+    UnregisterFormClass(QStringLiteral("TFHelp"));
     auto d = std::make_unique<TFSimpleTest>();
     d->SBHelp->click();
     EXPECT_EQ(FindForm(QStringLiteral("FHelp")), nullptr);
