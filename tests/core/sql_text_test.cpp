@@ -85,8 +85,9 @@ TEST(SqlTextRules, OneStatementByEachBackEndsRules)
         EXPECT_EQ(IsSingleStatement(text, DbBackend::PostgreSQL), c.onPostgres);
         EXPECT_EQ(IsSingleStatement(text, DbBackend::SQLite), c.onSqlite);
         // Without a back end a text must read alike by both.
-        if (IsSingleStatement(text))
+        if (IsSingleStatement(text)) {
             EXPECT_TRUE(c.onPostgres && c.onSqlite);
+        }
     }
     EXPECT_TRUE(IsOneSelect(QStringLiteral("SELECT $$a;b$$ AS A"), DbBackend::PostgreSQL));
     EXPECT_FALSE(IsOneSelect(QStringLiteral("SELECT 1 INTO X"), DbBackend::PostgreSQL));

@@ -409,6 +409,8 @@ void TFStdDev::Yetkilendirme(const QString &UG, const QString &FC, QMenuBar *men
     // The record and detail grids' own keys add, edit and delete rows only as far as the rights
     // go (the switches only narrow: a grid designed without one keeps it off).
     for (grid::TableView *view : {RDBD, DBD}) {
+        if (!view) // its page was dropped
+            continue;
         grid::GridController *c = view->controller();
         c->setInserting(c->inserting() && YetkiEkle);
         c->setAppending(c->appending() && YetkiEkle);

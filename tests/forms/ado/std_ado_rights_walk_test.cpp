@@ -7,6 +7,7 @@
 #include "core/fsdm.h"
 #include "core/values.h"
 #include "forms/opening/form_opener.h"
+#include "platform/grid/db_editors.h"
 #include "platform/grid/db_grid.h"
 #include "platform/grid/grid_controller.h"
 
@@ -197,8 +198,9 @@ TEST_P(StdAdoRightsWalk, EachRightMissingInTurnStopsEveryKeyAndButtonOfIt)
             QList<int> rights = all;
             rights.removeAll(int(missing));
             const bool did = walk(step, rights);
-            if (missing == step.right)
+            if (missing == step.right) {
                 EXPECT_FALSE(did) << "acted without its right";
+            }
         }
     }
     nv::forms::FreeOpenedWindows();

@@ -938,8 +938,9 @@ TEST_P(StdList, EachRightMissingInTurnStopsEveryActionKeyAndButtonOfIt)
             QList<int> rights = all;
             rights.removeAll(int(missing));
             const bool did = walk(step, rights);
-            if (missing == step.right)
+            if (missing == step.right) {
                 EXPECT_FALSE(did) << "acted without its right";
+            }
         }
     }
 }
