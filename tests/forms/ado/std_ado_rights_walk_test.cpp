@@ -189,20 +189,8 @@ TEST_P(StdAdoRightsWalk, EachRightMissingInTurnStopsEveryKeyAndButtonOfIt)
     FSDM->UserG = QStringLiteral("GRUP");
     nvtest::allowPrompts(nv::prompt::Kind::YesNoCancel, nv::prompt::Answer::Yes);
     nvtest::allowPrompts(nv::prompt::Kind::Question, nv::prompt::Answer::Yes);
-    const QList<int> all{1, 2, 3, 4, 5, 6, 7, 8, 9};
-    for (const Step &step : Steps) {
-        SCOPED_TRACE(step.name);
-        EXPECT_TRUE(walk(step, all)) << "the step does nothing even with every right";
-        for (Right missing : {Ekle, Yenile, Sil, Cogalt}) {
-            SCOPED_TRACE(int(missing));
-            QList<int> rights = all;
-            rights.removeAll(int(missing));
-            const bool did = walk(step, rights);
-            if (missing == step.right) {
-                EXPECT_FALSE(did) << "acted without its right";
-            }
-        }
-    }
+    rightsrows::walkEachRightMissing(
+        Steps, [this](const Step &step, const QList<int> &rights) { return walk(step, rights); });
     nv::forms::FreeOpenedWindows();
 }
 

@@ -929,20 +929,7 @@ TEST_P(StdList, EachRightMissingInTurnStopsEveryActionKeyAndButtonOfIt)
     gv().RightsCheckOn = true;
     nvtest::allowPrompts(Kind::YesNoCancel, nv::prompt::Answer::Yes);
     nvtest::allowPrompts(Kind::Question, nv::prompt::Answer::Yes);
-    const QList<int> all{1, 2, 3, 4, 5, 6, 7, 8, 9};
-    for (const Step &step : steps) {
-        SCOPED_TRACE(step.name);
-        EXPECT_TRUE(walk(step, all)) << "the step does nothing even with every right";
-        for (Right missing : {Ekle, Yenile, Sil, Cogalt}) {
-            SCOPED_TRACE(int(missing));
-            QList<int> rights = all;
-            rights.removeAll(int(missing));
-            const bool did = walk(step, rights);
-            if (missing == step.right) {
-                EXPECT_FALSE(did) << "acted without its right";
-            }
-        }
-    }
+    rightsrows::walkEachRightMissing(steps, walk);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StdList, ::testing::ValuesIn(nvtest::AllBackends),
