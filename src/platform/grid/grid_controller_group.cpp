@@ -3,6 +3,7 @@
 #include "platform/db/dataset_model.h"
 #include "platform/grid/grid_bands.h"
 #include "platform/grid/grid_controller.h"
+#include "platform/grid/filter_row.h"
 #include "platform/grid/grid_delegate.h"
 #include "platform/grid/grid_header.h"
 #include "platform/text/turkish.h"
