@@ -3,6 +3,7 @@
 #include "lang/dictionary.h"
 #include "messaging/ftp_routines.h"
 #include "messaging/ftp_values.h"
+#include "messaging/setup_archive.h"
 #include "platform/app_folder.h"
 #include "platform/net/ftp_client.h"
 #include "platform/ui/prompt.h"
@@ -426,6 +427,45 @@ bool TFStdFtp::ftpMakeDir(const QString &remotePath)
             ftp->makeFolder(withSlashes(remotePath));
     } catch (const net::FtpError &) {
     }
+    return true;
+}
+
+bool TFStdFtp::FTPdenVersiyonYukle(const QString &host, const QString &user, const QString &setup,
+                                   const QString &localPath, const QString &ftpPath,
+                                   const QString &password)
+{
+    if (!ftpConnect(host, user, password))
+        return true;
+    const QString folder = withSlashes(ftpPath);
+    try {
+        ftp->list(folder);
+        ftpChangeDir(folder);
+    } catch (const Error &e) {
+        addFailed(Tr(QStringLiteral("FTP de dizin bulunamadı.....Nedeni: ")) + e.message());
+        return true;
+    }
+    const QString rar = setup + QStringLiteral(".rar");
+    const QString failed = rar + Tr(QStringLiteral(" alınamadı"));
+    QString why;
+    const QString target = SafeLocalPath(ftpValues().localRoot, localPath, &why);
+    if (target.isEmpty() || !isPlainFileName(rar)) {
+        addFailed(failed + QStringLiteral(": ") + (why.isEmpty() ? QStringLiteral("unsafe name") : why));
+        return true;
+    }
+    const QString stamp = FtpStamp();
+    const QString remote = (folder.isEmpty() || folder.endsWith(u'/') ? folder : folder + u'/') + rar;
+    const QString local = QDir::cleanPath(target) + u'/' + rar;
+    const QString exe = QDir::cleanPath(target) + u'/' + setup + QStringLiteral(".exe");
+    // DosyaIndir keeps the old archive with its stamp; the old setup is kept likewise (a copy,
+    // so a refused archive leaves it in place).
+    if (!DosyaIndir(remote, local)) {
+        addFailed(failed);
+        return true;
+    }
+    if (QFileInfo::exists(exe))
+        QFile::copy(exe, exe + u'_' + stamp);
+    if (!UnpackSetupArchive(local, QDir::cleanPath(target), &why))
+        addFailed(failed + QStringLiteral(": ") + why);
     return true;
 }
 

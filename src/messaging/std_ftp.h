@@ -45,6 +45,11 @@ public:
     bool DizinIndir(const QString &remoteFolder, const QString &localFolder);
     bool ftpChangeDir(const QString &remotePath);
     bool ftpMakeDir(const QString &remotePath);
+    // The setup update: `setup` + ".rar" fetched from `ftpPath`, checked against the manifest,
+    // unpacked over the program folder + `localPath`. Nothing is started.
+    bool FTPdenVersiyonYukle(const QString &host, const QString &user, const QString &setup,
+                             const QString &localPath, const QString &ftpPath,
+                             const QString &password);
 
     void setStatus(const QString &text);
     void addDone(const QString &line);
