@@ -130,6 +130,9 @@ TEST_P(FtpTransferTest, ADownloadReplacesTheFileOnlyWhenItMatchesTheSignedManife
     EXPECT_TRUE(failedText().contains("signed manifest")) << failedText().toStdString();
     EXPECT_EQ(window()->pnlStatus->text(), "Aktarım Bitti");
     EXPECT_TRUE(window()->btnKapat->isVisible());
+    // Under a real display (xvfb-run, NV_SCREENS=folder) the window is kept as a picture.
+    if (const QString screens = qEnvironmentVariable("NV_SCREENS"); !screens.isEmpty())
+        window()->grab().save(screens + "/ftpwin-transfer.png");
 }
 
 TEST_P(FtpTransferTest, ADroppedTransferOrNoKeyLeavesTheOriginal)
