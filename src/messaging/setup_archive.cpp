@@ -65,9 +65,9 @@ bool unpackInto(const QString &archivePath, const QString &staging, QString *why
     archive_read_support_format_all(in.get());
     archive_read_support_filter_all(in.get());
     std::unique_ptr<archive, WriteCloser> out(archive_write_disk_new());
+    // Entry names were checked above and are rewritten below the (absolute) staging folder.
     archive_write_disk_set_options(out.get(), ARCHIVE_EXTRACT_SECURE_NODOTDOT
                                                   | ARCHIVE_EXTRACT_SECURE_SYMLINKS
-                                                  | ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS
                                                   | ARCHIVE_EXTRACT_TIME);
     if (archive_read_open_filename(in.get(), QFile::encodeName(archivePath).constData(), 65536)
         != ARCHIVE_OK) {

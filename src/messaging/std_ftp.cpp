@@ -248,10 +248,8 @@ bool TFStdFtp::DosyaIndir(const QString &remoteGiven, const QString &local)
     };
     if (!isPlainFileName(name) || !staysBelow(ftpValues().localRoot, local))
         return fail(QStringLiteral("unsafe local path refused"));
-    if (!isConnected()) {
-        prompt::show(prompt::Kind::Error, QStringLiteral("Bağlı Değil"));
+    if (!isConnected())
         return fail(Tr(QStringLiteral("Bağlı Değil")));
-    }
     // Without a signed manifest nothing is fetched: nothing could replace a file anyway.
     if (!manifest.verified())
         return fail(QStringLiteral("no signed manifest configured (") + manifest.error()

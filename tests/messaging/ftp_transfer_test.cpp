@@ -145,7 +145,8 @@ TEST_P(FtpTransferTest, ADroppedTransferOrNoKeyLeavesTheOriginal)
         const char *reason;
     };
     const Case cases[] = {
-        {"drop halfway", 5, true, "Nedeni: "},
+        // After the manifest and its signature, halfway through the file.
+        {"drop halfway", 200, true, "Nedeni: "},
         {"no public key", -1, false, "no signed manifest configured"},
     };
     for (const Case &c : cases) {
@@ -153,7 +154,7 @@ TEST_P(FtpTransferTest, ADroppedTransferOrNoKeyLeavesTheOriginal)
         FtpServer::Options o;
         o.dropAfterBytes = c.dropAfter;
         startServer(o);
-        server->putFile(kRoot + "RPR/A.RPR", "SELECT 2 FROM A LONG TEXT");
+        server->putFile(kRoot + "RPR/A.RPR", "SELECT 2 " + QByteArray(400, 'x'));
         sign();
         home->writeFile("Deployment.ini",
                         c.withKey ? "[Update]\r\nPublic Key=" + key.toLatin1() + "\r\n"
@@ -229,7 +230,7 @@ TEST_P(FtpTransferTest, DecliningRefusalsAndFailedConnections)
 
     // A refused key password raises the text.
     typeKey("yanlis");
-    nvtest::allowPrompts(Kind::Information);
+    nvtest::expectPrompt(Kind::Information, "Yetkiniz Yok");
     try {
         FtpdenDizinIndir("MNU", "MNU");
         ADD_FAILURE() << "no error";

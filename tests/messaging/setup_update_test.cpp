@@ -17,7 +17,7 @@ using nvtest::FtpServer;
 
 namespace {
 
-const QString kRoot = QStringLiteral("Delvo/Delvo/");
+const QString kSetupRoot = QStringLiteral("Delvo/Delvo/");
 const QString kRar = QStringLiteral("SANTRALSetup.rar");
 
 QString run(const QString &program, const QStringList &args)
@@ -83,7 +83,7 @@ protected:
         resetFtpValues();
         ModuleTest::TearDown();
     }
-    void sign() { run(NV_SIGN_MANIFEST_PATH, {"sign", server.root() + kRoot, home->file("anahtar.pem")}); }
+    void sign() { run(NV_SIGN_MANIFEST_PATH, {"sign", server.root() + kSetupRoot, home->file("anahtar.pem")}); }
 
     FtpServer server;
 };
@@ -107,13 +107,13 @@ TEST_P(SetupUpdateTest, OnlyASignedSafeArchiveIsUnpackedAndNothingStarts)
         SCOPED_TRACE(c.what);
         QDir(home->file("Setup")).removeRecursively();
         home->writeFile("Setup/SANTRALSetup.exe", "old");
-        server.putFile(kRoot + "Setup/" + kRar, makeArchive(c.members, home->path()));
+        server.putFile(kSetupRoot + "Setup/" + kRar, makeArchive(c.members, home->path()));
         sign();
         if (c.changedAfterSigning)
-            server.putFile(kRoot + "Setup/" + kRar, makeArchive({{"SANTRALSetup.exe", "evil"}},
+            server.putFile(kSetupRoot + "Setup/" + kRar, makeArchive({{"SANTRALSetup.exe", "evil"}},
                                                                  home->path()));
         std::unique_ptr<TFStdFtp> w(nv::forms::MakeForm<TFStdFtp>());
-        EXPECT_TRUE(w->FTPdenVersiyonYukle("", "", "SANTRALSetup", "Setup", kRoot + "Setup", ""));
+        EXPECT_TRUE(w->FTPdenVersiyonYukle("", "", "SANTRALSetup", "Setup", kSetupRoot + "Setup", ""));
         const QString failed = w->mmGelmedi->toPlainText();
         if (c.unpacked) {
             EXPECT_EQ(home->readFile("Setup/SANTRALSetup.exe"), "new") << failed.toStdString();
