@@ -294,17 +294,25 @@ bool TFStdFtp::DosyaIndir(const QString &remoteGiven, const QString &local)
     return true;
 }
 
-bool TFStdFtp::DosyaIndir_ftpSetup(const QString &remoteName, const QString &localName,
-                                   const QString &folder)
+bool TFStdFtp::composed(const QString &remoteName, const QString &localName,
+                        const QString &folder, const QString &failedText,
+                        bool (TFStdFtp::*transfer)(const QString &, const QString &))
 {
     const FtpValues &v = ftpValues();
     QString why;
     const QString local = SafeLocalPath(v.localRoot, folder + u'/' + localName, &why);
     if (local.isEmpty()) {
-        addFailed(folder + localName + Tr(QStringLiteral(" alınamadı..Nedeni: ")) + why);
+        addFailed(folder + localName + Tr(failedText) + why);
         return false;
     }
-    return DosyaIndir(v.remoteRoot + withSlashes(folder + remoteName), local);
+    return (this->*transfer)(v.remoteRoot + withSlashes(folder + remoteName), local);
+}
+
+bool TFStdFtp::DosyaIndir_ftpSetup(const QString &remoteName, const QString &localName,
+                                   const QString &folder)
+{
+    return composed(remoteName, localName, folder, QStringLiteral(" alınamadı..Nedeni: "),
+                    &TFStdFtp::DosyaIndir);
 }
 
 bool TFStdFtp::DosyaYukle(const QString &remoteGiven, const QString &local)
@@ -352,14 +360,8 @@ bool TFStdFtp::DosyaYukle(const QString &remoteGiven, const QString &local)
 bool TFStdFtp::DosyaYukle_ftpSetup(const QString &remoteName, const QString &localName,
                                    const QString &folder)
 {
-    const FtpValues &v = ftpValues();
-    QString why;
-    const QString local = SafeLocalPath(v.localRoot, folder + u'/' + localName, &why);
-    if (local.isEmpty()) {
-        addFailed(folder + localName + Tr(QStringLiteral(" gönderilemedi.Nedeni: ")) + why);
-        return false;
-    }
-    return DosyaYukle(v.remoteRoot + withSlashes(folder + remoteName), local);
+    return composed(remoteName, localName, folder, QStringLiteral(" gönderilemedi.Nedeni: "),
+                    &TFStdFtp::DosyaYukle);
 }
 
 bool TFStdFtp::DizinIndir(const QString &remoteGiven, const QString &localFolder)

@@ -74,6 +74,10 @@ private:
     // The path below the remote root, for the manifest.
     QString manifestPath(const QString &remote) const;
     void repaintNow();
+    // A transfer of remote root + folder + remote name and local root + folder + local name.
+    bool composed(const QString &remoteName, const QString &localName, const QString &folder,
+                  const QString &failedText,
+                  bool (TFStdFtp::*transfer)(const QString &, const QString &));
 
     std::unique_ptr<net::FtpClient> ftp;
     net::UpdateManifest manifest;

@@ -3,7 +3,7 @@
 #include "core/protected_settings.h"
 #include "core/settings.h"
 #include "forms/base/form_registry.h"
-#include "ftp_server.h"
+#include "ftp_fixture.h"
 #include "messaging/ftp_routines.h"
 #include "messaging/ftp_values.h"
 #include "messaging/std_ftp.h"
@@ -23,63 +23,28 @@ using nvtest::FtpServer;
 
 namespace {
 
-const QString kRoot = QStringLiteral("Delvo/Delvo/");
-const QString kStamp = QStringLiteral("04_03_2026__05_06_07");
+const QString &kRoot = nvtest::kFtpRoot;
+const QString &kStamp = nvtest::kFtpStamp;
 const QString kDownloadKey = QStringLiteral("Qkghgcolfja Hukedpgofz Lbdffqru");
 const QString kUploadKey = QStringLiteral("Hhvhmyuxq Atgcdbz Mnzfxjnj");
 
-QString signTool(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral(NV_SIGN_MANIFEST_PATH), args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-class FtpTransferTest : public nvtest::ModuleTest
+class FtpTransferTest : public nvtest::FtpModuleTest
 {
 protected:
     void SetUp() override
     {
-        ModuleTest::SetUp();
+        FtpModuleTest::SetUp();
         if (IsSkipped() || HasFailure())
             return;
-        resetFtpValues();
-        FtpValues &v = ftpValues();
-        v.now = [] { return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)); };
-        v.pause = [](int) {};
-        v.online = [] { return true; };
-        v.clientOptions = [this](const QString &h, const QString &u, const QString &p) {
-            nv::net::FtpOptions o = server->clientOptions();
-            o.host = h;
-            o.user = u;
-            o.password = p;
-            return o;
-        };
-        nv::core::WriteConfig("ftp params", "host II", "127.0.0.1");
-        nv::core::WriteConfig("ftp params", "username II", FtpServer::user());
-        nv::core::WriteProtectedConfig("ftp params", "password II", FtpServer::password());
         nv::core::WriteConfig("Sistem", kDownloadKey, nv::core::HashPassword("indir"));
         nv::core::WriteConfig("Sistem", kUploadKey, nv::core::HashPassword("yukle"));
-        key = signTool({"keygen", home->file("anahtar.pem")});
-        ASSERT_EQ(QByteArray::fromBase64(key.toLatin1()).size(), 32);
-        home->writeFile("Deployment.ini", "[Update]\r\nPublic Key=" + key.toLatin1() + "\r\n");
-        startServer({});
     }
     void TearDown() override
     {
         if (QWidget *w = nv::forms::FindForm("FStdFtp"))
             nv::forms::FreeForm(w);
-        server.reset();
-        resetFtpValues();
-        ModuleTest::TearDown();
+        FtpModuleTest::TearDown();
     }
-    void startServer(const FtpServer::Options &options)
-    {
-        server = std::make_unique<FtpServer>(options);
-    }
-    // Signs the remote root as it stands now.
-    void sign() { signTool({"sign", server->root() + kRoot, home->file("anahtar.pem")}); }
     void typeKey(const QString &password)
     {
         nvtest::expectInput(Kind::Password, "", password);
@@ -99,9 +64,6 @@ protected:
     {
         return QDir(home->file(folder)).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
     }
-
-    std::unique_ptr<FtpServer> server;
-    QString key;
 };
 
 TEST_P(FtpTransferTest, ADownloadReplacesTheFileOnlyWhenItMatchesTheSignedManifest)
@@ -166,6 +128,8 @@ TEST_P(FtpTransferTest, ADroppedTransferOrNoKeyLeavesTheOriginal)
         EXPECT_EQ(home->readFile("RPR/A.RPR"), "SELECT 1");
         EXPECT_EQ(localNames("RPR"), QStringList({"A.RPR"}));
         EXPECT_TRUE(failedText().contains(c.reason)) << failedText().toStdString();
+        if (c.withKey)
+            EXPECT_FALSE(failedText().contains("manifest")) << "the file itself broke off";
     }
 }
 

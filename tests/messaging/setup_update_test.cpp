@@ -3,7 +3,7 @@
 #include "core/protected_settings.h"
 #include "core/settings.h"
 #include "forms/base/form_ml.h"
-#include "ftp_server.h"
+#include "ftp_fixture.h"
 #include "messaging/ftp_values.h"
 #include "messaging/std_ftp.h"
 #include "nvtest.h"
@@ -17,16 +17,8 @@ using nvtest::FtpServer;
 
 namespace {
 
-const QString kSetupRoot = QStringLiteral("Delvo/Delvo/");
+const QString &kSetupRoot = nvtest::kFtpRoot;
 const QString kRar = QStringLiteral("SANTRALSetup.rar");
-
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
 
 // A tar archive (libarchive reads it as it reads any format) of (name, content) members; a
 // content starting with "->" makes a symbolic link to the rest.
@@ -47,46 +39,12 @@ QByteArray makeArchive(const QList<std::pair<QString, QByteArray>> &members, con
     }
     script += QStringLiteral("t.close()\n");
     const QString file = dir + QStringLiteral("/archive.tar");
-    run(QStringLiteral("python3"), {QStringLiteral("-c"), script, file});
+    nvtest::runTool(QStringLiteral("python3"), {QStringLiteral("-c"), script, file});
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class SetupUpdateTest : public nvtest::ModuleTest
-{
-protected:
-    void SetUp() override
-    {
-        ModuleTest::SetUp();
-        if (IsSkipped() || HasFailure())
-            return;
-        resetFtpValues();
-        FtpValues &v = ftpValues();
-        v.now = [] { return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)); };
-        v.pause = [](int) {};
-        v.online = [] { return true; };
-        v.clientOptions = [this](const QString &h, const QString &u, const QString &p) {
-            nv::net::FtpOptions o = server.clientOptions();
-            o.host = h;
-            o.user = u;
-            o.password = p;
-            return o;
-        };
-        nv::core::WriteConfig("ftp params", "host II", "127.0.0.1");
-        nv::core::WriteConfig("ftp params", "username II", FtpServer::user());
-        nv::core::WriteProtectedConfig("ftp params", "password II", FtpServer::password());
-        const QString key = run(NV_SIGN_MANIFEST_PATH, {"keygen", home->file("anahtar.pem")});
-        home->writeFile("Deployment.ini", "[Update]\r\nPublic Key=" + key.toLatin1() + "\r\n");
-    }
-    void TearDown() override
-    {
-        resetFtpValues();
-        ModuleTest::TearDown();
-    }
-    void sign() { run(NV_SIGN_MANIFEST_PATH, {"sign", server.root() + kSetupRoot, home->file("anahtar.pem")}); }
-
-    FtpServer server;
-};
+using SetupUpdateTest = nvtest::FtpModuleTest;
 
 TEST_P(SetupUpdateTest, OnlyASignedSafeArchiveIsUnpackedAndNothingStarts)
 {
@@ -107,10 +65,10 @@ TEST_P(SetupUpdateTest, OnlyASignedSafeArchiveIsUnpackedAndNothingStarts)
         SCOPED_TRACE(c.what);
         QDir(home->file("Setup")).removeRecursively();
         home->writeFile("Setup/SANTRALSetup.exe", "old");
-        server.putFile(kSetupRoot + "Setup/" + kRar, makeArchive(c.members, home->path()));
+        server->putFile(kSetupRoot + "Setup/" + kRar, makeArchive(c.members, home->path()));
         sign();
         if (c.changedAfterSigning)
-            server.putFile(kSetupRoot + "Setup/" + kRar, makeArchive({{"SANTRALSetup.exe", "evil"}},
+            server->putFile(kSetupRoot + "Setup/" + kRar, makeArchive({{"SANTRALSetup.exe", "evil"}},
                                                                  home->path()));
         std::unique_ptr<TFStdFtp> w(nv::forms::MakeForm<TFStdFtp>());
         EXPECT_TRUE(w->FTPdenVersiyonYukle("", "", "SANTRALSetup", "Setup", kSetupRoot + "Setup", ""));
