@@ -10,6 +10,7 @@
 #include "forms/prompts/prompt_windows.h"
 #include "forms/prompts/wait_window.h"
 #include "lang/dictionary.h"
+#include "messaging/ftp_routines.h"
 #include "output/excel_export.h"
 #include "output/output_windows.h"
 #include "output/report_output.h"
@@ -59,6 +60,7 @@ int main(int argc, char **argv)
     nv::forms::InstallPromptWindows();
     nv::shell::RegisterShellWindows();
     nv::output::RegisterOutputWindows();
+    nv::messaging::RegisterMessaging();
     // The band report's preview and page setup run through the modal seam.
     nv::report::setModalRunner(&nv::forms::ShowModal);
     // Without a screen a box is written to standard error and to the error log.

@@ -15,6 +15,7 @@ PACKAGES=(
     libxlsxwriter-dev
     libssl-dev openssl curl
     python3-pyftpdlib python3-openssl
+    libarchive-dev
     python3-openpyxl
     libcups2-dev cups fonts-liberation2 poppler-utils xdg-utils
     libsane-dev libqrencode-dev zbar-tools

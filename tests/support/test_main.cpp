@@ -7,6 +7,10 @@
 namespace nvtest {
 void registerPromptListener();
 }
+// Linked only into the test programs of the libraries that have it.
+namespace nv::messaging {
+__attribute__((weak)) void RegisterMessaging();
+}
 
 int main(int argc, char **argv)
 {
@@ -16,6 +20,8 @@ int main(int argc, char **argv)
                                    : QByteArray("offscreen"));
     QApplication app(argc, argv);
     nv::forms::RegisterFormsWindows();
+    if (&nv::messaging::RegisterMessaging)
+        nv::messaging::RegisterMessaging();
     // Hashes at the lowest cost the library takes; the store's own test asks for the real one.
     nv::core::SetPasswordCostForTests({1, 8, 1});
     ::testing::InitGoogleTest(&argc, argv);

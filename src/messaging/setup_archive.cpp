@@ -1,0 +1,175 @@
+#include "messaging/setup_archive.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace nv::messaging {
+
+namespace {
+
+// A relative path of plain parts, "." parts dropped; empty when it is absolute or climbs.
+QString plainRelative(const QString &path)
+{
+    if (path.isEmpty() || path.startsWith(u'/') || path.contains(QChar(0))
+        || path.contains(u'\\') || (path.size() >= 2 && path.at(1) == u':'))
+        return {};
+    QStringList parts;
+    for (const QString &p : path.split(u'/', Qt::SkipEmptyParts)) {
+        if (p == QLatin1String("."))
+            continue;
+        if (p == QLatin1String(".."))
+            return {};
+        parts << p;
+    }
+    return parts.join(u'/');
+}
+
+// A symbolic link's target, read from the link's folder, stays inside the staging folder.
+bool linkStaysInside(const QString &entryPath, const QString &linkTarget)
+{
+    if (linkTarget.isEmpty() || linkTarget.startsWith(u'/'))
+        return false;
+    int depth = int(entryPath.count(u'/'));
+    for (const QString &p : linkTarget.split(u'/', Qt::SkipEmptyParts)) {
+        if (p == QLatin1String(".."))
+            --depth;
+        else if (p != QLatin1String("."))
+            ++depth;
+        if (depth < 0)
+            return false;
+    }
+    return true;
+}
+
+struct ReadCloser
+{
+    void operator()(archive *a) const { archive_read_free(a); }
+};
+struct WriteCloser
+{
+    void operator()(archive *a) const { archive_write_free(a); }
+};
+
+bool unpackInto(const QString &archivePath, const QString &staging, QString *why)
+{
+    std::unique_ptr<archive, ReadCloser> in(archive_read_new());
+    archive_read_support_format_all(in.get());
+    archive_read_support_filter_all(in.get());
+    std::unique_ptr<archive, WriteCloser> out(archive_write_disk_new());
+    // Entry names were checked above and are rewritten below the (absolute) staging folder.
+    archive_write_disk_set_options(out.get(), ARCHIVE_EXTRACT_SECURE_NODOTDOT
+                                                  | ARCHIVE_EXTRACT_SECURE_SYMLINKS
+                                                  | ARCHIVE_EXTRACT_TIME);
+    if (archive_read_open_filename(in.get(), QFile::encodeName(archivePath).constData(), 65536)
+        != ARCHIVE_OK) {
+        *why = QString::fromLocal8Bit(archive_error_string(in.get()));
+        return false;
+    }
+    archive_entry *entry = nullptr;
+    for (;;) {
+        const int r = archive_read_next_header(in.get(), &entry);
+        if (r == ARCHIVE_EOF)
+            return true;
+        if (r != ARCHIVE_OK && r != ARCHIVE_WARN) {
+            *why = QString::fromLocal8Bit(archive_error_string(in.get()));
+            return false;
+        }
+        const QString name = QString::fromUtf8(archive_entry_pathname(entry));
+        const QString rel = plainRelative(name);
+        if (rel.isEmpty()) {
+            *why = QStringLiteral("entry refused: ") + name;
+            return false;
+        }
+        const mode_t type = archive_entry_filetype(entry);
+        if (type == AE_IFLNK) {
+            const QString target = QString::fromUtf8(archive_entry_symlink(entry));
+            if (!linkStaysInside(rel, target)) {
+                *why = QStringLiteral("link leaving the folder refused: ") + name;
+                return false;
+            }
+        } else if (type != AE_IFREG && type != AE_IFDIR) {
+            *why = QStringLiteral("entry refused: ") + name;
+            return false;
+        }
+        if (const char *hard = archive_entry_hardlink(entry)) {
+            const QString h = plainRelative(QString::fromUtf8(hard));
+            if (h.isEmpty()) {
+                *why = QStringLiteral("link leaving the folder refused: ") + name;
+                return false;
+            }
+            archive_entry_set_hardlink(entry, QFile::encodeName(staging + u'/' + h).constData());
+        }
+        archive_entry_set_pathname(entry, QFile::encodeName(staging + u'/' + rel).constData());
+        archive_entry_set_perm(entry, archive_entry_perm(entry) & 0755);
+        if (archive_write_header(out.get(), entry) != ARCHIVE_OK) {
+            *why = QString::fromLocal8Bit(archive_error_string(out.get()));
+            return false;
+        }
+        const void *buffer = nullptr;
+        size_t size = 0;
+        la_int64_t offset = 0;
+        for (;;) {
+            const int d = archive_read_data_block(in.get(), &buffer, &size, &offset);
+            if (d == ARCHIVE_EOF)
+                break;
+            if (d != ARCHIVE_OK || archive_write_data_block(out.get(), buffer, size, offset)
+                                       != ARCHIVE_OK) {
+                *why = QString::fromLocal8Bit(archive_error_string(in.get()));
+                return false;
+            }
+        }
+        archive_write_finish_entry(out.get());
+    }
+}
+
+} // namespace
+
+bool UnpackSetupArchive(const QString &archive, const QString &target, QString *why)
+{
+    QString reason;
+    if (!QDir().mkpath(target)) {
+        *why = QStringLiteral("the target folder cannot be made");
+        return false;
+    }
+    QTemporaryDir staging(target + QStringLiteral("/.staging_XXXXXX"));
+    if (!staging.isValid() || !unpackInto(archive, staging.path(), &reason)) {
+        *why = reason.isEmpty() ? QStringLiteral("no staging folder") : reason;
+        return false;
+    }
+    // Every entry moved over the target, as "x -o+" overwrites.
+    const QDir from(staging.path());
+    QDirIterator it(staging.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden
+                                        | QDir::System,
+                    QDirIterator::Subdirectories);
+    QStringList files;
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo fi = it.fileInfo();
+        if (fi.isDir() && !fi.isSymLink())
+            QDir().mkpath(target + u'/' + from.relativeFilePath(fi.filePath()));
+        else
+            files << from.relativeFilePath(fi.filePath());
+    }
+    for (const QString &rel : files) {
+        const QString dest = target + u'/' + rel;
+        QDir().mkpath(QFileInfo(dest).absolutePath());
+        if (std::rename(QFile::encodeName(staging.path() + u'/' + rel).constData(),
+                        QFile::encodeName(dest).constData())
+            != 0) {
+            *why = QStringLiteral("cannot replace ") + rel;
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace nv::messaging

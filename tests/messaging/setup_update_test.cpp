@@ -1,0 +1,98 @@
+// The setup update: a checked archive unpacked over its folder, and nothing started.
+#include "core/password_store.h"
+#include "core/protected_settings.h"
+#include "core/settings.h"
+#include "forms/base/form_ml.h"
+#include "ftp_fixture.h"
+#include "messaging/ftp_values.h"
+#include "messaging/std_ftp.h"
+#include "nvtest.h"
+
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QProcess>
+
+using namespace nv::messaging;
+using nvtest::FtpServer;
+
+namespace {
+
+const QString &kSetupRoot = nvtest::kFtpRoot;
+const QString kRar = QStringLiteral("SANTRALSetup.rar");
+
+// A tar archive (libarchive reads it as it reads any format) of (name, content) members; a
+// content starting with "->" makes a symbolic link to the rest.
+QByteArray makeArchive(const QList<std::pair<QString, QByteArray>> &members, const QString &dir)
+{
+    QString script = QStringLiteral(
+        "import io,sys,tarfile\n"
+        "t=tarfile.open(sys.argv[1],'w')\n");
+    for (const auto &[name, content] : members) {
+        if (content.startsWith("->"))
+            script += QStringLiteral("i=tarfile.TarInfo(%1);i.type=tarfile.SYMTYPE;i.linkname=%2;"
+                                     "t.addfile(i)\n")
+                          .arg("'" + name + "'", "'" + QString::fromUtf8(content.mid(2)) + "'");
+        else
+            script += QStringLiteral("d=%2;i=tarfile.TarInfo(%1);i.size=len(d);"
+                                     "t.addfile(i,io.BytesIO(d))\n")
+                          .arg("'" + name + "'", "b'" + QString::fromUtf8(content) + "'");
+    }
+    script += QStringLiteral("t.close()\n");
+    const QString file = dir + QStringLiteral("/archive.tar");
+    nvtest::runTool(QStringLiteral("python3"), {QStringLiteral("-c"), script, file});
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+using SetupUpdateTest = nvtest::FtpModuleTest;
+
+TEST_P(SetupUpdateTest, OnlyASignedSafeArchiveIsUnpackedAndNothingStarts)
+{
+    struct Case
+    {
+        const char *what;
+        QList<std::pair<QString, QByteArray>> members;
+        bool changedAfterSigning;
+        bool unpacked;
+    };
+    const Case cases[] = {
+        {"signed", {{"SANTRALSetup.exe", "new"}, {"lib/a.txt", "a"}}, false, true},
+        {"unsigned", {{"SANTRALSetup.exe", "new"}, {"lib/a.txt", "a"}}, true, false},
+        {"climbing entry", {{"SANTRALSetup.exe", "new"}, {"../x", "x"}}, false, false},
+        {"link to /tmp", {{"SANTRALSetup.exe", "new"}, {"lib", "->/tmp"}}, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(home->file("Setup")).removeRecursively();
+        home->writeFile("Setup/SANTRALSetup.exe", "old");
+        server->putFile(kSetupRoot + "Setup/" + kRar, makeArchive(c.members, home->path()));
+        sign();
+        if (c.changedAfterSigning)
+            server->putFile(kSetupRoot + "Setup/" + kRar, makeArchive({{"SANTRALSetup.exe", "evil"}},
+                                                                 home->path()));
+        std::unique_ptr<TFStdFtp> w(nv::forms::MakeForm<TFStdFtp>());
+        EXPECT_TRUE(w->FTPdenVersiyonYukle("", "", "SANTRALSetup", "Setup", kSetupRoot + "Setup", ""));
+        const QString failed = w->mmGelmedi->toPlainText();
+        if (c.unpacked) {
+            EXPECT_EQ(home->readFile("Setup/SANTRALSetup.exe"), "new") << failed.toStdString();
+            EXPECT_EQ(home->readFile("Setup/SANTRALSetup.exe_04_03_2026__05_06_07"), "old");
+            EXPECT_EQ(home->readFile("Setup/lib/a.txt"), "a");
+            EXPECT_EQ(failed, QString());
+        } else {
+            EXPECT_EQ(home->readFile("Setup/SANTRALSetup.exe"), "old");
+            EXPECT_FALSE(QFileInfo::exists(home->file("Setup/lib")));
+            EXPECT_FALSE(QFileInfo::exists(home->file("x")));
+            EXPECT_TRUE(failed.contains(kRar + " alınamadı")) << failed.toStdString();
+        }
+        EXPECT_EQ(QDir(home->file("Setup")).entryList({".staging*"}, QDir::AllEntries | QDir::Hidden),
+                  QStringList());
+        EXPECT_TRUE(nvtest::startedPrograms().empty());
+        w->Release();
+        w.release();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SetupUpdateTest, ::testing::ValuesIn(nvtest::AllBackends),
+                         nvtest::BackendParamName());
+
+} // namespace
