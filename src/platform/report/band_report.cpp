@@ -65,6 +65,15 @@ bool BandReport::preview(const PreviewButtons &buttons)
     return true;
 }
 
+int BandReport::design(const DesignerOptions &options)
+{
+    m_error.clear();
+    ReportDesigner designer(m_engine, options);
+    const int result = designer.run();
+    m_prepared = false;
+    return result;
+}
+
 bool BandReport::print(const QString &printerName)
 {
     m_error.clear();
