@@ -607,6 +607,33 @@ TEST_P(ReportDesignerTableTest, ThePreviewShowsThePreparedPagesAndScreenshot)
     EXPECT_EQ(host.prepared().pages.size(), 2u);
 }
 
+TEST_F(ReportDesignerTest, ThePreviewsEditButtonRunsTheDesigner)
+{
+    BandReport host;
+    buildLayout(host.report());
+    auto guests = people(5);
+    host.bindSource(QStringLiteral("frDB"), guests.get());
+    host.designerOptions.saveHook = [](ReportDesigner &, bool) { return true; };
+    PreviewButtons buttons;
+    buttons.edit = true;
+    nvtest::expectModal(QLatin1String(ReportPreviewWindow::ComponentName), [](QDialog *p) {
+        auto *pw = qobject_cast<ReportPreviewWindow *>(p);
+        ASSERT_TRUE(pw);
+        nvtest::expectModal(Designer, [](QDialog *w) {
+            ReportDesigner *d = designerOf(w);
+            ASSERT_TRUE(d->selectByName(QStringLiteral("ReportTitle1_T1")));
+            editProperty(d, QStringLiteral("Text"), QStringLiteral("Yeni Başlık"));
+            trigger(d, "actSave");
+            w->accept();
+        });
+        pw->action(QStringLiteral("actEdit"))->trigger();
+        // Prepared again after the designer.
+        EXPECT_EQ(pw->preview()->prepared().pages.front().texts().first(), QStringLiteral("Yeni Başlık"));
+        p->accept();
+    });
+    EXPECT_TRUE(host.preview(buttons)) << host.errorText().toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ReportDesignerTableTest, ::testing::ValuesIn(nvtest::AllBackends),
                          nvtest::BackendParamName());
 

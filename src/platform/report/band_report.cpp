@@ -61,6 +61,8 @@ bool BandReport::preview(const PreviewButtons &buttons)
     ReportPreviewWindow window(m_engine, buttons);
     if (designHook)
         window.setDesignHook(designHook);
+    else
+        window.setDesignHook([this](Report &) { design(designerOptions); });
     window.run();
     return true;
 }

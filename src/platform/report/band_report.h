@@ -35,8 +35,10 @@ public:
     bool preview(const PreviewButtons &buttons = {});
     // Runs the designer on the layout and its sources; the layout is prepared again after it.
     int design(const DesignerOptions &options = {});
-    // The designer the preview's edit button calls (when the buttons allow it).
+    // The designer the preview's edit button calls (when the buttons allow it); without one
+    // the edit button runs this report's designer with `designerOptions`.
     std::function<void(Report &report)> designHook;
+    DesignerOptions designerOptions;
 
     // Prints to the named printer without a dialog, or through the printer prompt when the
     // name is empty; false on an error or a cancelled prompt (no error then).

@@ -629,6 +629,7 @@ ReportDesigner::ReportDesigner(ReportEngine &engine, const DesignerOptions &opti
     m_props->setHorizontalHeaderLabels({QStringLiteral("Özellik"), QStringLiteral("Değer")});
     m_props->horizontalHeader()->setStretchLastSection(true);
     m_props->verticalHeader()->hide();
+    m_props->verticalHeader()->setDefaultSectionSize(22);
     connect(m_props, &QTableWidget::cellChanged, this,
             [this](int row, int column) { propertyEdited(row, column); });
 
