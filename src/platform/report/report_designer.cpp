@@ -1,6 +1,7 @@
 #include "platform/report/report_designer.h"
 
 #include "platform/error.h"
+#include "platform/report/report_actions.h"
 #include "platform/report/report_engine.h"
 #include "platform/report/report_file.h"
 #include "platform/report/report_preview_window.h"
@@ -661,10 +662,7 @@ QAction *ReportDesigner::makeAction(const char *name, const QString &caption)
 
 QAction *ReportDesigner::action(const QString &name) const
 {
-    for (QAction *a : m_actions)
-        if (a->objectName() == name)
-            return a;
-    return nullptr;
+    return actionNamed(m_actions, name);
 }
 
 void ReportDesigner::updateTitle()
@@ -1360,12 +1358,7 @@ bool ReportDesigner::preview()
 QList<ui::TextSlot> ReportDesigner::textSlots()
 {
     QList<ui::TextSlot> out;
-    for (QAction *a : std::as_const(m_actions))
-        out.append({ui::TextSlotKind::Caption, a->objectName(), {a->text()},
-                    [a](const QStringList &t) {
-                        if (!t.isEmpty())
-                            a->setText(t.front());
-                    }});
+    appendActionSlots(out, m_actions);
     for (int i = 0; i < m_tabs->count(); ++i)
         out.append({ui::TextSlotKind::Caption, QStringLiteral("tab%1").arg(i), {m_tabs->tabText(i)},
                     [this, i](const QStringList &t) {
