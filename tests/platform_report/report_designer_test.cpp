@@ -3,6 +3,7 @@
 // tree, variables and functions, and the preview over a real table on both back ends.
 // NV_SCREENS keeps a picture of the window.
 #include "forms/base/modal.h"
+#include "forms/prompts/look_and_feel.h"
 #include "modal_script.h"
 #include "nvtest.h"
 #include "platform/db/connection.h"
@@ -486,7 +487,7 @@ TEST_F(ReportDesignerTest, ASaveIntoAReadOnlyFolderShowsTheErrorAndKeepsTheOldFi
     QFile::setPermissions(folder, readOnly | QFile::WriteOwner);
 }
 
-TEST_F(ReportDesignerTest, VariablesFunctionsStyleAndTextSlots)
+TEST_F(ReportDesignerTest, VariablesFunctionsPlatformStyleAndTextSlots)
 {
     UserFunction f;
     f.declaration = QStringLiteral("function Yaziyla(Sayi:Extended):string");
@@ -494,11 +495,13 @@ TEST_F(ReportDesignerTest, VariablesFunctionsStyleAndTextSlots)
     f.help = QStringLiteral("Sayıyı yazıyla verir");
     f.call = [](const QVariantList &) { return QVariant(); };
     engine.registerFunction(f);
-    QList<bool> styles;
-    auto oldHook = ReportDesigner::setStyleHook([&](bool open) { styles << open; });
     run([&](QDialog *w) {
         ReportDesigner *d = designerOf(w);
-        EXPECT_EQ(styles, QList<bool>{true});
+        // The skins pass it by: it keeps the platform's style.
+        bool useSkin = true;
+        QString skin;
+        nv::forms::dxSkinCSkinForm(w, useSkin, skin);
+        EXPECT_FALSE(useSkin);
         QTableWidget *vars = d->variableTable();
         ASSERT_EQ(vars->rowCount(), 2);
         EXPECT_EQ(vars->item(0, 0)->text(), QStringLiteral("SQLD"));
@@ -531,8 +534,6 @@ TEST_F(ReportDesignerTest, VariablesFunctionsStyleAndTextSlots)
         EXPECT_EQ(d->action(QStringLiteral("actPreview"))->text(), QStringLiteral("Preview"));
         w->accept();
     });
-    EXPECT_EQ(styles, (QList<bool>{true, false}));
-    ReportDesigner::setStyleHook(std::move(oldHook));
 }
 
 // The preview over a real table, and the facade's designer; the screenshot.

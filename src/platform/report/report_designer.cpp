@@ -39,12 +39,6 @@ const QString FieldMime = QStringLiteral("application/x-nv-report-field");
 const QString FileFilter = QStringLiteral("Rapor Dizaynı (*.fr3);;Tüm Dosyalar (*)");
 const QString DefaultExtension = QStringLiteral("fr3");
 
-std::function<void(bool)> &styleHook()
-{
-    static std::function<void(bool)> h;
-    return h;
-}
-
 // The order bands are shown in; bands of one kind follow their tops.
 int bandRank(BandKind k)
 {
@@ -672,26 +666,8 @@ void ReportDesigner::updateTitle()
     setWindowTitle(QStringLiteral("Rapor Tasarımı - %1%2").arg(name, m_modified ? QStringLiteral("*") : QString()));
 }
 
-std::function<void(bool)> ReportDesigner::setStyleHook(std::function<void(bool)> hook)
-{
-    auto old = std::move(styleHook());
-    styleHook() = std::move(hook);
-    return old;
-}
-
 int ReportDesigner::run()
 {
-    const auto hook = styleHook();
-    if (hook)
-        hook(true);
-    struct Restore {
-        std::function<void(bool)> hook;
-        ~Restore()
-        {
-            if (hook)
-                hook(false);
-        }
-    } restore{hook};
     return runModal(this);
 }
 

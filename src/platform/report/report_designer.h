@@ -140,11 +140,9 @@ public:
     // Prepares and runs the preview window.
     bool preview();
 
-    // Runs the window through the modal runner; the style hook sees it open and close.
+    // Runs the window through the modal runner. Skins leave it in the platform's style (the
+    // skin controller knows it by its class name).
     int run();
-    // What the host does to the program's look while a designer is open (the skins' native
-    // mode); returns the hook it replaces.
-    static std::function<void(bool open)> setStyleHook(std::function<void(bool open)> hook);
 
     // --- controls ----------------------------------------------------------------------------
     QAction *action(const QString &name) const;
