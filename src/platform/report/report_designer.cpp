@@ -1326,6 +1326,11 @@ bool ReportDesigner::preview()
     buttons.edit = false;
     ReportPreviewWindow window(m_engine, buttons, this);
     window.run();
+    // Its page setup may have changed the pages.
+    const QString band = m_band ? m_band->name : QString();
+    const QString object = m_object ? m_object->name : QString();
+    reselect(band, object);
+    fillAll();
     return true;
 }
 
