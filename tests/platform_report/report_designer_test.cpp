@@ -213,6 +213,16 @@ TEST_F(ReportDesignerTest, AFieldDroppedOnABandBecomesATextThere)
         ReportDesignCanvas *canvas = d->canvas();
         Band *footer = report.findBand(QStringLiteral("Footer1"));
         const QPoint at = canvas->bandRect(footer).topLeft() + QPoint(250, 3);
+        // What the tree hands a drag of a field.
+        QTreeWidget *tree = d->dataTree();
+        QTreeWidgetItem *tutar = findItem(tree, QStringLiteral("TUTAR"));
+        ASSERT_TRUE(tutar);
+        std::unique_ptr<QMimeData> dragged(
+            tree->model()->mimeData({tree->model()->index(tutar->parent()->indexOfChild(tutar), 0,
+                                                          tree->model()->index(0, 0))}));
+        ASSERT_TRUE(dragged);
+        EXPECT_EQ(dragged->text(), QStringLiteral("[frDB.\"TUTAR\"]"));
+        // A source bound elsewhere, dropped as the tree drops it.
         QMimeData mime;
         mime.setData(QStringLiteral("application/x-nv-report-field"), "[frDB2.\"TUTAR\"]");
         QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
