@@ -272,7 +272,8 @@ void dxSkinCSkinForm(const QWidget *window, bool &useSkin, QString &)
     QString cls = QString::fromLatin1(window->metaObject()->className());
     cls = cls.mid(cls.lastIndexOf(u':') + 1);
     if (cls == QLatin1String("TFNorBloke") || cls == QLatin1String("TFGirisCikis") ||
-        cls.startsWith(QLatin1String("Tfrx")))
+        cls.startsWith(QLatin1String("Tfrx")) || cls == QLatin1String("ReportDesigner") ||
+        cls == QLatin1String("ReportPreviewWindow") || cls == QLatin1String("ReportPageSetupDialog"))
         useSkin = false;
 }
 

@@ -61,8 +61,19 @@ bool BandReport::preview(const PreviewButtons &buttons)
     ReportPreviewWindow window(m_engine, buttons);
     if (designHook)
         window.setDesignHook(designHook);
+    else
+        window.setDesignHook([this](Report &) { design(designerOptions); });
     window.run();
     return true;
+}
+
+int BandReport::design(const DesignerOptions &options)
+{
+    m_error.clear();
+    ReportDesigner designer(m_engine, options);
+    const int result = designer.run();
+    m_prepared = false;
+    return result;
 }
 
 bool BandReport::print(const QString &printerName)

@@ -2,6 +2,7 @@
 // What hosts use of the band engine: load a layout file, bind sources, prepare, preview
 // (modal), print, export by format name. Each call starts without an error; the first error
 // of a failing call is kept as text.
+#include "platform/report/report_designer.h"
 #include "platform/report/report_engine.h"
 #include "platform/report/report_export.h"
 #include "platform/report/report_model.h"
@@ -32,8 +33,12 @@ public:
 
     // Prepares when not prepared, then runs the preview window; false on an error.
     bool preview(const PreviewButtons &buttons = {});
-    // The designer the preview's edit button calls (when the buttons allow it).
+    // Runs the designer on the layout and its sources; the layout is prepared again after it.
+    int design(const DesignerOptions &options = {});
+    // The designer the preview's edit button calls (when the buttons allow it); without one
+    // the edit button runs this report's designer with `designerOptions`.
     std::function<void(Report &report)> designHook;
+    DesignerOptions designerOptions;
 
     // Prints to the named printer without a dialog, or through the printer prompt when the
     // name is empty; false on an error or a cancelled prompt (no error then).

@@ -731,6 +731,14 @@ void ReportEngine::bindSource(const QString &name, ReportDataSource *source)
         m_sources.emplace_back(name, source);
 }
 
+QStringList ReportEngine::sourceNames() const
+{
+    QStringList out;
+    for (const auto &s : m_sources)
+        out << s.first;
+    return out;
+}
+
 ReportDataSource *ReportEngine::source(const QString &name) const
 {
     for (const auto &[n, s] : m_sources)

@@ -33,6 +33,8 @@ public:
     // A source under the name bands and fields use ("frDB"); not owned. Null unbinds.
     void bindSource(const QString &name, ReportDataSource *source);
     ReportDataSource *source(const QString &name) const;
+    // The names sources are bound under, in the order they were bound.
+    QStringList sourceNames() const;
 
     // Asked for a name that is no built-in name and no variable of the report ("USER"); an
     // invalid value means the name is unknown.

@@ -1,6 +1,7 @@
 #include "platform/report/report_preview_window.h"
 
 #include "platform/error.h"
+#include "platform/report/report_actions.h"
 #include "platform/report/report_engine.h"
 #include "platform/ui/prompt.h"
 
@@ -365,10 +366,7 @@ QAction *ReportPreviewWindow::addAction(QToolBar *bar, const char *name, const Q
 
 QAction *ReportPreviewWindow::action(const QString &name) const
 {
-    for (QAction *a : m_actions)
-        if (a->objectName() == name)
-            return a;
-    return nullptr;
+    return actionNamed(m_actions, name);
 }
 
 void ReportPreviewWindow::setDesignHook(std::function<void(Report &)> hook)
@@ -505,12 +503,7 @@ int ReportPreviewWindow::run()
 QList<ui::TextSlot> ReportPreviewWindow::textSlots()
 {
     QList<ui::TextSlot> out;
-    for (QAction *a : std::as_const(m_actions))
-        out.append({ui::TextSlotKind::Caption, a->objectName(), {a->text()},
-                      [a](const QStringList &t) {
-                          if (!t.isEmpty())
-                              a->setText(t.front());
-                      }});
+    appendActionSlots(out, m_actions);
     // The zoom combo's two named entries; the percentages are no words.
     out.append({ui::TextSlotKind::ItemsByItem, QStringLiteral("cbZoom"),
                   {m_zoom->itemText(WidthItem), m_zoom->itemText(WholeItem)},
