@@ -106,6 +106,16 @@ void parseHead(Incoming &in)
 
 } // namespace
 
+QByteArray stubCertificatePem()
+{
+    return QByteArray(StubCertificate);
+}
+
+QByteArray stubKeyPem()
+{
+    return QByteArray(StubKey);
+}
+
 QByteArray HttpStub::Request::header(const QByteArray &name) const
 {
     for (const auto &[key, value] : headers)
