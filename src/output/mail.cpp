@@ -20,29 +20,29 @@ namespace nv::output
 
 namespace {
 
-const QString Section = QStringLiteral("MailServer");
-const QString Fallback = QStringLiteral("Rapor Mail");
-const QString SslKindKey = QStringLiteral(
+const QString MailSection = QStringLiteral("MailServer");
+const QString MailFallback = QStringLiteral("Rapor Mail");
+const QString MailSslKindKey = QStringLiteral(
     "SSL Turu (0=utNoTLSSupport,1=utUseImplicitTLS,2=utUseRequireTLS,3=utUseExplicitTLS)");
 
-QString setting(const QString &key, const QString &defaultValue)
+QString mailSetting(const QString &key, const QString &defaultValue)
 {
-    return core::ReadConfig(Section, key, defaultValue);
+    return core::ReadConfig(MailSection, key, defaultValue);
 }
 
 // A key of MailServer whose default is the same key of "Rapor Mail".
-QString settingOrReport(const QString &key, const QString &defaultValue)
+QString mailSettingOrReport(const QString &key, const QString &defaultValue)
 {
-    return setting(key, core::ReadConfig(Fallback, key, defaultValue));
+    return mailSetting(key, core::ReadConfig(MailFallback, key, defaultValue));
 }
 
-bool isOne(const QString &value)
+bool mailIsOne(const QString &value)
 {
     return value.trimmed() == QLatin1String("1");
 }
 
 // Raises (error box, action ended) or informs and gives false.
-bool fail(bool raiseOnError, const QString &text)
+bool mailFail(bool raiseOnError, const QString &text)
 {
     if (raiseOnError)
         core::ShowError(text);
@@ -50,7 +50,7 @@ bool fail(bool raiseOnError, const QString &text)
     return false;
 }
 
-QStringList addressList(const QString &text)
+QStringList mailAddressList(const QString &text)
 {
     QStringList out;
     for (QString a : text.split(QLatin1Char(','))) {
@@ -66,7 +66,7 @@ QStringList addressList(const QString &text)
 int mailsPerConnection()
 {
     bool ok = false;
-    const int n = setting(QStringLiteral("Mail Server Max Mail Sayısı"), QStringLiteral("25"))
+    const int n = mailSetting(QStringLiteral("Mail Server Max Mail Sayısı"), QStringLiteral("25"))
                       .trimmed()
                       .toInt(&ok);
     return ok && n >= 1 ? n : 25;
@@ -107,35 +107,35 @@ bool ConfigureSmtp(bool raiseOnError)
 {
     OutputState &st = outputState();
     net::SmtpOptions o;
-    o.host = setting(QStringLiteral("Mail Server Host"), QString()).trimmed();
-    const QString port = setting(QStringLiteral("Mail Server Port"), QStringLiteral("587"));
+    o.host = mailSetting(QStringLiteral("Mail Server Host"), QString()).trimmed();
+    const QString port = mailSetting(QStringLiteral("Mail Server Port"), QStringLiteral("587"));
     o.port = port.trimmed().toInt();
-    o.user = setting(QStringLiteral("Mail Server UserName"), QString()).trimmed();
-    o.password = core::ReadProtectedConfig(Section, QStringLiteral("Mail Server Password"), {});
+    o.user = mailSetting(QStringLiteral("Mail Server UserName"), QString()).trimmed();
+    o.password = core::ReadProtectedConfig(MailSection, QStringLiteral("Mail Server Password"), {});
     st.MailMessage.senderAddress =
-        setting(QStringLiteral("Standart GÖnderen Email Adresi"), QString()).trimmed();
+        mailSetting(QStringLiteral("Standart GÖnderen Email Adresi"), QString()).trimmed();
     st.MailMessage.senderName =
-        setting(QStringLiteral("Standart GÖnderen Adı"), QStringLiteral("Kesra Bilişim"));
+        mailSetting(QStringLiteral("Standart GÖnderen Adı"), QStringLiteral("Kesra Bilişim"));
 
     MailTlsChoice c;
     c.port = o.port;
     bool kindOk = false;
-    c.kind = settingOrReport(SslKindKey, QStringLiteral("-1")).trimmed().toInt(&kindOk);
+    c.kind = mailSettingOrReport(MailSslKindKey, QStringLiteral("-1")).trimmed().toInt(&kindOk);
     if (!kindOk)
         c.kind = -1;
-    c.sslActive = isOne(settingOrReport(QStringLiteral("Mail Server SSL Aktif"), QStringLiteral("0")));
+    c.sslActive = mailIsOne(mailSettingOrReport(QStringLiteral("Mail Server SSL Aktif"), QStringLiteral("0")));
     // The protocol and mode keys are kept with their defaults; TLS 1.2 at least is always used.
     for (const char *method : {"sslvSSLv23", "sslvSSLv3", "sslvTLSv1", "sslvTLSv1_1", "sslvTLSv1_2"})
-        setting(QStringLiteral("Mail Server SSL Method %1 Aktif").arg(QLatin1String(method)),
+        mailSetting(QStringLiteral("Mail Server SSL Method %1 Aktif").arg(QLatin1String(method)),
                 QStringLiteral("0"));
-    setting(QStringLiteral("Mail Server SSL Method sslvSSLv2 Aktif"), QStringLiteral("1"));
+    mailSetting(QStringLiteral("Mail Server SSL Method sslvSSLv2 Aktif"), QStringLiteral("1"));
     for (const char *mode : {"sslmClient", "sslmBoth", "sslmServer"})
-        setting(QStringLiteral("Mail Server SSL Mode %1 Aktif").arg(QLatin1String(mode)),
+        mailSetting(QStringLiteral("Mail Server SSL Mode %1 Aktif").arg(QLatin1String(mode)),
                 QStringLiteral("0"));
-    setting(QStringLiteral("Mail Server SSL Mode sslmUnassigned Aktif"), QStringLiteral("1"));
-    c.tlsUse = isOne(settingOrReport(QStringLiteral("TLS Kullan"), QStringLiteral("0")));
+    mailSetting(QStringLiteral("Mail Server SSL Mode sslmUnassigned Aktif"), QStringLiteral("1"));
+    c.tlsUse = mailIsOne(mailSettingOrReport(QStringLiteral("TLS Kullan"), QStringLiteral("0")));
     c.hasUser = !o.user.isEmpty();
-    c.plainLoginAllowed = isOne(deploymentValue(QStringLiteral("Mail"), QStringLiteral("Plain Login Allowed")));
+    c.plainLoginAllowed = mailIsOne(deploymentValue(QStringLiteral("Mail"), QStringLiteral("Plain Login Allowed")));
     o.tls = MailTlsMode(c);
     o.caFile = deploymentValue(QStringLiteral("Mail"), QStringLiteral("CA File")).trimmed();
     o.connectTimeoutMs = st.mailConnectTimeoutMs;
@@ -143,7 +143,7 @@ bool ConfigureSmtp(bool raiseOnError)
 
     if (o.host.isEmpty()) {
         st.SMTP.reset();
-        return fail(raiseOnError, QStringLiteral("Mail Ayarlarınızı Yapınız"));
+        return mailFail(raiseOnError, QStringLiteral("Mail Ayarlarınızı Yapınız"));
     }
     if (o.port <= 0 || o.port > 65535)
         throw Error(QStringLiteral("Geçersiz port: %1").arg(port));
@@ -164,10 +164,10 @@ void ShowMailForm()
     if (w->eKime->text().trimmed().isEmpty())
         core::ShowError(QStringLiteral("Gönderilecek Kişi Bilgisi Mevcut Değil!"));
     net::SmtpMessage &m = outputState().MailMessage;
-    m.to = addressList(w->eKime->text());
+    m.to = mailAddressList(w->eKime->text());
     m.subject = w->eKonu->text();
     m.body = w->eIcerik->toPlainText();
-    m.cc = addressList(w->eCC->text());
+    m.cc = mailAddressList(w->eCC->text());
 }
 
 bool SendMail(const QString &recipients, const QString &subject, const QString &body,
@@ -192,13 +192,13 @@ bool SendMail(const QString &recipients, const QString &subject, const QString &
         } catch (const Abort &) {
             throw;
         } catch (const Error &e) {
-            return fail(raiseOnError, failure + e.message());
+            return mailFail(raiseOnError, failure + e.message());
         }
         forms::SetWaitText(QStringLiteral("Sunucuya bağlandı."));
     }
 
     net::SmtpMessage &m = st.MailMessage;
-    m.to = addressList(recipients);
+    m.to = mailAddressList(recipients);
     m.cc.clear();
     m.subject = subject;
     m.body = bodyLines.isEmpty() ? body : bodyLines.join(QLatin1Char('\n'));
@@ -211,7 +211,7 @@ bool SendMail(const QString &recipients, const QString &subject, const QString &
     try {
         st.SMTP->send(m);
     } catch (const Error &e) {
-        return fail(raiseOnError, failure + e.message());
+        return mailFail(raiseOnError, failure + e.message());
     }
     forms::SetWaitText(QStringLiteral("Mesaj Gönderildi."));
     return true;

@@ -56,8 +56,8 @@ TEST(MailTls, DecisionByPortKindAndSwitches)
     }
 }
 
-const QString Section = QStringLiteral("MailServer");
-const QString KindKey = QStringLiteral(
+const QString MailSection = QStringLiteral("MailServer");
+const QString MailKindKey = QStringLiteral(
     "SSL Turu (0=utNoTLSSupport,1=utUseImplicitTLS,2=utUseRequireTLS,3=utUseExplicitTLS)");
 
 class MailTest : public nvtest::ModuleTest
@@ -83,15 +83,15 @@ protected:
                    const QString &kind = "-1")
     {
         home->writeFile("Deployment.ini", "[Mail]\r\nCA File=" + stub.caFile().toUtf8() + "\r\n");
-        nv::core::WriteConfig(Section, "Mail Server Host", "127.0.0.1");
-        nv::core::WriteConfig(Section, "Mail Server Port", QString::number(stub.port()));
-        nv::core::WriteConfig(Section, "Mail Server UserName", login ? SmtpStub::user() : "");
-        nv::core::WriteProtectedConfig(Section, "Mail Server Password",
+        nv::core::WriteConfig(MailSection, "Mail Server Host", "127.0.0.1");
+        nv::core::WriteConfig(MailSection, "Mail Server Port", QString::number(stub.port()));
+        nv::core::WriteConfig(MailSection, "Mail Server UserName", login ? SmtpStub::user() : "");
+        nv::core::WriteProtectedConfig(MailSection, "Mail Server Password",
                                        login ? SmtpStub::password() : "");
-        nv::core::WriteConfig(Section, "Standart GÖnderen Email Adresi", "resepsiyon@otel.test");
-        nv::core::WriteConfig(Section, "Mail Server SSL Aktif", ssl);
-        nv::core::WriteConfig(Section, "TLS Kullan", ssl);
-        nv::core::WriteConfig(Section, KindKey, kind);
+        nv::core::WriteConfig(MailSection, "Standart GÖnderen Email Adresi", "resepsiyon@otel.test");
+        nv::core::WriteConfig(MailSection, "Mail Server SSL Aktif", ssl);
+        nv::core::WriteConfig(MailSection, "TLS Kullan", ssl);
+        nv::core::WriteConfig(MailSection, MailKindKey, kind);
     }
 
     bool send(int number, const QString &subject = "Deneme", bool raise = true,
@@ -148,7 +148,7 @@ TEST_P(MailTest, RefusedLoginRaisesOrInforms)
 {
     SmtpStub stub(SmtpStub::Transport::StartTls);
     configure(stub, true, "1", "2");
-    nv::core::WriteProtectedConfig(Section, "Mail Server Password", "yanlış");
+    nv::core::WriteProtectedConfig(MailSection, "Mail Server Password", "yanlış");
     nvtest::expectPrompt(Kind::Error, "Mail Gönderilemedi. Nedeni:");
     EXPECT_THROW(send(1), nv::Abort);
     nvtest::expectPrompt(Kind::Information, "Mail Gönderilemedi. Nedeni:");
@@ -163,7 +163,7 @@ TEST_P(MailTest, NoHostNoConnection)
 {
     SmtpStub stub;
     configure(stub, false);
-    nv::core::WriteConfig(Section, "Mail Server Host", "");
+    nv::core::WriteConfig(MailSection, "Mail Server Host", "");
     nvtest::expectPrompt(Kind::Information, "Mail Ayarlarınızı Yapınız");
     EXPECT_FALSE(send(1, "Deneme", false));
     nvtest::expectPrompt(Kind::Error, "Mail Ayarlarınızı Yapınız");
@@ -183,7 +183,7 @@ TEST_P(MailTest, ConnectionRenewedEveryNMails)
         resetOutputState();
         SmtpStub stub;
         configure(stub, false);
-        nv::core::WriteConfig(Section, "Mail Server Max Mail Sayısı", c.n);
+        nv::core::WriteConfig(MailSection, "Mail Server Max Mail Sayısı", c.n);
         for (int i = 1; i <= c.mails; ++i)
             ASSERT_TRUE(send(i));
         EXPECT_EQ(stub.connections(), c.connections);
@@ -265,14 +265,14 @@ TEST_P(MailTest, PasswordRowNeverPlain)
     SmtpStub stub;
     configure(stub, false);
     // An old plain row is stored protected once read.
-    nv::core::WriteConfig(Section, "Mail Server Password", "eski-düz");
+    nv::core::WriteConfig(MailSection, "Mail Server Password", "eski-düz");
     ASSERT_TRUE(ConfigureSmtp(true));
-    const QString stored = nv::core::ReadConfig(Section, "Mail Server Password", {});
+    const QString stored = nv::core::ReadConfig(MailSection, "Mail Server Password", {});
     EXPECT_TRUE(nv::core::IsProtectedValue(stored)) << stored.toStdString();
     EXPECT_FALSE(stored.contains("eski-düz"));
     // The Part's keys are there with their defaults.
-    EXPECT_EQ(nv::core::ReadConfig(Section, "Standart GÖnderen Adı", "x"), "Kesra Bilişim");
-    EXPECT_EQ(nv::core::ReadConfig(Section, "Mail Server SSL Method sslvSSLv2 Aktif", "x"), "1");
+    EXPECT_EQ(nv::core::ReadConfig(MailSection, "Standart GÖnderen Adı", "x"), "Kesra Bilişim");
+    EXPECT_EQ(nv::core::ReadConfig(MailSection, "Mail Server SSL Method sslvSSLv2 Aktif", "x"), "1");
     EXPECT_EQ(nv::core::ReadConfig("Rapor Mail", "TLS Kullan", "x"), "0");
 }
 

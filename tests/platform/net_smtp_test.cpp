@@ -16,7 +16,7 @@ using nvtest::SmtpStub;
 
 namespace {
 
-SmtpOptions optionsFor(const SmtpStub &stub, SmtpTls tls, bool login = true)
+SmtpOptions smtpOptionsFor(const SmtpStub &stub, SmtpTls tls, bool login = true)
 {
     SmtpOptions o;
     o.host = QStringLiteral("127.0.0.1");
@@ -33,7 +33,7 @@ SmtpOptions optionsFor(const SmtpStub &stub, SmtpTls tls, bool login = true)
     return o;
 }
 
-SmtpMessage message(const QString &subject = QStringLiteral("Deneme"))
+SmtpMessage smtpMessage(const QString &subject = QStringLiteral("Deneme"))
 {
     SmtpMessage m;
     m.senderAddress = QStringLiteral("resepsiyon@otel.test");
@@ -44,7 +44,7 @@ SmtpMessage message(const QString &subject = QStringLiteral("Deneme"))
     return m;
 }
 
-QString errorOf(SmtpClient &client, const SmtpMessage &m)
+QString smtpErrorOf(SmtpClient &client, const SmtpMessage &m)
 {
     try {
         client.send(m);
@@ -54,7 +54,7 @@ QString errorOf(SmtpClient &client, const SmtpMessage &m)
     return {};
 }
 
-bool anyAuth(const QList<QByteArray> &commands)
+bool smtpAnyAuth(const QList<QByteArray> &commands)
 {
     for (const QByteArray &c : commands)
         if (c.toUpper().startsWith("AUTH"))
@@ -83,8 +83,8 @@ TEST(SmtpClient, EachTlsModeAgainstItsListener)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         SmtpStub stub(c.transport);
-        SmtpClient client(optionsFor(stub, c.tls));
-        EXPECT_EQ(errorOf(client, message()), QString());
+        SmtpClient client(smtpOptionsFor(stub, c.tls));
+        EXPECT_EQ(smtpErrorOf(client, smtpMessage()), QString());
         const auto mails = stub.mails();
         ASSERT_EQ(mails.size(), 1u);
         EXPECT_EQ(mails[0].encrypted, c.encrypted);
@@ -97,9 +97,9 @@ TEST(SmtpClient, EachTlsModeAgainstItsListener)
 TEST(SmtpClient, RequiredTlsWithoutStartTlsSendsNoLogin)
 {
     SmtpStub stub(SmtpStub::Transport::Plain);
-    SmtpClient client(optionsFor(stub, SmtpTls::Required));
-    EXPECT_FALSE(errorOf(client, message()).isEmpty());
-    EXPECT_FALSE(anyAuth(stub.commands()));
+    SmtpClient client(smtpOptionsFor(stub, SmtpTls::Required));
+    EXPECT_FALSE(smtpErrorOf(client, smtpMessage()).isEmpty());
+    EXPECT_FALSE(smtpAnyAuth(stub.commands()));
     EXPECT_TRUE(stub.mails().empty());
 }
 
@@ -108,14 +108,14 @@ TEST(SmtpClient, SelfSignedPeerNeedsTheCaFile)
     for (auto [transport, tls] : {std::pair{SmtpStub::Transport::Implicit, SmtpTls::Implicit},
                                   std::pair{SmtpStub::Transport::StartTls, SmtpTls::Required}}) {
         SmtpStub stub(transport);
-        SmtpOptions o = optionsFor(stub, tls);
+        SmtpOptions o = smtpOptionsFor(stub, tls);
         o.caFile.clear();
         SmtpClient refused(o);
-        EXPECT_FALSE(errorOf(refused, message()).isEmpty());
-        EXPECT_FALSE(anyAuth(stub.commands()));
+        EXPECT_FALSE(smtpErrorOf(refused, smtpMessage()).isEmpty());
+        EXPECT_FALSE(smtpAnyAuth(stub.commands()));
         EXPECT_TRUE(stub.mails().empty());
-        SmtpClient accepted(optionsFor(stub, tls));
-        EXPECT_EQ(errorOf(accepted, message()), QString());
+        SmtpClient accepted(smtpOptionsFor(stub, tls));
+        EXPECT_EQ(smtpErrorOf(accepted, smtpMessage()), QString());
         EXPECT_EQ(stub.mails().size(), 1u);
     }
 }
@@ -123,10 +123,10 @@ TEST(SmtpClient, SelfSignedPeerNeedsTheCaFile)
 TEST(SmtpClient, RefusedLoginNamesTheReplyButNotThePassword)
 {
     SmtpStub stub(SmtpStub::Transport::StartTls);
-    SmtpOptions o = optionsFor(stub, SmtpTls::Required);
+    SmtpOptions o = smtpOptionsFor(stub, SmtpTls::Required);
     o.password = QStringLiteral("yanlış-şifre");
     SmtpClient client(o);
-    const QString error = errorOf(client, message());
+    const QString error = smtpErrorOf(client, smtpMessage());
     EXPECT_TRUE(error.contains(QLatin1String("535"))) << error.toStdString();
     EXPECT_FALSE(error.contains(o.password));
     EXPECT_FALSE(error.contains(QString::fromLatin1(o.password.toUtf8().toBase64())));
@@ -137,13 +137,13 @@ TEST(SmtpClient, RefusedLoginNamesTheReplyButNotThePassword)
 TEST(SmtpClient, ConnectionKeptUntilRenewed)
 {
     SmtpStub stub(SmtpStub::Transport::StartTls);
-    SmtpClient client(optionsFor(stub, SmtpTls::Required));
+    SmtpClient client(smtpOptionsFor(stub, SmtpTls::Required));
     for (int i = 0; i < 3; ++i)
-        client.send(message());
+        client.send(smtpMessage());
     EXPECT_EQ(stub.connections(), 1);
     client.renew();
-    client.send(message());
-    client.send(message());
+    client.send(smtpMessage());
+    client.send(smtpMessage());
     EXPECT_EQ(stub.connections(), 2);
     const auto mails = stub.mails();
     ASSERT_EQ(mails.size(), 5u);
@@ -159,7 +159,7 @@ TEST(SmtpClient, NoServerGivesAnError)
     o.port = 1; // nothing listens there
     o.tls = SmtpTls::None;
     SmtpClient client(o);
-    EXPECT_FALSE(errorOf(client, message()).isEmpty());
+    EXPECT_FALSE(smtpErrorOf(client, smtpMessage()).isEmpty());
 }
 
 TEST(SmtpClient, MessageAsTheMailReaderSeesIt)
@@ -172,18 +172,18 @@ TEST(SmtpClient, MessageAsTheMailReaderSeesIt)
         f.write("%PDF-1.4\n" + QByteArray(3000, '\x9c'));
     }
     SmtpStub stub;
-    SmtpClient client(optionsFor(stub, SmtpTls::None, false));
+    SmtpClient client(smtpOptionsFor(stub, SmtpTls::None, false));
 
-    SmtpMessage text = message(QStringLiteral("Oda Çıkış Raporu"));
+    SmtpMessage text = smtpMessage(QStringLiteral("Oda Çıkış Raporu"));
     text.cc = {QStringLiteral("muhasebe@otel.test")};
     client.send(text);
-    SmtpMessage html = message();
+    SmtpMessage html = smtpMessage();
     html.html = true;
     html.body = QStringLiteral("<p>Güle güle</p>");
     client.send(html);
     html.attachment = pdf;
     client.send(html);
-    client.send(message(QStringLiteral("Konu\r\nBcc: x@y")));
+    client.send(smtpMessage(QStringLiteral("Konu\r\nBcc: x@y")));
 
     const auto mails = stub.mails();
     ASSERT_EQ(mails.size(), 4u);
@@ -223,12 +223,12 @@ TEST(SmtpClient, MessageAsTheMailReaderSeesIt)
 TEST(SmtpClient, BadAddressesRefusedBeforeSending)
 {
     SmtpStub stub;
-    SmtpClient client(optionsFor(stub, SmtpTls::None, false));
+    SmtpClient client(smtpOptionsFor(stub, SmtpTls::None, false));
     for (const QString &bad : {QStringLiteral("a@b\r\nRCPT TO:<c@d>"), QStringLiteral("a@b, c@d"),
                                QStringLiteral("-x@y"), QStringLiteral("kimse")}) {
-        SmtpMessage m = message();
+        SmtpMessage m = smtpMessage();
         m.to = {bad};
-        EXPECT_FALSE(errorOf(client, m).isEmpty()) << bad.toStdString();
+        EXPECT_FALSE(smtpErrorOf(client, m).isEmpty()) << bad.toStdString();
     }
     EXPECT_EQ(stub.connections(), 0);
 }

@@ -25,7 +25,7 @@ namespace nvtest {
 
 namespace {
 
-class Listener : public QTcpServer
+class SmtpListener : public QTcpServer
 {
 public:
     std::function<void(qintptr)> accepted;
@@ -35,7 +35,7 @@ protected:
 };
 
 // The state of one SMTP session.
-struct Session
+struct SmtpSession
 {
     int number = 0;
     QByteArray buffer;
@@ -69,7 +69,7 @@ public:
 protected:
     void run() override
     {
-        Listener listener;
+        SmtpListener listener;
         listener.accepted = [this, &listener](qintptr descriptor) { accept(listener, descriptor); };
         if (listener.listen(QHostAddress::LocalHost, 0))
             port = listener.serverPort();
@@ -78,9 +78,9 @@ protected:
     }
 
 private:
-    void accept(Listener &listener, qintptr descriptor)
+    void accept(SmtpListener &listener, qintptr descriptor)
     {
-        auto session = std::make_shared<Session>();
+        auto session = std::make_shared<SmtpSession>();
         {
             QMutexLocker lock(&mutex);
             session->number = ++connections;
@@ -101,7 +101,7 @@ private:
         }
     }
 
-    void read(QSslSocket *socket, Session &s)
+    void read(QSslSocket *socket, SmtpSession &s)
     {
         s.buffer += socket->readAll();
         for (;;) {
@@ -142,7 +142,7 @@ private:
         }
     }
 
-    void checkLogin(QSslSocket *socket, Session &s, const QByteArray &b64)
+    void checkLogin(QSslSocket *socket, SmtpSession &s, const QByteArray &b64)
     {
         const QList<QByteArray> parts = QByteArray::fromBase64(b64).split('\0');
         const bool ok = parts.size() == 3 && parts[1] == SmtpStub::user().toUtf8() &&
@@ -160,15 +160,16 @@ private:
     }
 
     // False when the socket stops taking commands (TLS starts, or the session ends).
-    bool command(QSslSocket *socket, Session &s, const QByteArray &line)
+    bool command(QSslSocket *socket, SmtpSession &s, const QByteArray &line)
     {
         if (s.awaitingAuth) {
             s.awaitingAuth = false;
             checkLogin(socket, s, line);
             return true;
         }
-        const QByteArray verb = line.left(line.indexOf(' ')).toUpper();
-        const QByteArray arg = line.indexOf(' ') < 0 ? QByteArray() : line.mid(line.indexOf(' ') + 1);
+        const qsizetype space = line.indexOf(' ');
+        const QByteArray verb = (space < 0 ? line : line.left(space)).toUpper();
+        const QByteArray arg = space < 0 ? QByteArray() : line.mid(space + 1);
         if (verb == "EHLO" || verb == "HELO") {
             QByteArray reply = "250-127.0.0.1\r\n";
             if (transport == Transport::StartTls && !socket->isEncrypted())

@@ -14,17 +14,17 @@ namespace nv::net {
 
 namespace {
 
-struct ListDeleter
+struct SmtpListDeleter
 {
     void operator()(curl_slist *l) const { curl_slist_free_all(l); }
 };
-struct MimeDeleter
+struct SmtpMimeDeleter
 {
     void operator()(curl_mime *m) const { curl_mime_free(m); }
 };
-using List = std::unique_ptr<curl_slist, ListDeleter>;
+using SmtpList = std::unique_ptr<curl_slist, SmtpListDeleter>;
 
-void append(List &list, const QByteArray &line)
+void smtpAppend(SmtpList &list, const QByteArray &line)
 {
     curl_slist *l = curl_slist_append(list.get(), line.constData());
     if (!l)
@@ -34,7 +34,7 @@ void append(List &list, const QByteArray &line)
 }
 
 // Header texts lose their line ends, so data cannot add a header.
-QString oneLine(QString text)
+QString smtpOneLine(QString text)
 {
     text.remove(QLatin1Char('\r'));
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -42,7 +42,7 @@ QString oneLine(QString text)
 }
 
 // One bare address: no blanks, brackets, commas or line ends.
-QByteArray address(const QString &text)
+QByteArray smtpAddress(const QString &text)
 {
     const QString a = text.trimmed();
     static const QString bad = QStringLiteral(" \t\r\n<>,;\"()");
@@ -50,11 +50,11 @@ QByteArray address(const QString &text)
     for (QChar c : a)
         ok = ok && !bad.contains(c) && c.unicode() >= 0x20;
     if (!ok)
-        throw Error(QStringLiteral("Geçersiz e-posta adresi: %1").arg(oneLine(a)));
+        throw Error(QStringLiteral("Geçersiz e-posta adresi: %1").arg(smtpOneLine(a)));
     return a.toUtf8();
 }
 
-QByteArray base64Lines(const QByteArray &data)
+QByteArray smtpBase64Lines(const QByteArray &data)
 {
     const QByteArray b = data.toBase64();
     QByteArray out;
@@ -63,15 +63,15 @@ QByteArray base64Lines(const QByteArray &data)
     return out;
 }
 
-struct Upload
+struct SmtpUpload
 {
     QByteArray data;
     qsizetype at = 0;
 };
 
-size_t onRead(char *buffer, size_t size, size_t count, void *user)
+size_t onSmtpRead(char *buffer, size_t size, size_t count, void *user)
 {
-    auto *u = static_cast<Upload *>(user);
+    auto *u = static_cast<SmtpUpload *>(user);
     const size_t n = std::min<size_t>(size * count, size_t(u->data.size() - u->at));
     memcpy(buffer, u->data.constData() + u->at, n);
     u->at += qsizetype(n);
@@ -175,29 +175,29 @@ void SmtpClient::renew()
 void SmtpClient::send(const SmtpMessage &m)
 {
     const SmtpOptions &o = d->o;
-    if (oneLine(o.host).isEmpty())
+    if (smtpOneLine(o.host).isEmpty())
         throw Error(QStringLiteral("Mail Ayarlarınızı Yapınız"));
-    const QByteArray from = address(m.senderAddress);
-    List rcpt;
+    const QByteArray from = smtpAddress(m.senderAddress);
+    SmtpList rcpt;
     QByteArrayList to, cc;
     for (const QString &r : m.to)
         if (!r.trimmed().isEmpty())
-            to << address(r);
+            to << smtpAddress(r);
     for (const QString &r : m.cc)
         if (!r.trimmed().isEmpty())
-            cc << address(r);
+            cc << smtpAddress(r);
     for (const QByteArray &a : to + cc)
-        append(rcpt, "<" + a + ">");
+        smtpAppend(rcpt, "<" + a + ">");
     if (!rcpt)
         throw Error(QStringLiteral("Alıcı yok"));
 
     QList<QByteArray> headers;
-    const QString name = oneLine(m.senderName);
+    const QString name = smtpOneLine(m.senderName);
     headers << "From: " + (name.isEmpty() ? from : encodedWord(name) + " <" + from + ">");
     headers << "To: " + to.join(", ");
     if (!cc.isEmpty())
         headers << "Cc: " + cc.join(", ");
-    headers << "Subject: " + encodedWord(oneLine(m.subject));
+    headers << "Subject: " + encodedWord(smtpOneLine(m.subject));
     headers << "Date: " +
                    QLocale::c()
                        .toString(QDateTime::currentDateTime(), "ddd, dd MMM yyyy HH:mm:ss ")
@@ -207,16 +207,16 @@ void SmtpClient::send(const SmtpMessage &m)
         m.html ? "text/html; charset=UTF-8" : "text/plain; charset=UTF-8";
     const QByteArray body = m.body.toUtf8();
 
-    std::unique_ptr<curl_mime, MimeDeleter> mime;
-    List headerList;
-    Upload upload;
+    std::unique_ptr<curl_mime, SmtpMimeDeleter> mime;
+    SmtpList headerList;
+    SmtpUpload upload;
     if (m.html && m.attachment.isEmpty()) {
         // A single text/html part: curl_mime would wrap it in multipart/mixed.
         QByteArray data;
         for (const QByteArray &line : headers)
             data += line + "\r\n";
         data += "MIME-Version: 1.0\r\nContent-Type: " + bodyType +
-                "\r\nContent-Transfer-Encoding: base64\r\n\r\n" + base64Lines(body);
+                "\r\nContent-Transfer-Encoding: base64\r\n\r\n" + smtpBase64Lines(body);
         upload.data = data;
     } else {
         mime.reset(curl_mime_init(d->h));
@@ -227,7 +227,7 @@ void SmtpClient::send(const SmtpMessage &m)
             throw Error(QStringLiteral("libcurl: cannot build the message"));
         if (!m.attachment.isEmpty()) {
             const QByteArray path = QFile::encodeName(m.attachment);
-            const QByteArray fileName = encodedWord(oneLine(QFileInfo(m.attachment).fileName()));
+            const QByteArray fileName = encodedWord(smtpOneLine(QFileInfo(m.attachment).fileName()));
             curl_mimepart *file = curl_mime_addpart(mime.get());
             if (!file || curl_mime_filedata(file, path.constData()) != CURLE_OK ||
                 curl_mime_filename(file, fileName.constData()) != CURLE_OK ||
@@ -236,12 +236,12 @@ void SmtpClient::send(const SmtpMessage &m)
                 throw Error(QStringLiteral("Dosya eklenemedi: %1").arg(m.attachment));
         }
         for (const QByteArray &line : headers)
-            append(headerList, line);
+            smtpAppend(headerList, line);
     }
 
     const bool implicit = o.tls == SmtpTls::Implicit;
     const QByteArray url = QStringLiteral("%1://%2:%3")
-                               .arg(implicit ? "smtps" : "smtp", oneLine(o.host))
+                               .arg(implicit ? "smtps" : "smtp", smtpOneLine(o.host))
                                .arg(o.port)
                                .toUtf8();
     long useSsl = CURLUSESSL_NONE;
@@ -285,7 +285,7 @@ void SmtpClient::send(const SmtpMessage &m)
     } else {
         d->set(CURLOPT_MIMEPOST, nullptr);
         d->set(CURLOPT_HTTPHEADER, nullptr);
-        d->set(CURLOPT_READFUNCTION, &onRead);
+        d->set(CURLOPT_READFUNCTION, &onSmtpRead);
         d->set(CURLOPT_READDATA, &upload);
         d->set(CURLOPT_INFILESIZE_LARGE, curl_off_t(upload.data.size()));
         d->set(CURLOPT_UPLOAD, 1L);
