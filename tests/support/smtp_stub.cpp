@@ -1,6 +1,7 @@
 #include "smtp_stub.h"
 
 #include "http_stub.h"
+#include "socket_listener.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,15 +25,6 @@
 namespace nvtest {
 
 namespace {
-
-class SmtpListener : public QTcpServer
-{
-public:
-    std::function<void(qintptr)> accepted;
-
-protected:
-    void incomingConnection(qintptr descriptor) override { accepted(descriptor); }
-};
 
 // The state of one SMTP session.
 struct SmtpSession
@@ -69,7 +61,7 @@ public:
 protected:
     void run() override
     {
-        SmtpListener listener;
+        SocketListener listener;
         listener.accepted = [this, &listener](qintptr descriptor) { accept(listener, descriptor); };
         if (listener.listen(QHostAddress::LocalHost, 0))
             port = listener.serverPort();
@@ -78,7 +70,7 @@ protected:
     }
 
 private:
-    void accept(SmtpListener &listener, qintptr descriptor)
+    void accept(SocketListener &listener, qintptr descriptor)
     {
         auto session = std::make_shared<SmtpSession>();
         {
