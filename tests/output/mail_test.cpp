@@ -10,6 +10,8 @@
 #include "output/mail.h"
 #include "output/mail_form.h"
 #include "output/output_state.h"
+#include "output/output_windows.h"
+#include "forms/base/form_registry.h"
 #include "platform/error.h"
 
 #include <QFile>
@@ -54,6 +56,14 @@ TEST(MailTls, DecisionByPortKindAndSwitches)
                                         << " tls " << c.tls << " user " << c.user);
         EXPECT_EQ(MailTlsMode({c.port, c.kind, c.ssl, c.tls, c.user, c.plainAllowed}), c.mode);
     }
+}
+
+TEST(MailForm, RegisteredByClassName)
+{
+    RegisterOutputWindows();
+    ASSERT_TRUE(nv::forms::IsFormClassRegistered("TFMailForm"));
+    std::unique_ptr<nv::forms::TFormML> w = nv::forms::ConstructForm("TFMailForm");
+    EXPECT_NE(dynamic_cast<TFMailForm *>(w.get()), nullptr);
 }
 
 const QString MailSection = QStringLiteral("MailServer");
@@ -256,6 +266,10 @@ TEST_P(MailTest, EmptyRecipientsAskTheMailForm)
     nvtest::expectModal("FMailForm", nv::forms::mrOk);
     nvtest::expectPrompt(Kind::Error, "Gönderilecek Kişi Bilgisi Mevcut Değil!");
     EXPECT_THROW(send(2, "Deneme", true, ""), nv::Abort);
+    // Cancelled, the send is still tried and fails for want of a recipient.
+    nvtest::expectModal("FMailForm", nv::forms::mrCancel);
+    nvtest::expectPrompt(Kind::Information, "Mail Gönderilemedi. Nedeni:");
+    EXPECT_FALSE(send(3, "Deneme", false, ""));
     EXPECT_EQ(stub.mails().size(), 1u);
     EXPECT_EQ(nv::forms::WaitWindow(), nullptr);
 }
