@@ -252,6 +252,9 @@ TEST_P(MailTest, EmptyRecipientsAskTheMailForm)
         f->eCC->setText("cc@example.test");
         f->eKonu->setText("Formdan");
         f->eIcerik->setPlainText("Formun metni");
+        // Under a real display (xvfb-run, NV_SCREENS=folder) the form is kept as a picture.
+        if (const QString screens = qEnvironmentVariable("NV_SCREENS"); !screens.isEmpty())
+            d->grab().save(screens + "/mail-form.png");
         d->done(nv::forms::mrOk);
     });
     ASSERT_TRUE(send(1, "Deneme", true, ""));
