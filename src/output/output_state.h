@@ -3,6 +3,7 @@
 // link (its Excel exporter, its spooler component and the like), and the hooks that later
 // parts of output install, in one struct with a reset so that tests start clean.
 #include "output/excel_settings.h"
+#include "platform/net/smtp_client.h"
 
 #include <QPointer>
 #include <QString>
@@ -60,6 +61,13 @@ struct OutputState
         std::function<bool(const QString &remoteFolder, const QString &localFolder)>
             FtpdenDizinIndir;
     } transfer;
+    // --- e-mail (the central module's MailMessage and SMTP) --------------------------------
+    net::SmtpMessage MailMessage;
+    // Made by ConfigureSmtp; its connection stays open between the mails of a run.
+    std::unique_ptr<net::SmtpClient> SMTP;
+    // The client's time-outs (tests shorten them).
+    int mailConnectTimeoutMs = 30000;
+    int mailTotalTimeoutMs = 120000;
 };
 
 OutputState &outputState();

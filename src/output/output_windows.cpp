@@ -2,6 +2,7 @@
 
 #include "forms/base/form_registry.h"
 #include "output/dos_printer_window.h"
+#include "output/mail_form.h"
 #include "output/printer_setup_window.h"
 #include "output/text_report_window.h"
 
@@ -13,6 +14,7 @@ void RegisterOutputWindows()
     forms::RegisterFormClass<TFCikti>(QStringLiteral("TFCikti"));
     forms::RegisterFormClass<TFDosCikti>(QStringLiteral("TFDosCikti"));
     forms::RegisterFormClass<TFPrnSetup>(QStringLiteral("TFPrnSetup"));
+    forms::RegisterFormClass<TFMailForm>(QStringLiteral("TFMailForm"));
 }
 
 } // namespace nv::output

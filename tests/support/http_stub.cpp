@@ -1,5 +1,7 @@
 #include "http_stub.h"
 
+#include "socket_listener.h"
+
 #include <QHostAddress>
 #include <QMutex>
 #include <QMutexLocker>
@@ -65,17 +67,6 @@ QByteArray reasonPhrase(int status)
     }
 }
 
-// A QTcpServer that hands each accepted descriptor to a callback, so the socket can be a
-// QSslSocket.
-class Listener : public QTcpServer
-{
-public:
-    std::function<void(qintptr)> accepted;
-
-protected:
-    void incomingConnection(qintptr descriptor) override { accepted(descriptor); }
-};
-
 // The request read so far on one connection.
 struct Incoming
 {
@@ -106,6 +97,16 @@ void parseHead(Incoming &in)
 
 } // namespace
 
+QByteArray stubCertificatePem()
+{
+    return QByteArray(StubCertificate);
+}
+
+QByteArray stubKeyPem()
+{
+    return QByteArray(StubKey);
+}
+
 QByteArray HttpStub::Request::header(const QByteArray &name) const
 {
     for (const auto &[key, value] : headers)
@@ -135,7 +136,7 @@ public:
 protected:
     void run() override
     {
-        Listener listener;
+        SocketListener listener;
         listener.accepted = [this, &listener](qintptr descriptor) { accept(listener, descriptor); };
         if (listener.listen(QHostAddress::LocalHost, 0))
             port = listener.serverPort();
@@ -145,7 +146,7 @@ protected:
     }
 
 private:
-    void accept(Listener &listener, qintptr descriptor)
+    void accept(SocketListener &listener, qintptr descriptor)
     {
         {
             QMutexLocker lock(&mutex);

@@ -12,6 +12,10 @@
 
 namespace nvtest {
 
+// The stubs' self-signed certificate for 127.0.0.1 (PEM; it is its own CA) and its EC key.
+QByteArray stubCertificatePem();
+QByteArray stubKeyPem();
+
 class HttpStub
 {
 public:
