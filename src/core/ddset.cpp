@@ -5,6 +5,7 @@
 #include "core/logs.h"
 #include "core/norvani_db.h"
 #include "core/sql_helpers.h"
+#include "core/sql_text.h"
 #include "platform/db/dialect.h"
 #include "platform/db/table_info.h"
 #include "platform/ui/prompt.h"
@@ -266,9 +267,10 @@ QString TDDSet::BuildSelect(const db::Dialect &d) const
     else
         s += QStringLiteral(" * FROM ") + target;
     QStringList clauses;
-    auto add = [&clauses](const QString &c) {
+    // Each condition in parentheses it cannot leave (a filter from a user, a file or a table).
+    auto add = [&clauses, &d](const QString &c) {
         if (!c.trimmed().isEmpty())
-            clauses << QStringLiteral(" (") + c + QStringLiteral(") ");
+            clauses << u' ' + ParenthesizedCondition(c, d.backend) + u' ';
     };
     add(eMasterDetayFilter);
     if (!eFilterOptions.testFlag(foNotUseFilter))

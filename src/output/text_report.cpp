@@ -11,6 +11,7 @@
 #include "output/text_report_values.h"
 #include "output/text_template_file.h"
 #include "platform/app_folder.h"
+#include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/error.h"
 
@@ -103,13 +104,17 @@ void TextTemplateEngine::RunSqlSwitch()
     QString sql = m_run.lines.takeAt(m_run.index);
     if (sql.contains(QLatin1String("BUGUN"), Qt::CaseInsensitive))
         sql = ReplaceSqlWord(sql, QStringLiteral("BUGUN"), core::ProgramDateSql());
-    sql = AddWhereCondition(sql, ov().EkSQL);
+    const db::Backend backend = core::FSDM->DB->backend();
+    sql = AddWhereCondition(sql, ov().EkSQL, backend);
     // Templates are files others can replace: the switch reads rows and changes nothing (one
-    // SELECT, and no SELECT ... INTO that makes a table).
-    if (!core::IsOneSelect(sql))
+    // SELECT, and no SELECT ... INTO that makes a table), in a read-only transaction.
+    if (!core::IsOneSelect(sql, backend))
         throw Error(QStringLiteral("Rapor sablonundaki SQL bir sorgu degil; calistirilmadi : ") +
                     sql.left(200));
-    core::RunSql(sql);
+    {
+        const db::ReadOnlyScope readOnly(core::FSDM->DB);
+        core::RunSql(sql);
+    }
     // A failure was reported by the runner.
     if (!core::FSDM->q->isActive())
         abortAction();

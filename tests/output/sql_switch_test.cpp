@@ -117,6 +117,38 @@ TEST_P(SqlSwitchTest, FailingStatementEndsTheRun)
     EXPECT_TRUE(nvtest::allExpectedPromptsShown());
 }
 
+TEST_P(SqlSwitchTest, HostileTextsLeaveTheTable)
+{
+    // Texts that the server would read as a second statement: refused before they run.
+    for (const char *sql :
+         {"SELECT E'\\'' AS AD ; DELETE FROM R; SELECT ''",
+          "SELECT e'\\'' AS AD ; DELETE FROM R; SELECT ''",
+          "SELECT $q$'$q$ AS AD ; DELETE FROM R; SELECT ''",
+          "SELECT $a$ $b$ $a$ AS AD; DELETE FROM R; SELECT $b$ x $b$",
+          "SELECT 1 AS a?$q$ ; DELETE FROM R; SELECT AD AS b?$q$ FROM R WHERE ID = :x"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_THROW(rowsOf(sql), nv::Error);
+        EXPECT_EQ(rowsOfR(), 5);
+    }
+    // The extra condition stays inside its parentheses.
+    nv::output::ov().EkSQL = "ID=-1) OR (1=1";
+    EXPECT_THROW(rowsOf("SELECT AD FROM R WHERE GRUP = 'C' ORDER BY ID"), nv::Error);
+    nv::output::ov().EkSQL = "ALT = 'K' -- )";
+    EXPECT_EQ(rowsOf("SELECT AD FROM R WHERE GRUP <> 'C' ORDER BY ID"), QStringList({"a", "b"}));
+    nv::output::ov().EkSQL.clear();
+    if (GetParam() != nvtest::Backend::PostgreSQL)
+        return;
+    // Legal dollar quotes and escape strings run.
+    EXPECT_EQ(rowsOf("SELECT $$a;b$$ AS AD"), QStringList({"a;b"}));
+    EXPECT_EQ(rowsOf("SELECT E'i\\'s;' AS AD"), QStringList({"i's;"}));
+    // A query that would write through a function runs read-only and fails.
+    FSDM->DB->execute("CREATE FUNCTION nv_wipe() RETURNS integer LANGUAGE sql AS "
+                      "$$ DELETE FROM R; SELECT 1 $$");
+    nvtest::expectPrompt(Kind::Error, "read-only");
+    EXPECT_THROW(rowsOf("SELECT nv_wipe() AS AD"), nv::Abort);
+    EXPECT_EQ(rowsOfR(), 5);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, SqlSwitchTest, ::testing::ValuesIn(nvtest::AllBackends),
                          nvtest::BackendParamName());
 

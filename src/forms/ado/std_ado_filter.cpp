@@ -217,8 +217,9 @@ QString TFStdAdo::ListSelect()
                                               + conds.join(QLatin1String(" AND "));
     const QString extra = EkFilitre->text();
     if (!extra.isEmpty()) {
-        // No ";" may end it either: the statement goes on after it.
-        if (!core::IsSingleStatement(extra + QStringLiteral(" 1")))
+        // Read as the list's server reads it: no ";", no parenthesis that closes one it did not
+        // open (the statement goes on after it).
+        if (!core::IsOneCondition(extra, listConnection()->backend()))
             throw Error(QStringLiteral("Ek filitre tek bir koşul olmalıdır: ") + extra);
         // In its own parentheses (a comment or an OR in it cannot reach the rest).
         const QString wrapped = u'(' + extra + QStringLiteral("\n)");

@@ -137,11 +137,14 @@ bool TFStdAdo::handleKey(int &key, TShiftState shift)
     if (within(focus, GBALt))
         return false;
     // 7. Outside the search box.
+    // A new row only with the add right.
     if (key == VK_INSERT && ctrl && page == 1) {
         key = 0;
-        tDBG->edit();
-        tDBG->post();
-        tDBG->insert();
+        if (NewRec->isEnabled()) {
+            tDBG->edit();
+            tDBG->post();
+            tDBG->insert();
+        }
         return true;
     }
     if (auto *combo = ownerOf<grid::DBLookupCombo>(focus)) {
@@ -152,8 +155,8 @@ bool TFStdAdo::handleKey(int &key, TShiftState shift)
         }
         if (key == VK_DELETE && plain) {
             db::Field *f = combo->field();
-            if (combo->dataSource() && f && !f->isNull()) {
-                db::DataSet *ds = combo->dataSource()->dataSet();
+            db::DataSet *ds = combo->dataSource() ? combo->dataSource()->dataSet() : nullptr;
+            if (ds && f && !f->isNull() && mayEdit(ds)) {
                 ds->edit();
                 if (f->lookup)
                     for (const QString &k : db::Field::nameList(f->keyFields))
@@ -171,7 +174,7 @@ bool TFStdAdo::handleKey(int &key, TShiftState shift)
     if (grid && key == VK_DELETE && plain) {
         grid::GridColumn *c = grid->controller()->focusedColumn();
         db::Field *f = c ? c->field() : nullptr;
-        if (f && f->lookup && !f->isNull()) {
+        if (f && f->lookup && !f->isNull() && !grid->isReadOnly() && mayEdit(f->dataSet())) {
             db::DataSet *ds = f->dataSet();
             ds->edit();
             f->clear();
@@ -191,7 +194,7 @@ bool TFStdAdo::handleKey(int &key, TShiftState shift)
                 grid::GridController *gc = grid->controller();
                 if (!gc->focusNextColumn()) {
                     db::DataSet *ds = gc->dataSet();
-                    if (ds && !grid->isReadOnly()
+                    if (ds && !grid->isReadOnly() && NewRec->isEnabled()
                         && ds->objectName() != QLatin1String("tHESAPISL"))
                         ds->append();
                     gc->focusFirstVisibleColumn();
@@ -209,6 +212,11 @@ bool TFStdAdo::handleKey(int &key, TShiftState shift)
         }
     }
     return false;
+}
+
+bool TFStdAdo::mayEdit(const db::DataSet *ds) const
+{
+    return ds->state() != db::DataSetState::Browse || EditRec->isEnabled();
 }
 
 void TFStdAdo::dropLookupList(grid::DBGrid *grid)

@@ -79,6 +79,9 @@ void TFStdAdo::RecordShow()
 
 void TFStdAdo::NewRecClick()
 {
+    // Every way to a new row (the button, save and new) passes the add right.
+    if (!NewRec->isEnabled())
+        return;
     IslemMode = QStringLiteral("EKLE");
     OldRecord = NullRowValues(*tDBG);
     if (!isReadOnly(*tDBG))
@@ -102,6 +105,8 @@ void TFStdAdo::EditRecClick()
 
 void TFStdAdo::CloneRecClick()
 {
+    if (!CloneRec->isEnabled())
+        return;
     OldRecord = NullRowValues(*tDBG);
     IslemMode = QStringLiteral("COGALT");
     if (!CopyCurrentRecord(*tDBG))
@@ -111,7 +116,8 @@ void TFStdAdo::CloneRecClick()
 
 void TFStdAdo::DeleteRecClick()
 {
-    if (activePageIndex() != 0 || !tDBG->isActive() || isReadOnly(*tDBG) || tDBG->isEmpty())
+    if (!DeleteRec->isEnabled() || activePageIndex() != 0 || !tDBG->isActive()
+        || isReadOnly(*tDBG) || tDBG->isEmpty())
         return;
     IslemMode = QStringLiteral("SIL");
     OldRecord = NullRowValues(*tDBG);
@@ -381,7 +387,7 @@ void TFStdAdo::KayitYazdir()
 void TFStdAdo::BitBtn22Click()
 {
     db::DataSet *rd = recordDetailDataSet();
-    if (!rd || !rd->isActive() || rd->isEmpty())
+    if (!rd || !rd->isActive() || rd->isEmpty() || !DeleteRec->isEnabled())
         return;
     if (core::Confirm(QStringLiteral("Seçili Satır Silinecektir ; Emin misiniz ?")))
         rd->deleteRecord();
@@ -406,7 +412,7 @@ void TFStdAdo::RDBDEnter()
 
 void TFStdAdo::BtnAddClick()
 {
-    if (db::DataSet *d = detailDataSet()) {
+    if (db::DataSet *d = detailDataSet(); d && NewRec->isEnabled()) {
         d->append();
         DBD->setFocus();
     }
@@ -414,7 +420,8 @@ void TFStdAdo::BtnAddClick()
 
 void TFStdAdo::BitBtn3Click()
 {
-    if (db::DataSet *d = detailDataSet(); d && d->isActive() && !d->isEmpty()) {
+    if (db::DataSet *d = detailDataSet();
+        d && d->isActive() && !d->isEmpty() && EditRec->isEnabled()) {
         d->edit();
         DBD->setFocus();
     }
@@ -423,7 +430,7 @@ void TFStdAdo::BitBtn3Click()
 void TFStdAdo::BitBtn4Click()
 {
     db::DataSet *d = detailDataSet();
-    if (!d || !d->isActive() || d->isEmpty())
+    if (!d || !d->isActive() || d->isEmpty() || !DeleteRec->isEnabled())
         return;
     IslemMode = QStringLiteral("SIL");
     OldRecord = NullRowValues(*d);
@@ -437,7 +444,7 @@ void TFStdAdo::BitBtn4Click()
 void TFStdAdo::BitBtn6Click()
 {
     db::DataSet *d = detailDataSet();
-    if (!d)
+    if (!d || !CloneRec->isEnabled())
         return;
     IslemMode = QStringLiteral("COGALT");
     OldRecord = NullRowValues(*d);

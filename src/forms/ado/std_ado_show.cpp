@@ -20,6 +20,7 @@
 #include "platform/error.h"
 #include "platform/grid/data_source.h"
 #include "platform/grid/db_grid.h"
+#include "platform/grid/grid_controller.h"
 #include "platform/grid/grid_column.h"
 #include "platform/text/formats.h"
 #include "platform/ui/guard.h"
@@ -233,6 +234,13 @@ void TFStdAdo::Yetkilendirme(const QString &UG, const QString &FC, QMenuBar *men
     Report->setEnabled(right(8, 1));
     BtnDetay->setEnabled(right(9, 1));
     DBG->setReadOnly(!EditRec->isEnabled() || DBG->isReadOnly());
+    // The grids' own keys add and delete rows only as far as the rights go.
+    for (grid::DBGrid *g : {DBG, DBD, RDBD}) {
+        grid::GridController *c = g->controller();
+        c->setInserting(c->inserting() && NewRec->isEnabled());
+        c->setAppending(c->appending() && NewRec->isEnabled());
+        c->setDeleting(c->deleting() && DeleteRec->isEnabled());
+    }
 
     if (!menu)
         return;

@@ -25,7 +25,7 @@ namespace {
 // The tab query's first column; nothing when it fails (told on the status line).
 std::optional<QStringList> tabValues(const QString &sql, db::Connection *connection)
 {
-    if (!core::IsOneSelect(sql)) {
+    if (!connection || !core::IsOneSelect(sql, connection->backend())) {
         core::ShowStatus(QStringLiteral("Tab SQL tek bir SELECT olmalıdır: ") + sql);
         return std::nullopt;
     }
@@ -34,6 +34,7 @@ std::optional<QStringList> tabValues(const QString &sql, db::Connection *connect
     rows.setConnection(connection);
     rows.setCommandText(sql);
     try {
+        const db::ReadOnlyScope readOnly(connection);
         rows.open();
     } catch (const Abort &) {
         throw;

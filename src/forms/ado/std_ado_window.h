@@ -322,6 +322,8 @@ private:
     void setSelectedRecordCode();
     void centrePanel3();
     void dropLookupList(grid::DBGrid *grid);
+    // A lookup cleared by Delete starts an edit of a browsing row only with the edit right.
+    bool mayEdit(const db::DataSet *ds) const;
     void placeInSlots(QFrame *panel, const QList<QWidget *> &buttons);
     bool handleKey(int &key, TShiftState shift);
     void drawRecordDetailRow(QStyleOptionViewItem &option, int recordNumber);

@@ -406,6 +406,15 @@ void TFStdDev::Yetkilendirme(const QString &UG, const QString &FC, QMenuBar *men
                                               QString::number(std::min(i + 1, 9))));
         }
     }
+    // The record and detail grids' own keys add, edit and delete rows only as far as the rights
+    // go (the switches only narrow: a grid designed without one keeps it off).
+    for (grid::TableView *view : {RDBD, DBD}) {
+        grid::GridController *c = view->controller();
+        c->setInserting(c->inserting() && YetkiEkle);
+        c->setAppending(c->appending() && YetkiEkle);
+        c->setEditing(c->editing() && YetkiYenile);
+        c->setDeleting(c->deleting() && YetkiSil);
+    }
     // A window without a record page edits in the list grid, as far as its rights go. With
     // the rights check off every right holds, so the grid edits too.
     if (!PC->page(QStringLiteral("TSR"))) {

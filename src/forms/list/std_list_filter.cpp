@@ -13,6 +13,7 @@
 #include "forms/list/grid_filter_sql.h"
 #include "forms/list/tab_filter.h"
 #include "forms/prompts/check_list_pick.h"
+#include "platform/db/connection.h"
 #include "platform/error.h"
 #include "platform/grid/button_edit.h"
 #include "platform/grid/data_source.h"
@@ -280,10 +281,12 @@ void TFStdDev::SetupTabs()
         return;
     QStringList captions;
     if (!TabSql.trimmed().isEmpty()) {
-        if (!core::IsOneSelect(TabSql)) {
+        db::Connection *connection = core::FSDM ? core::FSDM->DB : nullptr;
+        if (!connection || !core::IsOneSelect(TabSql, connection->backend())) {
             core::SaveErrorLog(QStringLiteral("TABSQL is no single SELECT: ") + TabSql);
         } else {
             core::TDDSet *rows = nullptr;
+            const db::ReadOnlyScope readOnly(connection);
             if (core::OpenQueryInto(rows, TabSql)) {
                 QStringList values;
                 for (rows->first(); !rows->eof(); rows->next())

@@ -58,14 +58,18 @@ db::Field *fieldToClear(db::Field *f)
     return key.isEmpty() ? nullptr : f->dataSet()->findField(key);
 }
 
-void clearField(db::Field *field)
+// A browsing row starts an edit only with the edit right.
+void clearField(db::Field *field, bool mayEdit)
 {
     db::Field *f = fieldToClear(field);
     if (!f || f->isNull())
         return;
     db::DataSet *ds = f->dataSet();
-    if (ds->state() == db::DataSetState::Browse)
+    if (ds->state() == db::DataSetState::Browse) {
+        if (!mayEdit)
+            return;
         ds->edit();
+    }
     f->clear();
 }
 
@@ -154,9 +158,7 @@ void TFStdDev::FormKeyDown(int &key, TShiftState shift)
     }
     // 5: a new row only where the add right and the list allow one.
     if (key == VK_INSERT && shift.testFlag(ssCtrl) && onPage("TSR") && tGrid) {
-        TAction *add = action(QStringLiteral("AEkle"));
-        add->Update();
-        if (add->isEnabled()) {
+        if (addAllowed()) {
             if (tGrid->state() == db::DataSetState::Edit
                 || tGrid->state() == db::DataSetState::Insert)
                 tGrid->post();
@@ -180,7 +182,7 @@ void TFStdDev::comboKeys(QWidget *focus, int &key, TShiftState shift)
             enclosing(focus, this, QStringLiteral("DBComboBox")))) {
         if (key == VK_DELETE && plain && !combo->currentText().isEmpty()) {
             if (combo->dataSource())
-                clearField(combo->field());
+                clearField(combo->field(), YetkiYenile);
             else {
                 combo->setCurrentText(QString());
                 combo->showPopup();
@@ -195,7 +197,7 @@ void TFStdDev::comboKeys(QWidget *focus, int &key, TShiftState shift)
             enclosing(focus, this, QStringLiteral("DBLookupCombo")))) {
         if (key == VK_DELETE && plain) {
             if (lookup->dataSource())
-                clearField(lookup->field());
+                clearField(lookup->field(), YetkiYenile);
             else
                 lookup->setEditValue(QVariant());
         } else if (arrow) {
@@ -218,7 +220,7 @@ void TFStdDev::comboKeys(QWidget *focus, int &key, TShiftState shift)
         grid::GridColumn *column = controller ? controller->focusedColumn() : nullptr;
         db::Field *f = column ? column->field() : nullptr;
         if (f && f->lookup)
-            clearField(f);
+            clearField(f, YetkiYenile);
     }
 }
 
@@ -245,8 +247,16 @@ void TFStdDev::DBGDblClick()
 
 void TFStdDev::RDBDDblClick()
 {
-    if (db::DataSet *ds = RDBD ? RDBD->controller()->dataSet() : nullptr)
+    db::DataSet *ds = RDBD ? RDBD->controller()->dataSet() : nullptr;
+    if (ds && addAllowed())
         ds->append();
+}
+
+bool TFStdDev::addAllowed()
+{
+    TAction *add = action(QStringLiteral("AEkle"));
+    add->Update();
+    return add->isEnabled();
 }
 
 // --- size and activation ----------------------------------------------------------------------

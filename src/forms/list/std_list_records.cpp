@@ -130,7 +130,7 @@ void TFStdDev::tRecBeforeInsert(db::DataSet &dataSet)
 
 void TFStdDev::ARecSatirSilExecute()
 {
-    if (!RDBD || !RDBD->controller()->dataSource() || !tRec())
+    if (!RDBD || !RDBD->controller()->dataSource() || !tRec() || !YetkiSil)
         return;
     if (core::Confirm(QStringLiteral("Seçili Satır Silinecektir ; Emin misiniz ?")))
         tRec()->deleteRecord();
@@ -138,9 +138,7 @@ void TFStdDev::ARecSatirSilExecute()
 
 void TFStdDev::BBDosyadanOkuClick()
 {
-    TAction *add = action(QStringLiteral("AEkle"));
-    add->Update();
-    if (!add->isEnabled())
+    if (!addAllowed())
         throw Error(QStringLiteral("Yetkiniz Yok"));
     core::TDDSet *rec = tRec();
     if (!rec || !rec->isActive())
@@ -204,13 +202,13 @@ void TFStdDev::DBDExit()
 
 void TFStdDev::BtnDEkleClick()
 {
-    if (tDetay && tDetay->isActive())
+    if (tDetay && tDetay->isActive() && YetkiEkle)
         tDetay->append();
 }
 
 void TFStdDev::BtnDSilClick()
 {
-    if (!tDetay || !tDetay->isActive() || tDetay->isEmpty())
+    if (!tDetay || !tDetay->isActive() || tDetay->isEmpty() || !YetkiSil)
         return;
     grid::GridController *g = DBD->controller();
     if (g->selectedCount() == 0)
@@ -222,7 +220,7 @@ void TFStdDev::BtnDSilClick()
 
 void TFStdDev::BtnDCogaltClick()
 {
-    if (!tDetay)
+    if (!tDetay || !YetkiCogalt)
         return;
     CopyRules rules;
     rules.recordKeys = false;

@@ -145,6 +145,9 @@ public:
     // --- handlers ---------------------------------------------------------------------------------
     void DBGDblClick();
     void RDBDDblClick();
+    // Whether a row may be added now: the add action, brought up to date, is enabled. Every
+    // key and button that inserts or appends asks it.
+    bool addAllowed();
     void dsDBGStateChange();
     void tDBGAfterScroll();
     virtual void DBGFocusedRecordChanged() {}

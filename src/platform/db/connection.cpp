@@ -279,6 +279,11 @@ void Connection::connectNow()
                                            .arg(dialect().quoteIdent(schema));
             if (!q.exec(path))
                 raise(q.lastError(), path);
+            // The quoting helper doubles quotes only: that holds while a backslash in a string
+            // is a plain character, whatever the role or database says.
+            const QString strings = QStringLiteral("SET standard_conforming_strings = on");
+            if (!q.exec(strings))
+                raise(q.lastError(), strings);
         }
     } catch (...) {
         m_db.close();
@@ -558,5 +563,15 @@ void TransactionScope::rollback()
     } catch (const std::exception &) {
     }
 }
+
+ReadOnlyScope::ReadOnlyScope(Connection *c)
+{
+    if (!c || c->backend() != Backend::PostgreSQL)
+        return;
+    m_scope = std::make_unique<TransactionScope>(*c);
+    c->execute(QStringLiteral("SET LOCAL transaction_read_only = on"));
+}
+
+ReadOnlyScope::~ReadOnlyScope() = default;
 
 } // namespace nv::db

@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QSqlQuery;
@@ -146,6 +147,22 @@ private:
     Connection &m_c;
     QString m_savepoint;
     bool m_done = false;
+};
+
+// Texts that a user typed or a file brought and that should only read run inside one: on
+// PostgreSQL a read-only transaction (or savepoint) that is always undone, so neither a write
+// nor a setting the text changed outlives it; on SQLite nothing (its driver runs one statement
+// only, and one SELECT writes nothing).
+class ReadOnlyScope
+{
+public:
+    explicit ReadOnlyScope(Connection *c);
+    ~ReadOnlyScope();
+    ReadOnlyScope(const ReadOnlyScope &) = delete;
+    ReadOnlyScope &operator=(const ReadOnlyScope &) = delete;
+
+private:
+    std::unique_ptr<TransactionScope> m_scope;
 };
 
 // The value bound for a date or time: SQLite gets the layer's own text form.

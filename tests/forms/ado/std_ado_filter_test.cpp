@@ -6,6 +6,7 @@
 #include "core/fsdm.h"
 #include "core/values.h"
 #include "forms/ado/std_ado_window.h"
+#include "platform/error.h"
 #include "platform/grid/db_grid.h"
 #include "platform/grid/grid_column.h"
 
@@ -126,6 +127,46 @@ TEST_P(StdAdoFilter, ASecondStatementInTheExtraFilterIsRefused)
     w->TabFiltresi = QStringLiteral("ID=3");
     w->Filitrele();
     EXPECT_EQ(ids(w).join(u','), QStringLiteral("3"));
+}
+
+TEST_P(StdAdoFilter, HostileExtraFiltersLeaveTheTableAndTheOtherFilters)
+{
+    TFMusteri *w = openWithBar();
+    ASSERT_TRUE(w);
+    const bool pg = GetParam() == nvtest::Backend::PostgreSQL;
+    struct Case
+    {
+        const char *extra;
+        const char *ids; // null: refused
+        bool postgresOnly;
+    };
+    const Case cases[] = {
+        {"ADI = $q$'$q$ ) ; UPDATE MUSTERI SET ADI='X'; SELECT * FROM MUSTERI WHERE (1=1",
+         nullptr, false},
+        {"ADI = E'\\'' ) ; UPDATE MUSTERI SET ADI='X'; SELECT * FROM MUSTERI WHERE (1=1",
+         nullptr, false},
+        {"ADI = e'\\'' ) OR (1=1", nullptr, false},
+        {"ID=-1) OR (1=1", nullptr, false},
+        {"(ID=1", nullptr, false},
+        {"ADI=')'", "", false},
+        {"ID=3 -- )", "3", false},
+        {"ADI = $q$Can$q$", "3", true},
+        {"ADI = E'Can'", "3", true},
+    };
+    // The tab filter stands beside the extra filter: nothing may widen the list past it.
+    w->TabFiltresi = QStringLiteral("ID>=2");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.extra);
+        w->EkFilitre->setText(QString::fromUtf8(c.extra));
+        if (!c.ids || (c.postgresOnly && !pg)) {
+            EXPECT_THROW(w->Filitrele(), nv::Error);
+        } else {
+            w->Filitrele();
+            EXPECT_EQ(ids(w).join(u','), QString::fromLatin1(c.ids));
+        }
+        EXPECT_EQ(column(QStringLiteral("SELECT ADI FROM MUSTERI ORDER BY ID")),
+                  (QStringList{"Ali", "Ayşe", "Can"}));
+    }
 }
 
 TEST_P(StdAdoFilter, ASecondClickOnTheMarkedColumnUnmarksIt)

@@ -57,6 +57,35 @@ TEST_P(StdAdoTabs, TabsComeFromTheNumberedKeysOrTheTabQuery)
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM KONUK")), QStringList{"3"});
 }
 
+TEST_P(StdAdoTabs, HostileTabQueriesLeaveTheTable)
+{
+    TFKonuk *w = openGuests({{kTabs, "Tab de kullanilacak Alan", "PLAKA"},
+                             {kTabs, "1", "15:: Ankara"}});
+    ASSERT_TRUE(w);
+    const QStringList before = tabTexts(w->TabG);
+    for (const char *sql :
+         {"SELECT E'\\'' AS A ; DELETE FROM KONUK; SELECT ''",
+          "SELECT e'\\'' AS A ; DELETE FROM KONUK; SELECT ''",
+          "SELECT $q$'$q$ AS A ; DELETE FROM KONUK; SELECT ''",
+          "SELECT $a$ $b$ $a$ AS A; DELETE FROM KONUK; SELECT $b$ x $b$",
+          "SELECT PLAKA AS a?$q$ ; DELETE FROM KONUK; SELECT 1 AS b?$q$ FROM KONUK WHERE "
+          "PLAKA = :x"}) {
+        SCOPED_TRACE(sql);
+        w->SetupTabs(0, QString::fromUtf8(sql), {});
+        EXPECT_EQ(tabTexts(w->TabG), before);
+        EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM KONUK")), QStringList{"3"});
+    }
+    if (GetParam() != nvtest::Backend::PostgreSQL)
+        return;
+    // A legal dollar quote runs; a query that would write through a function runs read-only.
+    w->SetupTabs(0, QStringLiteral("SELECT $$a;b$$ AS A"), {});
+    EXPECT_TRUE(tabTexts(w->TabG).join(u'|').contains(QStringLiteral("a;b")));
+    nv::core::FSDM->DB->execute(QStringLiteral("CREATE FUNCTION nv_wipe() RETURNS text LANGUAGE sql AS "
+                                     "$$ DELETE FROM KONUK; SELECT 'x' $$"));
+    w->SetupTabs(0, QStringLiteral("SELECT nv_wipe() AS A"), {});
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM KONUK")), QStringList{"3"});
+}
+
 TEST_P(StdAdoTabs, AChosenTabFiltersByItsValueWithoutTheRowLimit)
 {
     gv().StdRecordCount = QStringLiteral("2");

@@ -26,6 +26,11 @@ void createTables(nv::db::Connection &c)
     c.execute(QStringLiteral("CREATE TABLE MUSNOT (NID %1, MUSID INTEGER NOT NULL, "
                              "NOTU VARCHAR(50))")
                   .arg(key));
+    fillTables(c);
+}
+
+void fillTables(nv::db::Connection &c)
+{
     c.execute(QStringLiteral("INSERT INTO MUSTERI (ID, ADI, SOYADI, SIFRESI, KODU) VALUES "
                              "(1, 'Ali', 'Veli', 'gizli1', 'A1'), (2, 'Ayşe', 'Kaya', NULL, 'A2'), "
                              "(3, 'Can', 'Er', NULL, 'A3')"));

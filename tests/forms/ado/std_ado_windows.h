@@ -27,6 +27,8 @@ namespace adotest {
 // Creates the three tables with rows: customers 1 to 3 ("Ali Veli", "Ayşe Kaya",
 // "Can Er"), movements of customer 1, a note of customer 1.
 void createTables(nv::db::Connection &c);
+// Those rows, into the empty tables.
+void fillTables(nv::db::Connection &c);
 
 class TFMusteri : public nv::forms::TFStdAdo
 {

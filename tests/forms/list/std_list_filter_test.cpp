@@ -231,6 +231,34 @@ TEST_P(StdListFilter, TabsComeFromTheTabQueryOrTheTabList)
     EXPECT_EQ(nvtest::firstColumn(*FSDM->DB, "SELECT COUNT(*) FROM TESTLISTE"), QStringList{"3"});
 }
 
+TEST_P(StdListFilter, HostileTabQueriesLeaveTheTable)
+{
+    TFOrnekListe *w = open(ListSetup{});
+    ASSERT_TRUE(w);
+    w->FilitrelemeAlani = "GRUP";
+    for (const char *sql :
+         {"SELECT E'\\'' AS A ; DELETE FROM TESTLISTE; SELECT ''",
+          "SELECT $q$'$q$ AS A ; DELETE FROM TESTLISTE; SELECT ''",
+          "SELECT $a$ $b$ $a$ AS A; DELETE FROM TESTLISTE; SELECT $b$ x $b$"}) {
+        SCOPED_TRACE(sql);
+        w->TabSql = QString::fromUtf8(sql);
+        w->SetupTabs();
+        EXPECT_EQ(nvtest::firstColumn(*FSDM->DB, "SELECT COUNT(*) FROM TESTLISTE"),
+                  QStringList{"3"});
+    }
+    if (GetParam() != nvtest::Backend::PostgreSQL)
+        return;
+    FSDM->DB->execute("CREATE FUNCTION nv_wipe() RETURNS text LANGUAGE sql AS "
+                      "$$ DELETE FROM TESTLISTE; SELECT 'x' $$");
+    w->TabSql = "SELECT nv_wipe() AS A";
+    nvtest::expectPrompt(nv::prompt::Kind::Error, "read-only");
+    try {
+        w->SetupTabs();
+    } catch (const std::exception &) {
+    }
+    EXPECT_EQ(nvtest::firstColumn(*FSDM->DB, "SELECT COUNT(*) FROM TESTLISTE"), QStringList{"3"});
+}
+
 TEST_P(StdListFilter, DateTagsAndPeriodsOnAFixedDay)
 {
     TFOrnekListe *w = open();

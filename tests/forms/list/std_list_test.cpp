@@ -31,6 +31,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QTreeView>
+#include <functional>
 
 using namespace nv::forms;
 using listwin::ListSetup;
@@ -55,15 +56,21 @@ protected:
             return;
         FSDM->DB->execute(QStringLiteral(
             "CREATE TABLE TESTLISTE (ID INTEGER PRIMARY KEY, ADI VARCHAR(30), GRUP VARCHAR(10))"));
+        FSDM->DB->execute(
+            QStringLiteral("CREATE TABLE TESTGRUP (KODU VARCHAR(10) PRIMARY KEY, ADI VARCHAR(30))"));
+        fillTables();
+        FSDM->UserG = kGroup;
+        showMain();
+    }
+
+    // The rows of both tables, into the empty tables.
+    static void fillTables()
+    {
         for (const char *row : {"(1,'Ali','A')", "(2,'Veli','B')", "(3,'Ayşe','A')"})
             FSDM->DB->execute(QStringLiteral("INSERT INTO TESTLISTE (ID, ADI, GRUP) VALUES ")
                               + QString::fromUtf8(row));
-        FSDM->DB->execute(
-            QStringLiteral("CREATE TABLE TESTGRUP (KODU VARCHAR(10) PRIMARY KEY, ADI VARCHAR(30))"));
         FSDM->DB->execute(QStringLiteral(
             "INSERT INTO TESTGRUP (KODU, ADI) VALUES ('A','Birinci'), ('B','İkinci')"));
-        FSDM->UserG = kGroup;
-        showMain();
     }
 
     // Opens the example window through the opener, non-modally.
@@ -816,6 +823,125 @@ TEST_P(StdList, NoTabIsHighlightedAfterTheWindowIsLeft)
     main->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
     EXPECT_EQ(FormTabs()->selectedTab(), -1);
+}
+
+// Every action, key and button that adds, copies, edits or deletes rows, walked with all rights
+// and with each of those rights missing in turn: with the right each one acts, without it none.
+TEST_P(StdList, EachRightMissingInTurnStopsEveryActionKeyAndButtonOfIt)
+{
+    enum Right { Ekle = 2, Yenile = 3, Sil = 4, Cogalt = 6 };
+    struct Step
+    {
+        const char *name;
+        Right right;
+        std::function<void(TFOrnekListe *)> run;
+    };
+    const auto detailPage = [](TFOrnekListe *w) {
+        w->action(QStringLiteral("ADetay"))->Execute();
+        ASSERT_EQ(w->PC->activePageName(), QStringLiteral("TSD"));
+    };
+    const auto recordPage = [](TFOrnekListe *w) {
+        w->AGorExecute();
+        w->cxStdRGrid->show(); // new rows come through the record grid
+    };
+    const Step steps[] = {
+        {"AEkle", Ekle, [](TFOrnekListe *w) { w->action(QStringLiteral("AEkle"))->Execute(); }},
+        {"Ctrl+Insert on the record page", Ekle,
+         [&](TFOrnekListe *w) {
+             recordPage(w);
+             w->EADI->setFocus();
+             key(w->EADI, Qt::Key_Insert, Qt::ControlModifier);
+         }},
+        {"Insert in the detail grid", Ekle,
+         [&](TFOrnekListe *w) {
+             detailPage(w);
+             w->DBD->setFocus();
+             key(w->DBD, Qt::Key_Insert);
+         }},
+        {"detail Ekle", Ekle,
+         [&](TFOrnekListe *w) {
+             detailPage(w);
+             w->BtnDEkleClick();
+         }},
+        {"ACogalt", Cogalt,
+         [](TFOrnekListe *w) { w->action(QStringLiteral("ACogalt"))->Execute(); }},
+        {"detail copy", Cogalt,
+         [&](TFOrnekListe *w) {
+             detailPage(w);
+             w->BtnDCogaltClick();
+         }},
+        {"AYenile", Yenile,
+         [](TFOrnekListe *w) { w->action(QStringLiteral("AYenile"))->Execute(); }},
+        {"Delete on a lookup of the record page", Yenile,
+         [&](TFOrnekListe *w) {
+             recordPage(w);
+             w->LCGRUP->setFocus();
+             key(w->LCGRUP, Qt::Key_Delete);
+         }},
+        {"ASil", Sil, [](TFOrnekListe *w) { w->action(QStringLiteral("ASil"))->Execute(); }},
+        {"detail Sil", Sil,
+         [&](TFOrnekListe *w) {
+             detailPage(w);
+             w->BtnDSilClick();
+         }},
+    };
+    const auto rows = [] {
+        return nvtest::firstColumn(*FSDM->DB, "SELECT ID FROM TESTLISTE").size()
+               + nvtest::firstColumn(*FSDM->DB, "SELECT KODU FROM TESTGRUP").size();
+    };
+    // The step on a fresh window over fresh rows with these rights; true when it acted.
+    const auto walk = [&](const Step &step, const QList<int> &rights) {
+        FSDM->DB->execute(QStringLiteral("DELETE FROM USERD"));
+        grantRights(kGroup, listwin::kCaption, rights);
+        nv::core::ClearRightsCache();
+        FSDM->DB->execute(QStringLiteral("DELETE FROM TESTLISTE"));
+        FSDM->DB->execute(QStringLiteral("DELETE FROM TESTGRUP"));
+        fillTables();
+        ListSetup s;
+        s.detailTable = QStringLiteral("TESTGRUP");
+        TFOrnekListe *w = open(s);
+        EXPECT_TRUE(w);
+        if (!w)
+            return false;
+        const auto before = rows();
+        try {
+            step.run(w);
+        } catch (const std::exception &) {
+            // Refused with an error box's text: no act.
+        }
+        bool did = false;
+        for (nv::core::TDDSet *ds : {w->tGrid.data(), w->tDetay.data()}) {
+            if (!ds || !ds->isActive())
+                continue;
+            if (step.right == Ekle || step.right == Cogalt)
+                did = did || ds->state() == DataSetState::Insert;
+            if (step.right == Yenile)
+                did = did || ds->state() == DataSetState::Edit;
+            if (ds->state() != DataSetState::Browse)
+                ds->cancel();
+        }
+        if (step.right == Yenile)
+            did = did || w->edits > 0;
+        if (step.right == Sil)
+            did = rows() < before;
+        return did;
+    };
+    gv().RightsCheckOn = true;
+    nvtest::allowPrompts(Kind::YesNoCancel, nv::prompt::Answer::Yes);
+    nvtest::allowPrompts(Kind::Question, nv::prompt::Answer::Yes);
+    const QList<int> all{1, 2, 3, 4, 5, 6, 7, 8, 9};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_TRUE(walk(step, all)) << "the step does nothing even with every right";
+        for (Right missing : {Ekle, Yenile, Sil, Cogalt}) {
+            SCOPED_TRACE(int(missing));
+            QList<int> rights = all;
+            rights.removeAll(int(missing));
+            const bool did = walk(step, rights);
+            if (missing == step.right)
+                EXPECT_FALSE(did) << "acted without its right";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StdList, ::testing::ValuesIn(nvtest::AllBackends),
