@@ -1,6 +1,7 @@
 #include "output/output_windows.h"
 
 #include "forms/base/form_registry.h"
+#include "output/chart_window.h"
 #include "output/dos_printer_window.h"
 #include "output/printer_setup_window.h"
 #include "output/text_report_window.h"
@@ -13,6 +14,7 @@ void RegisterOutputWindows()
     forms::RegisterFormClass<TFCikti>(QStringLiteral("TFCikti"));
     forms::RegisterFormClass<TFDosCikti>(QStringLiteral("TFDosCikti"));
     forms::RegisterFormClass<TFPrnSetup>(QStringLiteral("TFPrnSetup"));
+    forms::RegisterFormClass<TFGrafik>(QStringLiteral("TFGrafik"));
 }
 
 } // namespace nv::output
