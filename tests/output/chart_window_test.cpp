@@ -9,10 +9,12 @@
 #include "report_fixture.h"
 
 #include <QBarCategoryAxis>
+#include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QComboBox>
 #include <QLegend>
+#include <QLegendMarker>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QProcess>
@@ -174,18 +176,20 @@ TEST_P(ChartWindowTest, SummaryGroupsByXAndDetailBringsTheRowsBack)
 {
     addItems({{"b", 3}, {"a", 1}, {"a", 2}, {"c", 4}});
     // Trailing ORDER BY, ORDER BY inside a sub-query, a name with a blank, and a trailing ";".
+    // The name with a blank is written as the program quotes names.
+    const QString soyAd = FSDM->DB->dialect().quoteIdent("SOY AD");
     const struct {
-        const char *sql;
+        QString sql;
         const char *x;
     } cases[] = {
         {"SELECT AD AS ADI, ADET FROM R ORDER BY ADI", "ADI"},
         {"SELECT ADI, ADET FROM (SELECT AD AS ADI, ADET FROM R ORDER BY ID) S ORDER BY ADI DESC;",
          "ADI"},
-        {"SELECT AD AS \"SOY AD\", ADET FROM R", "SOY AD"},
+        {"SELECT AD AS " + soyAd + ", ADET FROM R", "SOY AD"},
     };
     const QMap<QString, double> grouped{{"a", 3}, {"b", 3}, {"c", 4}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.sql);
+        SCOPED_TRACE(c.sql.toStdString());
         show(c.sql);
         EXPECT_EQ(items(window->cbXFields), QStringList({c.x}));
         EXPECT_EQ(window->Series2->count(), 4);
@@ -250,7 +254,7 @@ TEST(ChartSummarySql, CutsOnlyATrailingOrderOfTheOuterQuery)
                       .arg(c.inner ? c.inner : c.sql))
             << c.sql;
     EXPECT_EQ(ChartSummarySql("SELECT 1", "SOY AD", "x", pg),
-              "SELECT \"SOY AD\", SUM(x) AS x FROM (SELECT 1\n) AS OZET GROUP BY \"SOY AD\"");
+              "SELECT \"soy ad\", SUM(x) AS x FROM (SELECT 1\n) AS OZET GROUP BY \"soy ad\"");
 }
 
 TEST_P(ChartWindowTest, WindowIsRegisteredByClassName)
