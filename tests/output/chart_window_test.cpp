@@ -17,7 +17,9 @@
 #include <QLegendMarker>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QCoreApplication>
 #include <QProcess>
+#include <QThread>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTabBar>
@@ -90,6 +92,15 @@ protected:
             out << s->label().section(u' ', 0, -3);
         return out;
     }
+    // The window as a picture, once the chart has laid itself out.
+    void grabTo(const QString &file)
+    {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(20);
+        }
+        window->grab().save(file);
+    }
     void addItems(const std::vector<std::pair<QString, int>> &rows)
     {
         int id = 0;
@@ -135,7 +146,7 @@ TEST_P(ChartWindowTest, DateTimeXDrawsOneBarPerRowInDateOrder)
     EXPECT_FALSE(window->chart()->legend()->isVisible());
     // Under a real display (xvfb-run, NV_SCREENS=folder) the window is kept as a picture.
     if (const QString screens = qEnvironmentVariable("NV_SCREENS"); !screens.isEmpty())
-        window->grab().save(screens + "/chart.png");
+        grabTo(screens + "/chart.png");
 }
 
 TEST_P(ChartWindowTest, OtherXDrawsAPieWithPercentagesAndValuesInTheLegend)
@@ -156,7 +167,7 @@ TEST_P(ChartWindowTest, OtherXDrawsAPieWithPercentagesAndValuesInTheLegend)
         labels << m->label().simplified();
     EXPECT_EQ(labels, QStringList({"a 1", "b 3"}));
     if (const QString screens = qEnvironmentVariable("NV_SCREENS"); !screens.isEmpty())
-        window->grab().save(screens + "/chart-pie.png");
+        grabTo(screens + "/chart-pie.png");
 }
 
 TEST_P(ChartWindowTest, NoNumericFieldDrawsNothingAndSaysNothing)
