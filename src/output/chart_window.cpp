@@ -135,6 +135,22 @@ QString dayLabel(const QDateTime &value)
     return value.isValid() ? fmt::formatDateTime(QStringLiteral("dd mmm"), value) : QString();
 }
 
+// Reads the X and Y fields of each row; a binding error ends the reading, and the chart shows
+// what was read.
+template <class Read>
+void eachRow(db::DataSet &ds, const QString &x, const QString &y, Read read)
+{
+    try {
+        const db::Field *xf = ds.fieldByName(x);
+        const db::Field *yf = ds.fieldByName(y);
+        for (ds.first(); !ds.eof(); ds.next())
+            read(*xf, *yf);
+    } catch (const Abort &) {
+        throw;
+    } catch (const std::exception &) {
+    }
+}
+
 } // namespace
 
 QString ChartSummarySql(const QString &sql, const QString &xField, const QString &yField,
@@ -343,16 +359,9 @@ void TFGrafik::drawBars(db::DataSet &ds, const QString &x, const QString &y)
         double value;
     };
     std::vector<Bar> bars;
-    try {
-        const db::Field *xf = ds.fieldByName(x);
-        const db::Field *yf = ds.fieldByName(y);
-        for (ds.first(); !ds.eof(); ds.next())
-            bars.push_back({xf->asDateTime(), yf->asFloat()});
-    } catch (const Abort &) {
-        throw;
-    } catch (const std::exception &) {
-        // A binding error: the chart shows what it read.
-    }
+    eachRow(ds, x, y, [&](const db::Field &xf, const db::Field &yf) {
+        bars.push_back({xf.asDateTime(), yf.asFloat()});
+    });
     std::stable_sort(bars.begin(), bars.end(),
                      [](const Bar &a, const Bar &b) { return a.at < b.at; });
     // One category per row: a label shown before gets zero-width spaces, since the axis keeps
@@ -390,16 +399,9 @@ void TFGrafik::drawPie(db::DataSet &ds, const QString &x, const QString &y)
         QString valueText;
     };
     std::vector<Slice> slices;
-    try {
-        const db::Field *xf = ds.fieldByName(x);
-        const db::Field *yf = ds.fieldByName(y);
-        for (ds.first(); !ds.eof(); ds.next())
-            slices.push_back({xf->displayText(), yf->asFloat(), yf->displayText()});
-    } catch (const Abort &) {
-        throw;
-    } catch (const std::exception &) {
-        // A binding error: the chart shows what it read.
-    }
+    eachRow(ds, x, y, [&](const db::Field &xf, const db::Field &yf) {
+        slices.push_back({xf.displayText(), yf.asFloat(), yf.displayText()});
+    });
     std::stable_sort(slices.begin(), slices.end(),
                      [](const Slice &a, const Slice &b) { return a.value < b.value; });
     double total = 0;
