@@ -22,6 +22,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLegendMarker>
+#include <QLocale>
 #include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -224,6 +225,9 @@ TFGrafik::TFGrafik(QWidget *parent) : TFSimple(parent)
     c->setBackgroundBrush(Qt::white);
     c->setPlotAreaBackgroundBrush(Qt::white);
     c->setPlotAreaBackgroundVisible(true);
+    // Values on the bars and the axes in the program's Turkish number format.
+    c->setLocale(QLocale(QLocale::Turkish, QLocale::Turkey));
+    c->setLocalizeNumbers(true);
     GChart = new QChartView(c, Panel3);
     GChart->setObjectName(QStringLiteral("GChart"));
     GChart->setRenderHint(QPainter::Antialiasing);
