@@ -29,8 +29,8 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTabBar>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include <algorithm>
 #include <vector>
@@ -38,7 +38,8 @@
 namespace nv::output
 {
 
-namespace {
+namespace
+{
 
 using db::FieldKind;
 
@@ -64,8 +65,7 @@ bool isWordChar(QChar c)
 
 // The code of `sql` read at depth 0: each word with its start; literals, quoted names and
 // comments are skipped, and so is everything inside parentheses.
-struct TopWord
-{
+struct TopWord {
     QString word;
     qsizetype start;
 };
@@ -138,8 +138,7 @@ QString dayLabel(const QDateTime &value)
 
 // Reads the X and Y fields of each row; a binding error ends the reading, and the chart shows
 // what was read.
-template <class Read>
-void eachRow(db::DataSet &ds, const QString &x, const QString &y, Read read)
+template <class Read> void eachRow(db::DataSet &ds, const QString &x, const QString &y, Read read)
 {
     try {
         const db::Field *xf = ds.fieldByName(x);
@@ -162,12 +161,11 @@ QString ChartSummarySql(const QString &sql, const QString &xField, const QString
     for (size_t i = words.size(); i-- > 1;) {
         if (words[i - 1].word != QLatin1String("ORDER") || words[i].word != QLatin1String("BY"))
             continue;
-        const bool needed = std::any_of(words.begin() + qsizetype(i), words.end(),
-                                        [](const TopWord &w) {
-                                            return w.word == QLatin1String("LIMIT")
-                                                   || w.word == QLatin1String("OFFSET")
-                                                   || w.word == QLatin1String("FETCH");
-                                        });
+        const bool needed =
+            std::any_of(words.begin() + qsizetype(i), words.end(), [](const TopWord &w) {
+                return w.word == QLatin1String("LIMIT") || w.word == QLatin1String("OFFSET") ||
+                       w.word == QLatin1String("FETCH");
+            });
         if (!needed)
             inner = inner.left(words[i - 1].start).trimmed();
         break;
@@ -357,8 +355,7 @@ void TFGrafik::GrafikCiz()
 
 void TFGrafik::drawBars(db::DataSet &ds, const QString &x, const QString &y)
 {
-    struct Bar
-    {
+    struct Bar {
         QDateTime at;
         double value;
     };
@@ -396,8 +393,7 @@ void TFGrafik::drawBars(db::DataSet &ds, const QString &x, const QString &y)
 
 void TFGrafik::drawPie(db::DataSet &ds, const QString &x, const QString &y)
 {
-    struct Slice
-    {
+    struct Slice {
         QString label;
         double value;
         QString valueText;
@@ -413,9 +409,10 @@ void TFGrafik::drawPie(db::DataSet &ds, const QString &x, const QString &y)
         total += s.value;
     for (const Slice &s : slices) {
         const double percent = total != 0 ? s.value * 100.0 / total : 0;
-        auto *slice = new QPieSlice(
-            s.label + u' ' + fmt::formatFloat(QStringLiteral("0.##"), percent) + QStringLiteral(" %"),
-            s.value);
+        auto *slice =
+            new QPieSlice(s.label + u' ' + fmt::formatFloat(QStringLiteral("0.##"), percent) +
+                              QStringLiteral(" %"),
+                          s.value);
         slice->setLabelVisible(true);
         Series2->append(slice);
     }
@@ -425,8 +422,8 @@ void TFGrafik::drawPie(db::DataSet &ds, const QString &x, const QString &y)
     // The legend names each slice with its value, on the right.
     const QList<QLegendMarker *> markers = c->legend()->markers(Series2);
     for (qsizetype i = 0; i < markers.size() && i < qsizetype(slices.size()); ++i)
-        markers[i]->setLabel(slices[size_t(i)].label + QStringLiteral("   ")
-                             + slices[size_t(i)].valueText);
+        markers[i]->setLabel(slices[size_t(i)].label + QStringLiteral("   ") +
+                             slices[size_t(i)].valueText);
     c->legend()->setAlignment(Qt::AlignRight);
     c->legend()->setVisible(true);
 }
@@ -447,8 +444,8 @@ void TFGrafik::tcDetayOzetChange()
             const db::Backend backend = connection->backend();
             // The text came from a report file: it must be one query, read without writing.
             if (!core::IsOneSelect(sql, backend))
-                throw Error(QStringLiteral("Rapor SQL'i tek bir sorgu değil; özet alınamadı : ")
-                            + sql.left(200));
+                throw Error(QStringLiteral("Rapor SQL'i tek bir sorgu değil; özet alınamadı : ") +
+                            sql.left(200));
             qOzet->setConnection(connection);
             qOzet->setCommandText(ChartSummarySql(sql, x, y, connection->dialect()));
             {
@@ -492,8 +489,8 @@ void TFGrafik::BtnYazdirClick()
         throw Error(QStringLiteral("Yazıcı açılamadı: ") + choice.printerName);
     // Margins of 5 % of the page on each side.
     const QRect page = printer.pageLayout().fullRectPixels(printer.resolution());
-    const QRect target = page.adjusted(page.width() / 20, page.height() / 20,
-                                       -page.width() / 20, -page.height() / 20);
+    const QRect target = page.adjusted(page.width() / 20, page.height() / 20, -page.width() / 20,
+                                       -page.height() / 20);
     GChart->render(&painter, target);
     painter.end();
 }

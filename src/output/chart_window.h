@@ -18,10 +18,12 @@ class QPieSeries;
 class QValueAxis;
 QT_END_NAMESPACE
 
-namespace nv::core {
+namespace nv::core
+{
 class TDDSet;
 }
-namespace nv::db {
+namespace nv::db
+{
 class DataSet;
 class Dialect;
 } // namespace nv::db

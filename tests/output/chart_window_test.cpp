@@ -1,11 +1,11 @@
 // The chart window over the shared query: bars over dates, pies otherwise, the summary tab
 // grouped by X through the back end, and the landscape print.
 #include "core/fsdm.h"
+#include "cups_server.h"
 #include "forms/base/form_registry.h"
 #include "output/chart_window.h"
 #include "output/output_state.h"
 #include "output/output_windows.h"
-#include "cups_server.h"
 #include "report_fixture.h"
 
 #include <QBarCategoryAxis>
@@ -13,16 +13,16 @@
 #include <QBarSet>
 #include <QChart>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QPieSeries>
 #include <QPieSlice>
-#include <QCoreApplication>
 #include <QProcess>
-#include <QThread>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTabBar>
+#include <QThread>
 
 using namespace nv::core;
 using namespace nv::output;
@@ -105,7 +105,8 @@ protected:
     {
         int id = 0;
         for (const auto &[ad, adet] : rows)
-            addRow({{"ID", ++id}, {"AD", ad}, {"GRUP", QString("G%1").arg(id % 2)}, {"ADET", adet}});
+            addRow(
+                {{"ID", ++id}, {"AD", ad}, {"GRUP", QString("G%1").arg(id % 2)}, {"ADET", adet}});
     }
 
     TFGrafik *window = nullptr;
@@ -257,7 +258,8 @@ TEST(ChartSummarySql, CutsOnlyATrailingOrderOfTheOuterQuery)
         {"SELECT a, b FROM t ORDER BY a LIMIT 5", nullptr},
         {"SELECT a, b FROM t ORDER BY a ;", "SELECT a, b FROM t"},
         {"SELECT \"ORDER\" BY_, b FROM t", nullptr},
-        {"SELECT a, b FROM t UNION SELECT a, b FROM u ORDER BY 1", "SELECT a, b FROM t UNION SELECT a, b FROM u"},
+        {"SELECT a, b FROM t UNION SELECT a, b FROM u ORDER BY 1",
+         "SELECT a, b FROM t UNION SELECT a, b FROM u"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ChartSummarySql(c.sql, "a", "b", pg),
