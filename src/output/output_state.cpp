@@ -1,5 +1,6 @@
 #include "output/output_state.h"
 
+#include "core/fsdm.h"
 #include "platform/print/tran_prn.h"
 
 namespace nv::output {
@@ -13,6 +14,13 @@ OutputState &outputState()
 void resetOutputState()
 {
     outputState() = OutputState();
+}
+
+db::DataSet *GrafikDataSet()
+{
+    if (db::DataSet *ds = outputState().dsGrafik)
+        return ds;
+    return core::FSDM ? core::FSDM->q : nullptr;
 }
 
 print::TTranPrn &TranPrn1()

@@ -68,10 +68,17 @@ struct OutputState
     // The client's time-outs (tests shorten them).
     int mailConnectTimeoutMs = 30000;
     int mailTotalTimeoutMs = 120000;
+    // --- charts --------------------------------------------------------------------------
+    // The central module's chart data source; empty: FSDM->q (GrafikDataSet).
+    QPointer<db::DataSet> dsGrafik;
 };
 
 OutputState &outputState();
 void resetOutputState();
+
+// The dataset the chart data source points at: dsGrafik, else the shared query FSDM->q (null
+// without a data module).
+db::DataSet *GrafikDataSet();
 
 // The central module's TranPrn1, made when first used.
 print::TTranPrn &TranPrn1();
