@@ -36,6 +36,8 @@ cmake --build build -j "$build_jobs"
 tmp_root=/tmp
 [ -d /dev/shm ] && [ -w /dev/shm ] && tmp_root=/dev/shm
 test_tmp=$(mktemp -d "$tmp_root/santral-tests.XXXXXX")
+# The private print server's helpers run as its own user and pass through this folder.
+chmod 0711 "$test_tmp"
 cluster=$(mktemp -d "$tmp_root/santral-pg.XXXXXX")
 trap 'bash scripts/pg-cluster.sh stop "$cluster"; rm -rf "$test_tmp"' EXIT
 if env_lines=$(bash scripts/pg-cluster.sh start "$cluster"); then
