@@ -70,7 +70,8 @@ GridController::GridController(QAbstractItemView *view, GridHeader *header, View
     connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, rows);
     connect(m_view, &QAbstractItemView::doubleClicked, this, [this] { Q_EMIT doubleClicked(); });
     connect(m_header, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
-        if (m_applying || m_autoWidth)
+        // A hidden section (a grouped column) reports size 0: the column keeps its width.
+        if (m_applying || m_autoWidth || size <= 0)
             return;
         if (GridColumn *c = columnAt(section))
             c->m_width = size;
