@@ -128,8 +128,9 @@ TEST_P(FtpTransferTest, ADroppedTransferOrNoKeyLeavesTheOriginal)
         EXPECT_EQ(home->readFile("RPR/A.RPR"), "SELECT 1");
         EXPECT_EQ(localNames("RPR"), QStringList({"A.RPR"}));
         EXPECT_TRUE(failedText().contains(c.reason)) << failedText().toStdString();
-        if (c.withKey)
+        if (c.withKey) {
             EXPECT_FALSE(failedText().contains("manifest")) << "the file itself broke off";
+        }
     }
 }
 

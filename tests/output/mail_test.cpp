@@ -199,8 +199,9 @@ TEST_P(MailTest, ConnectionRenewedEveryNMails)
         EXPECT_EQ(stub.connections(), c.connections);
         const auto mails = stub.mails();
         ASSERT_EQ(int(mails.size()), c.mails);
-        if (c.connections == 2)
+        if (c.connections == 2) {
             EXPECT_EQ(mails[25].connection, 2);
+        }
     }
 }
 

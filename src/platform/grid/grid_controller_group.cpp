@@ -258,7 +258,7 @@ QString GridController::groupText(const QModelIndex &groupIndex, SummaryPosition
 QString GridController::groupRowText(const QModelIndex &groupIndex) const
 {
     const GroupProxy::Node *g = groupOf(groupIndex);
-    if (!g || m_view->model() != m_group || g->count == 0 && g->level < 0)
+    if (!g || m_view->model() != m_group || (g->count == 0 && g->level < 0))
         return {};
     const GridColumn *col = groupedColumns().value(g->level);
     QString text = (col ? col->caption() : QString()) + QStringLiteral(" : ") +
