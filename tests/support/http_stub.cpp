@@ -115,38 +115,19 @@ QByteArray HttpStub::Request::header(const QByteArray &name) const
     return {};
 }
 
-class HttpStub::Server : public QThread
+class HttpStub::Server : public ListenerThread
 {
 public:
     explicit Server(Transport transport) : m_transport(transport) {}
     bool isTls() const { return m_transport == Transport::Tls; }
 
-    quint16 port = 0;
     mutable QMutex mutex;
     Response response;
     std::vector<Request> requests;
     int connections = 0;
 
-    void begin()
-    {
-        start();
-        m_ready.acquire();
-    }
-
-protected:
-    void run() override
-    {
-        SocketListener listener;
-        listener.accepted = [this, &listener](qintptr descriptor) { accept(listener, descriptor); };
-        if (listener.listen(QHostAddress::LocalHost, 0))
-            port = listener.serverPort();
-        m_ready.release();
-        exec();
-        // The sockets are children of the listener and go with it, on this thread.
-    }
-
 private:
-    void accept(SocketListener &listener, qintptr descriptor)
+    void accept(SocketListener &listener, qintptr descriptor) override
     {
         {
             QMutexLocker lock(&mutex);
@@ -233,7 +214,6 @@ private:
     }
 
     Transport m_transport;
-    QSemaphore m_ready;
 };
 
 HttpStub::HttpStub(Transport transport) : m_server(std::make_unique<Server>(transport))

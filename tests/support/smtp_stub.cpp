@@ -39,38 +39,20 @@ struct SmtpSession
 
 } // namespace
 
-class SmtpStub::Server : public QThread
+class SmtpStub::Server : public ListenerThread
 {
 public:
     explicit Server(Transport transport) : transport(transport) {}
 
     const Transport transport;
-    quint16 port = 0;
     mutable QMutex mutex;
     std::vector<Mail> mails;
     QList<QByteArray> commands;
     int connections = 0;
     int logins = 0;
 
-    void begin()
-    {
-        start();
-        m_ready.acquire();
-    }
-
-protected:
-    void run() override
-    {
-        SocketListener listener;
-        listener.accepted = [this, &listener](qintptr descriptor) { accept(listener, descriptor); };
-        if (listener.listen(QHostAddress::LocalHost, 0))
-            port = listener.serverPort();
-        m_ready.release();
-        exec();
-    }
-
 private:
-    void accept(SocketListener &listener, qintptr descriptor)
+    void accept(SocketListener &listener, qintptr descriptor) override
     {
         auto session = std::make_shared<SmtpSession>();
         {
@@ -206,8 +188,6 @@ private:
         }
         return true;
     }
-
-    QSemaphore m_ready;
 };
 
 namespace {
