@@ -23,7 +23,8 @@ void SalesViewTest::SetUp()
                  d.columnType(FieldKind::WideString, 30) + ", AD " +
                  d.columnType(FieldKind::WideString, 30) + ", TARIH " +
                  d.columnType(FieldKind::DateTime) + ", TUTAR " + d.columnType(FieldKind::BCD) +
-                 ", ADET " + d.columnType(FieldKind::Integer) + ")");
+                 ", ADET " + d.columnType(FieldKind::Integer) + ", NOTLAR " +
+                 d.columnType(FieldKind::WideMemo) + ")");
     const QString insert = "INSERT INTO SATIS (SEHIR, AD, TARIH, TUTAR, ADET) "
                            "VALUES (:S, :A, :T, :U, :N)";
     struct Row {

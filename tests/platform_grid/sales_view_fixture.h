@@ -1,6 +1,6 @@
 #pragma once
 // A real table of sales in a table view of a window, on both back ends, for the tests of what
-// leaves a view (states, exports): SATIS (ID, SEHIR, AD, TARIH, TUTAR, ADET), five rows in two
+// leaves a view (states, exports): SATIS (ID, SEHIR, AD, TARIH, TUTAR, ADET, NOTLAR), five rows in two
 // cities, names holding markup and a formula's text.
 #include "nvtest.h"
 #include "platform/db/connection.h"
