@@ -82,12 +82,7 @@ protected:
         SalesViewTest::SetUp();
         if (IsSkipped())
             return;
-        groupWithSummaries(c);
-        FilterCriteria f;
-        f.root().addCondition("AD", FilterOperator::NotEqual, QString("zeki"));
-        c->filter()->setCriteria(f);
-        c->columnByFieldName("ID")->setVisible(false);
-        c->columnByFieldName("NOTLAR")->setVisible(false);
+        exportShape();
         c->expandAll();
     }
     // The rows walked, as "kind|caption or cells".

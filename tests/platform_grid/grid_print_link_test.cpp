@@ -65,12 +65,7 @@ protected:
                          {{"A", QString("kisi%1").arg(i, 2, 10, QChar('0'))}});
         sales.close();
         sales.open();
-        groupWithSummaries(c);
-        FilterCriteria f;
-        f.root().addCondition("AD", FilterOperator::NotEqual, QString("zeki"));
-        c->filter()->setCriteria(f);
-        c->columnByFieldName("ID")->setVisible(false);
-        c->columnByFieldName("NOTLAR")->setVisible(false);
+        exportShape();
     }
 };
 

@@ -1,6 +1,7 @@
 #include "sales_view_fixture.h"
 
 #include "platform/grid/grid_controller.h"
+#include "platform/grid/grid_filter.h"
 #include "platform/grid/grid_summary.h"
 #include "platform/grid/table_view.h"
 
@@ -75,6 +76,17 @@ void SalesViewTest::groupWithSummaries(GridController *g)
     g->setFooterVisible(true);
     g->setGroupFootersVisible(true);
     g->expandAll();
+}
+
+void SalesViewTest::exportShape()
+{
+    groupWithSummaries(c);
+    FilterCriteria f;
+    f.root().addCondition("AD", FilterOperator::NotEqual, QString("zeki"));
+    c->filter()->setCriteria(f);
+    c->columnByFieldName("ID")->setVisible(false);
+    c->columnByFieldName("NOTLAR")->setVisible(false);
+    c->expandAll();
 }
 
 } // namespace gridtest

@@ -27,6 +27,8 @@ protected:
     nv::grid::TableView *newView();
     // Grouped by SEHIR with a footer sum of TUTAR and a group-footer count of AD.
     void groupWithSummaries(nv::grid::GridController *c);
+    // The view grouped with summaries, "zeki" filtered out, ID and NOTLAR hidden.
+    void exportShape();
 
     nvtest::TempHome home;
     std::unique_ptr<nvtest::TestDatabase> db;

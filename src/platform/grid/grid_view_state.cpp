@@ -3,6 +3,7 @@
 #include "platform/grid/grid_controller.h"
 #include "platform/grid/grid_filter.h"
 #include "platform/grid/grid_ini_text.h"
+#include "platform/grid/grid_layout_store.h"
 #include "platform/grid/grid_log.h"
 #include "platform/grid/grid_summary.h"
 
@@ -265,15 +266,10 @@ bool readState(const ini::IniFile &f, const GridController &view, State &s)
 
 void apply(GridController &view, const State &s)
 {
-    QList<GridColumn *> named, others;
-    for (GridColumn *c : view.columns())
-        (s.columns.count(c) ? named : others) << c;
-    std::stable_sort(named.begin(), named.end(), [&](GridColumn *a, GridColumn *b) {
-        return s.columns.at(a).index < s.columns.at(b).index;
-    });
-    const QList<GridColumn *> order = named + others;
-    for (int i = 0; i < order.size(); ++i)
-        order[i]->setIndex(i);
+    QList<std::pair<int, GridColumn *>> indexed;
+    for (const auto &[column, stored] : s.columns)
+        indexed.append({stored.index, column});
+    layout::orderColumns(view, indexed);
 
     QList<std::pair<int, GridColumn *>> grouped;
     QList<std::pair<int, SortItem>> sorted;
@@ -298,16 +294,6 @@ void apply(GridController &view, const State &s)
         if (sortOrder != SortOrder::None)
             sorted.append({sortIndex, SortItem{c->fieldName(), sortOrder}});
     }
-    const auto byFirst = [](const auto &a, const auto &b) { return a.first < b.first; };
-    std::stable_sort(sorted.begin(), sorted.end(), byFirst);
-    std::stable_sort(grouped.begin(), grouped.end(), byFirst);
-    QList<SortItem> items;
-    for (const auto &x : sorted)
-        items << x.second;
-    QList<GridColumn *> grouping;
-    for (const auto &g : grouped)
-        grouping << g.second;
-
     GridSummary *summary = view.summary();
     summary->beginUpdate();
     for (int pos = 0; pos < 3; ++pos)
@@ -315,8 +301,7 @@ void apply(GridController &view, const State &s)
     summary->endUpdate();
     view.setFooterVisible(s.footer);
     view.setGroupFooterMode(s.groupFooters);
-    view.setSorting(items);
-    view.setGrouping(grouping);
+    layout::applySortingAndGrouping(view, sorted, grouped);
     view.filter()->setCriteria(s.filter);
     view.setExpandedGroups(s.expanded);
 }
