@@ -17,6 +17,7 @@
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QSet>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -242,6 +243,9 @@ public:
     bool isGrouped() const;
     void expandAll();
     void collapseAll();
+    // The expanded groups by their paths (GroupProxy::pathOf), kept over a regrouping.
+    QStringList expandedGroups() const;
+    void setExpandedGroups(const QStringList &paths);
     // The group under a view index (a group row or a group footer); null elsewhere.
     const GroupProxy::Node *groupOf(const QModelIndex &viewIndex) const;
 

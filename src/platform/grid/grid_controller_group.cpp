@@ -141,6 +141,21 @@ void GridController::expandAll()
     tree->expandAll();
 }
 
+QStringList GridController::expandedGroups() const
+{
+    QStringList paths(m_expanded.begin(), m_expanded.end());
+    paths.sort();
+    return paths;
+}
+
+void GridController::setExpandedGroups(const QStringList &paths)
+{
+    if (auto *tree = qobject_cast<QTreeView *>(m_view))
+        tree->collapseAll();
+    m_expanded = QSet<QString>(paths.begin(), paths.end());
+    restoreExpanded();
+}
+
 void GridController::collapseAll()
 {
     m_expanded.clear();

@@ -103,15 +103,11 @@ bool restoreView(const ini::IniFile &file, GridController &view)
     }
 
     // Order: the named columns by their stored index, then the others as designed.
-    QList<GridColumn *> named, others;
+    QList<std::pair<int, GridColumn *>> indexed;
     for (GridColumn *c : view.columns())
-        (stored.count(c) && stored[c].index ? named : others) << c;
-    std::stable_sort(named.begin(), named.end(), [&](GridColumn *a, GridColumn *b) {
-        return *stored[a].index < *stored[b].index;
-    });
-    const QList<GridColumn *> order = named + others;
-    for (int i = 0; i < order.size(); ++i)
-        order[i]->setIndex(i);
+        if (stored.count(c) && stored[c].index)
+            indexed.append({*stored[c].index, c});
+    orderColumns(view, indexed);
 
     QList<std::pair<int, GridColumn *>> grouped;
     QList<std::pair<int, SortItem>> sorted;
@@ -136,8 +132,29 @@ bool restoreView(const ini::IniFile &file, GridController &view)
         if (order != SortOrder::None)
             sorted.append({s.sortIndex.value_or(c->sortIndex()), SortItem{c->fieldName(), order}});
     }
-    std::stable_sort(sorted.begin(), sorted.end(),
+    applySortingAndGrouping(view, sorted, grouped);
+    return true;
+}
+
+void orderColumns(GridController &view, QList<std::pair<int, GridColumn *>> stored)
+{
+    std::stable_sort(stored.begin(), stored.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<GridColumn *> order;
+    for (const auto &s : stored)
+        order << s.second;
+    for (GridColumn *c : view.columns())
+        if (!order.contains(c))
+            order << c;
+    for (int i = 0; i < order.size(); ++i)
+        order[i]->setIndex(i);
+}
+
+void applySortingAndGrouping(GridController &view, QList<std::pair<int, SortItem>> sorted,
+                             QList<std::pair<int, GridColumn *>> grouped)
+{
+    const auto byRank = [](const auto &a, const auto &b) { return a.first < b.first; };
+    std::stable_sort(sorted.begin(), sorted.end(), byRank);
     QList<SortItem> items;
     for (const auto &s : sorted)
         items << s.second;
@@ -149,14 +166,12 @@ bool restoreView(const ini::IniFile &file, GridController &view)
         });
     if (!same)
         view.setSorting(items);
-    std::stable_sort(grouped.begin(), grouped.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(grouped.begin(), grouped.end(), byRank);
     QList<GridColumn *> grouping;
     for (const auto &g : grouped)
         grouping << g.second;
     if (grouping != view.groupedColumns())
         view.setGrouping(grouping);
-    return true;
 }
 
 bool save(const QString &path, const QList<const GridController *> &views)

@@ -10,8 +10,11 @@
 // come after the named ones; a key naming no column or a value that is no number is skipped;
 // a section of another layout version, or a file that cannot be read, leaves the view as
 // designed.
+#include "platform/grid/grid_sort.h"
+
 #include <QList>
 #include <QString>
+#include <utility>
 
 namespace nv::ini
 {
@@ -22,6 +25,7 @@ namespace nv::grid
 {
 
 class GridController;
+class GridColumn;
 
 namespace layout
 {
@@ -32,6 +36,14 @@ QString sectionOf(const GridController &view);
 void saveView(ini::IniFile &file, const GridController &view);
 // False when the file has no usable section for the view.
 bool restoreView(const ini::IniFile &file, GridController &view);
+
+// Puts the stored columns (each with its stored index) first in the order of their indexes, the
+// others after them as they were.
+void orderColumns(GridController &view, QList<std::pair<int, GridColumn *>> stored);
+// Sorts and groups the view by (rank, item) pairs in the order of their ranks; the sorting and
+// grouping are set only where they change.
+void applySortingAndGrouping(GridController &view, QList<std::pair<int, SortItem>> sorted,
+                             QList<std::pair<int, GridColumn *>> grouped);
 
 // Writes the views into the file at `path` (other sections stay); false when it cannot be
 // written.
