@@ -1,6 +1,7 @@
 #include "platform/report/report_expression.h"
 
 #include "platform/report/report_source.h"
+#include "platform/text/formats.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -409,20 +410,7 @@ void linkAggregates(ExprNode *n, std::vector<AggregateCall> &aggregates)
 
 bool isNumber(const QVariant &v)
 {
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
+    return fmt::isNumberVariant(v) || v.typeId() == QMetaType::Bool;
 }
 
 bool isText(const QVariant &v)

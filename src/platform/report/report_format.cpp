@@ -10,27 +10,17 @@ namespace nv::report {
 namespace {
 bool numberOf(const QVariant &v, double *out)
 {
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
+    if (fmt::isNumberVariant(v)) {
         *out = v.toDouble();
         return true;
-    case QMetaType::QString: {
-        QString s = v.toString().trimmed();
-        s.replace(u',', u'.');
-        bool ok = false;
-        *out = s.toDouble(&ok);
-        return ok;
     }
-    default:
+    if (v.typeId() != QMetaType::QString)
         return false;
-    }
+    QString s = v.toString().trimmed();
+    s.replace(u',', u'.');
+    bool ok = false;
+    *out = s.toDouble(&ok);
+    return ok;
 }
 
 bool dateTimeOf(const QVariant &v, QDateTime *out)

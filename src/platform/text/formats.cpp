@@ -7,6 +7,23 @@
 
 namespace nv::fmt {
 
+bool isNumberVariant(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString shortDate(const QDate &d)
 {
     return d.toString(QStringLiteral("dd.MM.yyyy"));

@@ -38,6 +38,9 @@ QString thousandsFormat(int decimals);
 // fraction of the day. Before that date the whole part counts back while the time still runs
 // forward (-1.25 is 29 December 1899, 06:00).
 double toDateValue(const QDateTime &value); // 0 for an invalid value
+
+// Holds a whole or floating-point number (not a bool, not a text of digits).
+bool isNumberVariant(const QVariant &value);
 QDateTime fromDateValue(double value);      // invalid when not a number or out of range
 
 // The format settings the Delphi codes read. Name tables start with January and with Sunday.

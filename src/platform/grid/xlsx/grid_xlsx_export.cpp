@@ -1,6 +1,7 @@
 #include "platform/grid/xlsx/grid_xlsx_export.h"
 
 #include "platform/grid/grid_log.h"
+#include "platform/text/formats.h"
 #include "platform/xlsx/xlsx_writer.h"
 
 #include <QDateTime>
@@ -21,19 +22,7 @@ QString cut(const QString &text, int row, int col)
 
 bool isNumber(const QVariant &v)
 {
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
+    return fmt::isNumberVariant(v);
 }
 } // namespace
 
