@@ -326,12 +326,16 @@ TEST_P(RehberTest, TheBulkSmsVisitsTheSelectedRowsLastFirstAndOpensItsLog)
         ASSERT_TRUE(w);
         handed = true;
         w->memMsg->setPlainText(QStringLiteral("Toplantı\nyarın"));
+        if (const QString screens = qEnvironmentVariable("NV_SCREENS"); !screens.isEmpty()) {
+            w->grab().save(screens + "/sms-send.png");
+            w->PageControl1->setCurrentIndex(1);
+            w->grab().save(screens + "/sms-send-2.png");
+            w->PageControl1->setCurrentIndex(0);
+        }
         nvtest::expectPrompt(Kind::Question, "Mesaj Seçili Tüm Kişilere Gönderilecektir",
                              Answer::Yes);
         nvtest::expectInput(Kind::Password, QStringLiteral("Şifre"), QStringLiteral("gizli"));
         w->BitBtn1->click();
-        if (const QString screens = qEnvironmentVariable("NV_SCREENS"); !screens.isEmpty())
-            w->grab().save(screens + "/sms-send.png");
     });
     window->SMSGonder1->trigger();
     EXPECT_TRUE(handed);

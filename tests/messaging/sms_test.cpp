@@ -539,6 +539,39 @@ TEST_P(SmsTest, ASingleSendBeforeABulkSendLogsUnderTheNameABulkSendWouldGiveNow)
     EXPECT_EQ(runLog(), QStringList{"905551112233"});
 }
 
+TEST_P(SmsTest, TheDeliveryQueryAsksGetSmsDetailFromId)
+{
+    open();
+    fill();
+    stub.answer(200, nv::net::SoapEnvelope("<getSmsDetailFromIDResponse xmlns=\"http://tempuri.org/\">"
+                                           "<getSmsDetailFromIDResult>iletildi</getSmsDetailFromIDResult>"
+                                           "</getSmsDetailFromIDResponse>")
+                         .toUtf8());
+    EXPECT_EQ(window->TTMesajSMSDurum("4711"), "iletildi");
+    const auto requests = stub.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].path, "/service1.asmx");
+    EXPECT_EQ(requests[0].header("SOAPAction"), "\"http://tempuri.org/getSmsDetailFromID\"");
+    const QList<std::pair<QString, QString>> expected = {
+        {"username", "kullanici"}, {"password", "gizli"}, {"msgid", "4711"}};
+    EXPECT_EQ(children(requests[0].body, "getSmsDetailFromID"), expected);
+}
+
+TEST_P(SmsTest, WithoutTheAddressBookTheSendServesAnOpenFrontOfficeWindow)
+{
+    open();
+    fill();
+    window->BitBtn1->click();
+    EXPECT_EQ(stub.connections(), 0) << "no front-office window: nothing";
+    QWidget frontOffice;
+    frontOffice.setObjectName(QStringLiteral("FOnburoI"));
+    stub.answer(200, "OK");
+    nvtest::expectPrompt(Kind::Information, QStringLiteral("SMS Gönderim İsteği Operatöre Gönderildi."));
+    window->BitBtn1->click();
+    EXPECT_EQ(stub.requests().size(), 1u);
+    EXPECT_EQ(window->result(), nv::forms::mrOk);
+}
+
 TEST(SmsTextTest, RunLogNamesFollowTheDayNumberFormula)
 {
     struct Case
