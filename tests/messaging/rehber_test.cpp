@@ -9,6 +9,7 @@
 #include "core/values.h"
 #include "forms/ado/std_ado_window.h"
 #include "forms/base/form_registry.h"
+#include "forms/base/virtual_keys.h"
 #include "messaging/rehber.h"
 #include "messaging/send_sms.h"
 #include "platform/db/connection.h"
@@ -113,6 +114,15 @@ TEST_P(RehberTest, TheListShowsSevenColumnsAtFirstAndHoldsAllButTwo)
     EXPECT_EQ(window->SMSGonder1->shortcut(), QKeySequence(Qt::Key_F2));
     EXPECT_EQ(window->CariKartlariEkle1->shortcut(), QKeySequence(Qt::Key_F3));
     EXPECT_EQ(window->EMailAt1->shortcut(), QKeySequence(Qt::Key_F4));
+}
+
+TEST_P(RehberTest, TheListWindowsKeyOpensTheAddressBookByItsClassName)
+{
+    open();
+    nvtest::expectModal("FREHBER", nv::forms::mrCancel);
+    int key = nv::forms::VK_F1 + 10;
+    window->FormKeyDown(key, nv::forms::TShiftState(nv::forms::ssCtrl | nv::forms::ssShift));
+    EXPECT_EQ(nvtest::modalRuns(), QStringList{"FREHBER"});
 }
 
 TEST_P(RehberTest, TheRecordPageStoresTheNoteUnderItsReservedName)
