@@ -72,6 +72,17 @@ const QStringList kGroups = {
 const QString kGroupFile = QStringLiteral("TelGrup.txt");
 const QString kGenderFile = QStringLiteral("Cins.txt");
 
+// A data-aware editor of the field, named prefix + field.
+template <class Editor>
+Editor *bound(QWidget *parent, const char *prefix, const char *field, grid::DataSource *source)
+{
+    auto *e = new Editor(parent);
+    e->setObjectName(QLatin1String(prefix) + QLatin1String(field));
+    e->setDataSource(source);
+    e->setDataField(QLatin1String(field));
+    return e;
+}
+
 // The option file's lines as the combo's items (stored as they read).
 void loadChoices(grid::DBComboBox *combo, const QString &file)
 {
@@ -136,26 +147,15 @@ TFRehber::TFRehber(QWidget *parent) : TFStdDev(parent)
     }
 
     const auto edit = [this](QWidget *parent, const char *field) {
-        auto *e = new grid::DBEdit(parent);
-        e->setObjectName(QStringLiteral("E") + QLatin1String(field));
-        e->setDataSource(dsDBG);
-        e->setDataField(QLatin1String(field));
-        return e;
+        return bound<grid::DBEdit>(parent, "E", field, dsDBG);
     };
     const auto combo = [this](QWidget *parent, const char *field, const QStringList &items) {
-        auto *c = new grid::DBComboBox(parent);
-        c->setObjectName(QStringLiteral("cb") + QLatin1String(field));
+        auto *c = bound<grid::DBComboBox>(parent, "cb", field, dsDBG);
         c->setItems(items);
-        c->setDataSource(dsDBG);
-        c->setDataField(QLatin1String(field));
         return c;
     };
     const auto memo = [this](QWidget *parent, const char *field) {
-        auto *m = new grid::DBMemo(parent);
-        m->setObjectName(QStringLiteral("mm") + QLatin1String(field));
-        m->setDataSource(dsDBG);
-        m->setDataField(QLatin1String(field));
-        return m;
+        return bound<grid::DBMemo>(parent, "mm", field, dsDBG);
     };
     const auto pushButton = [](QWidget *parent, const QString &caption, const char *name) {
         auto *b = new QPushButton(caption, parent);
@@ -174,11 +174,8 @@ TFRehber::TFRehber(QWidget *parent) : TFStdDev(parent)
     ozet->addLayout(right, 1);
     left->addRow(QStringLiteral("Adı Soyadı"), edit(GBOzet, "ADISOYADI"));
     left->addRow(QStringLiteral("Doğum Yeri"), edit(GBOzet, "DYERI"));
-    auto *birth = new grid::DBDateEdit(GBOzet);
-    birth->setObjectName(QStringLiteral("EDTARIHI"));
-    birth->setDataSource(dsDBG);
-    birth->setDataField(QStringLiteral("DTARIHI"));
-    left->addRow(QStringLiteral("Doğum Tarihi"), birth);
+    left->addRow(QStringLiteral("Doğum Tarihi"),
+                 bound<grid::DBDateEdit>(GBOzet, "E", "DTARIHI", dsDBG));
     left->addRow(QStringLiteral("Baba Adı"), edit(GBOzet, "BABAADI"));
     left->addRow(QStringLiteral("Not"), edit(GBOzet, "NOT"));
     cbYAZISMA = combo(GBOzet, "YAZISMA",
