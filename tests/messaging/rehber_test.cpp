@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QXmlStreamReader>
 
 using namespace nv::messaging;
@@ -230,8 +231,10 @@ TEST_P(RehberTest, MailToTheSelectedRowsListsTheirAddressesLastFirst)
     addPeople({{"Ali", "", "a@x"}, {"Veli"}, {"Can", "", "b@y"}, {"Kötü", "", "a@x?attach=x"}});
     open();
     select({0, 1, 2});
-    window->EMailAt1->trigger();
-    ASSERT_EQ(nvtest::startedPrograms().size(), 1u);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window->DBG, Qt::Key_F4);
+    ASSERT_EQ(nvtest::startedPrograms().size(), 1u) << "F4 runs the item";
     EXPECT_EQ(nvtest::startedPrograms().back().program, "xdg-open");
     EXPECT_EQ(startedDocument(), "mailto:b@y;a@x;");
 
