@@ -19,9 +19,12 @@
 #include "platform/grid/grid_controller.h"
 #include "platform/ui/guard.h"
 
+#include <algorithm>
+
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -29,43 +32,61 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace nv::messaging {
+namespace nv::messaging
+{
 
-namespace {
+namespace
+{
 
 // The list's columns in the table's order (all but ADRESTUR and FIRMAID), with their captions
 // and whether they show at first.
-struct ListColumn
-{
+struct ListColumn {
     const char *field;
     const char *caption;
     bool visible = false;
 };
 const ListColumn kColumns[] = {
-    {"COUNTER", "Sıra No"},          {"ADISOYADI", "Adı Soyadı", true},
-    {"DYERI", "Doğum Yeri"},         {"BABAADI", "Baba Adı"},
-    {"DTARIHI", "Doğum Tarihi"},     {"CINSIYETI", "Cinsiyeti"},
-    {"YAZISMA", "Yazışma"},          {"NOT", "Not"},
-    {"FIRMA", "Firma", true},        {"ISADRES", "İş Adresi"},
-    {"ISADRES2", "İş Adresi 2"},     {"ISADRES3", "İl / Ülke"},
-    {"ISPKODU", "Posta Kodu"},       {"VD", "VDairesi"},
-    {"VDNO", "VD No"},               {"EMAIL", "E&Mail ", true},
-    {"ISTEL", "I. Tel", true},       {"ISTEL2", "II. Tel"},
-    {"ISTEL3", "III. Tel"},          {"ISFAXNO", "Fax"},
-    {"CEPTEL", "Cep Tel", true},     {"EVADRES", "Ev Adresi"},
-    {"EVADRES2", "Ev Adresi 2"},     {"EVADRES3", "Şehir"},
-    {"EVPKODU", "Ev Posta Kodu"},    {"EVTEL", "Ev Tel"},
-    {"EVFAX", "Ev Fax"},             {"GRUBU", "Grubu", true},
-    {"GOREVI", "Görevi", true},      {"ARACTEL", "Araç"},
-    {"NOTLAR", "Görüşmeler"},        {"WEB", "Web"},
-    {"OzelKod1", "ÖzelKod1"},        {"OzelKod2", "Özel Kod2"},
+    {"COUNTER", "Sıra No"},
+    {"ADISOYADI", "Adı Soyadı", true},
+    {"DYERI", "Doğum Yeri"},
+    {"BABAADI", "Baba Adı"},
+    {"DTARIHI", "Doğum Tarihi"},
+    {"CINSIYETI", "Cinsiyeti"},
+    {"YAZISMA", "Yazışma"},
+    {"NOT", "Not"},
+    {"FIRMA", "Firma", true},
+    {"ISADRES", "İş Adresi"},
+    {"ISADRES2", "İş Adresi 2"},
+    {"ISADRES3", "İl / Ülke"},
+    {"ISPKODU", "Posta Kodu"},
+    {"VD", "VDairesi"},
+    {"VDNO", "VD No"},
+    {"EMAIL", "E&Mail ", true},
+    {"ISTEL", "I. Tel", true},
+    {"ISTEL2", "II. Tel"},
+    {"ISTEL3", "III. Tel"},
+    {"ISFAXNO", "Fax"},
+    {"CEPTEL", "Cep Tel", true},
+    {"EVADRES", "Ev Adresi"},
+    {"EVADRES2", "Ev Adresi 2"},
+    {"EVADRES3", "Şehir"},
+    {"EVPKODU", "Ev Posta Kodu"},
+    {"EVTEL", "Ev Tel"},
+    {"EVFAX", "Ev Fax"},
+    {"GRUBU", "Grubu", true},
+    {"GOREVI", "Görevi", true},
+    {"ARACTEL", "Araç"},
+    {"NOTLAR", "Görüşmeler"},
+    {"WEB", "Web"},
+    {"OzelKod1", "ÖzelKod1"},
+    {"OzelKod2", "Özel Kod2"},
 };
 
 const QStringList kGroups = {
-    QStringLiteral("VIP"),      QStringLiteral("TOP VIP"),     QStringLiteral("BASIN"),
-    QStringLiteral("PROTOKOL"), QStringLiteral("YURTDISI"),    QStringLiteral("YONETICI"),
-    QStringLiteral("BLACK"),    QStringLiteral("SAHIBI"),      QStringLiteral("ÖĞRENCİ"),
-    QStringLiteral("ÖĞRETMEN"), QStringLiteral("İŞADAMI"),     QStringLiteral("MÜHENDİS"),
+    QStringLiteral("VIP"),         QStringLiteral("TOP VIP"),  QStringLiteral("BASIN"),
+    QStringLiteral("PROTOKOL"),    QStringLiteral("YURTDISI"), QStringLiteral("YONETICI"),
+    QStringLiteral("BLACK"),       QStringLiteral("SAHIBI"),   QStringLiteral("ÖĞRENCİ"),
+    QStringLiteral("ÖĞRETMEN"),    QStringLiteral("İŞADAMI"),  QStringLiteral("MÜHENDİS"),
     QStringLiteral("AKADEMISYEN"),
 };
 
@@ -97,8 +118,8 @@ void loadChoices(grid::DBComboBox *combo, const QString &file)
 QString checkedMailAddress(const QString &address)
 {
     static const QString forbidden = QStringLiteral("?&\r\n");
-    const bool bad = std::any_of(address.begin(), address.end(),
-                                 [](QChar c) { return forbidden.contains(c); });
+    const bool bad =
+        std::any_of(address.begin(), address.end(), [](QChar c) { return forbidden.contains(c); });
     if (bad || !address.contains(u'@'))
         throw Error(QStringLiteral("Geçersiz e-posta adresi: ") + address);
     return QString::fromLatin1(QUrl::toPercentEncoding(address, "@+"));
@@ -119,16 +140,16 @@ QString MailtoList(const QStringList &addresses)
 
 QString MailtoWithBody(const QString &address, const QString &body)
 {
-    return QStringLiteral("mailto:") + checkedMailAddress(address.trimmed())
-           + QStringLiteral("?body=") + QString::fromLatin1(QUrl::toPercentEncoding(body));
+    return QStringLiteral("mailto:") + checkedMailAddress(address.trimmed()) +
+           QStringLiteral("?body=") + QString::fromLatin1(QUrl::toPercentEncoding(body));
 }
 
 QString CheckedWebAddress(const QString &value)
 {
     const QUrl url = QUrl::fromUserInput(value.trimmed());
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty()
-        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         throw Error(QStringLiteral("Web adresi http ya da https olmalıdır: ") + value);
     return url.toString(QUrl::FullyEncoded);
 }
@@ -271,8 +292,8 @@ TFRehber::TFRehber(QWidget *parent) : TFStdDev(parent)
     AdresYazdir1 = new QMenu(QStringLiteral("&1 Adres Yazdır"), this);
     AdresYazdir1->setObjectName(QStringLiteral("AdresYazdir1"));
     StdMenu->addMenu(AdresYazdir1);
-    EtiketBas1 = item(AdresYazdir1, "EtiketBas1", QStringLiteral("Etiket Bas"),
-                      &TFRehber::EtiketBasClick);
+    EtiketBas1 =
+        item(AdresYazdir1, "EtiketBas1", QStringLiteral("Etiket Bas"), &TFRehber::EtiketBasClick);
     KucukZarfBas1 = item(AdresYazdir1, "KucukZarfBas1", QStringLiteral("Küçük Zarf Bas"),
                          &TFRehber::KucukZarfBasClick);
     BuyukZarfBas1 = item(AdresYazdir1, "BuyukZarfBas1", QStringLiteral("Büyük Zarf Bas"),
@@ -304,8 +325,7 @@ QString TFRehber::rowValue(const QString &field) const
     return tDBG->fieldByName(field)->asString();
 }
 
-template <typename F>
-void TFRehber::forSelectedLastFirst(F visit)
+template <typename F> void TFRehber::forSelectedLastFirst(F visit)
 {
     if (!tDBG->isActive())
         return;
@@ -348,9 +368,9 @@ void TFRehber::BuyukZarfBasClick()
 void TFRehber::SMSGonderClick()
 {
     const int count = DBG->controller()->selectedCount();
-    if (!core::AskYesNo(QString::number(count)
-                        + lang::Tr(QStringLiteral(
-                            " Adet Seçili Kayıda SMS Gönderilecektir. Emin misiniz ? "))))
+    if (!core::AskYesNo(
+            QString::number(count) +
+            lang::Tr(QStringLiteral(" Adet Seçili Kayıda SMS Gönderilecektir. Emin misiniz ? "))))
         return;
     auto *window = qobject_cast<TFSendSMS *>(forms::CreateForm(QStringLiteral("TFSendSMS"), this));
     if (!window)
@@ -365,24 +385,25 @@ QString TFRehber::CariEkleSql(const db::Dialect &d)
     // names are; NOT EXISTS, so a NULL name in the book skips nothing.
     const QString title = QStringLiteral("TRIM(SUBSTR(CARI.UNVANI, 1, 50))");
     const QString name = QStringLiteral("TRIM(R.ADISOYADI)");
-    const QString same = d.isPostgres()
-                             ? QStringLiteral("CAST(%1 AS citext) = CAST(%2 AS citext)").arg(name, title)
-                             : name + QStringLiteral(" = ") + title + d.textCollation();
+    const QString same =
+        d.isPostgres() ? QStringLiteral("CAST(%1 AS citext) = CAST(%2 AS citext)").arg(name, title)
+                       : name + QStringLiteral(" = ") + title + d.textCollation();
     return QStringLiteral(
                "INSERT INTO REHBER (ADISOYADI, ISADRES, ISADRES2, EMAIL, CEPTEL, ISFAXNO, ISTEL, "
                "ISTEL2, GRUBU, ISADRES3) SELECT SUBSTR(CARI.UNVANI, 1, 50), "
                "SUBSTR(CARI.ADRES1, 1, 55), SUBSTR(CARI.ADRES2, 1, 40), SUBSTR(CARI.EMAIL, 1, 50), "
                "SUBSTR(CARI.GSM, 1, 14), SUBSTR(CARI.FAX, 1, 14), SUBSTR(CARI.TEL1, 1, 20), "
                "SUBSTR(CARI.TEL2, 1, 14), SUBSTR(CARI.GRUBU, 1, 10), SUBSTR(CARI.STATUSU, 1, 20) "
-               "FROM QMUH_HESAP CARI WHERE NOT EXISTS (SELECT 1 FROM REHBER R WHERE ")
-           + same + QStringLiteral(")");
+               "FROM QMUH_HESAP CARI WHERE NOT EXISTS (SELECT 1 FROM REHBER R WHERE ") +
+           same + QStringLiteral(")");
 }
 
 void TFRehber::CariKartlariEkleClick()
 {
     if (!CariKartlariEkle1->isVisible())
         return;
-    if (!core::Confirm(QStringLiteral("Rehberde Olmayan Cari Kartlar Eklenecektir; Emin misiniz ?")))
+    if (!core::Confirm(
+            QStringLiteral("Rehberde Olmayan Cari Kartlar Eklenecektir; Emin misiniz ?")))
         return;
     tDBG->close();
     // Reopened whether the statement ran or not.

@@ -18,13 +18,15 @@ class QMenu;
 class QPushButton;
 class QTabWidget;
 
-namespace nv::grid {
+namespace nv::grid
+{
 class DBComboBox;
 class DBEdit;
 class DBMemo;
 } // namespace nv::grid
 
-namespace nv::messaging {
+namespace nv::messaging
+{
 
 // "mailto:" + each address followed by ";", percent-encoded; throws nv::Error naming an
 // address that holds "?", "&", a line break or no "@". Empty addresses are skipped.
@@ -84,8 +86,7 @@ private:
     void printLabels(const QString &question, const QString &templateName);
     QString rowValue(const QString &field) const;
     // The selected rows of the list, from the last selected to the first, the dataset on each.
-    template <typename F>
-    void forSelectedLastFirst(F visit);
+    template <typename F> void forSelectedLastFirst(F visit);
 };
 
 // Registers TFRehber and TFSendSMS.

@@ -28,9 +28,11 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace nv::messaging {
+namespace nv::messaging
+{
 
-namespace {
+namespace
+{
 
 const QString kCrmSms = QStringLiteral("CRMSMS");
 
@@ -58,8 +60,7 @@ QString failure(const net::HttpReply &reply)
                                  : reply.error;
 }
 
-template <typename T>
-T *named(T *object, const char *name)
+template <typename T> T *named(T *object, const char *name)
 {
     object->setObjectName(QLatin1String(name));
     return object;
@@ -108,8 +109,8 @@ TFSendSMS::TFSendSMS(QWidget *parent) : TFormML(parent)
     txtCredit = named(new QLineEdit(GroupBox2), "txtCredit");
     cmbOriginator = named(new QComboBox(GroupBox2), "cmbOriginator");
     cmbOriginator->setEditable(true);
-    btnGetCreditOriginator = button(QStringLiteral("Bilgileri İste"), "btnGetCreditOriginator",
-                                    GroupBox2);
+    btnGetCreditOriginator =
+        button(QStringLiteral("Bilgileri İste"), "btnGetCreditOriginator", GroupBox2);
     g2->addRow(QStringLiteral("Kredi"), txtCredit);
     g2->addRow(QStringLiteral("Originator"), cmbOriginator);
     g2->addRow(btnGetCreditOriginator);
@@ -153,17 +154,23 @@ void TFSendSMS::FormCreate()
         e->clear();
     cmbOriginator->clear();
     memMsg->clear();
-    m_urlPost = core::ReadConfig(kCrmSms, QStringLiteral("URL Post SMS Aktif"), QStringLiteral("0"))
-                == QLatin1String("1");
-    m_xmlPost = core::ReadConfig(kCrmSms, QStringLiteral("XML Post SMS Aktif"), QStringLiteral("0"))
-                == QLatin1String("1");
+    m_urlPost = core::ReadConfig(kCrmSms, QStringLiteral("URL Post SMS Aktif"),
+                                 QStringLiteral("0")) == QLatin1String("1");
+    m_xmlPost = core::ReadConfig(kCrmSms, QStringLiteral("XML Post SMS Aktif"),
+                                 QStringLiteral("0")) == QLatin1String("1");
     SmsValues &v = smsValues();
-    v.urlPostAddress = readOrDefault(QStringLiteral("URL Post SMS Adresi"), DefaultUrlPostAddress());
+    v.urlPostAddress =
+        readOrDefault(QStringLiteral("URL Post SMS Adresi"), DefaultUrlPostAddress());
     v.urlBalanceAddress = readOrDefault(QStringLiteral("URL Bakiye SMS Adresi"), v.urlPostAddress);
     v.messageTemplate =
         readOrDefault(QStringLiteral("SMS Mesaj XML Sablon"), DefaultMessageTemplate());
     v.creditTemplate =
         readOrDefault(QStringLiteral("SMS Get Kredit XML Sablon"), DefaultCreditTemplate());
+}
+
+void TFSendSMS::setRecipientGrid(grid::GridController *grid)
+{
+    m_recipients = grid;
 }
 
 QString TFSendSMS::message() const
@@ -187,8 +194,8 @@ void TFSendSMS::btnSendClick()
         info(QStringLiteral("Lütfen kullanıcı bilgilerinizi tam olarak giriniz"));
         return;
     }
-    if (!m_xmlPost
-        && (txtCredit->text().trimmed().isEmpty() || cmbOriginator->currentText().trimmed().isEmpty())) {
+    if (!m_xmlPost && (txtCredit->text().trimmed().isEmpty() ||
+                       cmbOriginator->currentText().trimmed().isEmpty())) {
         info(QStringLiteral("Lütfen \"Bilgileri İste\" butonuna basarak\n"
                             "Kredi ve Originator bilgilerinizi ayarlayınız"));
         return;
@@ -250,8 +257,8 @@ void TFSendSMS::btnGetCreditOriginatorClick()
     }
     if (m_xmlPost) {
         const SmsTemplateValues values{user, password, company, {}, {}};
-        txtCredit->setText(XMLPOST(FillSmsTemplate(v.creditTemplate, values),
-                                   v.urlBalanceAddress, ShownSmsTemplate(v.creditTemplate, values)));
+        txtCredit->setText(XMLPOST(FillSmsTemplate(v.creditTemplate, values), v.urlBalanceAddress,
+                                   ShownSmsTemplate(v.creditTemplate, values)));
         return;
     }
     QString reply;
@@ -282,8 +289,8 @@ void TFSendSMS::BitBtn1Click()
         if (!core::Confirm(QStringLiteral("Mesaj Seçili Tüm Kişilere Gönderilecektir")))
             return;
         const QString smsSection = QStringLiteral("SMS");
-        txtUser->setText(
-            core::ReadConfig(smsSection, QStringLiteral("SMS Kullanıcı Kodu"), QStringLiteral("NORVANI")));
+        txtUser->setText(core::ReadConfig(smsSection, QStringLiteral("SMS Kullanıcı Kodu"),
+                                          QStringLiteral("NORVANI")));
         txtCompany->setText(
             core::ReadConfig(smsSection, QStringLiteral("SMS Şirket"), QStringLiteral("DK4315")));
         txtPw->setText(core::ReadProtectedConfig(smsSection, QStringLiteral("SMS Şifre"), {}));
@@ -342,8 +349,8 @@ QString TFSendSMS::URLPostSMS(const QList<std::pair<QString, QString>> &fields)
     const net::HttpReply reply =
         net::httpPostForm(v.urlPostAddress, fields, v.urlFormOptions, SmsPlainHttpAllowed());
     if (!ok(reply))
-        throw Error(QLatin1Char('<') + v.urlPostAddress + QStringLiteral("> Sayfa Açılamadı.")
-                    + failure(reply));
+        throw Error(QLatin1Char('<') + v.urlPostAddress + QStringLiteral("> Sayfa Açılamadı.") +
+                    failure(reply));
     return QString::fromUtf8(reply.body);
 }
 
@@ -366,13 +373,11 @@ QString TFSendSMS::GetInfo(const QString &body)
     const SmsValues &v = smsValues();
     const QString address = GatewayAddress();
     const QString scheme = QUrl(address).scheme().toLower();
-    if (address.isEmpty()
-        || !(scheme == QLatin1String("https")
-             || (scheme == QLatin1String("http") && SmsPlainHttpAllowed())))
+    if (address.isEmpty() || !(scheme == QLatin1String("https") ||
+                               (scheme == QLatin1String("http") && SmsPlainHttpAllowed())))
         throw Error(QStringLiteral("HTTP isteği yapılamadı. (283)"));
-    const net::HttpReply reply = net::httpGetWithBody(address, body.toUtf8(),
-                                                      "text/xml; charset=utf-8", v.httpOptions,
-                                                      SmsPlainHttpAllowed());
+    const net::HttpReply reply = net::httpGetWithBody(
+        address, body.toUtf8(), "text/xml; charset=utf-8", v.httpOptions, SmsPlainHttpAllowed());
     if (!reply.error.isEmpty() && reply.status == 0)
         throw Error(QStringLiteral("Sorgu bilgisi gönderilemedi. (285)"));
     if (!ok(reply))

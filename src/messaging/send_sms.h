@@ -20,11 +20,13 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 
-namespace nv::grid {
+namespace nv::grid
+{
 class GridController;
 }
 
-namespace nv::messaging {
+namespace nv::messaging
+{
 
 class TFSendSMS : public forms::TFormML
 {
@@ -34,7 +36,7 @@ public:
 
     // The grid whose selected rows the bulk send visits (the address book's list); without one
     // the bulk send serves the front office.
-    void setRecipientGrid(grid::GridController *grid) { m_recipients = grid; }
+    void setRecipientGrid(grid::GridController *grid);
 
     void FormCreate() override;
 

@@ -8,30 +8,33 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 
-namespace nv::messaging {
+namespace nv::messaging
+{
 
-namespace {
+namespace
+{
 
 const QString kSmsSection = QStringLiteral("SMS");
 
 QHash<QString, QString> templateValues(const SmsTemplateValues &v)
 {
-    return {{QStringLiteral("UNAME"), v.user},   {QStringLiteral("PWD"), v.password},
-            {QStringLiteral("KONU"), v.konu},    {QStringLiteral("MESAJ"), v.message},
+    return {{QStringLiteral("UNAME"), v.user},
+            {QStringLiteral("PWD"), v.password},
+            {QStringLiteral("KONU"), v.konu},
+            {QStringLiteral("MESAJ"), v.message},
             {QStringLiteral("TELNO"), v.number}};
 }
 
 QString element(const char *name, const QString &text)
 {
     const QString n = QLatin1String(name);
-    return QLatin1Char('<') + n + QLatin1Char('>') + net::XmlEscaped(text) + QStringLiteral("</")
-           + n + QLatin1Char('>');
+    return QLatin1Char('<') + n + QLatin1Char('>') + net::XmlEscaped(text) + QStringLiteral("</") +
+           n + QLatin1Char('>');
 }
 
 // What a SOAP answer holds: the text of the result element, a fault's text, or why it could
 // not be read.
-struct SoapAnswer
-{
+struct SoapAnswer {
     std::optional<QString> result;
     std::optional<QString> fault;
     QString unreadable;
@@ -79,8 +82,8 @@ QString SmsProviderAddress(const QString &hostKey, const QString &path)
     const QString host = deploymentValue(kSmsSection, hostKey).trimmed();
     if (host.isEmpty())
         return {};
-    const bool withScheme = host.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)
-                            || host.startsWith(QLatin1String("http://"), Qt::CaseInsensitive);
+    const bool withScheme = host.startsWith(QLatin1String("https://"), Qt::CaseInsensitive) ||
+                            host.startsWith(QLatin1String("http://"), Qt::CaseInsensitive);
     QString base = withScheme ? host : QStringLiteral("https://") + host;
     while (base.endsWith(u'/'))
         base.chop(1);
@@ -140,17 +143,16 @@ QString ShownSmsTemplate(const QString &text, SmsTemplateValues values)
 QString GatewaySendBody(const QString &user, const QString &company, const QString &password,
                         const QString &message, const QString &number)
 {
-    return QStringLiteral("<MainmsgBody>") + element("UserName", user + u'-' + company)
-           + element("PassWord", password) + QStringLiteral("<Action>0</Action>")
-           + element("Mesgbody", message) + element("Numbers", number)
-           + QStringLiteral("<Originator></Originator><SDate></SDate></MainmsgBody>");
+    return QStringLiteral("<MainmsgBody>") + element("UserName", user + u'-' + company) +
+           element("PassWord", password) + QStringLiteral("<Action>0</Action>") +
+           element("Mesgbody", message) + element("Numbers", number) +
+           QStringLiteral("<Originator></Originator><SDate></SDate></MainmsgBody>");
 }
 
 QString GatewayCreditBody(const QString &user, const QString &company, const QString &password)
 {
-    return QStringLiteral("<MainReportRoot>") + element("UserName", user + u'-' + company)
-           + element("PassWord", password)
-           + QStringLiteral("<Action>4</Action></MainReportRoot>");
+    return QStringLiteral("<MainReportRoot>") + element("UserName", user + u'-' + company) +
+           element("PassWord", password) + QStringLiteral("<Action>4</Action></MainReportRoot>");
 }
 
 QString GatewayCodeText(const QString &reply)
@@ -227,7 +229,8 @@ QString SmsRunLogName(const QDateTime &now)
 
 QString SmsDailyLogName(const QDate &day)
 {
-    return QStringLiteral("Sms_") + day.toString(QStringLiteral("dd.MM.yy")) + QStringLiteral(".log");
+    return QStringLiteral("Sms_") + day.toString(QStringLiteral("dd.MM.yy")) +
+           QStringLiteral(".log");
 }
 
 // --- the SOAP service ---------------------------------------------------------------------------
@@ -246,11 +249,11 @@ Service1Soap::Service1Soap(std::shared_ptr<SoapClient> client) : m_client(std::m
 QString Service1Soap::envelope(const QString &operation,
                                const QList<std::pair<QString, QString>> &elements)
 {
-    QString content = QStringLiteral("    <") + operation + QStringLiteral(" xmlns=\"")
-                      + QLatin1String(kService1Namespace) + QStringLiteral("\">\r\n");
+    QString content = QStringLiteral("    <") + operation + QStringLiteral(" xmlns=\"") +
+                      QLatin1String(kService1Namespace) + QStringLiteral("\">\r\n");
     for (const auto &[name, value] : elements)
-        content += QStringLiteral("      <") + name + u'>' + net::XmlEscaped(value)
-                   + QStringLiteral("</") + name + QStringLiteral(">\r\n");
+        content += QStringLiteral("      <") + name + u'>' + net::XmlEscaped(value) +
+                   QStringLiteral("</") + name + QStringLiteral(">\r\n");
     content += QStringLiteral("    </") + operation + QStringLiteral(">\r\n");
     return net::SoapEnvelope(content);
 }
@@ -263,8 +266,8 @@ QString Service1Soap::call(const QString &operation,
     request.url = address;
     request.body = envelope(operation, elements).toUtf8();
     request.contentType = "text/xml; charset=utf-8";
-    request.headers = {{"SOAPAction",
-                        '"' + QByteArray(kService1Namespace) + operation.toUtf8() + '"'}};
+    request.headers = {
+        {"SOAPAction", '"' + QByteArray(kService1Namespace) + operation.toUtf8() + '"'}};
     const net::HttpReply reply = net::httpRequest(request, m_client->options, m_client->plainHttp);
     if (!reply.error.isEmpty())
         throw Error(QLatin1Char('<') + address + QStringLiteral("> ") + reply.error);
@@ -273,8 +276,8 @@ QString Service1Soap::call(const QString &operation,
     if (answer.fault)
         throw Error(QStringLiteral("SOAP Hatası: ") + *answer.fault);
     if (reply.status < 200 || reply.status > 299)
-        throw Error(QLatin1Char('<') + address + QStringLiteral("> HTTP ")
-                    + QString::number(reply.status));
+        throw Error(QLatin1Char('<') + address + QStringLiteral("> HTTP ") +
+                    QString::number(reply.status));
     if (!answer.unreadable.isEmpty())
         throw Error(QStringLiteral("SOAP cevabı okunamadı: ") + answer.unreadable);
     if (!answer.result)

@@ -12,11 +12,11 @@
 #include <memory>
 #include <optional>
 
-namespace nv::messaging {
+namespace nv::messaging
+{
 
 // The module values of the SMS window, kept for the run.
-struct SmsValues
-{
+struct SmsValues {
     QString urlPostAddress;    // CRMSMS / "URL Post SMS Adresi"
     QString urlBalanceAddress; // CRMSMS / "URL Bakiye SMS Adresi"
     QString messageTemplate;   // CRMSMS / "SMS Mesaj XML Sablon"
@@ -51,8 +51,7 @@ QString DefaultCreditTemplate();
 
 // A template with "[UNAME]", "[PWD]", "[KONU]", "[MESAJ]" and "[TELNO]" replaced at every
 // occurrence, each value XML-escaped.
-struct SmsTemplateValues
-{
+struct SmsTemplateValues {
     QString user, password, konu, message, number;
 };
 QString FillSmsTemplate(const QString &text, const SmsTemplateValues &values);
@@ -69,8 +68,7 @@ QString GatewayCodeText(const QString &reply);
 // The credit and the originators of a credit reply: the text before the first line feed, then
 // each piece that ends with a line feed (a last piece without one is dropped). Nothing when the
 // reply holds no line feed.
-struct CreditReply
-{
+struct CreditReply {
     QString credit;
     QStringList originators;
 };
@@ -95,8 +93,7 @@ inline constexpr char kService1Namespace[] = "http://tempuri.org/";
 
 // Where the service is reached: the address, or the description's location with its service
 // and port (the endpoint is then the description's address without its query).
-struct SoapClient
-{
+struct SoapClient {
     QString url;
     QString wsdlLocation;
     QString service;
@@ -112,9 +109,9 @@ class Service1Soap
 {
 public:
     explicit Service1Soap(std::shared_ptr<SoapClient> client);
-    QString sendSingleSMS(const QString &username, const QString &password,
-                          const QString &numbers, const QString &message, const QString &origin,
-                          const QString &sd, const QString &ed);
+    QString sendSingleSMS(const QString &username, const QString &password, const QString &numbers,
+                          const QString &message, const QString &origin, const QString &sd,
+                          const QString &ed);
     QString getSmsDetailFromID(const QString &username, const QString &password,
                                const QString &msgid);
     const SoapClient &client() const { return *m_client; }

@@ -34,7 +34,8 @@ using nv::prompt::Answer;
 using nv::prompt::Kind;
 using nvtest::HttpStub;
 
-namespace {
+namespace
+{
 
 class RehberTest : public nvtest::ModuleTest
 {
@@ -106,8 +107,8 @@ TEST_P(RehberTest, TheListShowsSevenColumnsAtFirstAndHoldsAllButTwo)
         if (c->visible())
             visible << c->fieldName();
     }
-    EXPECT_EQ(visible, (QStringList{"ADISOYADI", "FIRMA", "EMAIL", "ISTEL", "CEPTEL", "GRUBU",
-                                    "GOREVI"}));
+    EXPECT_EQ(visible,
+              (QStringList{"ADISOYADI", "FIRMA", "EMAIL", "ISTEL", "CEPTEL", "GRUBU", "GOREVI"}));
     EXPECT_EQ(all.size(), 34);
     EXPECT_FALSE(all.contains("ADRESTUR"));
     EXPECT_FALSE(all.contains("FIRMAID"));
@@ -183,7 +184,8 @@ TEST_P(RehberTest, CurrentAccountsAreAddedOnceEachAndCutToTheirColumns)
     const QString longTitle = QString(70, u'U');
     db().execute("INSERT INTO CARI_KART (UNVANI, ADRES1, GSM, GRUBU, STATUSU) VALUES "
                  "('Ali Cari', 'Adres', '905551112233', 'GRUP-UZUN-ADI', 'Aktif'), "
-                 "('Veli Cari', NULL, NULL, NULL, NULL), ('" + longTitle + "', NULL, NULL, NULL, NULL)");
+                 "('Veli Cari', NULL, NULL, NULL, NULL), ('" +
+                 longTitle + "', NULL, NULL, NULL, NULL)");
     // A name without a value and one already in the book with blanks around it.
     db().execute("INSERT INTO REHBER (ADISOYADI) VALUES (NULL), (' Veli Cari ')");
     open();
@@ -196,8 +198,9 @@ TEST_P(RehberTest, CurrentAccountsAreAddedOnceEachAndCutToTheirColumns)
               (QStringList{" Veli Cari ", "Ali Cari", QString(50, u'U')}));
     EXPECT_EQ(column("SELECT GRUBU FROM REHBER WHERE ADISOYADI = 'Ali Cari'"),
               QStringList{"GRUP-UZUN-"});
-    EXPECT_EQ(column("SELECT CEPTEL || ISADRES || ISADRES3 FROM REHBER WHERE ADISOYADI = 'Ali Cari'"),
-              QStringList{"905551112233AdresAktif"});
+    EXPECT_EQ(
+        column("SELECT CEPTEL || ISADRES || ISADRES3 FROM REHBER WHERE ADISOYADI = 'Ali Cari'"),
+        QStringList{"905551112233AdresAktif"});
     EXPECT_TRUE(window->tDBG->isActive());
     EXPECT_EQ(window->tDBG->recordCount(), 4);
 
@@ -255,8 +258,7 @@ TEST_P(RehberTest, TheEmailButtonEncodesTheUserNameAsTheBody)
 
 TEST_P(RehberTest, TheWebButtonOpensOnlyWebAddresses)
 {
-    struct Case
-    {
+    struct Case {
         const char *web;
         const char *opened; // null: refused
     };
@@ -301,8 +303,7 @@ TEST_P(RehberTest, ThePrintItemsRunTheirTemplatesOverTheListDataset)
     };
     addPeople({{"Ali"}});
     open();
-    struct Case
-    {
+    struct Case {
         QAction *TFRehber::*item;
         const char *question;
     };
@@ -360,7 +361,8 @@ TEST_P(RehberTest, TheBulkSmsVisitsTheSelectedRowsLastFirstAndOpensItsLog)
     for (size_t i = 1; i < requests.size(); ++i) {
         QXmlStreamReader xml(requests[i].body);
         while (!xml.atEnd())
-            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("Numbers"))
+            if (xml.readNext() == QXmlStreamReader::StartElement &&
+                xml.name() == QLatin1String("Numbers"))
                 numbers << xml.readElementText();
     }
     EXPECT_EQ(numbers, (QStringList{"905550000003", "905550000001"}));
@@ -394,7 +396,8 @@ TEST_P(RehberTest, ABulkSendReadsAPlainStoredPasswordAndStoresItProtected)
     const auto requests = stub.requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_TRUE(requests[1].body.contains("<PassWord>eski</PassWord>"));
-    const QString stored = column("SELECT VALUESTR FROM CONFIG WHERE KEYNAME = 'SMS Şifre'").value(0);
+    const QString stored =
+        column("SELECT VALUESTR FROM CONFIG WHERE KEYNAME = 'SMS Şifre'").value(0);
     EXPECT_TRUE(stored.startsWith("enc1:")) << stored.toStdString();
 }
 

@@ -11,11 +11,11 @@
 #include <QFile>
 #include <QStringList>
 
-namespace nvtest {
+namespace nvtest
+{
 
 // Frees a framework window through its destroy step.
-struct FreeWindow
-{
+struct FreeWindow {
     void operator()(QWidget *w) const { nv::forms::FreeForm(w); }
 };
 

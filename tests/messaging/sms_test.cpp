@@ -6,6 +6,7 @@
 #include "forms/base/form_registry.h"
 #include "messaging/send_sms.h"
 #include "messaging/sms_requests.h"
+#include "platform/error.h"
 #include "platform/net/soap.h"
 
 #include <QComboBox>
@@ -19,7 +20,8 @@ using namespace nv::messaging;
 using nv::prompt::Kind;
 using nvtest::HttpStub;
 
-namespace {
+namespace
+{
 
 // The element names and texts below the first element `parent` of an XML body, in order.
 QList<std::pair<QString, QString>> children(const QByteArray &body, const QString &parent)
@@ -122,7 +124,8 @@ TEST_P(SmsTest, TheSettingsAndTheirDefaultsAreReadWhenTheWindowIsMade)
 {
     open();
     const auto stored = [](const char *key) {
-        return nv::core::ReadConfig(QStringLiteral("CRMSMS"), QString::fromUtf8(key), QStringLiteral("?"));
+        return nv::core::ReadConfig(QStringLiteral("CRMSMS"), QString::fromUtf8(key),
+                                    QStringLiteral("?"));
     };
     EXPECT_EQ(stored("URL Post SMS Aktif"), "0");
     EXPECT_EQ(stored("XML Post SMS Aktif"), "0");
@@ -150,8 +153,7 @@ TEST_P(SmsTest, WithoutAProviderHostTheAddressIsEmptyAndTheUrlFormSendFailsWithI
 
 TEST_P(SmsTest, ThePathIsChosenByTheTwoSwitchesAndSmsFirma)
 {
-    struct Case
-    {
+    struct Case {
         const char *firma, *urlPost, *xmlPost;
         const char *method, *path, *contentType;
     };
@@ -188,17 +190,22 @@ TEST_P(SmsTest, TheSoapSendPostsSendSingleSmsWithItsSevenElementsInOrder)
     setting("SMS Firma", "ttmesaj");
     open();
     fill(QStringLiteral("a&b<c"));
-    stub.answer(200, nv::net::SoapEnvelope(
-                         "<sendSingleSMSResponse xmlns=\"http://tempuri.org/\"><sendSingleSMSResult>"
-                         "*OK*4711</sendSingleSMSResult></sendSingleSMSResponse>")
-                         .toUtf8());
+    stub.answer(200,
+                nv::net::SoapEnvelope(
+                    "<sendSingleSMSResponse xmlns=\"http://tempuri.org/\"><sendSingleSMSResult>"
+                    "*OK*4711</sendSingleSMSResult></sendSingleSMSResponse>")
+                    .toUtf8());
     window->btnSend->click();
     const auto requests = stub.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].header("SOAPAction"), "\"http://tempuri.org/sendSingleSMS\"");
     const QList<std::pair<QString, QString>> expected = {
-        {"username", "kullanici"}, {"password", "gizli"}, {"numbers", "905551112233"},
-        {"message", "a&b<c"},      {"origin", "FIRMA"},   {"sd", "0"},
+        {"username", "kullanici"},
+        {"password", "gizli"},
+        {"numbers", "905551112233"},
+        {"message", "a&b<c"},
+        {"origin", "FIRMA"},
+        {"sd", "0"},
         {"ed", "0"},
     };
     EXPECT_EQ(children(requests[0].body, "sendSingleSMS"), expected);
@@ -208,8 +215,7 @@ TEST_P(SmsTest, TheSoapSendPostsSendSingleSmsWithItsSevenElementsInOrder)
 TEST_P(SmsTest, SoapResultsAreLoggedAfterTheNumberAndFailuresAreErrors)
 {
     setting("SMS Firma", "ttmesaj");
-    struct Case
-    {
+    struct Case {
         int status;
         const char *result; // the result element's text; null: the body is `body`
         const char *body;
@@ -231,9 +237,9 @@ TEST_P(SmsTest, SoapResultsAreLoggedAfterTheNumberAndFailuresAreErrors)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.status);
         const QByteArray body =
-            c.result ? nv::net::SoapEnvelope(QStringLiteral("<sendSingleSMSResult>")
-                                             + QLatin1String(c.result)
-                                             + QStringLiteral("</sendSingleSMSResult>"))
+            c.result ? nv::net::SoapEnvelope(QStringLiteral("<sendSingleSMSResult>") +
+                                             QLatin1String(c.result) +
+                                             QStringLiteral("</sendSingleSMSResult>"))
                            .toUtf8()
                      : QByteArray(c.body);
         stub.answer(c.status, body);
@@ -259,9 +265,12 @@ TEST_P(SmsTest, TheUrlFormPostsItsSixFieldsAndLogsNothing)
     stub.answer(200, "ok");
     window->btnSend->click();
     const QList<std::pair<QString, QString>> expected = {
-        {"apiNo", "1"},   {"user", "kullanici"},
-        {"pass", "gizli"}, {"mesaj", QStringLiteral("Şükrü & Çağla = 100%")},
-        {"numaralar", "905551112233"}, {"baslik", "OTEL"},
+        {"apiNo", "1"},
+        {"user", "kullanici"},
+        {"pass", "gizli"},
+        {"mesaj", QStringLiteral("Şükrü & Çağla = 100%")},
+        {"numaralar", "905551112233"},
+        {"baslik", "OTEL"},
     };
     EXPECT_EQ(formFields(onlyBody()), expected);
     EXPECT_TRUE(runLog().isEmpty());
@@ -336,8 +345,7 @@ TEST_P(SmsTest, TheGatewaySendIsAGetWithABodyAndItsCodesAreShown)
 
 TEST_P(SmsTest, GatewayFailuresShowTheirStepTexts)
 {
-    struct Case
-    {
+    struct Case {
         const char *deployment; // the gateway host line, or null for the stub
         int status;
         const char *error;
@@ -375,7 +383,8 @@ TEST_P(SmsTest, PlainHttpIsRefusedUnlessDeploymentAllowsIt)
     setting("URL Post SMS Aktif", "1");
     open();
     fill();
-    nvtest::expectPrompt(Kind::Error, "<" + stub.url("/kurecellapiV2/api-center/") + "> Sayfa Açılamadı.");
+    nvtest::expectPrompt(Kind::Error,
+                         "<" + stub.url("/kurecellapiV2/api-center/") + "> Sayfa Açılamadı.");
     window->btnSend->click();
     EXPECT_EQ(stub.connections(), 0);
 }
@@ -384,8 +393,8 @@ TEST_P(SmsTest, ACertificateNoClientTrustsIsRefused)
 {
     HttpStub tls(HttpStub::Transport::Tls);
     // The host without a scheme: https.
-    home->writeFile("Deployment.ini", "[SMS]\r\nGateway Host=127.0.0.1:"
-                                          + QByteArray::number(tls.port()) + "\r\n");
+    home->writeFile("Deployment.ini",
+                    "[SMS]\r\nGateway Host=127.0.0.1:" + QByteArray::number(tls.port()) + "\r\n");
     open();
     fill();
     nvtest::expectPrompt(Kind::Error, QStringLiteral("Sorgu bilgisi gönderilemedi. (285)"));
@@ -399,8 +408,7 @@ TEST_P(SmsTest, EachMissingInputGivesItsTextAndSendsNothing)
     const QString userText = QStringLiteral("Lütfen kullanıcı bilgilerinizi tam olarak giriniz");
     const QString creditText = QStringLiteral("Lütfen \"Bilgileri İste\" butonuna basarak\n"
                                               "Kredi ve Originator bilgilerinizi ayarlayınız");
-    struct Case
-    {
+    struct Case {
         QLineEdit *TFSendSMS::*edit; // emptied; null: the memo or the originator
         int other;                   // 1: the memo, 2: the originator
         QString text;
@@ -446,8 +454,7 @@ TEST_P(SmsTest, WithTheXmlPostNeitherCreditNorOriginatorNorCompanyIsNeeded)
 
 TEST_P(SmsTest, TheGatewayCreditFillsTheCreditAndTheOriginatorsEndedByLineFeeds)
 {
-    struct Case
-    {
+    struct Case {
         const char *reply;
         const char *credit;
         QStringList originators;
@@ -482,8 +489,9 @@ TEST_P(SmsTest, CreditFailuresAndMissingParameters)
     open();
     fill();
     window->txtCompany->clear();
-    nvtest::expectPrompt(Kind::Information,
-                         QStringLiteral("Bağlantı parametreleri eksik.Lütfen bilgilerinizi kontrol ediniz"));
+    nvtest::expectPrompt(
+        Kind::Information,
+        QStringLiteral("Bağlantı parametreleri eksik.Lütfen bilgilerinizi kontrol ediniz"));
     window->btnGetCreditOriginator->click();
     EXPECT_EQ(stub.connections(), 0);
 
@@ -524,8 +532,9 @@ TEST_P(SmsTest, TheUrlFormAndXmlCreditQueriesTakeTheReplyAsTheCredit)
     window->btnGetCreditOriginator->click();
     EXPECT_EQ(window->txtCredit->text(), "654");
     EXPECT_EQ(stub.requests().back().path, "/bakiye");
-    EXPECT_EQ(stub.requests().back().body,
-              "<RAPOR><oturum><kullanici>kullanici</kullanici><sifre>gizli</sifre></oturum></RAPOR>");
+    EXPECT_EQ(
+        stub.requests().back().body,
+        "<RAPOR><oturum><kullanici>kullanici</kullanici><sifre>gizli</sifre></oturum></RAPOR>");
     EXPECT_TRUE(dailyLog().value(0).contains("<sifre>***</sifre>"));
 }
 
@@ -543,10 +552,11 @@ TEST_P(SmsTest, TheDeliveryQueryAsksGetSmsDetailFromId)
 {
     open();
     fill();
-    stub.answer(200, nv::net::SoapEnvelope("<getSmsDetailFromIDResponse xmlns=\"http://tempuri.org/\">"
-                                           "<getSmsDetailFromIDResult>iletildi</getSmsDetailFromIDResult>"
-                                           "</getSmsDetailFromIDResponse>")
-                         .toUtf8());
+    stub.answer(
+        200, nv::net::SoapEnvelope("<getSmsDetailFromIDResponse xmlns=\"http://tempuri.org/\">"
+                                   "<getSmsDetailFromIDResult>iletildi</getSmsDetailFromIDResult>"
+                                   "</getSmsDetailFromIDResponse>")
+                 .toUtf8());
     EXPECT_EQ(window->TTMesajSMSDurum("4711"), "iletildi");
     const auto requests = stub.requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -566,7 +576,8 @@ TEST_P(SmsTest, WithoutTheAddressBookTheSendServesAnOpenFrontOfficeWindow)
     QWidget frontOffice;
     frontOffice.setObjectName(QStringLiteral("FOnburoI"));
     stub.answer(200, "OK");
-    nvtest::expectPrompt(Kind::Information, QStringLiteral("SMS Gönderim İsteği Operatöre Gönderildi."));
+    nvtest::expectPrompt(Kind::Information,
+                         QStringLiteral("SMS Gönderim İsteği Operatöre Gönderildi."));
     window->BitBtn1->click();
     EXPECT_EQ(stub.requests().size(), 1u);
     EXPECT_EQ(window->result(), nv::forms::mrOk);
@@ -574,8 +585,7 @@ TEST_P(SmsTest, WithoutTheAddressBookTheSendServesAnOpenFrontOfficeWindow)
 
 TEST(SmsTextTest, RunLogNamesFollowTheDayNumberFormula)
 {
-    struct Case
-    {
+    struct Case {
         QDateTime at;
         const char *name;
     };
@@ -624,8 +634,8 @@ TEST(SmsTextTest, TheDeliveryQueryEnvelopeHoldsItsThreeElements)
     EXPECT_EQ(children(text.toUtf8(), "getSmsDetailFromID"), expected);
     QXmlStreamReader xml(text);
     while (!xml.atEnd())
-        if (xml.readNext() == QXmlStreamReader::StartElement
-            && xml.name() == QLatin1String("getSmsDetailFromID"))
+        if (xml.readNext() == QXmlStreamReader::StartElement &&
+            xml.name() == QLatin1String("getSmsDetailFromID"))
             EXPECT_EQ(xml.namespaceUri(), QLatin1String(kService1Namespace));
 }
 
