@@ -142,6 +142,15 @@ TEST_P(RehberTest, TheRecordPageStoresTheNoteUnderItsReservedName)
     EXPECT_EQ(window->PCAdres->tabText(0), "Adresler");
     EXPECT_EQ(window->PCAdres->tabText(1), "Notlar");
     if (const QString screens = qEnvironmentVariable("NV_SCREENS"); !screens.isEmpty()) {
+        window->tDBG->edit();
+        const std::pair<const char *, const char *> sample[] = {
+            {"FIRMA", "Deniz Otel A.Ş."}, {"GOREVI", "Satış Müdürü"}, {"CEPTEL", "905551112233"},
+            {"EMAIL", "ali@example.org"}, {"WEB", "example.org"}, {"GRUBU", "VIP"},
+            {"CINSIYETI", "Bay"}, {"YAZISMA", "IS"}, {"ISADRES", "Liman Cad. 5"},
+            {"ISADRES3", "İzmir"}, {"ISTEL", "902321112233"}};
+        for (const auto &[field, value] : sample)
+            window->tDBG->fieldByName(field)->setValue(QString::fromUtf8(value));
+        window->tDBG->post();
         window->resize(1000, 720);
         window->PC->setActivePage(QStringLiteral("TSR"));
         QApplication::processEvents();
