@@ -5,6 +5,7 @@
 #include "forms/prompts/password_prompts.h"
 #include "lang/dictionary.h"
 #include "messaging/ftp_values.h"
+#include "messaging/rehber.h"
 #include "messaging/std_ftp.h"
 #include "output/output_state.h"
 #include "platform/error.h"
@@ -159,6 +160,7 @@ bool FtpdenDizinIndir(const QString &remoteFolder, const QString &localFolder)
 void RegisterMessaging()
 {
     forms::RegisterFormClass<TFStdFtp>(QStringLiteral("TFStdFtp"));
+    RegisterSmsWindows();
     auto &hooks = output::outputState().transfer;
     hooks.FtpdenDosyaIndir = &FtpdenDosyaIndir;
     hooks.FtpyeDosyaYukle = &FtpyeDosyaYukle;

@@ -15,7 +15,7 @@ bool FtpdenDosyaIndir(const QString &files, const QString &defaultFolder);
 bool FtpyeDosyaYukle(const QString &files, const QString &defaultFolder);
 bool FtpdenDizinIndir(const QString &remoteFolder, const QString &localFolder);
 
-// Registers TFStdFtp and installs the three routines into output's transfer hooks.
+// Registers TFStdFtp, TFRehber and TFSendSMS and installs the three routines into output's transfer hooks.
 void RegisterMessaging();
 
 } // namespace nv::messaging

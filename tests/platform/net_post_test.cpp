@@ -2,6 +2,7 @@
 #include "http_stub.h"
 #include "nvtest.h"
 #include "platform/error.h"
+#include "platform/net/http_post.h"
 #include "platform/net/soap.h"
 
 #include <QElapsedTimer>
@@ -187,6 +188,56 @@ TEST(PostSoapRequestScheme, OnlyHttpsUnlessTheDeploymentAllowsPlainHttp)
             EXPECT_EQ(stub.connections(), 0);
         }
     }
+}
+
+// The request shapes beside the plain post: a form, extra headers, a GET with a body.
+TEST(HttpRequestShapes, FormFieldsHeadersAndAGetWithABodyGoOutAsGiven)
+{
+    HttpStub stub;
+    stub.answer(200, "ok");
+    const auto reply = nv::net::httpPostForm(
+        stub.url("/form"),
+        {{"a b", "x&y=z"}, {"mesaj", QStringLiteral("Şükrü 100%")}, {"bos", ""}}, Roomy, true);
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, "ok");
+
+    nv::net::HttpRequest get;
+    get.method = "GET";
+    get.url = stub.url("/gw");
+    get.body = "<a>1</a>";
+    get.contentType = "text/xml; charset=utf-8";
+    get.headers = {{"SOAPAction", "\"urn:x#y\""}};
+    EXPECT_TRUE(nv::net::httpRequest(get, Roomy, true).error.isEmpty());
+
+    const auto requests = stub.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(requests[0].body, "a%20b=x%26y%3Dz&mesaj=%C5%9E%C3%BCkr%C3%BC%20100%25&bos=");
+    EXPECT_EQ(requests[1].method, "GET");
+    EXPECT_EQ(requests[1].path, "/gw");
+    EXPECT_EQ(requests[1].body, "<a>1</a>");
+    EXPECT_EQ(requests[1].header("SOAPAction"), "\"urn:x#y\"");
+    EXPECT_EQ(requests[1].header("Content-Type"), "text/xml; charset=utf-8");
+}
+
+TEST(HttpRequestShapes, AHeaderWithALineBreakIsRefusedBeforeAnythingIsSent)
+{
+    HttpStub stub;
+    nv::net::HttpRequest request;
+    request.url = stub.url("/x");
+    request.headers = {{"SOAPAction", "a\r\nX-Extra: 1"}};
+    EXPECT_THROW(nv::net::httpRequest(request, Roomy, true), nv::Error);
+    EXPECT_EQ(stub.connections(), 0);
+}
+
+TEST(HttpRequestShapes, PlainHttpIsNotUsedUnlessAllowed)
+{
+    HttpStub stub;
+    const auto reply = nv::net::httpGetWithBody(stub.url("/gw"), "<a/>", "text/xml", Roomy);
+    EXPECT_FALSE(reply.error.isEmpty());
+    EXPECT_EQ(reply.status, 0);
+    EXPECT_EQ(stub.connections(), 0);
 }
 
 } // namespace

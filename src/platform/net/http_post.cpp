@@ -5,6 +5,8 @@
 
 #include <curl/curl.h>
 
+#include <QUrl>
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -82,19 +84,67 @@ bool connected(CURL *h)
 
 } // namespace
 
+QByteArray formEncoded(const QList<std::pair<QString, QString>> &fields)
+{
+    QByteArray out;
+    for (const auto &[name, value] : fields) {
+        if (!out.isEmpty())
+            out += '&';
+        out += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+    }
+    return out;
+}
+
 HttpReply httpPost(const QString &url, const QByteArray &body, const QByteArray &contentType,
                    const HttpOptions &options, bool plainHttp)
+{
+    HttpRequest request;
+    request.url = url;
+    request.body = body;
+    request.contentType = contentType;
+    return httpRequest(request, options, plainHttp);
+}
+
+HttpReply httpPostForm(const QString &url, const QList<std::pair<QString, QString>> &fields,
+                       const HttpOptions &options, bool plainHttp)
+{
+    return httpPost(url, formEncoded(fields), "application/x-www-form-urlencoded", options,
+                    plainHttp);
+}
+
+HttpReply httpGetWithBody(const QString &url, const QByteArray &body,
+                          const QByteArray &contentType, const HttpOptions &options,
+                          bool plainHttp)
+{
+    HttpRequest request;
+    request.method = "GET";
+    request.url = url;
+    request.body = body;
+    request.contentType = contentType;
+    return httpRequest(request, options, plainHttp);
+}
+
+HttpReply httpRequest(const HttpRequest &request, const HttpOptions &options, bool plainHttp)
 {
     ensureCurl();
     // Declared before the handles, so they outlive them.
     Transfer transfer;
     transfer.maxBody = options.maxBodyBytes;
     char reason[CURL_ERROR_SIZE] = {};
-    const QByteArray address = url.toUtf8();
+    const QByteArray address = request.url.toUtf8();
+    const QByteArray &body = request.body;
+    QList<QByteArray> lines;
+    if (!request.contentType.isEmpty())
+        lines << QByteArray("Content-Type: ") + request.contentType;
+    // no 100-continue round trip before the body
+    lines << QByteArray("Expect:");
+    for (const auto &[name, value] : request.headers)
+        lines << name + ": " + value;
     std::unique_ptr<curl_slist, ListDeleter> headers;
-    for (const QByteArray &line : {QByteArray("Content-Type: ") + contentType,
-                                   // no 100-continue round trip before the body
-                                   QByteArray("Expect:")}) {
+    for (const QByteArray &line : lines) {
+        // A line break in a header would start another header.
+        if (line.contains('\r') || line.contains('\n'))
+            throw Error(QStringLiteral("HTTP header with a line break refused"));
         curl_slist *l = curl_slist_append(headers.get(), line.constData());
         if (!l)
             throw Error(QStringLiteral("libcurl: out of memory"));
@@ -116,6 +166,8 @@ HttpReply httpPost(const QString &url, const QByteArray &body, const QByteArray 
     setopt(h, CURLOPT_PROXY, "");
     setopt(h, CURLOPT_NOSIGNAL, 1L);
     setopt(h, CURLOPT_POST, 1L);
+    if (request.method != "POST")
+        setopt(h, CURLOPT_CUSTOMREQUEST, request.method.constData());
     setopt(h, CURLOPT_POSTFIELDS, body.constData());
     setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
     setopt(h, CURLOPT_HTTPHEADER, headers.get());

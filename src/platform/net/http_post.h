@@ -1,7 +1,10 @@
 #pragma once
 // A blocking HTTP POST over libcurl with the old client's two time-outs.
 #include <QByteArray>
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 namespace nv::net {
 
@@ -25,9 +28,36 @@ struct HttpReply
     QString error; // libcurl's reason when the transfer failed; empty when it completed
 };
 
+struct HttpRequest
+{
+    // Sent with the body whatever the method ("GET" with a body included).
+    QByteArray method = "POST";
+    QString url;
+    QByteArray body;
+    QByteArray contentType; // none when empty
+    // Sent after the content type; a line break in a name or value is refused.
+    QList<std::pair<QByteArray, QByteArray>> headers;
+};
+
+// Sends the request. Only https is used unless `plainHttp`; peer and host checks stay on,
+// redirects are not followed and no proxy is used. A failed transfer comes back with its
+// reason in `error`; throws nv::Error only when the request cannot be started.
+HttpReply httpRequest(const HttpRequest &request, const HttpOptions &options,
+                      bool plainHttp = false);
+
 // Posts `body` to `url` with the given content type. Only https is used unless `plainHttp`;
 // peer and host checks stay on, redirects are not followed and no proxy is used.
 HttpReply httpPost(const QString &url, const QByteArray &body, const QByteArray &contentType,
                    const HttpOptions &options, bool plainHttp = false);
+
+// "name=value&..." with names and values percent-encoded in UTF-8.
+QByteArray formEncoded(const QList<std::pair<QString, QString>> &fields);
+// Posts the fields as "application/x-www-form-urlencoded".
+HttpReply httpPostForm(const QString &url, const QList<std::pair<QString, QString>> &fields,
+                       const HttpOptions &options, bool plainHttp = false);
+// A GET that carries a body (a gateway that reads its request from the body).
+HttpReply httpGetWithBody(const QString &url, const QByteArray &body,
+                          const QByteArray &contentType, const HttpOptions &options,
+                          bool plainHttp = false);
 
 } // namespace nv::net

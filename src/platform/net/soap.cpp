@@ -21,32 +21,6 @@ QString shownAddress(const QString &address)
     return url.password().isEmpty() ? address : url.toDisplayString(QUrl::RemovePassword);
 }
 
-// Escaped for element text and for attribute values in either quote.
-QString xmlEscaped(const QString &text)
-{
-    return text.toHtmlEscaped().replace(u'\'', QLatin1String("&apos;"));
-}
-
-// Puts the values, XML-escaped, in place of their placeholders in one pass, so a value that
-// holds a placeholder's text stays as typed.
-QString fillRequest(const QString &request, const QHash<QString, QString> &values)
-{
-    static const QRegularExpression placeholder(QStringLiteral("\\[(USER|PSWD|APPID)\\]"));
-    QString out;
-    qsizetype done = 0;
-    for (auto it = placeholder.globalMatch(request); it.hasNext();) {
-        const auto m = it.next();
-        const auto value = values.constFind(m.captured(1));
-        if (value == values.constEnd())
-            continue;
-        out += QStringView(request).mid(done, m.capturedStart() - done);
-        out += xmlEscaped(*value);
-        done = m.capturedEnd();
-    }
-    out += QStringView(request).mid(done);
-    return out;
-}
-
 struct ServiceAnswer
 {
     bool success = false;
@@ -90,15 +64,39 @@ bool callService(const WebService &service, const QHash<QString, QString> &value
                  QLatin1String resultElement, const QString &failure, const HttpOptions &options)
 {
     const QString answer =
-        PostSoapRequest(service.address, fillRequest(service.request, values), options);
+        PostSoapRequest(service.address, FillXmlTemplate(service.request, values), options);
     const ServiceAnswer result = readAnswer(answer, resultElement);
     if (!result.success)
         throw Error(failure + result.description);
     return true;
 }
 
-// A SOAP 1.1 envelope around the body's content.
-QString soapEnvelope(const QString &content)
+} // namespace
+
+QString XmlEscaped(const QString &text)
+{
+    return text.toHtmlEscaped().replace(u'\'', QLatin1String("&apos;"));
+}
+
+QString FillXmlTemplate(const QString &text, const QHash<QString, QString> &values)
+{
+    static const QRegularExpression placeholder(QStringLiteral("\\[([A-Z]+)\\]"));
+    QString out;
+    qsizetype done = 0;
+    for (auto it = placeholder.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        const auto value = values.constFind(m.captured(1));
+        if (value == values.constEnd())
+            continue;
+        out += QStringView(text).mid(done, m.capturedStart() - done);
+        out += XmlEscaped(*value);
+        done = m.capturedEnd();
+    }
+    out += QStringView(text).mid(done);
+    return out;
+}
+
+QString SoapEnvelope(const QString &content)
 {
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
                           "<soap:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
@@ -107,8 +105,6 @@ QString soapEnvelope(const QString &content)
                           "  <soap:Body>\r\n") +
            content + QStringLiteral("  </soap:Body>\r\n</soap:Envelope>");
 }
-
-} // namespace
 
 QString PostSoapRequest(const QString &address, const QString &text, const HttpOptions &options)
 {
@@ -130,7 +126,7 @@ QString PostSoapRequest(const QString &address, const QString &text, const HttpO
 
 QString DefaultLoginRequest()
 {
-    return soapEnvelope(QStringLiteral("    <Login xmlns=\"http://tempuri.org/\">\r\n"
+    return SoapEnvelope(QStringLiteral("    <Login xmlns=\"http://tempuri.org/\">\r\n"
                                        "      <kullaniciadi>[USER]</kullaniciadi>\r\n"
                                        "      <sifre>[PSWD]</sifre>\r\n"
                                        "      <uygulamaid>[APPID]</uygulamaid>\r\n"
@@ -139,7 +135,7 @@ QString DefaultLoginRequest()
 
 QString DefaultLogoutRequest()
 {
-    return soapEnvelope(QStringLiteral("    <LogOut xmlns=\"http://tempuri.org/\">\r\n"
+    return SoapEnvelope(QStringLiteral("    <LogOut xmlns=\"http://tempuri.org/\">\r\n"
                                        "      <kullaniciadi>[USER]</kullaniciadi>\r\n"
                                        "      <uygulamaid>[APPID]</uygulamaid>\r\n"
                                        "    </LogOut>\r\n"));

@@ -3,9 +3,19 @@
 // element.
 #include "platform/net/http_post.h"
 
+#include <QHash>
 #include <QString>
 
 namespace nv::net {
+
+// Escaped for element text and for attribute values in either quote.
+QString XmlEscaped(const QString &text);
+// Puts the values, XML-escaped, in place of their "[NAME]" placeholders (every occurrence) in
+// one pass, so a value that holds a placeholder's text stays as typed. A placeholder without a
+// value stays as written.
+QString FillXmlTemplate(const QString &text, const QHash<QString, QString> &values);
+// A SOAP 1.1 envelope around the body's content.
+QString SoapEnvelope(const QString &content);
 
 // Posts `text` as "text/xml" in UTF-8 and returns the answer's text. Throws nv::Error with
 // libcurl's reason when the call fails, and "İşlem gerçekleştirilemedi. URL:" + address for a
