@@ -178,11 +178,17 @@ TEST_P(GridCustomizeTest, StyleSheetUnderTheViewsOwnStyles)
     mine.setStyle(StylePart::Background, &background);
     c->setStyleSheet(&mine);
     c->setGridLines(false);
+    // The first column hidden: the rows are still found under the background.
+    c->columnByFieldName("ID")->setVisible(false);
     show();
     QApplication::processEvents();
     const QImage shot = view->viewport()->grab().toImage();
-    const QRect second = view->visualRect(c->viewIndex(1, c->sectionOf(c->columnByFieldName("TUTAR"))));
+    const int amount = c->sectionOf(c->columnByFieldName("TUTAR"));
+    const QRect second = view->visualRect(c->viewIndex(1, amount));
+    const QRect third = view->visualRect(c->viewIndex(2, amount));
     EXPECT_EQ(shot.pixelColor(second.left() + 3, second.center().y()), QColor("#30a030"));
+    EXPECT_EQ(shot.pixelColor(third.left() + 3, third.center().y()),
+              view->palette().color(QPalette::Base));
     EXPECT_EQ(shot.pixelColor(5, shot.height() - 5), QColor("#2040c0"));
     // A change of one of the sheet's styles shows.
     background.setColor(QColor("#c02040"));

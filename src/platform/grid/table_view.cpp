@@ -129,8 +129,10 @@ void TableView::paintEvent(QPaintEvent *e)
     if (background.isValid()) {
         // Below the last row shown and right of the last column.
         int bottom = 0;
-        for (QModelIndex i = indexAt(QPoint(0, 0)); i.isValid(); i = indexBelow(i)) {
-            const QRect r = visualRect(i);
+        const QModelIndex top = indexAt(QPoint(0, 0));
+        // indexBelow gives the first column, which may be hidden; the one at x 0 is not.
+        for (QModelIndex i = top; i.isValid(); i = indexBelow(i)) {
+            const QRect r = visualRect(i.siblingAtColumn(top.column()));
             if (r.top() >= viewport()->height())
                 break;
             bottom = r.bottom() + 1;
