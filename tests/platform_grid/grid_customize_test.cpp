@@ -138,6 +138,18 @@ TEST_P(GridCustomizeTest, GroupFootersAlwaysOrUnderOpenGroups)
     const QModelIndex izmirFooter = c->groupProxy()->footerIndexOf(
         c->groupOf(groupRow(izmir)), c->sectionOf(c->columnByFieldName("TUTAR")));
     EXPECT_EQ(c->groupText(izmirFooter, SummaryPosition::GroupFooter, 0), "120,25");
+
+    if (!qEnvironmentVariableIsEmpty("NV_SCREENS")) {
+        c->setStyleSheet(GridStyleSheet::builtIn("DevExpress"));
+        c->setGridLines(false);
+        view->setIndicatorVisible(true);
+        view->setIndicatorPaintedEmpty(true);
+        c->summary()->setItems(SummaryPosition::Footer, {{"TUTAR", SummaryKind::Sum, "#,##0.00"}});
+        c->setFooterVisible(true);
+        view->expand(groupRow("Ankara"));
+        QApplication::processEvents();
+        window.grab().save(qEnvironmentVariable("NV_SCREENS") + "/grid45-always.png");
+    }
 }
 
 TEST_P(GridCustomizeTest, StyleSheetUnderTheViewsOwnStyles)

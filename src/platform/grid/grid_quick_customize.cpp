@@ -22,7 +22,6 @@ QuickCustomizeList::QuickCustomizeList(GridController *controller, QWidget *pare
     setObjectName(QStringLiteral("quickCustomizeList"));
     setSelectionMode(QAbstractItemView::NoSelection);
     setFrameShape(QFrame::NoFrame);
-    setMouseTracking(false);
 }
 
 void QuickCustomizeList::fill()
@@ -140,10 +139,13 @@ QuickCustomizePopup::QuickCustomizePopup(GridController *controller, QWidget *pa
 void QuickCustomizePopup::popupAt(const QPoint &globalPos)
 {
     m_list->fill();
-    const int rows = std::min(m_list->count(), 20);
-    const int rowHeight = std::max(m_list->sizeHintForRow(0), fontMetrics().height() + 4);
+    m_list->doItemsLayout();
+    // Room for 20 items at most; more scroll.
+    const int rows = std::max(1, std::min(m_list->count(), 20));
+    const int rowHeight = m_list->count() ? m_list->visualItemRect(m_list->item(0)).height()
+                                          : fontMetrics().height() + 4;
     const int width = std::max(120, m_list->sizeHintForColumn(0) + 24);
-    resize(width + 2, std::max(1, rows) * rowHeight + 6);
+    resize(width + 2, rows * rowHeight + 2 * m_list->frameWidth() + 4);
     QPoint at = globalPos;
     if (const QScreen *screen = QGuiApplication::screenAt(globalPos)) {
         const QRect avail = screen->availableGeometry();
