@@ -3,6 +3,7 @@
 
 #include "platform/db/dataset_model.h"
 #include "platform/grid/data_source.h"
+#include "platform/grid/grid_bands.h"
 #include "platform/grid/filter_row.h"
 #include "platform/grid/grid_delegate.h"
 #include "platform/grid/grid_filter.h"
@@ -689,10 +690,45 @@ void GridController::setHeaderStyle(GridStyle *style)
     assignStyle(m_headerStyle, style);
 }
 
+void GridController::setStyleSheet(GridStyleSheet *sheet)
+{
+    if (m_styleSheet == sheet)
+        return;
+    if (m_styleSheet)
+        disconnect(m_styleSheet, &GridStyleSheet::changed, this, &GridController::repaint);
+    m_styleSheet = sheet;
+    if (sheet)
+        connect(sheet, &GridStyleSheet::changed, this, &GridController::repaint);
+    repaint();
+}
+
+GridStyle *GridController::styleOf(StylePart part) const
+{
+    GridStyle *own = nullptr;
+    switch (part) {
+    case StylePart::Background: own = m_bandStyles[int(Band::Background)]; break;
+    case StylePart::Content: own = m_contentStyle; break;
+    case StylePart::ContentOdd: own = m_oddStyle; break;
+    case StylePart::ContentEven: own = m_evenStyle; break;
+    case StylePart::Header: own = m_headerStyle; break;
+    case StylePart::Group: own = m_bandStyles[int(Band::Group)]; break;
+    case StylePart::Footer: own = m_bandStyles[int(Band::Footer)]; break;
+    case StylePart::GroupFooter: own = m_bandStyles[int(Band::GroupFooter)]; break;
+    }
+    return own || !m_styleSheet ? own : m_styleSheet->style(part);
+}
+
+StyleValues GridController::bandStyle(Band band) const
+{
+    static constexpr StylePart parts[] = {StylePart::Background, StylePart::Group,
+                                          StylePart::Footer, StylePart::GroupFooter};
+    return partStyle(parts[int(band)]);
+}
+
 StyleValues GridController::cellStyle(int row, const GridColumn *column) const
 {
-    StyleValues s = valuesOf(m_contentStyle);
-    s = valuesOf((row + 1) % 2 ? m_oddStyle : m_evenStyle).over(s);
+    StyleValues s = partStyle(StylePart::Content);
+    s = partStyle((row + 1) % 2 ? StylePart::ContentOdd : StylePart::ContentEven).over(s);
     if (column)
         s = column->effectiveContent().over(s);
     return s;
@@ -700,7 +736,7 @@ StyleValues GridController::cellStyle(int row, const GridColumn *column) const
 
 StyleValues GridController::titleStyle(const GridColumn *column) const
 {
-    const StyleValues view = valuesOf(m_headerStyle);
+    const StyleValues view = partStyle(StylePart::Header);
     return column ? column->effectiveTitle().over(view) : view;
 }
 
@@ -708,6 +744,8 @@ void GridController::repaint()
 {
     m_view->viewport()->update();
     m_header->viewport()->update();
+    if (m_footerBar)
+        m_footerBar->update();
 }
 
 QList<ui::TextSlot> GridController::textSlots()

@@ -9,6 +9,7 @@
 #include "platform/grid/grid_hit.h"
 #include "platform/grid/grid_sort.h"
 #include "platform/grid/grid_style.h"
+#include "platform/grid/grid_style_sheet.h"
 #include "platform/grid/grid_group.h"
 #include "platform/ui/text_holder.h"
 
@@ -152,8 +153,8 @@ public:
     // may give the footer's values).
     bool gridMode() const { return m_gridMode; }
     void setGridMode(bool on);
-    // Group footers: hidden, shown under an expanded group, or always (shown under expanded
-    // groups as well; a collapsed group shows its group-row summaries).
+    // Group footers: hidden, shown under an open group only, or always (under a closed group's
+    // row as well).
     enum class GroupFooters { Hidden, WhenExpanded, Always };
     bool groupFootersVisible() const { return m_groupFooters != GroupFooters::Hidden; }
     void setGroupFootersVisible(bool on)
@@ -278,7 +279,7 @@ public:
     void setFocusCellOnCycle(bool on) { m_focusCellOnCycle = on; }
     // The quick customisation from the header's corner, and moving columns by their titles.
     bool quickCustomization() const { return m_quickCustomization; }
-    void setQuickCustomization(bool on) { m_quickCustomization = on; }
+    void setQuickCustomization(bool on);
     bool columnMoving() const;
     void setColumnMoving(bool on);
     // The template settings of a view (the report tool's default view) put on this one: the
@@ -327,7 +328,14 @@ public:
     enum class Band { Background, Group, Footer, GroupFooter };
     GridStyle *bandStyleOf(Band band) const { return m_bandStyles[int(band)]; }
     void setBandStyle(Band band, GridStyle *style);
-    StyleValues bandStyle(Band band) const { return valuesOf(m_bandStyles[int(band)]); }
+    StyleValues bandStyle(Band band) const;
+    // A style sheet under the view's own styles: a part without a style of its own is drawn
+    // with the sheet's (GridStyleSheet::builtIn gives the one built in).
+    GridStyleSheet *styleSheet() const { return m_styleSheet; }
+    void setStyleSheet(GridStyleSheet *sheet);
+    // The view's own style of a part, else the sheet's; null when neither has one.
+    GridStyle *styleOf(StylePart part) const;
+    StyleValues partStyle(StylePart part) const { return valuesOf(styleOf(part)); }
     // Grid lines between the cells.
     bool gridLines() const { return m_gridLines; }
     void setGridLines(bool on);
@@ -441,6 +449,7 @@ private:
     std::vector<GridColumn *> m_sectionColumns; // by section (field index)
     QPointer<GridStyle> m_contentStyle, m_oddStyle, m_evenStyle, m_headerStyle;
     QPointer<GridStyle> m_bandStyles[4];
+    QPointer<GridStyleSheet> m_styleSheet;
     GridFooterBar *m_footerBar = nullptr;
     GroupByBox *m_box = nullptr;
     bool m_groupByBox = false;

@@ -171,7 +171,9 @@ const GroupProxy::Node *GridController::groupOf(const QModelIndex &viewIndex) co
 void GridController::setGroupFooterMode(GroupFooters mode)
 {
     m_groupFooters = mode;
-    m_group->setGroupFooters(mode != GroupFooters::Hidden);
+    m_group->setGroupFooters(mode == GroupFooters::Always         ? GroupProxy::Footers::Always
+                             : mode == GroupFooters::WhenExpanded ? GroupProxy::Footers::WhenExpanded
+                                                                  : GroupProxy::Footers::None);
 }
 
 void GridController::setGroupByBoxVisible(bool on)
@@ -366,6 +368,12 @@ bool GridController::viewPressed(const QPoint &viewportPos, Qt::KeyboardModifier
 
 // --- template settings -----------------------------------------------------------------------
 
+void GridController::setQuickCustomization(bool on)
+{
+    m_quickCustomization = on;
+    QMetaObject::invokeMethod(m_view, "updateGeometries");
+}
+
 bool GridController::columnMoving() const
 {
     return m_header->sectionsMovable();
@@ -383,7 +391,7 @@ void GridController::copySettingsFrom(const GridController &o)
     setIncrementalSearch(o.incrementalSearch());
     m_focusCellOnTab = o.m_focusCellOnTab;
     m_focusCellOnCycle = o.m_focusCellOnCycle;
-    m_quickCustomization = o.m_quickCustomization;
+    setQuickCustomization(o.m_quickCustomization);
     setColumnMoving(o.columnMoving());
     setMultiSelect(o.multiSelect());
     setEditing(o.editing());

@@ -41,12 +41,12 @@ void GroupProxy::setGroupColumns(const QList<int> &sections)
     rebuildReset();
 }
 
-void GroupProxy::setGroupFooters(bool on)
+void GroupProxy::setGroupFooters(Footers footers)
 {
-    if (on == m_footers)
+    if (footers == m_footers)
         return;
     beginResetModel();
-    m_footers = on;
+    m_footers = footers;
     endResetModel();
 }
 
@@ -72,15 +72,23 @@ bool GroupProxy::isLeaf(const Node *node) const
     return node->level + 1 >= int(m_groupColumns.size());
 }
 
+// A footer as the last child of its group.
 bool GroupProxy::hasFooter(const Node *node) const
 {
-    return m_footers && node != m_root.get() && node->level >= 0;
+    return m_footers == Footers::WhenExpanded && node != m_root.get() && node->level >= 0;
 }
 
 int GroupProxy::childCount(const Node *node) const
 {
-    const int own = isLeaf(node) ? node->count : int(node->children.size());
-    return own + (hasFooter(node) ? 1 : 0);
+    if (isLeaf(node))
+        return node->count + (hasFooter(node) ? 1 : 0);
+    const int groups = int(node->children.size());
+    return (siblingFooters() ? 2 * groups : groups) + (hasFooter(node) ? 1 : 0);
+}
+
+int GroupProxy::rowOfNode(const Node *node) const
+{
+    return siblingFooters() ? 2 * node->rowInParent : node->rowInParent;
 }
 
 db::FieldKind GroupProxy::kindOf(int section) const
@@ -252,7 +260,7 @@ void GroupProxy::layoutChangedSource()
         if (!g) {
             now << QModelIndex();
         } else if (saved.startsWith(u'F')) {
-            now << createIndex(childCount(g) - 1, old.column(), const_cast<Node *>(g));
+            now << footerIndexOf(g, old.column());
         } else {
             now << indexOfNode(g, old.column());
         }
@@ -273,6 +281,8 @@ GroupProxy::RowKind GroupProxy::kindOf(const QModelIndex &index) const
     const auto *p = static_cast<const Node *>(index.internalPointer());
     if (isLeaf(p))
         return index.row() < p->count ? RowKind::Record : RowKind::GroupFooter;
+    if (siblingFooters())
+        return index.row() % 2 ? RowKind::GroupFooter : RowKind::Group;
     return index.row() < int(p->children.size()) ? RowKind::Group : RowKind::GroupFooter;
 }
 
@@ -281,9 +291,9 @@ const GroupProxy::Node *GroupProxy::nodeOf(const QModelIndex &index) const
     const auto *p = static_cast<const Node *>(index.internalPointer());
     switch (kindOf(index)) {
     case RowKind::Group:
-        return p->children[size_t(index.row())].get();
+        return p->children[size_t(siblingFooters() ? index.row() / 2 : index.row())].get();
     case RowKind::GroupFooter:
-        return p;
+        return siblingFooters() ? p->children[size_t(index.row() / 2)].get() : p;
     default:
         return nullptr;
     }
@@ -293,7 +303,18 @@ QModelIndex GroupProxy::indexOfNode(const Node *node, int column) const
 {
     if (!node || !node->parent)
         return {};
-    return createIndex(node->rowInParent, column, node->parent);
+    return createIndex(rowOfNode(node), column, node->parent);
+}
+
+QModelIndex GroupProxy::footerIndexOf(const Node *node, int column) const
+{
+    if (!node || !node->parent)
+        return {};
+    if (siblingFooters())
+        return createIndex(rowOfNode(node) + 1, column, node->parent);
+    if (!hasFooter(node))
+        return {};
+    return createIndex(childCount(node) - 1, column, const_cast<Node *>(node));
 }
 
 int GroupProxy::sortRowOf(const QModelIndex &index) const
@@ -319,7 +340,7 @@ QModelIndex GroupProxy::parent(const QModelIndex &child) const
     const auto *p = static_cast<const Node *>(child.internalPointer());
     if (p == m_root.get())
         return {};
-    return createIndex(p->rowInParent, 0, p->parent);
+    return createIndex(rowOfNode(p), 0, p->parent);
 }
 
 int GroupProxy::rowCount(const QModelIndex &parent) const

@@ -2,8 +2,10 @@
 // Grouping of the table view: a tree proxy over the sorting proxy. The sorting proxy orders the
 // rows by the grouped columns first (then by the view's sort), so each group is one run of its
 // rows; the proxy only marks the runs, it copies no row. Under a group come its subgroups, or
-// its rows at the last level, then (when group footers are on) one footer row. The proxy also
-// adds up the summary items over each group and over all rows shown.
+// its rows at the last level. A group's footer row is either its last child (shown only while
+// the group is open) or, for footers shown always, the sibling right after the group's row
+// (under its rows while open, under the group row while closed). The proxy also adds up the
+// summary items over each group and over all rows shown.
 #include "platform/grid/grid_summary.h"
 
 #include <QAbstractProxyModel>
@@ -32,6 +34,8 @@ public:
         std::vector<SummaryAccumulator> sums;
     };
     enum class RowKind { None, Record, Group, GroupFooter };
+    // Group footers: none, the last child of an open group, or always after the group.
+    enum class Footers { None, WhenExpanded, Always };
 
     explicit GroupProxy(SortProxy *source, QObject *parent = nullptr);
 
@@ -39,8 +43,8 @@ public:
     void setGroupColumns(const QList<int> &sections);
     const QList<int> &groupColumns() const { return m_groupColumns; }
     bool isGrouped() const { return !m_groupColumns.isEmpty(); }
-    void setGroupFooters(bool on);
-    bool groupFooters() const { return m_footers; }
+    void setGroupFooters(Footers footers);
+    Footers groupFooters() const { return m_footers; }
     // The items added up (all three positions); empty lists compute nothing.
     void setSummaryItems(const QList<SummaryItem> items[3]);
     // Stops and starts the computing of summaries (grid mode).
@@ -54,6 +58,8 @@ public:
     // The group of a group row or a group footer; null for a record.
     const Node *nodeOf(const QModelIndex &index) const;
     QModelIndex indexOfNode(const Node *node, int column = 0) const;
+    // The footer row of a group; invalid without footers.
+    QModelIndex footerIndexOf(const Node *node, int column = 0) const;
     // The row of the sorting proxy a record shows; -1 for group rows and footers.
     int sortRowOf(const QModelIndex &index) const;
     // The accumulator of an item over a group (the root for all rows); null when none.
@@ -88,6 +94,9 @@ private:
     bool isLeaf(const Node *node) const;
     int childCount(const Node *node) const;
     bool hasFooter(const Node *node) const;
+    bool siblingFooters() const { return m_footers == Footers::Always; }
+    // The row of a group among its parent's rows.
+    int rowOfNode(const Node *node) const;
     QVariant valueAt(int sortRow, int section) const;
     db::FieldKind kindOf(int section) const;
     void layoutAboutToChange();
@@ -95,7 +104,7 @@ private:
 
     SortProxy *m_sort;
     QList<int> m_groupColumns;
-    bool m_footers = false;
+    Footers m_footers = Footers::None;
     bool m_summariesOn = true;
     QList<SummaryItem> m_items[3];
     std::unique_ptr<Node> m_root;

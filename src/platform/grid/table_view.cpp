@@ -1,10 +1,13 @@
 #include "platform/grid/table_view.h"
 
 #include "platform/grid/grid_bands.h"
+#include "platform/grid/grid_indicator.h"
+#include "platform/grid/grid_quick_customize.h"
 #include "platform/grid/navigator.h"
 #include "platform/ui/data_aware.h"
 
 #include <QPainter>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace nv::grid
@@ -19,6 +22,39 @@ TableView::TableView(QWidget *parent) : GridView(parent)
     setUniformRowHeights(true);
     setIndentation(0);
     makeController(GridController::ViewKind::TableView);
+    m_indicator = new GridIndicator(m_controller, this);
+    m_cornerButton = new QToolButton(this);
+    m_cornerButton->setObjectName(QStringLiteral("quickCustomizeButton"));
+    m_cornerButton->setAutoRaise(true);
+    m_cornerButton->setArrowType(Qt::DownArrow);
+    m_cornerButton->setFocusPolicy(Qt::NoFocus);
+    m_cornerButton->hide();
+    connect(m_cornerButton, &QToolButton::clicked, this, &TableView::showQuickCustomization);
+}
+
+void TableView::setIndicatorVisible(bool on)
+{
+    m_indicatorOn = on;
+    updateGeometries();
+}
+
+bool TableView::indicatorPaintedEmpty() const
+{
+    return m_indicator->paintedEmpty();
+}
+
+void TableView::setIndicatorPaintedEmpty(bool on)
+{
+    m_indicator->setPaintedEmpty(on);
+}
+
+void TableView::showQuickCustomization()
+{
+    if (!m_controller->quickCustomization())
+        return;
+    if (!m_popup)
+        m_popup = new QuickCustomizePopup(m_controller, this);
+    m_popup->popupAt(m_cornerButton->mapToGlobal(QPoint(0, m_cornerButton->height())));
 }
 
 // Left and right move between the visible columns (a flat tree would scroll instead).
@@ -62,17 +98,52 @@ void TableView::updateGeometries()
     GridFooterBar *footer = c->footerBar();
     const int boxHeight = box && c->groupByBoxVisible() ? box->sizeHint().height() : 0;
     const int footHeight = footer && c->footerVisible() ? footer->sizeHint().height() : 0;
-    if (boxHeight == 0 && footHeight == 0)
+    // The corner button needs the strip left of the rows as well.
+    const bool corner = c->quickCustomization();
+    const int left = m_indicatorOn || corner ? GridIndicator::Width : 0;
+    m_indicator->setVisible(left > 0);
+    if (boxHeight == 0 && footHeight == 0 && left == 0) {
+        m_cornerButton->hide();
         return;
+    }
     const int head = header()->isHidden() ? 0 : header()->sizeHint().height();
-    setViewportMargins(0, boxHeight + head, 0, footHeight);
+    setViewportMargins(left, boxHeight + head, 0, footHeight);
     const QRect vg = viewport()->geometry();
     if (box && boxHeight)
-        box->setGeometry(vg.left(), vg.top() - head - boxHeight, vg.width(), boxHeight);
+        box->setGeometry(vg.left() - left, vg.top() - head - boxHeight, vg.width() + left,
+                         boxHeight);
     if (head)
         header()->setGeometry(vg.left(), vg.top() - head, vg.width(), head);
     if (footer && footHeight)
         footer->setGeometry(vg.left(), vg.bottom() + 1, vg.width(), footHeight);
+    if (left) {
+        m_indicator->setGeometry(vg.left() - left, vg.top(), left, vg.height());
+        m_cornerButton->setGeometry(vg.left() - left, vg.top() - head, left, head);
+    }
+    m_cornerButton->setVisible(corner && head > 0);
+}
+
+void TableView::paintEvent(QPaintEvent *e)
+{
+    const QColor background = m_controller->partStyle(StylePart::Background).color;
+    if (background.isValid()) {
+        // Below the last row shown and right of the last column.
+        int bottom = 0;
+        const QModelIndex top = indexAt(QPoint(0, 0));
+        // indexBelow gives the first column, which may be hidden; the one at x 0 is not.
+        for (QModelIndex i = top; i.isValid(); i = indexBelow(i)) {
+            const QRect r = visualRect(i.siblingAtColumn(top.column()));
+            if (r.top() >= viewport()->height())
+                break;
+            bottom = r.bottom() + 1;
+        }
+        QPainter p(viewport());
+        const int right = header()->length() - header()->offset();
+        p.fillRect(QRect(0, bottom, viewport()->width(), viewport()->height() - bottom),
+                   background);
+        p.fillRect(QRect(right, 0, viewport()->width() - right, bottom), background);
+    }
+    GridView::paintEvent(e);
 }
 
 void TableView::scrollContentsBy(int dx, int dy)
@@ -80,6 +151,8 @@ void TableView::scrollContentsBy(int dx, int dy)
     QTreeView::scrollContentsBy(dx, dy);
     if (dx && m_controller->footerBar())
         m_controller->footerBar()->update();
+    if (dy)
+        m_indicator->update();
 }
 
 void TableView::drawRow(QPainter *painter, const QStyleOptionViewItem &option,

@@ -7,10 +7,14 @@
 
 #include <QTreeView>
 
+class QToolButton;
+
 namespace nv::grid
 {
 
+class GridIndicator;
 class GridNavigator;
+class QuickCustomizePopup;
 
 class TableView : public GridView<QTreeView>
 {
@@ -24,6 +28,19 @@ public:
     // navigator's: shown or not, the info mask and the buttons hidden.
     void copySettingsFrom(const TableView &other);
 
+    // The indicator column left of the rows (hidden until shown); painted empty it carries no
+    // mark.
+    GridIndicator *indicator() const { return m_indicator; }
+    bool indicatorVisible() const { return m_indicatorOn; }
+    void setIndicatorVisible(bool on);
+    bool indicatorPaintedEmpty() const;
+    void setIndicatorPaintedEmpty(bool on);
+    // The button in the corner left of the titles, shown with the controller's quick
+    // customisation, and the pop-up it opens.
+    QToolButton *quickCustomizeButton() const { return m_cornerButton; }
+    QuickCustomizePopup *quickCustomizePopup() const { return m_popup; }
+    void showQuickCustomization();
+
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     // Group rows and group footers are drawn across the row; records as the tree draws them.
@@ -32,10 +49,16 @@ protected:
     // Room for the group-by box above the titles and the footer under the rows.
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
+    // The background style fills what the rows leave of the viewport.
+    void paintEvent(QPaintEvent *e) override;
 
 private:
     friend class GridControl;
     GridNavigator *m_navigator = nullptr;
+    GridIndicator *m_indicator = nullptr;
+    bool m_indicatorOn = false;
+    QToolButton *m_cornerButton = nullptr;
+    QuickCustomizePopup *m_popup = nullptr;
 };
 
 class GridControl : public QWidget
