@@ -316,8 +316,6 @@ QString TFFastReport3::SetMailExportInfo(const QString &a, const QString &b, con
 int TFFastReport3::frxMailExport1SendMail(const QStringList &exportedFiles)
 {
     MailExportFields &m = frxMailExport1;
-    const QString standardSubject = core::ReadConfig(
-        QStringLiteral("EMail Export"), QStringLiteral("Standart Konu Bilgisi"), QString());
     db::DataSet *ds1 = boundDataSet(QStringLiteral("frDB"));
     db::DataSet *ds2 = boundDataSet(QStringLiteral("frDB2"));
     QStringList to;
@@ -338,12 +336,7 @@ int TFFastReport3::frxMailExport1SendMail(const QStringList &exportedFiles)
             if (!a.isEmpty())
                 to << a;
         }
-    QString subject = m.subject != QLatin1String(".")
-                          ? m.subject
-                          : core::gv().ProductName + u' ' + currentReportName()
-                                + QStringLiteral(" Çıktısı");
-    if (!standardSubject.isEmpty())
-        subject = standardSubject;
+    const QString subject = MailExportSubject(m.subject, currentReportName());
     const QString text = m.message != QLatin1String(".") ? m.message : QString();
     const QString attachment =
         exportedFiles.isEmpty() ? QString() : exportedFiles.first().section(u'=', 0, 0);
@@ -356,6 +349,17 @@ int TFFastReport3::frxMailExport1SendMail(const QStringList &exportedFiles)
         }
     } reset{m};
     return SendMailMapi(subject, text, attachment, to, QString(), QString());
+}
+
+QString MailExportSubject(const QString &subjectField, const QString &reportName)
+{
+    const QString standard = core::ReadConfig(QStringLiteral("EMail Export"),
+                                              QStringLiteral("Standart Konu Bilgisi"), QString());
+    if (!standard.isEmpty())
+        return standard;
+    if (subjectField != QLatin1String("."))
+        return subjectField;
+    return core::gv().ProductName + u' ' + reportName + QStringLiteral(" Çıktısı");
 }
 
 // --- sources -------------------------------------------------------------------------------

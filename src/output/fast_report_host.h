@@ -190,6 +190,10 @@ private:
     QString m_error;
 };
 
+// The mail export's subject: the subject field unless it is ".", else the product word, the
+// report name and " Çıktısı"; the standard subject setting, when set, in place of either.
+QString MailExportSubject(const QString &subjectField, const QString &reportName);
+
 // The logo file LOGO/LOGO.JPG of the program folder, found without case; empty when missing.
 QString LogoFile();
 

@@ -4,6 +4,7 @@
 #include "output/chart_window.h"
 #include "output/dos_printer_window.h"
 #include "output/fast_report_host.h"
+#include "output/fr_rapor_sec.h"
 #include "output/fr_sor.h"
 #include "output/mail_form.h"
 #include "output/printer_setup_window.h"
@@ -21,6 +22,7 @@ void RegisterOutputWindows()
     forms::RegisterFormClass<TFGrafik>(QStringLiteral("TFGrafik"));
     forms::RegisterFormClass<TFFastReport3>(QStringLiteral("TFFastReport3"));
     forms::RegisterFormClass<TFRSor>(QStringLiteral("TFRSor"));
+    forms::RegisterFormClass<TFRaporSec>(QStringLiteral("TFRaporSec"));
 }
 
 } // namespace nv::output

@@ -16,6 +16,7 @@
 #include "platform/report/report_preview_window.h"
 
 #include <QProcess>
+#include <QTest>
 
 using namespace nv::report;
 
@@ -71,9 +72,15 @@ void FastReportTest::writeLayout(const QString &name, const QStringList &masterF
     saveReport(r, nv::core::FR3Folder() + name);
 }
 
-void FastReportTest::expectPreview(QStringList *texts)
+void FastReportTest::expectPreview(QStringList *texts, const QString &screen)
 {
-    nvtest::expectModal(QLatin1String(ReportPreviewWindow::ComponentName), [texts](QDialog *w) {
+    nvtest::expectModal(QLatin1String(ReportPreviewWindow::ComponentName), [texts, screen](QDialog *w) {
+        if (const QString screens = qEnvironmentVariable("NV_SCREENS");
+            !screens.isEmpty() && !screen.isEmpty()) {
+            w->resize(1100, 900);
+            QTest::qWait(200);
+            w->grab().save(screens + "/" + screen);
+        }
         auto *host = nv::output::outputState().FFastReport3.data();
         if (host && texts)
             for (const PreparedPage &p : host->fr.prepared().pages)

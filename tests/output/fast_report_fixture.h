@@ -25,8 +25,9 @@ protected:
     // master band on frDB with one text per field, and what `extra` adds.
     void writeLayout(const QString &name, const QStringList &masterFields,
                      const std::function<void(nv::report::Report &)> &extra = {});
-    // The next preview's page texts (all pages) go to `texts`; the window then closes.
-    void expectPreview(QStringList *texts);
+    // The next preview's page texts (all pages) go to `texts`; the window then closes. Under a
+    // real display (NV_SCREENS=folder) the window is kept as the picture `screen`.
+    void expectPreview(QStringList *texts, const QString &screen = {});
     void expectDesigner();
     // R's rows 1 to 3 (ID, AD, TUTAR, GRUP), and a dataset over them ordered by ID.
     nv::db::DataSet *threeRows();

@@ -224,6 +224,9 @@ TEST_P(FastReportRunner, MultiRunnerLeavesAHostItDidNotMakeAlive)
     ASSERT_TRUE(alive);
     EXPECT_FALSE(alive->isBeingDestroyed());
     EXPECT_EQ(outputState().FFastReport3, chooserHost);
+    // Both windows the runners make are in the program's registry.
+    EXPECT_TRUE(nv::forms::IsFormClassRegistered("TFFastReport3"));
+    EXPECT_TRUE(nv::forms::IsFormClassRegistered("TFRSor"));
 }
 
 TEST_P(FastReportRunner, TheRecordPrintHookPreviewsItsLayout)
@@ -241,12 +244,16 @@ TEST_P(FastReportRunner, TheRecordPrintHookPreviewsItsLayout)
 
 TEST_P(FastReportRunner, TextFormReportIsPreviewedAndItsLayoutKept)
 {
-    nv::output::SaveTextTemplate("OTEL.LST", {"ODA LİSTESİ", "", "AD", "---", "{[AD        ]}"});
+    nv::output::SaveTextTemplate("OTEL.LST", {"ODA LİSTESİ", "", " NO  AD              TUTAR",
+                                              "---", "{[ID ] [AD            ] [~2TUTAR  ]}"});
+    gv().ReportConditionsText = "Grup: A, B";
+    FSDM->User = "ADMIN";
     QStringList texts;
-    expectPreview(&texts);
+    expectPreview(&texts, "frhost-preview.png");
     outputState().layoutReport({LayoutReportCall::Kind::TextForm, "OTEL.LST", threeRows()});
     EXPECT_TRUE(texts.contains("Cem")) << texts.join('|').toStdString();
     EXPECT_TRUE(texts.contains(QString::fromUtf8("ODA LİSTESİ")));
+    EXPECT_TRUE(texts.contains("60,75")) << "the footer's sum";
     EXPECT_TRUE(QFileInfo::exists(nv::core::FR3Folder() + "OTEL.FR3"));
     EXPECT_TRUE(hostGone());
 }
