@@ -114,4 +114,10 @@ QString runProgram(const QString &program, const QStringList &arguments)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+QString pdfText(const nvtest::TempHome &home, const QByteArray &pdf, const QString &file)
+{
+    home.writeFile(file, pdf);
+    return runProgram("pdftotext", {home.file(file), "-"});
+}
+
 } // namespace outtest

@@ -5,6 +5,7 @@
 
 #include "platform/report/report_model.h"
 
+#include <QStandardPaths>
 #include <QStringList>
 #include <functional>
 
@@ -39,5 +40,20 @@ protected:
 
 // Runs `program` with the arguments; its standard output.
 QString runProgram(const QString &program, const QStringList &arguments);
+
+// The text pdftotext reads from a PDF's bytes (written beside the test as `file`).
+QString pdfText(const nvtest::TempHome &home, const QByteArray &pdf, const QString &file = "job.pdf");
+
+} // namespace outtest
+
+// Skips the test when pdftotext is not installed.
+#define FR_REQUIRE_PDFTOTEXT()                                                                 \
+    do {                                                                                       \
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty())                             \
+            GTEST_SKIP() << "poppler-utils not installed";                                     \
+    } while (0)
+
+namespace outtest
+{
 
 } // namespace outtest

@@ -244,7 +244,7 @@ TEST_P(FastReportRunner, TheRecordPrintHookPreviewsItsLayout)
 
 TEST_P(FastReportRunner, TextFormReportIsPreviewedAndItsLayoutKept)
 {
-    nv::output::SaveTextTemplate("OTEL.LST", {"ODA LİSTESİ", "", " NO  AD              TUTAR",
+    nv::output::SaveTextTemplate("OTEL.LST", {"ODA LİSTESİ", "", " NO    AD               TUTAR",
                                               "---", "{[ID ] [AD            ] [~2TUTAR  ]}"});
     gv().ReportConditionsText = "Grup: A, B";
     FSDM->User = "ADMIN";
@@ -254,14 +254,15 @@ TEST_P(FastReportRunner, TextFormReportIsPreviewedAndItsLayoutKept)
     EXPECT_TRUE(texts.contains("Cem")) << texts.join('|').toStdString();
     EXPECT_TRUE(texts.contains(QString::fromUtf8("ODA LİSTESİ")));
     EXPECT_TRUE(texts.contains("60,75")) << "the footer's sum";
+    EXPECT_TRUE(texts.contains("TUTAR")) << "the column titles";
+    EXPECT_TRUE(texts.contains("Yetkili:ADMIN"));
     EXPECT_TRUE(QFileInfo::exists(nv::core::FR3Folder() + "OTEL.FR3"));
     EXPECT_TRUE(hostGone());
 }
 
 TEST_P(FastReportRunner, FRExportWritesPdfOrHtml)
 {
-    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
-        GTEST_SKIP() << "poppler-utils not installed";
+    FR_REQUIRE_PDFTOTEXT();
     Report r;
     Band *b = r.addPage()->addBand(BandKind::ReportTitle, "ReportTitle1");
     b->addText("Unvan1", {0, 0, 400, 18});
@@ -295,8 +296,7 @@ TEST_P(FastReportRunner, FRExportWritesPdfOrHtml)
 TEST_P(FastReportRunner, MultiRunnerPrintsAndMailsByTheAnswer)
 {
     NV_REQUIRE_CUPS();
-    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
-        GTEST_SKIP() << "poppler-utils not installed";
+    FR_REQUIRE_PDFTOTEXT();
     nvtest::CupsServer *server = nvtest::CupsServer::instance();
     server->clearJobs();
     writeLayout("FOLYO.FR3", {"AD"});
@@ -307,8 +307,7 @@ TEST_P(FastReportRunner, MultiRunnerPrintsAndMailsByTheAnswer)
     nvtest::expectPrinter(choice);
     RunFR3ReportMulti("FOLYO.FR3", threeRows());
     ASSERT_TRUE(server->waitForJobs(1, 60000));
-    home->writeFile("job.pdf", server->jobs().first());
-    EXPECT_TRUE(outtest::runProgram("pdftotext", {home->file("job.pdf"), "-"}).contains("Berk"));
+    EXPECT_TRUE(outtest::pdfText(*home, server->jobs().first()).contains("Berk"));
 
     answerSor("BtnMail");
     RunFR3ReportMulti("FOLYO.FR3", threeRows());

@@ -232,8 +232,7 @@ TEST_P(ReportChooser, StoredPrintersPerComputerAndPerTemplate)
 TEST_P(ReportChooser, ThreeSelectedRowsPrintThreeJobsEachOfItsRow)
 {
     NV_REQUIRE_CUPS();
-    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
-        GTEST_SKIP() << "poppler-utils not installed";
+    FR_REQUIRE_PDFTOTEXT();
     nvtest::CupsServer *server = nvtest::CupsServer::instance();
     server->clearJobs();
     makeChooser();
@@ -242,10 +241,8 @@ TEST_P(ReportChooser, ThreeSelectedRowsPrintThreeJobsEachOfItsRow)
     chooser->BtnYazici->click();
     ASSERT_TRUE(server->waitForJobs(3, 60000));
     QStringList names;
-    for (int i = 0; i < 3; ++i) {
-        home->writeFile("job.pdf", server->jobs()[i]);
-        names << outtest::runProgram("pdftotext", {home->file("job.pdf"), "-"}).trimmed();
-    }
+    for (int i = 0; i < 3; ++i)
+        names << outtest::pdfText(*home, server->jobs()[i]).trimmed();
     EXPECT_EQ(names, (QStringList{"Ali", "Berk", "Cem"}));
     // An empty printer asks the printer prompt (once per row; cancelled here).
     chooser->CBPrinter->setCurrentIndex(-1);
