@@ -291,6 +291,58 @@ TEST_P(ReportChooser, MailThroughTheMailProgramOrSmtpPerRow)
         << pdfs[0].toStdString();
 }
 
+TEST_P(ReportChooser, ScreenDesignNewAndRefresh)
+{
+    makeChooser();
+    listGrid(false);
+    view->controller()->setRowSelected(source->dataSet()->rowIdAt(0), true);
+    view->controller()->setRowSelected(source->dataSet()->rowIdAt(2), true);
+    // Outside grid mode the preview runs once, on the focused row.
+    QStringList texts;
+    expectPreview(&texts);
+    chooser->BtnEkran->click();
+    EXPECT_EQ(texts.size(), 1);
+    EXPECT_EQ(outputState().currentReportName, folder + "A.FR3");
+    // In grid mode once per selected row, that row current.
+    view->controller()->setGridMode(true);
+    texts.clear();
+    expectPreview(&texts);
+    expectPreview(&texts);
+    chooser->BtnEkran->click();
+    EXPECT_EQ(texts, (QStringList{"Ali", "Cem"}));
+    // A layout that cannot be prepared: the engine's text.
+    Report broken;
+    broken.addPage()->addBand(BandKind::ReportTitle, "ReportTitle1")
+        ->addText("X", {0, 0, 100, 18}, "[frDB.\"YOKALAN\"]");
+    saveReport(broken, folder + "B.FR3");
+    select("B.FR3");
+    view->controller()->setGridMode(false);
+    nvtest::expectPrompt(Kind::Error, "YOKALAN");
+    chooser->BtnEkran->click();
+    // Design and a new report open the designer; neither asks a password.
+    select("A.FR3");
+    expectDesigner();
+    chooser->BtnTasarla->click();
+    nvtest::expectModal(QLatin1String(ReportDesigner::ComponentName), [](QDialog *d) {
+        auto *designer = static_cast<ReportDesigner *>(d);
+        EXPECT_EQ(designer->report().findObject("Ad"), nullptr) << "the layout was cleared";
+        EXPECT_EQ(designer->options().saveFolder, nv::programPath(kFolder) + "/");
+        d->done(1);
+    });
+    chooser->BtnYeniRapor->click();
+    // The refresh brings the folder from the server into itself.
+    QStringList downloads;
+    outputState().transfer.FtpdenDizinIndir = [&](const QString &remote, const QString &local) {
+        downloads << remote + "|" + local;
+        writeRowLayout("D.FR3");
+        return true;
+    };
+    chooser->BtnGuncelle->click();
+    EXPECT_EQ(downloads, QStringList{kFolder + "|" + kFolder});
+    EXPECT_TRUE(files().contains("D.FR3"));
+    EXPECT_EQ(outputState().FFastReport3, host);
+}
+
 TEST_P(ReportChooser, UploadNeedsTheDeploymentCode)
 {
     makeChooser();
@@ -345,6 +397,18 @@ TEST_P(ReportChooser, QuestionWindowResultsRefreshAndUpload)
     nvtest::expectInput(Kind::Password, "", "sis");
     sor->BtnFtp->click();
     EXPECT_EQ(downloads, QStringList{"FR3\\FOLYO.FR3|FR3\\"});
+    QStringList uploads;
+    outputState().transfer.FtpyeDosyaYukle = [&](const QString &files, const QString &folder) {
+        uploads << files + "|" + folder;
+        return true;
+    };
+    home->writeFile("Deployment.ini", "[Security]\r\nReport Upload Code=4711\r\n");
+    nvtest::expectInput(Kind::TextInput, QString::fromUtf8("ftp upload şifresi"), "1234");
+    sor->BtnUpload->click();
+    EXPECT_TRUE(uploads.isEmpty());
+    nvtest::expectInput(Kind::TextInput, QString::fromUtf8("ftp upload şifresi"), "4711");
+    sor->BtnUpload->click();
+    EXPECT_EQ(uploads, QStringList{"FR3\\FOLYO.FR3|FR3\\"});
     nv::forms::FreeForm(sor);
 }
 
