@@ -5,7 +5,7 @@
 // the report functions and answers the report's events. It also turns a text template of the
 // Tsr folder into a layout (Duzenle).
 #include "forms/base/form_ml.h"
-#include "forms/report_host_link.h"
+#include "forms/list/report_host_link.h"
 #include "platform/report/band_report.h"
 #include "platform/report/report_source.h"
 

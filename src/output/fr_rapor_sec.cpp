@@ -6,7 +6,7 @@
 #include "core/sql_helpers.h"
 #include "core/values.h"
 #include "forms/base/modal.h"
-#include "forms/report_host_link.h"
+#include "forms/list/report_host_link.h"
 #include "lang/dictionary.h"
 #include "output/fast_report_host.h"
 #include "output/fr_sor.h"

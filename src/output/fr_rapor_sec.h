@@ -4,7 +4,7 @@
 // grid; for users of level 5 and above the files are copied, renamed, deleted, designed, made,
 // refreshed and uploaded, and a printer is fixed per computer or per template.
 #include "forms/prompts/simple_form.h"
-#include "forms/report_chooser_link.h"
+#include "forms/list/report_chooser_link.h"
 
 #include <QPointer>
 #include <functional>

@@ -66,6 +66,8 @@ TEST_P(FastReportRunner, LevelZeroPreviewsAtOnceWithTheStandardObjects)
     EXPECT_TRUE(gv().ReportTitleText.isEmpty());
     EXPECT_EQ(outputState().currentReportName, "LISTE.FR3");
     EXPECT_EQ(nvtest::modalRuns(), QStringList{"ReportPreviewWindow"});
+    // The branches table was opened for frDB6.
+    EXPECT_TRUE(FSDM->tSube->isActive());
 }
 
 TEST_P(FastReportRunner, LevelSixAsksTheQuestionWindow)
