@@ -229,6 +229,7 @@ TEST_P(FastReportRunner, MultiRunnerLeavesAHostItDidNotMakeAlive)
     // Both windows the runners make are in the program's registry.
     EXPECT_TRUE(nv::forms::IsFormClassRegistered("TFFastReport3"));
     EXPECT_TRUE(nv::forms::IsFormClassRegistered("TFRSor"));
+    EXPECT_TRUE(nv::forms::IsFormClassRegistered("TFRaporSec"));
 }
 
 TEST_P(FastReportRunner, TheRecordPrintHookPreviewsItsLayout)
