@@ -369,6 +369,7 @@ bool TFFastReport3::bindDataSet(const QString &sourceName, db::DataSet *dataSet)
     const qsizetype i = SourceNames().indexOf(sourceName, Qt::CaseInsensitive);
     if (i < 0)
         return false;
+    m_preparedLayout = false;
     m_sources[size_t(i)]->setDataSet(dataSet);
     // A detail query bound earlier gives way to the dataset.
     fr.bindSource(SourceNames()[i], m_sources[size_t(i)].get());
@@ -400,6 +401,7 @@ void TFFastReport3::bindDetailQuery(const QString &sourceName, core::TDDSet *que
         const db::ReadOnlyScope readOnly(core::FSDM->DB);
         query->open();
     }
+    m_preparedLayout = false;
     m_sources[size_t(i)]->setDataSet(query);
     // The details follow frDB's dataset, the one the report walks.
     auto master = [this] { return boundDataSet(QStringLiteral("frDB")); };
@@ -429,6 +431,7 @@ QString LogoFile()
 
 void TFFastReport3::FillStandardObjects(const QString &reportName, StandardFill mode)
 {
+    m_preparedLayout = false;
     report::Report &r = fr.report();
     const bool exporting = mode == StandardFill::Export;
     const bool chooser = mode == StandardFill::Chooser;
@@ -492,6 +495,7 @@ void TFFastReport3::setDesignerFolders(const QString &openFolder, const QString 
 bool TFFastReport3::loadReport(const QString &path)
 {
     m_error.clear();
+    m_preparedLayout = false;
     if (!fr.load(path))
         return false;
     frxDesigner1.fileName = path;
@@ -501,6 +505,7 @@ bool TFFastReport3::loadReport(const QString &path)
 
 void TFFastReport3::clearReport()
 {
+    m_preparedLayout = false;
     fr.report().clear();
     frxDesigner1.fileName.clear();
     fr.designerOptions = frxDesigner1;
@@ -510,22 +515,27 @@ bool TFFastReport3::prepareReport()
 {
     m_error.clear();
     frBeginDoc();
-    return fr.prepare();
+    m_preparedLayout = fr.prepare();
+    return m_preparedLayout;
+}
+
+bool TFFastReport3::ensurePrepared()
+{
+    return m_preparedLayout || prepareReport();
 }
 
 bool TFFastReport3::previewReport()
 {
     m_error.clear();
-    const report::PreviewButtons buttons = frBeginDoc();
-    if (!fr.isPrepared() && !fr.prepare())
+    if (!ensurePrepared())
         return false;
-    return fr.preview(buttons);
+    return fr.preview(frBeginDoc());
 }
 
 bool TFFastReport3::printReport(const QString &printerName)
 {
     m_error.clear();
-    if (!fr.isPrepared() && !prepareReport())
+    if (!ensurePrepared())
         return false;
     return fr.print(printerName);
 }
@@ -533,7 +543,7 @@ bool TFFastReport3::printReport(const QString &printerName)
 bool TFFastReport3::mailReport()
 {
     m_error.clear();
-    if (!fr.isPrepared() && !prepareReport())
+    if (!ensurePrepared())
         return false;
     QString base = QFileInfo(currentReportName()).completeBaseName();
     if (!isPlainFileName(base))
@@ -555,7 +565,7 @@ int TFFastReport3::designReport()
 bool TFFastReport3::exportReport(const QString &formatName, const QString &path)
 {
     m_error.clear();
-    if (!fr.isPrepared() && !prepareReport())
+    if (!ensurePrepared())
         return false;
     const bool html = formatName.compare(QLatin1String("HTML"), Qt::CaseInsensitive) == 0;
     return fr.exportTo(formatName, path, html ? frxHTMLExport1 : frxPDFExport1);

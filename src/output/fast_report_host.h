@@ -184,10 +184,15 @@ private:
     void ParseTextFormFields(const QString &titleLine, const QString &detailLine);
     void AlanlariYarat();
 
+    // Prepares unless the layout was prepared since it last changed.
+    bool ensurePrepared();
+
     std::vector<std::unique_ptr<report::DataSetSource>> m_sources;
     std::vector<std::unique_ptr<DetailRowsSource>> m_details;
     TextFormFields m_textForm;
     QString m_error;
+    // The layout, its objects and sources unchanged since the last preparation.
+    bool m_preparedLayout = false;
 };
 
 // The mail export's subject: the subject field unless it is ".", else the product word, the

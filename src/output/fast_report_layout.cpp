@@ -152,6 +152,7 @@ QString turkishUpper(const QString &text)
 
 void TFFastReport3::LoadBuiltInLayout()
 {
+    m_preparedLayout = false;
     buildBaseLayout(fr.report());
 }
 
@@ -164,6 +165,7 @@ void TFFastReport3::SaveBuiltInLayout(const QString &path)
 
 void TFFastReport3::Duzenle()
 {
+    m_preparedLayout = false;
     QStringList lines;
     DizayniOku(lines);
     AlanlariBelirle(lines);
