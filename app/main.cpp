@@ -12,6 +12,7 @@
 #include "lang/dictionary.h"
 #include "messaging/ftp_routines.h"
 #include "output/excel_export.h"
+#include "output/fast_report_runners.h"
 #include "output/output_windows.h"
 #include "output/report_output.h"
 #include "pbx/main_window.h"
@@ -76,6 +77,7 @@ int main(int argc, char **argv)
     nv::shell::InstallShellHooks();
     nv::output::InstallExcelExport();
     nv::output::InstallReportOutput();
+    nv::output::InstallFastReport();
     // Without connection parameters the main connection's first open asks for a database.
     nv::shell::InstallDatabaseChoice();
     nv::guarded([] { nv::core::CreateDataModule(); });

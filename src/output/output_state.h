@@ -22,6 +22,7 @@ namespace nv::output {
 
 class TFDosCikti;
 class TFCikti;
+class TFFastReport3;
 
 // What the dispatcher hands the layout-report host.
 struct LayoutReportCall
@@ -51,6 +52,10 @@ struct OutputState
     // The layout-report host's one entry for the dispatcher. Empty until the host is
     // installed; the dispatcher then says that no layout report is available.
     std::function<void(const LayoutReportCall &call)> layoutReport;
+    // The layout-report host of the running report (FFastReport3), and the name of the report
+    // being run (the mail subject's, the design button's hint).
+    QPointer<TFFastReport3> FFastReport3;
+    QString currentReportName;
     // --- file transfer with the maker's server (installed by the transfer window) ---------
     // File lists hold "\" between folder and file and ";" between entries; folders are
     // relative to the program folder.

@@ -3,6 +3,9 @@
 #include "forms/base/form_registry.h"
 #include "output/chart_window.h"
 #include "output/dos_printer_window.h"
+#include "output/fast_report_host.h"
+#include "output/fr_rapor_sec.h"
+#include "output/fr_sor.h"
 #include "output/mail_form.h"
 #include "output/printer_setup_window.h"
 #include "output/text_report_window.h"
@@ -17,6 +20,9 @@ void RegisterOutputWindows()
     forms::RegisterFormClass<TFPrnSetup>(QStringLiteral("TFPrnSetup"));
     forms::RegisterFormClass<TFMailForm>(QStringLiteral("TFMailForm"));
     forms::RegisterFormClass<TFGrafik>(QStringLiteral("TFGrafik"));
+    forms::RegisterFormClass<TFFastReport3>(QStringLiteral("TFFastReport3"));
+    forms::RegisterFormClass<TFRSor>(QStringLiteral("TFRSor"));
+    forms::RegisterFormClass<TFRaporSec>(QStringLiteral("TFRaporSec"));
 }
 
 } // namespace nv::output
