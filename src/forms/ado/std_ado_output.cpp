@@ -117,12 +117,6 @@ void ensureRecordTemplate(db::DataSet *ds, const QString &formName)
 
 } // namespace
 
-StdAdoOutputHooks &stdAdoOutputHooks()
-{
-    static StdAdoOutputHooks hooks;
-    return hooks;
-}
-
 void StdAdoReportOutput(const QString &templateName, db::DataSet *header, db::DataSet *detail)
 {
     const auto &dispatch = stdAdoHooks().printText;
