@@ -17,22 +17,11 @@
 #include <QJsonDocument>
 #include <QProcess>
 
+using gridtest::pythonJson;
 using namespace nv::grid;
 
 namespace
 {
-
-// What python prints as JSON for a script over a file.
-QJsonValue pythonJson(const QString &script, const QString &path)
-{
-    QProcess p;
-    p.start("/usr/bin/python3", {"-c", script, path});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        ADD_FAILURE() << "python3: " << p.readAllStandardError().toStdString();
-        return {};
-    }
-    return QJsonDocument::fromJson("[" + p.readAllStandardOutput() + "]").array().at(0);
-}
 
 // The sheet's rows, each cell as [type, value]: "n" number, "s" text, "d" date (ISO), null.
 QJsonArray workbookRows(const QString &path)

@@ -5,6 +5,9 @@
 #include "platform/grid/grid_summary.h"
 #include "platform/grid/table_view.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
 #include <QVBoxLayout>
 
 using nv::db::FieldKind;
@@ -12,6 +15,17 @@ using namespace nv::grid;
 
 namespace gridtest
 {
+
+QJsonValue pythonJson(const QString &script, const QString &path)
+{
+    QProcess p;
+    p.start("/usr/bin/python3", {"-c", script, path});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "python3: " << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return QJsonDocument::fromJson("[" + p.readAllStandardOutput() + "]").array().at(0);
+}
 
 void SalesViewTest::SetUp()
 {

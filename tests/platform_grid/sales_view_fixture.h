@@ -7,6 +7,7 @@
 #include "platform/db/dataset.h"
 #include "platform/grid/data_source.h"
 
+#include <QJsonValue>
 #include <QWidget>
 #include <memory>
 
@@ -18,6 +19,9 @@ class TableView;
 
 namespace gridtest
 {
+
+// What python prints as JSON for a script over a file.
+QJsonValue pythonJson(const QString &script, const QString &path);
 
 class SalesViewTest : public ::testing::TestWithParam<nvtest::Backend>
 {

@@ -1,5 +1,7 @@
 #include "forms/list/list_output_hooks.h"
 
+#include "platform/error.h"
+
 namespace nv::forms {
 
 StdAdoHooks &stdAdoHooks()
@@ -12,6 +14,14 @@ StdAdoOutputHooks &stdAdoOutputHooks()
 {
     static StdAdoOutputHooks hooks;
     return hooks;
+}
+
+void SendToExcel(db::DataSet *dataSet, const QString &title)
+{
+    const auto &excel = stdAdoOutputHooks().exportExcel;
+    if (!excel)
+        throw Error(QStringLiteral("Excel aktarımı kurulu değil"));
+    excel(dataSet, title);
 }
 
 } // namespace nv::forms

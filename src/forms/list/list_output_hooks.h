@@ -43,5 +43,8 @@ struct StdAdoOutputHooks
     std::function<void(db::DataSet *dataSet, const QString &title)> exportExcel;
 };
 StdAdoOutputHooks &stdAdoOutputHooks();
+// Sends a dataset to Excel under a title through stdAdoOutputHooks().exportExcel; an error when
+// none is installed.
+void SendToExcel(db::DataSet *dataSet, const QString &title);
 
 } // namespace nv::forms
