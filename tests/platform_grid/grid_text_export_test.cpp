@@ -98,10 +98,11 @@ TEST_P(GridTextExportTest, XmlHoldsRowsGroupsAndSumsWithDataAsText)
     EXPECT_TRUE(row(0)[2].toString().startsWith("SEHIR : Ankara"));
     const QJsonArray first = row(1)[3].toArray();
     ASSERT_EQ(first.size(), 4);
-    EXPECT_EQ(first[0].toArray()[0].toString(), "AD");
+    // Named by the field names (PostgreSQL gives them in lower case).
+    EXPECT_EQ(first[0].toArray()[0].toString().toUpper(), "AD");
     EXPECT_EQ(first[0].toArray()[1].toString(), QString::fromUtf8("Şükrü"));
-    EXPECT_EQ(first[2].toArray()[0].toString(), "TUTAR");
-    EXPECT_EQ(first[3].toArray()[0].toString(), "ADET");
+    EXPECT_EQ(first[2].toArray()[0].toString().toUpper(), "TUTAR");
+    EXPECT_EQ(first[3].toArray()[0].toString().toUpper(), "ADET");
     EXPECT_EQ(row(5)[3].toArray()[0].toArray()[1].toString(), "<b>");
     EXPECT_EQ(row(6)[3].toArray()[0].toArray()[1].toString(), "5\" vida");
     EXPECT_EQ(row(8)[3].toArray()[2].toArray()[1].toString(), "1.259,75");
@@ -256,6 +257,6 @@ TEST(GridFilterBoxPlace, SitsUnderTheRowsOfItsGridControl)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, GridTextExportTest, ::testing::ValuesIn(nvtest::AllBackends),
-                         nvtest::BackendParamName);
+                         nvtest::BackendParamName());
 
 } // namespace

@@ -407,8 +407,9 @@ TEST_P(ListTools, PreviewPaperAndTitleFromTheSettingsAsThePdfShowsThem)
         ASSERT_TRUE(m.hasMatch()) << info.toStdString();
         EXPECT_NEAR(m.captured(1).toDouble(), k.w, 1.0) << info.toStdString();
         EXPECT_NEAR(m.captured(2).toDouble(), k.h, 1.0) << info.toStdString();
-        if (QByteArray(k.paper) == "Letter")
+        if (QByteArray(k.paper) == "Letter") {
             EXPECT_TRUE(m.captured(0).contains("792 x 612 pts (letter)")) << info.toStdString();
+        }
     }
     const QString text = run("pdftotext", {"-layout", pdf, "-"});
     EXPECT_TRUE(text.contains(kLongCaption)) << text.toStdString();
@@ -599,6 +600,31 @@ TEST_P(ListTools, WindowToolsAskTheSystemPasswordAndOpenTheirWindows)
     EXPECT_EQ(calls[2].className, "TFManual");
     EXPECT_EQ(calls[2].mode, 0);
     EXPECT_TRUE(calls[2].modal);
+
+    w->YetkiTanmlar1Click();
+    ASSERT_EQ(calls.size(), 4);
+    EXPECT_EQ(calls[3].className, "TFYetkiTDev");
+    w->action("ADilTablo")->trigger();
+    ASSERT_EQ(calls.size(), 5);
+    EXPECT_EQ(calls[4].className, "TFLangDict");
+    EXPECT_EQ(fg().LangDictForm.data(), w);
+}
+
+TEST_P(ListTools, SmallHandlersOpenTheLanguageFileTheCalculatorAndFilterTheList)
+{
+    TFOrnekListe *w = openShaped();
+    ASSERT_TRUE(w);
+    const size_t before = nvtest::startedPrograms().size();
+    w->LanguageDesign1Click();
+    const auto opened = startedSince(before);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(opened[0].arguments.value(0).endsWith("Lng/" + w->objectName() + ".Lng"))
+        << opened[0].arguments.join(' ').toStdString();
+    nvtest::expectPrompt(Kind::Information, "Hesap makinesi tanımlı değil");
+    w->HesapMakinesi1Click();
+    const int opens = w->opens;
+    w->SpeedButton2Click();
+    EXPECT_EQ(w->opens, opens + 1);
 }
 
 TEST_P(ListTools, ServiceItemsOfTheOperationsMenuFollowTheUsersLevel)
@@ -650,6 +676,6 @@ TEST_P(ListTools, ScreenshotOfTheListWithGroupByBoxFooterAndFilterBox)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ListTools, ::testing::ValuesIn(nvtest::AllBackends),
-                         nvtest::BackendParamName);
+                         nvtest::BackendParamName());
 
 } // namespace
