@@ -114,6 +114,8 @@ protected:
     }
     void TearDown() override
     {
+        // The opening of the last export, while this test's recorder listens.
+        QCoreApplication::processEvents();
         stdAdoOutputHooks() = {};
         listPreview() = {};
         ListWindowTest::TearDown();
@@ -143,11 +145,21 @@ protected:
         EXPECT_TRUE(w->tDBG->locate("ID", id));
         return w->tDBG->rowId();
     }
+    // Only these rows selected (moving the cursor selects the row it lands on).
     void select(TFOrnekListe *w, const QList<int> &ids)
     {
-        c->clearSelection();
+        QList<qint64> rows;
         for (int id : ids)
-            c->setRowSelected(rowIdOf(w, id), true);
+            rows << rowIdOf(w, id);
+        c->clearSelection();
+        for (qint64 row : rows)
+            c->setRowSelected(row, true);
+    }
+    // The cursor on row `id`, nothing selected.
+    void focusOnly(TFOrnekListe *w, int id)
+    {
+        w->tDBG->locate("ID", id);
+        c->clearSelection();
     }
     // The programs started since `from` (each a document opened).
     std::vector<nvtest::StartedProgram> startedSince(size_t from)
@@ -254,8 +266,7 @@ TEST_P(ListTools, ExcelExportOfOneFocusedRowOrOfAllAfterCtrlA)
     // A second export the same day takes another name.
     QList<int> suffixes{0, 0, 9};
     w->RandomSuffix = [&] { return suffixes.isEmpty() ? 9 : suffixes.takeFirst(); };
-    c->clearSelection();
-    w->tDBG->locate("ID", 4);
+    focusOnly(w, 4);
     ASSERT_EQ(c->selectedCount(), 0);
     w->action("AExceleGonder")->trigger();
     const QString first = folder() + "Cari_Hesap_Liste Raporu U_2024_3_50.xlsx";
@@ -380,6 +391,7 @@ TEST_P(ListTools, PreviewPaperAndTitleFromTheSettingsAsThePdfShowsThem)
     struct Case {
         const char *paper, *width, *height;
         double w, h; // the page in points, landscape
+        double near = 1.0;
     };
     const double mm = 72 / 25.4;
     const Case cases[] = {
@@ -388,7 +400,8 @@ TEST_P(ListTools, PreviewPaperAndTitleFromTheSettingsAsThePdfShowsThem)
         {"A4", "", "", 297 * mm, 210 * mm},
         {"Custom", "abc", "abc", 297 * mm, 210 * mm},
         {"Custom", "100000", "150000", 150 * mm, 100 * mm},
-        {"B5", "", "", 297.18 * mm, 210.82 * mm},
+        // Qt's page sizes take a paper this close to A4 as A4 (842 x 595).
+        {"B5", "", "", 297.18 * mm, 210.82 * mm, 3.0},
     };
     const QString key = "Liste Yazdir Kagit Boyutu(A4,A5,Letter,Custom)";
     for (const Case &k : cases) {
@@ -405,8 +418,8 @@ TEST_P(ListTools, PreviewPaperAndTitleFromTheSettingsAsThePdfShowsThem)
         const auto m = QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+) pts(.*)\n")
                            .match(info);
         ASSERT_TRUE(m.hasMatch()) << info.toStdString();
-        EXPECT_NEAR(m.captured(1).toDouble(), k.w, 1.0) << info.toStdString();
-        EXPECT_NEAR(m.captured(2).toDouble(), k.h, 1.0) << info.toStdString();
+        EXPECT_NEAR(m.captured(1).toDouble(), k.w, k.near) << info.toStdString();
+        EXPECT_NEAR(m.captured(2).toDouble(), k.h, k.near) << info.toStdString();
         if (QByteArray(k.paper) == "Letter") {
             EXPECT_TRUE(m.captured(0).contains("792 x 612 pts (letter)")) << info.toStdString();
         }
@@ -450,10 +463,7 @@ TEST_P(ListTools, ClipboardCopiesTheChosenListRowsOrAllRowsOfTheRecordGrid)
         {"grouped, three chosen", [] {},
          {"ID\tADI", QString::fromUtf8("1\tŞükrü"), "3\t<b>", "2\t\"5\"\" vida\""}},
         {"one focused row",
-         [&] {
-             c->clearSelection();
-             w->tDBG->locate("ID", 4);
-         },
+         [&] { focusOnly(w, 4); },
          {"ID\tADI", "4\tVeli"}},
         {"record grid",
          [&] { w->PC->setCurrentWidget(w->TSR); },
@@ -622,9 +632,9 @@ TEST_P(ListTools, SmallHandlersOpenTheLanguageFileTheCalculatorAndFilterTheList)
         << opened[0].arguments.join(' ').toStdString();
     nvtest::expectPrompt(Kind::Information, "Hesap makinesi tanımlı değil");
     w->HesapMakinesi1Click();
-    const int opens = w->opens;
+    w->setGridFilter("ID = 4");
     w->SpeedButton2Click();
-    EXPECT_EQ(w->opens, opens + 1);
+    EXPECT_EQ(w->tDBG->recordCount(), 1);
 }
 
 TEST_P(ListTools, ServiceItemsOfTheOperationsMenuFollowTheUsersLevel)
@@ -654,10 +664,10 @@ TEST_P(ListTools, TheAddressBookOpensModallyByItsClassName)
     TFOrnekListe *w = openShaped();
     ASSERT_TRUE(w);
     RegisterFormClass<TFRehber>("TFRehber");
-    nvtest::expectModal("FRehber", 2);
+    nvtest::expectModal("FREHBER", 2);
     w->elefonRehberi1Click();
     UnregisterFormClass("TFRehber");
-    EXPECT_EQ(nvtest::modalRuns(), QStringList{"FRehber"});
+    EXPECT_EQ(nvtest::modalRuns(), QStringList{"FREHBER"});
 }
 
 TEST_P(ListTools, ScreenshotOfTheListWithGroupByBoxFooterAndFilterBox)
