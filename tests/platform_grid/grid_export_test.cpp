@@ -88,15 +88,6 @@ protected:
         });
         return out;
     }
-    qint64 idOf(const QString &name)
-    {
-        const int ad = c->sectionOf(c->columnByFieldName("AD"));
-        for (int r = 0; r < c->proxy()->rowCount(); ++r)
-            if (c->proxy()->index(r, ad).data(Qt::EditRole).toString() == name)
-                return c->proxy()->index(r, 0).data(nv::db::DataSetModel::RowIdRole).toLongLong();
-        ADD_FAILURE() << "no row " << name.toStdString();
-        return -1;
-    }
 };
 
 TEST_P(GridExportTest, WalkGivesColumnsGroupsRecordsAndSummariesInViewOrder)

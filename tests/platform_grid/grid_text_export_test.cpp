@@ -29,7 +29,8 @@ QJsonArray xmlRows(const QString &path)
 {
     return pythonJson("import json, sys, xml.etree.ElementTree as ET\n"
                       "root = ET.parse(sys.argv[1]).getroot()\n"
-                      "out = [[e.tag, e.get('level'), (e.text or '').strip() if len(e) == 0 else '',\n"
+                      "out = [[e.tag, e.get('level'),\n"
+                      "        (e.text or '').strip() if len(e) == 0 else '',\n"
                       "        [[c.tag, c.text or ''] for c in e]] for e in root]\n"
                       "print(json.dumps([root.tag, root.get('name'), out]))\n",
                       path)
@@ -67,15 +68,6 @@ protected:
         sales.close();
         sales.open();
         exportShape();
-    }
-    qint64 idOf(const QString &name)
-    {
-        const int ad = c->sectionOf(c->columnByFieldName("AD"));
-        for (int r = 0; r < c->proxy()->rowCount(); ++r)
-            if (c->proxy()->index(r, ad).data(Qt::EditRole).toString() == name)
-                return c->proxy()->index(r, 0).data(nv::db::DataSetModel::RowIdRole).toLongLong();
-        ADD_FAILURE() << "no row " << name.toStdString();
-        return -1;
     }
 };
 

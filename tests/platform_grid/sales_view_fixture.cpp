@@ -1,5 +1,6 @@
 #include "sales_view_fixture.h"
 
+#include "platform/db/dataset_model.h"
 #include "platform/grid/grid_controller.h"
 #include "platform/grid/grid_filter.h"
 #include "platform/grid/grid_summary.h"
@@ -90,6 +91,16 @@ void SalesViewTest::groupWithSummaries(GridController *g)
     g->setFooterVisible(true);
     g->setGroupFootersVisible(true);
     g->expandAll();
+}
+
+qint64 SalesViewTest::idOf(const QString &name)
+{
+    const int ad = c->sectionOf(c->columnByFieldName("AD"));
+    for (int r = 0; r < c->proxy()->rowCount(); ++r)
+        if (c->proxy()->index(r, ad).data(Qt::EditRole).toString() == name)
+            return c->proxy()->index(r, 0).data(nv::db::DataSetModel::RowIdRole).toLongLong();
+    ADD_FAILURE() << "no row " << name.toStdString();
+    return -1;
 }
 
 void SalesViewTest::exportShape()

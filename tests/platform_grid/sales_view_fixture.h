@@ -33,6 +33,8 @@ protected:
     void groupWithSummaries(nv::grid::GridController *c);
     // The view grouped with summaries, "zeki" filtered out, ID and NOTLAR hidden.
     void exportShape();
+    // The row id of the sale named `name` (AD).
+    qint64 idOf(const QString &name);
 
     nvtest::TempHome home;
     std::unique_ptr<nvtest::TestDatabase> db;

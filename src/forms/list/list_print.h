@@ -13,7 +13,13 @@ struct PrintSettings;
 namespace nv::forms {
 
 // The paper codes of the setting Sistem/"Liste Yazdir Kagit Boyutu(A4,A5,Letter,Custom)".
-enum ListPaperCode { PaperDesigned = 0, PaperLetter = 1, PaperA4 = 9, PaperA5 = 11, PaperCustom = 256 };
+enum ListPaperCode {
+    PaperDesigned = 0,
+    PaperLetter = 1,
+    PaperA4 = 9,
+    PaperA5 = 11,
+    PaperCustom = 256,
+};
 
 // The designed paper of the list link: landscape, custom 210.82 x 297.18 mm.
 inline constexpr int kDesignedPaperWidth = 210820;

@@ -78,6 +78,14 @@ QString userFolder()
     return QDir(folder).absolutePath() + u'/';
 }
 
+// Runs `tool` on the active view, when there is one.
+void onActiveView(TFStdDev &window, const std::function<void(grid::GridController &)> &tool)
+{
+    window.AktifTblViewBul();
+    if (window.AktifTblView)
+        tool(*window.AktifTblView->controller());
+}
+
 } // namespace
 
 void TFStdDev::bindToolHandlers()
@@ -238,32 +246,23 @@ void TFStdDev::ACopyClipExecute()
 
 void TFStdDev::ATumunuSecExecute()
 {
-    AktifTblViewBul();
-    if (AktifTblView)
-        AktifTblView->controller()->selectAll();
+    onActiveView(*this, [](grid::GridController &c) { c.selectAll(); });
 }
 
 void TFStdDev::ATumBirakExecute()
 {
-    AktifTblViewBul();
-    if (AktifTblView)
-        AktifTblView->controller()->clearSelection();
+    onActiveView(*this, [](grid::GridController &c) { c.clearSelection(); });
 }
 
 void TFStdDev::AOtoKolonGenisExecute()
 {
-    AktifTblViewBul();
-    if (AktifTblView)
-        AktifTblView->controller()->bestFitAll();
+    onActiveView(*this, [](grid::GridController &c) { c.bestFitAll(); });
 }
 
 void TFStdDev::AEkranaSigExecute()
 {
-    AktifTblViewBul();
-    if (!AktifTblView)
-        return;
-    grid::GridController *c = AktifTblView->controller();
-    c->setColumnAutoWidth(!c->columnAutoWidth());
+    onActiveView(*this,
+                 [](grid::GridController &c) { c.setColumnAutoWidth(!c.columnAutoWidth()); });
 }
 
 void TFStdDev::AOtoEditExecute()

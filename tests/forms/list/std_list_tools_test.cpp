@@ -100,10 +100,7 @@ protected:
         ListWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        FSDM->DB->execute(QStringLiteral(
-            "CREATE TABLE TESTLISTE (ID INTEGER PRIMARY KEY, ADI VARCHAR(30), GRUP VARCHAR(10))"));
-        FSDM->DB->execute(
-            QStringLiteral("CREATE TABLE TESTGRUP (KODU VARCHAR(10) PRIMARY KEY, ADI VARCHAR(30))"));
+        createTables();
         FSDM->DB->execute(QString::fromUtf8(
             "INSERT INTO TESTLISTE (ID, ADI, GRUP) VALUES (1,'Şükrü','A'), (2,'5\" vida','B'), "
             "(3,'<b>','A'), (4,'Veli','B')"));
