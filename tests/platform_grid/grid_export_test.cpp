@@ -17,22 +17,11 @@
 #include <QJsonDocument>
 #include <QProcess>
 
+using gridtest::pythonJson;
 using namespace nv::grid;
 
 namespace
 {
-
-// What python prints as JSON for a script over a file.
-QJsonValue pythonJson(const QString &script, const QString &path)
-{
-    QProcess p;
-    p.start("/usr/bin/python3", {"-c", script, path});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        ADD_FAILURE() << "python3: " << p.readAllStandardError().toStdString();
-        return {};
-    }
-    return QJsonDocument::fromJson("[" + p.readAllStandardOutput() + "]").array().at(0);
-}
 
 // The sheet's rows, each cell as [type, value]: "n" number, "s" text, "d" date (ISO), null.
 QJsonArray workbookRows(const QString &path)
@@ -98,15 +87,6 @@ protected:
                        (r.kind == ExportRow::Kind::Group ? r.caption : cells.join(';'));
         });
         return out;
-    }
-    qint64 idOf(const QString &name)
-    {
-        const int ad = c->sectionOf(c->columnByFieldName("AD"));
-        for (int r = 0; r < c->proxy()->rowCount(); ++r)
-            if (c->proxy()->index(r, ad).data(Qt::EditRole).toString() == name)
-                return c->proxy()->index(r, 0).data(nv::db::DataSetModel::RowIdRole).toLongLong();
-        ADD_FAILURE() << "no row " << name.toStdString();
-        return -1;
     }
 };
 

@@ -1,10 +1,14 @@
 #include "sales_view_fixture.h"
 
+#include "platform/db/dataset_model.h"
 #include "platform/grid/grid_controller.h"
 #include "platform/grid/grid_filter.h"
 #include "platform/grid/grid_summary.h"
 #include "platform/grid/table_view.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
 #include <QVBoxLayout>
 
 using nv::db::FieldKind;
@@ -12,6 +16,17 @@ using namespace nv::grid;
 
 namespace gridtest
 {
+
+QJsonValue pythonJson(const QString &script, const QString &path)
+{
+    QProcess p;
+    p.start("/usr/bin/python3", {"-c", script, path});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "python3: " << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return QJsonDocument::fromJson("[" + p.readAllStandardOutput() + "]").array().at(0);
+}
 
 void SalesViewTest::SetUp()
 {
@@ -76,6 +91,16 @@ void SalesViewTest::groupWithSummaries(GridController *g)
     g->setFooterVisible(true);
     g->setGroupFootersVisible(true);
     g->expandAll();
+}
+
+qint64 SalesViewTest::idOf(const QString &name)
+{
+    const int ad = c->sectionOf(c->columnByFieldName("AD"));
+    for (int r = 0; r < c->proxy()->rowCount(); ++r)
+        if (c->proxy()->index(r, ad).data(Qt::EditRole).toString() == name)
+            return c->proxy()->index(r, 0).data(nv::db::DataSetModel::RowIdRole).toLongLong();
+    ADD_FAILURE() << "no row " << name.toStdString();
+    return -1;
 }
 
 void SalesViewTest::exportShape()

@@ -7,6 +7,7 @@
 #include "platform/db/dataset.h"
 #include "platform/grid/data_source.h"
 
+#include <QJsonValue>
 #include <QWidget>
 #include <memory>
 
@@ -19,6 +20,9 @@ class TableView;
 namespace gridtest
 {
 
+// What python prints as JSON for a script over a file.
+QJsonValue pythonJson(const QString &script, const QString &path);
+
 class SalesViewTest : public ::testing::TestWithParam<nvtest::Backend>
 {
 protected:
@@ -29,6 +33,8 @@ protected:
     void groupWithSummaries(nv::grid::GridController *c);
     // The view grouped with summaries, "zeki" filtered out, ID and NOTLAR hidden.
     void exportShape();
+    // The row id of the sale named `name` (AD).
+    qint64 idOf(const QString &name);
 
     nvtest::TempHome home;
     std::unique_ptr<nvtest::TestDatabase> db;

@@ -117,12 +117,6 @@ void ensureRecordTemplate(db::DataSet *ds, const QString &formName)
 
 } // namespace
 
-StdAdoOutputHooks &stdAdoOutputHooks()
-{
-    static StdAdoOutputHooks hooks;
-    return hooks;
-}
-
 void StdAdoReportOutput(const QString &templateName, db::DataSet *header, db::DataSet *detail)
 {
     const auto &dispatch = stdAdoHooks().printText;
@@ -266,10 +260,7 @@ void TFStdAdo::BitBtn8Click()
     const QString caption = Panel1->text();
     if (core::ReadConfig(QStringLiteral("StdForm"), QStringLiteral("Detay Listede Excel Aktif"),
                          QStringLiteral("1")) != QLatin1String("0")) {
-        const auto &excel = stdAdoOutputHooks().exportExcel;
-        if (!excel)
-            throw Error(QStringLiteral("Excel aktarımı kurulu değil"));
-        excel(d, caption);
+        SendToExcel(d, caption);
         return;
     }
     const QString name = DetailListTemplateName();

@@ -33,12 +33,6 @@ namespace nv::forms {
 
 using lang::Tr;
 
-StdAdoHooks &stdAdoHooks()
-{
-    static StdAdoHooks hooks;
-    return hooks;
-}
-
 namespace {
 
 bool isBatch(const db::DataSet *ds)

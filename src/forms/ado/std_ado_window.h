@@ -10,6 +10,7 @@
 // Copying and the kept old values follow the number of fields. A batch save writes the master
 // first and the record-detail rows after it, in one transaction.
 #include "forms/base/form_ml.h"
+#include "forms/list/list_output_hooks.h"
 #include "forms/base/list_window.h"
 
 #include <QColor>
@@ -47,19 +48,6 @@ class GridColumn;
 namespace nv::forms {
 
 class TPageControl;
-
-// What the record print runs in higher folders: the FastReport template with the list, the
-// record-detail and the detail datasets (each may be null but the list), and the text template
-// through the output dispatcher with the list and a second dataset. Installed at start-up.
-struct StdAdoHooks
-{
-    std::function<void(const QString &templateFile, db::DataSet *master, db::DataSet *recordDetail,
-                       db::DataSet *detail)>
-        runFr3;
-    std::function<void(const QString &templateFile, db::DataSet *master, db::DataSet *second)>
-        printText;
-};
-StdAdoHooks &stdAdoHooks();
 
 class TFStdAdo : public TFormML, public ListWindow
 {
@@ -348,22 +336,6 @@ bool LayoutFileUnreadable(const QString &path);
 // A Windows colour value $00BBGGRR.
 QColor WindowsColor(quint32 bbggrr);
 
-// What the list and detail output call in higher folders; the text output itself goes to the
-// output dispatcher, stdAdoHooks().printText (StdAdoReportOutput). An empty hook does what its
-// comment says.
-struct StdAdoOutputHooks
-{
-    // Makes list template `templateName` from the grid's columns with `title` when it is
-    // missing; empty: WriteListTemplate.
-    std::function<void(grid::DBGrid *grid, const QString &templateName, const QString &title)>
-        listTemplate;
-    // Makes the record template of a dataset, the first 8 characters of `formName` + ".Rpf",
-    // when it is missing; empty: one "NAME       :        [NAME]" line per field.
-    std::function<void(db::DataSet *dataSet, const QString &formName)> recordTemplate;
-    // Sends a dataset to Excel under a title; empty: an error says that there is no export.
-    std::function<void(db::DataSet *dataSet, const QString &title)> exportExcel;
-};
-StdAdoOutputHooks &stdAdoOutputHooks();
 // The output dispatcher with a template of the Tsr folder, a header and a detail dataset; an
 // error when none is installed.
 void StdAdoReportOutput(const QString &templateName, db::DataSet *header, db::DataSet *detail);

@@ -124,11 +124,11 @@ void TFStdDev::FormKeyDown(int &key, TShiftState shift)
     // 2
     if (shift == TShiftState(ssCtrl | ssShift)) {
         if (key == VK_F12) {
-            RunCalculator();
+            HesapMakinesi1Click();
             return;
         }
         if (key == VK_F11) {
-            ShowFormModalWithRights(QStringLiteral("TFRehber"), nullptr, 0, this);
+            elefonRehberi1Click();
             return;
         }
     }

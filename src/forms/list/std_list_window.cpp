@@ -139,6 +139,7 @@ TFStdDev::TFStdDev(QWidget *parent) : TFormML(parent)
         connect(view->controller(), &grid::GridController::focusedRecordChanged, this,
                 [this] { guarded([this] { DBGFocusedRecordChanged(); }); });
     bindRecordHandlers();
+    bindToolHandlers();
 }
 
 TFStdDev::~TFStdDev()

@@ -42,9 +42,13 @@ class StatusBar;
 
 namespace nv::grid {
 class FilterCriteria;
+class GridFilterBox;
+struct ExportOptions;
+struct PrintSettings;
 struct FilterList;
 struct SortItem;
 class GridColumn;
+class GridController;
 class ButtonEdit;
 class DataSource;
 class EmptyableDateEdit;
@@ -231,6 +235,47 @@ public:
     void ADizaynExecute() {}
     void TDBDBeforeOpen() {}
 
+    // --- list tools: exports, print preview, copy, selection, columns (std_list_tools.cpp,
+    // std_list_print.cpp) and the window tools (std_list_window_tools.cpp) ----------------------
+    void AExceleGonderExecute();
+    void AHTMLGonderExecute();
+    void AXMLGonderExecute();
+    void ATextGonderExecute();
+    void AElExcelExecute();
+    void ADexcelExecute();
+    void BtnDExcelClick();
+    void AListeleExecute();
+    // The paper of the preview from the per-computer setting; another value keeps `settings`.
+    void dxStdPrinterBeforePreview(grid::PrintSettings &settings);
+    void ACopyClipExecute();
+    void ATumunuSecExecute();
+    void ATumBirakExecute();
+    void AOtoKolonGenisExecute();
+    void AEkranaSigExecute();
+    void AOtoEditExecute();
+    void AGruplamaExecute();
+    void AAltBilgiExecute();
+    void AGrupAltBilgiExecute();
+    void AGFilitreExecute();
+    void ADilTabloExecute();
+    void AFormTasAcExecute();
+    void btnFormCalismaParametreleriClick();
+    void bbislemPopup();
+    void HepsiniSe1Click();
+    void LanguageDesign1Click();
+    void Manual1Click();
+    void elefonRehberi1Click();
+    void HesapMakinesi1Click();
+    void YetkiTanmlar1Click();
+    void DBGCellDblClick();
+    void SpeedButton2Click();
+    // The list grid's filter box.
+    grid::GridFilterBox *filterBox() const;
+    // The random suffix (0 to 99) of an Excel export's name, and the wait before an exported
+    // file is opened (tests set their own).
+    std::function<int()> RandomSuffix;
+    int OpenDelayMs = 1000;
+
     // --- the window resource ----------------------------------------------------------------------
     TPageControl *PC;
     QWidget *TSG;
@@ -363,6 +408,15 @@ private:
     void buildPages();
     // Binds the record actions, the post-error event and the navigators.
     void bindRecordHandlers();
+    // Binds the list tools and sets their pressed states from the list grid.
+    void bindToolHandlers();
+    void syncToolStates();
+    // Writes the active grid's chosen rows to the user's folder as caption + "." + extension
+    // and opens the file after the wait.
+    void exportActive(const QString &extension,
+                      void (*write)(const grid::GridController &, const QString &,
+                                    const grid::ExportOptions &));
+    void openLater(const QString &path, const QString &workingFolder);
     // The list dataset's lock types: read-only (no update table), batch (cached updates).
     bool isReadOnly() const;
     bool isBatch() const;

@@ -222,15 +222,19 @@ QString htmlOf(const GridController &view, const ExportOptions &options)
     return html;
 }
 
-void exportHtml(const GridController &view, const QString &path, const ExportOptions &options)
+void writeFileWhole(const QString &path, const QByteArray &bytes)
 {
-    const QByteArray bytes = htmlOf(view, options).toUtf8();
     replaceFile(path, [&](const QString &temp) {
         QFile f(temp);
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush())
             throw Error(QStringLiteral("Dosya yazılamadı: ") + QDir::toNativeSeparators(path) +
                         QStringLiteral(" (") + f.errorString() + u')');
     });
+}
+
+void exportHtml(const GridController &view, const QString &path, const ExportOptions &options)
+{
+    writeFileWhole(path, htmlOf(view, options).toUtf8());
 }
 
 } // namespace nv::grid

@@ -56,6 +56,8 @@ void walkExport(const GridController &view, const ExportOptions &options,
 // Writes `path` whole through `write`: into a temporary file beside it, renamed over it once
 // complete; an error with the reason when it cannot (the old file, if any, is kept).
 void replaceFile(const QString &path, const std::function<void(const QString &tempPath)> &write);
+// Writes `bytes` as the whole of `path` through replaceFile; throws on failure.
+void writeFileWhole(const QString &path, const QByteArray &bytes);
 
 // The view as one HTML page (UTF-8): one table, the captions as header cells, group rows
 // ("group"), group footers ("groupfooter") and the footer ("footer") marked by class; every

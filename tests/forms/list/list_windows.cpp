@@ -115,6 +115,14 @@ ListClass::~ListClass()
     nv::forms::UnregisterFormClass(QStringLiteral("TFOrnekListe"));
 }
 
+void ListWindowTest::createTables()
+{
+    nv::core::FSDM->DB->execute(QStringLiteral(
+        "CREATE TABLE TESTLISTE (ID INTEGER PRIMARY KEY, ADI VARCHAR(30), GRUP VARCHAR(10))"));
+    nv::core::FSDM->DB->execute(
+        QStringLiteral("CREATE TABLE TESTGRUP (KODU VARCHAR(10) PRIMARY KEY, ADI VARCHAR(30))"));
+}
+
 void ListWindowTest::showMain()
 {
     nv::core::gv().MdiMode = true;

@@ -85,6 +85,8 @@ class ListWindowTest : public lftest::LayerModuleTest
 {
 protected:
     void showMain();
+    // The empty tables of the example window, TESTLISTE and TESTGRUP.
+    static void createTables();
     void TearDown() override;
     TFOrnekListe *openList(const ListSetup &setup, int mode = 0, const QString &filter = {});
 

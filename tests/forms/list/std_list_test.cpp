@@ -54,10 +54,7 @@ protected:
         ListWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        FSDM->DB->execute(QStringLiteral(
-            "CREATE TABLE TESTLISTE (ID INTEGER PRIMARY KEY, ADI VARCHAR(30), GRUP VARCHAR(10))"));
-        FSDM->DB->execute(
-            QStringLiteral("CREATE TABLE TESTGRUP (KODU VARCHAR(10) PRIMARY KEY, ADI VARCHAR(30))"));
+        createTables();
         fillTables();
         FSDM->UserG = kGroup;
         showMain();

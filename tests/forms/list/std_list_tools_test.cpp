@@ -1,0 +1,688 @@
+// The list tools over a real table on both back ends: the export names and files of the active
+// grid (the workbook read back with openpyxl, XML and text with Python's readers), the
+// framework's Excel export, the print preview's paper and title read from its PDF (pdfinfo,
+// pdftotext), the clipboard copy, the pressed states of the list grid's bars and the filter
+// box, and the window tools behind the system password.
+#include "base/test_windows.h"
+#include "list/list_windows.h"
+#include "modal_script.h"
+#include "nvtest.h"
+
+#include "core/fsdm.h"
+#include "core/settings.h"
+#include "core/values.h"
+#include "forms/base/form_globals.h"
+#include "forms/base/form_registry.h"
+#include "forms/list/list_export_names.h"
+#include "forms/list/list_output_hooks.h"
+#include "forms/list/list_print.h"
+#include "forms/list/settings_filter.h"
+#include "platform/error.h"
+#include "platform/grid/data_source.h"
+#include "platform/grid/grid_filter.h"
+#include "platform/grid/grid_filter_box.h"
+#include "platform/grid/grid_print_link.h"
+#include "platform/grid/grid_summary.h"
+#include "platform/grid/table_view.h"
+#include "platform/ui/guard.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMenu>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <QToolButton>
+
+using namespace nv::forms;
+using listwin::ListSetup;
+using listwin::TFOrnekListe;
+using nv::core::FSDM;
+using nv::core::gv;
+using nv::grid::GridController;
+using nv::prompt::Kind;
+
+namespace {
+
+const QString kLongCaption = QString::fromUtf8("Cari/Hesap\\Liste Raporu Uzun Başlık");
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        ADD_FAILURE() << program.toStdString() << ": " << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QJsonArray pythonJson(const QString &script, const QString &path)
+{
+    return QJsonDocument::fromJson("[" + run("/usr/bin/python3", {"-c", script, path}).toUtf8()
+                                   + "]")
+        .array()
+        .at(0)
+        .toArray();
+}
+
+// The sheet's rows, each cell as [type, value] or null.
+QJsonArray workbookRows(const QString &path)
+{
+    return pythonJson("import json, sys, openpyxl\n"
+                      "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                      "print(json.dumps([[None if c.value is None else [c.data_type, c.value]\n"
+                      "                   for c in row] for row in ws.iter_rows()]))\n",
+                      path);
+}
+
+QString cellText(const QJsonArray &rows, int row, int column)
+{
+    const QJsonValue v = rows[row].toArray()[column];
+    return v.isNull() ? QString() : v.toArray()[1].toVariant().toString();
+}
+
+// Stand-in of the address book until it exists.
+class TFRehber : public TFormML
+{
+public:
+    explicit TFRehber(QWidget *parent) : TFormML(parent) { setObjectName("FRehber"); }
+};
+
+class ListTools : public listwin::ListWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ListWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        createTables();
+        FSDM->DB->execute(QString::fromUtf8(
+            "INSERT INTO TESTLISTE (ID, ADI, GRUP) VALUES (1,'Şükrü','A'), (2,'5\" vida','B'), "
+            "(3,'<b>','A'), (4,'Veli','B')"));
+        FSDM->DB->execute(QStringLiteral(
+            "INSERT INTO TESTGRUP (KODU, ADI) VALUES ('A','Birinci'), ('B','İkinci')"));
+        gv().UserFolder = home->path() + QStringLiteral("Users/ALI/");
+        showMain();
+    }
+    void TearDown() override
+    {
+        // The opening of the last export, while this test's recorder listens.
+        QCoreApplication::processEvents();
+        stdAdoOutputHooks() = {};
+        listPreview() = {};
+        ListWindowTest::TearDown();
+    }
+
+    // The list grouped by GRUP with a footer sum of ID, the footer pressed, rows 1 to 3 chosen.
+    TFOrnekListe *openShaped(const ListSetup &setup = {})
+    {
+        TFOrnekListe *w = openList(setup);
+        if (!w)
+            return nullptr;
+        w->Today = [] { return QDate(2024, 3, 5); };
+        w->RandomSuffix = [] { return 5; };
+        w->OpenDelayMs = 0;
+        w->setWindowTitle(kLongCaption);
+        c = w->DBG->controller();
+        c->setGrouping({c->columnByFieldName("GRUP")});
+        c->summary()->setItems(nv::grid::SummaryPosition::Footer,
+                               {{"ID", nv::grid::SummaryKind::Sum, ""}});
+        w->action("AAltBilgi")->trigger();
+        c->expandAll();
+        select(w, {1, 2, 3});
+        return w;
+    }
+    qint64 rowIdOf(TFOrnekListe *w, int id)
+    {
+        EXPECT_TRUE(w->tDBG->locate("ID", id));
+        return w->tDBG->rowId();
+    }
+    // Only these rows selected (moving the cursor selects the row it lands on).
+    void select(TFOrnekListe *w, const QList<int> &ids)
+    {
+        QList<qint64> rows;
+        for (int id : ids)
+            rows << rowIdOf(w, id);
+        c->clearSelection();
+        for (qint64 row : rows)
+            c->setRowSelected(row, true);
+    }
+    // The cursor on row `id`, nothing selected.
+    void focusOnly(TFOrnekListe *w, int id)
+    {
+        w->tDBG->locate("ID", id);
+        c->clearSelection();
+    }
+    // The programs started since `from` (each a document opened).
+    std::vector<nvtest::StartedProgram> startedSince(size_t from)
+    {
+        nvtest::waitFor([&] { return nvtest::startedPrograms().size() > from; });
+        const auto &all = nvtest::startedPrograms();
+        return {all.begin() + qsizetype(from), all.end()};
+    }
+    QString folder() const { return QDir(gv().UserFolder).absolutePath() + u'/'; }
+
+    GridController *c = nullptr;
+};
+
+// --- names ----------------------------------------------------------------------------------
+
+TEST(ListExportNames, CaptionsBecomeSafeFileNames)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"Cari/Hesap", "Cari_Hesap"},
+        {"a\\b", "a_b"},
+        {"../gizli", "_gizli"},
+        {"a..b", "a.b"},
+        {"", "Liste"},
+        {"..", "Liste"},
+        {QString::fromUtf8("Şükrü Listesi"), QString::fromUtf8("Şükrü Listesi")},
+    };
+    for (const auto &[caption, name] : cases)
+        EXPECT_EQ(ExportCaption(caption), name) << caption.toStdString();
+    EXPECT_EQ(ExcelExportStem(kLongCaption, QDate(2024, 3, 5)),
+              QStringLiteral("Cari_Hesap_Liste Raporu U_2024_3_5"));
+    EXPECT_EQ(ExcelExportStem("Liste", QDate(2024, 11, 25)), QStringLiteral("Liste_2024_11_25"));
+}
+
+TEST(ListExportNames, ATakenNameDrawsAgainAndAFullFolderIsAnError)
+{
+    nvtest::TempHome home;
+    const QString dir = home.path();
+    const QDate day(2024, 3, 5);
+    const QString stem = dir + "Cari_Hesap_Liste Raporu U_2024_3_5";
+    QList<int> draws;
+    auto draw = [&] {
+        static const int seq[] = {7, 7, 42, 7};
+        const int n = seq[std::min<qsizetype>(draws.size(), 3)];
+        draws << n;
+        return n;
+    };
+    EXPECT_EQ(FreeExcelExportPath(dir, kLongCaption, day, draw), stem + "7.xlsx");
+    home.writeFile("Cari_Hesap_Liste Raporu U_2024_3_57.xlsx", "x");
+    draws.clear();
+    // 7 is taken, the second 7 moves on to 8.
+    EXPECT_EQ(FreeExcelExportPath(dir, kLongCaption, day, draw), stem + "8.xlsx");
+    for (int i = 0; i < 100; ++i)
+        home.writeFile(QString("Cari_Hesap_Liste Raporu U_2024_3_5%1.xlsx").arg(i), "x");
+    try {
+        FreeExcelExportPath(dir, kLongCaption, day, [] { return 3; });
+        ADD_FAILURE() << "no error";
+    } catch (const nv::Error &e) {
+        EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(QDir(dir).path())))
+            << e.message().toStdString();
+    }
+}
+
+// --- exports --------------------------------------------------------------------------------
+
+TEST_P(ListTools, ExcelExportTakesTheChosenRowsAsNumbersOrShownTexts)
+{
+    TFOrnekListe *w = openShaped();
+    ASSERT_TRUE(w);
+    const QString path = folder() + "Cari_Hesap_Liste Raporu U_2024_3_55.xlsx";
+    struct Case {
+        const char *setting;
+        const char *type; // of the ID cells
+    };
+    for (const Case &k : {Case{"0", "n"}, Case{"1", "s"}}) {
+        SCOPED_TRACE(k.setting);
+        QFile::remove(path);
+        nv::core::WriteConfig("Excel", "Sayi Formati Griddeki Gibi Olsun", k.setting);
+        const size_t before = nvtest::startedPrograms().size();
+        w->action("AExceleGonder")->trigger();
+        const QJsonArray rows = workbookRows(path);
+        // Captions, group A with 1 and 3 and its footer, group B with 2 and its footer, footer.
+        ASSERT_EQ(rows.size(), 9) << QJsonDocument(rows).toJson().toStdString();
+        EXPECT_EQ(cellText(rows, 0, 0), "ID");
+        EXPECT_EQ(cellText(rows, 0, 1), "ADI");
+        EXPECT_EQ(cellText(rows, 2, 1), QString::fromUtf8("Şükrü"));
+        EXPECT_EQ(rows[2].toArray()[0].toArray()[0].toString(), k.type);
+        EXPECT_EQ(cellText(rows, 3, 1), "<b>");
+        EXPECT_EQ(cellText(rows, 6, 1), "5\" vida");
+        EXPECT_EQ(cellText(rows, 8, 0).toDouble(), 10);
+        const auto opened = startedSince(before);
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0].program, "xdg-open");
+        EXPECT_EQ(opened[0].arguments, QStringList{path});
+        EXPECT_TRUE(opened[0].workingFolder.isEmpty());
+    }
+    // The "XLSX" setting is read and kept; the export is a workbook whatever it says.
+    EXPECT_EQ(nv::core::ReadConfig("Excel", "XLSX Formatinda Olsun", "x"), "");
+}
+
+TEST_P(ListTools, ExcelExportOfOneFocusedRowOrOfAllAfterCtrlA)
+{
+    TFOrnekListe *w = openShaped();
+    ASSERT_TRUE(w);
+    // A second export the same day takes another name.
+    QList<int> suffixes{0, 0, 9};
+    w->RandomSuffix = [&] { return suffixes.isEmpty() ? 9 : suffixes.takeFirst(); };
+    focusOnly(w, 4);
+    ASSERT_EQ(c->selectedCount(), 0);
+    w->action("AExceleGonder")->trigger();
+    const QString first = folder() + "Cari_Hesap_Liste Raporu U_2024_3_50.xlsx";
+    const QJsonArray one = workbookRows(first);
+    ASSERT_EQ(one.size(), 1 + 3 + 1); // captions, group B, Veli, group footer, footer
+    EXPECT_EQ(cellText(one, 2, 1), "Veli");
+
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->DBG->setFocus();
+    QTest::keyClick(w->DBG, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(c->selectedCount(), 4);
+    w->action("AExceleGonder")->trigger();
+    const QJsonArray all = workbookRows(folder() + "Cari_Hesap_Liste Raporu U_2024_3_59.xlsx");
+    EXPECT_EQ(all.size(), 1 + 2 * 4 + 1);
+    EXPECT_EQ(workbookRows(first).size(), 5); // the first file is kept
+}
+
+TEST_P(ListTools, HtmlXmlAndTextGoUnderTheCleanedCaptionAndOpenInTheUsersFolder)
+{
+    TFOrnekListe *w = openShaped();
+    ASSERT_TRUE(w);
+    struct Case {
+        const char *action, *extension;
+    };
+    const Case cases[] = {{"AHTMLGonder", "html"}, {"AXMLGonder", "xml"}, {"ATextGonder", "txt"}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.action);
+        const size_t before = nvtest::startedPrograms().size();
+        w->action(k.action)->trigger();
+        const QString path = folder() + QString::fromUtf8("Cari_Hesap_Liste Raporu Uzun Başlık.")
+                             + k.extension;
+        EXPECT_TRUE(QFile::exists(path));
+        const auto opened = startedSince(before);
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0].arguments, QStringList{path});
+        EXPECT_EQ(QDir(opened[0].workingFolder).absolutePath() + u'/', folder());
+    }
+    // The chosen rows, their groups and the footer, data as text.
+    const QJsonArray xml = pythonJson(
+        "import json, sys, xml.etree.ElementTree as ET\n"
+        "r = ET.parse(sys.argv[1]).getroot()\n"
+        "print(json.dumps([[e.tag, (e.text or '').strip() if len(e) == 0 else '',\n"
+        "                   [c.text or '' for c in e]] for e in r]))\n",
+        folder() + QString::fromUtf8("Cari_Hesap_Liste Raporu Uzun Başlık.xml"));
+    QStringList tags;
+    for (const QJsonValue &e : xml)
+        tags << e.toArray()[0].toString();
+    EXPECT_EQ(tags, QStringList({"Group", "Record", "Record", "GroupFooter", "Group", "Record",
+                                 "GroupFooter", "Footer"}));
+    EXPECT_EQ(xml[1].toArray()[2].toArray()[1].toString(), QString::fromUtf8("Şükrü"));
+    EXPECT_EQ(xml[2].toArray()[2].toArray()[1].toString(), "<b>");
+    EXPECT_EQ(xml[5].toArray()[2].toArray()[1].toString(), "5\" vida");
+    const QJsonArray text = pythonJson(
+        "import csv, json, sys\n"
+        "print(json.dumps(list(csv.reader(open(sys.argv[1], encoding='utf-8', newline=''),"
+        " delimiter='\\t'))))\n",
+        folder() + QString::fromUtf8("Cari_Hesap_Liste Raporu Uzun Başlık.txt"));
+    ASSERT_EQ(text.size(), 1 + 8);
+    EXPECT_EQ(text[0].toArray()[1].toString(), "ADI");
+    EXPECT_EQ(text[6].toArray()[1].toString(), "5\" vida");
+    EXPECT_EQ(text[8].toArray()[0].toString(), "10");
+}
+
+TEST_P(ListTools, FrameworkExcelGetsTheVisibleFieldsAndEveryFieldIsVisibleAfterwards)
+{
+    TFOrnekListe *w = openShaped();
+    ASSERT_TRUE(w);
+    w->mnuFormCaption->setText("Sayfa Başlığı");
+    c->columnByFieldName("ADI")->setVisible(false);
+    QStringList visible;
+    QString title;
+    bool fail = false;
+    stdAdoOutputHooks().exportExcel = [&](nv::db::DataSet *ds, const QString &t) {
+        visible.clear();
+        for (int i = 0; i < ds->fieldCount(); ++i)
+            if (ds->fields(i)->visible)
+                visible << ds->fields(i)->fieldName().toUpper();
+        title = t;
+        if (fail)
+            throw nv::Error("Excel yok");
+    };
+    const auto allVisible = [&] {
+        for (int i = 0; i < w->tDBG->fieldCount(); ++i)
+            if (!w->tDBG->fields(i)->visible)
+                return false;
+        return true;
+    };
+    w->action("AElExcel")->trigger();
+    EXPECT_EQ(visible, QStringList({"ID", "GRUP"}));
+    EXPECT_EQ(title, "Sayfa Başlığı");
+    EXPECT_TRUE(allVisible());
+    fail = true;
+    nvtest::expectPrompt(Kind::Error, "Excel yok");
+    w->action("AElExcel")->trigger();
+    EXPECT_EQ(visible, QStringList({"ID", "GRUP"}));
+    EXPECT_TRUE(allVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // The detail export with an empty detail dataset stops with its message.
+    nvtest::expectPrompt(Kind::Error, "Gönderilecek Kayıt Yok ! ");
+    nv::guarded([&] { w->BtnDExcelClick(); });
+}
+
+// --- print preview --------------------------------------------------------------------------
+
+TEST_P(ListTools, PreviewPaperAndTitleFromTheSettingsAsThePdfShowsThem)
+{
+    TFOrnekListe *w = openShaped();
+    ASSERT_TRUE(w);
+    const QString pdf = home->path() + "liste.pdf";
+    int scrolls = 0;
+    w->tDBG->onAfterScroll = [&](nv::db::DataSet &) { ++scrolls; };
+    bool detached = false;
+    listPreview() = [&](nv::grid::GridPrintLink &link, QWidget *window) {
+        EXPECT_EQ(window, w);
+        detached = !w->tDBG->onAfterScroll;
+        EXPECT_EQ(link.settings.titleFont.family(), "Arial");
+        EXPECT_EQ(link.settings.titleFont.pointSize(), 14);
+        link.exportPdf(pdf);
+    };
+    struct Case {
+        const char *paper, *width, *height;
+        double w, h; // the page in points, landscape
+        double near = 1.0;
+    };
+    const double mm = 72 / 25.4;
+    const Case cases[] = {
+        {"Letter", "", "", 792, 612},
+        {"A5", "", "", 210 * mm, 148 * mm},
+        {"A4", "", "", 297 * mm, 210 * mm},
+        {"Custom", "abc", "abc", 297 * mm, 210 * mm},
+        {"Custom", "100000", "150000", 150 * mm, 100 * mm},
+        // Qt's page sizes take a paper this close to A4 as A4 (842 x 595).
+        {"B5", "", "", 297.18 * mm, 210.82 * mm, 3.0},
+    };
+    const QString key = "Liste Yazdir Kagit Boyutu(A4,A5,Letter,Custom)";
+    for (const Case &k : cases) {
+        SCOPED_TRACE(std::string(k.paper) + " " + k.width);
+        nv::core::WritePcConfig("Sistem", key, k.paper);
+        nv::core::WritePcConfig("Sistem", "Liste Yazdir Kagit Boyutu Yatay", k.width);
+        nv::core::WritePcConfig("Sistem", "Liste Yazdir Kagit Boyutu Dikey", k.height);
+        QFile::remove(pdf);
+        detached = false;
+        w->action("AListele")->trigger();
+        EXPECT_TRUE(detached);
+        EXPECT_TRUE(w->tDBG->onAfterScroll);
+        const QString info = run("pdfinfo", {pdf});
+        const auto m = QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+) pts(.*)\n")
+                           .match(info);
+        ASSERT_TRUE(m.hasMatch()) << info.toStdString();
+        EXPECT_NEAR(m.captured(1).toDouble(), k.w, k.near) << info.toStdString();
+        EXPECT_NEAR(m.captured(2).toDouble(), k.h, k.near) << info.toStdString();
+        if (QByteArray(k.paper) == "Letter") {
+            EXPECT_TRUE(m.captured(0).contains("792 x 612 pts (letter)")) << info.toStdString();
+        }
+    }
+    const QString text = run("pdftotext", {"-layout", pdf, "-"});
+    EXPECT_TRUE(text.contains(kLongCaption)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Şükrü")));
+
+    // A failing preview leaves the handler in place.
+    listPreview() = [](nv::grid::GridPrintLink &, QWidget *) { throw nv::Error("Yazıcı yok"); };
+    nvtest::expectPrompt(Kind::Error, "Yazıcı yok");
+    w->action("AListele")->trigger();
+    ASSERT_TRUE(w->tDBG->onAfterScroll);
+    const int before = scrolls;
+    w->tDBG->first();
+    w->tDBG->next();
+    EXPECT_GT(scrolls, before);
+}
+
+// --- clipboard, selection, bars -------------------------------------------------------------
+
+TEST_P(ListTools, ClipboardCopiesTheChosenListRowsOrAllRowsOfTheRecordGrid)
+{
+    ListSetup s;
+    s.keepRecordPage = true;
+    TFOrnekListe *w = openShaped(s);
+    ASSERT_TRUE(w);
+    nv::core::TDDSet groups(w);
+    groups.eTableName = "TESTGRUP";
+    groups.eOrder = "KODU";
+    groups.open();
+    nv::grid::DataSource source(&groups);
+    w->RDBD->controller()->setDataSource(&source);
+
+    struct Case {
+        const char *name;
+        std::function<void()> prepare;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"grouped, three chosen", [] {},
+         {"ID\tADI", QString::fromUtf8("1\tŞükrü"), "3\t<b>", "2\t\"5\"\" vida\""}},
+        {"one focused row",
+         [&] { focusOnly(w, 4); },
+         {"ID\tADI", "4\tVeli"}},
+        {"record grid",
+         [&] { w->PC->setCurrentWidget(w->TSR); },
+         {QString::fromUtf8("KODU\tADI"), "A\tBirinci", QString::fromUtf8("B\tİkinci")}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        k.prepare();
+        QApplication::clipboard()->clear();
+        w->action("ACopyClip")->trigger();
+        EXPECT_EQ(QApplication::clipboard()->text(), k.lines.join('\n') + '\n');
+    }
+}
+
+TEST_P(ListTools, BarsPressAndReleaseTheGroupByBoxFooterGroupFootersAndFilterBox)
+{
+    TFOrnekListe *w = openShaped();
+    ASSERT_TRUE(w);
+    TAction *grouping = w->action("AGruplama");
+    EXPECT_TRUE(grouping->isChecked());
+    EXPECT_TRUE(c->groupByBoxVisible());
+    // Released: no grouping left, the grouped column shown again.
+    grouping->trigger();
+    EXPECT_FALSE(grouping->isChecked());
+    EXPECT_FALSE(c->groupByBoxVisible());
+    EXPECT_FALSE(c->isGrouped());
+    EXPECT_TRUE(c->columnByFieldName("GRUP")->visible());
+    EXPECT_TRUE(c->shownColumns().contains(c->columnByFieldName("GRUP")));
+    grouping->trigger();
+    EXPECT_TRUE(grouping->isChecked());
+    EXPECT_TRUE(c->groupByBoxVisible());
+
+    // The footer: pressed by openShaped, grid mode off; released, grid mode back.
+    TAction *footer = w->action("AAltBilgi");
+    EXPECT_TRUE(footer->isChecked());
+    EXPECT_TRUE(c->footerVisible());
+    EXPECT_FALSE(c->gridMode());
+    EXPECT_EQ(c->footerValue(0).toDouble(), 10);
+    footer->trigger();
+    EXPECT_FALSE(footer->isChecked());
+    EXPECT_FALSE(c->footerVisible());
+    EXPECT_TRUE(c->gridMode());
+    // A click on the branch box presses it too.
+    QTest::mouseClick(w->BESubeler, Qt::LeftButton);
+    EXPECT_TRUE(c->footerVisible());
+    EXPECT_TRUE(footer->isChecked());
+
+    TAction *groupFooters = w->action("AGrupAltBilgi");
+    EXPECT_FALSE(groupFooters->isChecked());
+    groupFooters->trigger();
+    EXPECT_TRUE(groupFooters->isChecked());
+    EXPECT_EQ(c->groupFooterMode(), GridController::GroupFooters::Always);
+    groupFooters->trigger();
+    EXPECT_EQ(c->groupFooterMode(), GridController::GroupFooters::Hidden);
+
+    // The filter box: while a filter is set, or always while pressed.
+    nv::grid::GridFilterBox *box = w->filterBox();
+    TAction *filterBox = w->action("AGFilitre");
+    EXPECT_FALSE(filterBox->isChecked());
+    EXPECT_TRUE(box->isHidden());
+    filterBox->trigger();
+    EXPECT_TRUE(filterBox->isChecked());
+    EXPECT_FALSE(box->isHidden());
+    filterBox->trigger();
+    EXPECT_TRUE(box->isHidden());
+    nv::grid::FilterCriteria f;
+    f.root().addCondition("ADI", nv::grid::FilterOperator::Equal, QString("Veli"));
+    c->filter()->setCriteria(f);
+    EXPECT_FALSE(box->isHidden());
+    EXPECT_EQ(w->tDBG->recordCount(), 1);
+    QTest::mouseClick(box->activeCheck(), Qt::LeftButton);
+    EXPECT_EQ(w->tDBG->recordCount(), 4);
+    QTest::mouseClick(box->activeCheck(), Qt::LeftButton);
+    EXPECT_EQ(w->tDBG->recordCount(), 1);
+    QTest::mouseClick(box->clearButton(), Qt::LeftButton);
+    EXPECT_EQ(w->tDBG->recordCount(), 4);
+    EXPECT_TRUE(w->gridFilter().isEmpty());
+    EXPECT_TRUE(box->isHidden());
+}
+
+TEST_P(ListTools, SelectionAndColumnTools)
+{
+    TFOrnekListe *w = openShaped();
+    ASSERT_TRUE(w);
+    w->action("ATumBirak")->trigger();
+    EXPECT_EQ(c->selectedCount(), 0);
+    w->action("ATumunuSec")->trigger();
+    EXPECT_EQ(c->selectedCount(), 4);
+    c->clearSelection();
+    w->HepsiniSe1Click();
+    EXPECT_EQ(c->selectedCount(), 4);
+    const bool autoWidth = c->columnAutoWidth();
+    w->action("AEkranaSig")->trigger();
+    EXPECT_NE(c->columnAutoWidth(), autoWidth);
+    w->dsDBG->setAutoEdit(false);
+    w->action("AOtoEdit")->trigger();
+    EXPECT_TRUE(w->dsDBG->autoEdit());
+    const int edits = w->edits;
+    w->DBGCellDblClick();
+    EXPECT_EQ(w->edits, edits + 1);
+}
+
+// --- window tools -------------------------------------------------------------------------------
+
+TEST_P(ListTools, WindowToolsAskTheSystemPasswordAndOpenTheirWindows)
+{
+    TFOrnekListe *w = openShaped();
+    ASSERT_TRUE(w);
+    w->setWindowTitle(listwin::kCaption);
+    QList<testwin::OpenCall> calls;
+    testwin::FormsStateGuard state;
+    testwin::recordOpenForm(calls);
+    formHooks().checkSystemPassword = [] { return false; };
+    w->action("AFormTasAc")->trigger();
+    w->action("btnFormCalismaParametreleri")->trigger();
+    EXPECT_TRUE(calls.isEmpty());
+
+    formHooks().checkSystemPassword = [] { return true; };
+    w->action("AFormTasAc")->trigger();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].className, "TFFormList");
+    EXPECT_EQ(calls[0].mode, 1);
+    EXPECT_TRUE(calls[0].modal);
+    EXPECT_EQ(calls[0].filter, "FORMADI='" + w->objectName().toUpper() + "'");
+
+    nv::core::ConfigCache().insert("x", "1");
+    bool cachedDuringEditor = false;
+    formHooks().openForm = [&](const QString &className, QPointer<QWidget> *, int mode,
+                               const QString &filter, bool modal, QWidget *) {
+        calls.append({className, mode, filter, modal, nullptr});
+        cachedDuringEditor = !nv::core::ConfigCache().isEmpty();
+    };
+    w->action("btnFormCalismaParametreleri")->trigger();
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[1].className, "TFConfig");
+    EXPECT_EQ(calls[1].mode, 0);
+    EXPECT_TRUE(calls[1].modal);
+    EXPECT_EQ(calls[1].filter, SettingsEditorFilter(listwin::kCaption));
+    EXPECT_TRUE(cachedDuringEditor);
+    EXPECT_TRUE(nv::core::ConfigCache().isEmpty());
+
+    w->Manual1Click();
+    ASSERT_EQ(calls.size(), 3);
+    EXPECT_EQ(calls[2].className, "TFManual");
+    EXPECT_EQ(calls[2].mode, 0);
+    EXPECT_TRUE(calls[2].modal);
+
+    w->YetkiTanmlar1Click();
+    ASSERT_EQ(calls.size(), 4);
+    EXPECT_EQ(calls[3].className, "TFYetkiTDev");
+    w->action("ADilTablo")->trigger();
+    ASSERT_EQ(calls.size(), 5);
+    EXPECT_EQ(calls[4].className, "TFLangDict");
+    EXPECT_EQ(fg().LangDictForm.data(), w);
+}
+
+TEST_P(ListTools, SmallHandlersOpenTheLanguageFileTheCalculatorAndFilterTheList)
+{
+    TFOrnekListe *w = openShaped();
+    ASSERT_TRUE(w);
+    const size_t before = nvtest::startedPrograms().size();
+    w->LanguageDesign1Click();
+    const auto opened = startedSince(before);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(opened[0].arguments.value(0).endsWith("Lng/" + w->objectName() + ".Lng"))
+        << opened[0].arguments.join(' ').toStdString();
+    nvtest::expectPrompt(Kind::Information, "Hesap makinesi tanımlı değil");
+    w->HesapMakinesi1Click();
+    w->setGridFilter("ID = 4");
+    w->SpeedButton2Click();
+    EXPECT_EQ(w->tDBG->recordCount(), 1);
+}
+
+TEST_P(ListTools, ServiceItemsOfTheOperationsMenuFollowTheUsersLevel)
+{
+    TFOrnekListe *w = openShaped();
+    ASSERT_TRUE(w);
+    QAction *service = w->bbislem->addAction("Teknik Servis Kaydı");
+    QAction *other = w->bbislem->addAction("Fatura");
+    QAction *lower = w->bbislem->addAction("servis listesi");
+    gv().UserLevel = 2;
+    struct Case {
+        const char *setting;
+        bool enabled;
+    };
+    for (const Case &k : {Case{"3", false}, Case{"abc", true}, Case{"2", true}, Case{"", true}}) {
+        SCOPED_TRACE(k.setting);
+        nv::core::WriteConfig("Genel", "Yetki Seviyesi - Servisler", k.setting);
+        Q_EMIT w->bbislem->aboutToShow();
+        EXPECT_EQ(service->isEnabled(), k.enabled);
+        EXPECT_EQ(lower->isEnabled(), k.enabled);
+        EXPECT_TRUE(other->isEnabled());
+    }
+}
+
+TEST_P(ListTools, TheAddressBookOpensModallyByItsClassName)
+{
+    TFOrnekListe *w = openShaped();
+    ASSERT_TRUE(w);
+    RegisterFormClass<TFRehber>("TFRehber");
+    nvtest::expectModal("FREHBER", 2);
+    w->elefonRehberi1Click();
+    UnregisterFormClass("TFRehber");
+    EXPECT_EQ(nvtest::modalRuns(), QStringList{"FREHBER"});
+}
+
+TEST_P(ListTools, ScreenshotOfTheListWithGroupByBoxFooterAndFilterBox)
+{
+    if (qgetenv("NV_SCREENS").isEmpty())
+        GTEST_SKIP() << "NV_SCREENS not set";
+    TFOrnekListe *w = openShaped();
+    ASSERT_TRUE(w);
+    w->resize(900, 500);
+    nv::grid::FilterCriteria f;
+    f.root().addCondition("ADI", nv::grid::FilterOperator::NotEqual, QString("Veli"));
+    c->filter()->setCriteria(f);
+    w->show();
+    QTest::qWait(200);
+    w->grab().save(QString::fromLocal8Bit(qgetenv("NV_SCREENS")) + "/list1-filter-box.png");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ListTools, ::testing::ValuesIn(nvtest::AllBackends),
+                         nvtest::BackendParamName());
+
+} // namespace
