@@ -179,7 +179,7 @@ void TFStdDev::buildPages()
     setFilterInfo(DBG, QStringLiteral("Filtrelemek için burayi kullaniniz"));
     g->setNewItemRowText(QStringLiteral("Yeni bir kayıt eklemek için buraya basınız"));
     g->setEmptyText(QStringLiteral("<Listelenecek Kayit Yok>"));
-    g->setGroupFootersVisible(true);
+    g->setGroupFooterMode(grid::GridController::GroupFooters::Always);
     cxStdGrid->navigator()->setButtonsVisible(false);
     cxStdGrid->navigator()->setInfoPanelVisible(true);
     cxStdGrid->navigator()->show();

@@ -508,13 +508,15 @@ TEST_P(ListTools, BarsPressAndReleaseTheGroupByBoxFooterGroupFootersAndFilterBox
     EXPECT_TRUE(c->footerVisible());
     EXPECT_TRUE(footer->isChecked());
 
+    // The list starts with its group footers always shown, so the button starts pressed.
     TAction *groupFooters = w->action("AGrupAltBilgi");
-    EXPECT_FALSE(groupFooters->isChecked());
-    groupFooters->trigger();
     EXPECT_TRUE(groupFooters->isChecked());
     EXPECT_EQ(c->groupFooterMode(), GridController::GroupFooters::Always);
     groupFooters->trigger();
+    EXPECT_FALSE(groupFooters->isChecked());
     EXPECT_EQ(c->groupFooterMode(), GridController::GroupFooters::Hidden);
+    groupFooters->trigger();
+    EXPECT_EQ(c->groupFooterMode(), GridController::GroupFooters::Always);
 
     // The filter box: while a filter is set, or always while pressed.
     nv::grid::GridFilterBox *box = w->filterBox();
