@@ -17,6 +17,7 @@
 #include "pbx/main_window.h"
 #include "platform/report/report_preview_window.h"
 #include "platform/ui/guard.h"
+#include "platform/ui/modal_runner.h"
 #include "platform/ui/prompt.h"
 #include "shell/access_log.h"
 #include "shell/database_choice.h"
@@ -63,6 +64,8 @@ int main(int argc, char **argv)
     nv::messaging::RegisterMessaging();
     // The band report's preview and page setup run through the modal seam.
     nv::report::setModalRunner(&nv::forms::ShowModal);
+    // So do the grid's page setup and print preview.
+    nv::ui::setModalRunner(&nv::forms::ShowModal);
     // Without a screen a box is written to standard error and to the error log.
     nv::prompt::setUnattendedWriter([](const QString &text) { nv::core::SaveErrorLog(text); });
 
