@@ -7,12 +7,10 @@
 #include "print_test_tools.h"
 #include "sales_view_fixture.h"
 
-#include "forms/base/modal.h"
 #include "platform/error.h"
 #include "platform/grid/grid_controller.h"
 #include "platform/grid/grid_print_link.h"
 #include "platform/grid/grid_print_windows.h"
-#include "platform/ui/modal_runner.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -47,7 +45,6 @@ protected:
         SalesViewTest::SetUp();
         if (IsSkipped())
             return;
-        previous = nv::ui::setModalRunner(&nv::forms::ShowModal);
         for (int i = 0; i < 150; ++i)
             conn.execute("INSERT INTO SATIS (SEHIR, AD, ADET) VALUES ('Ankara', :A, 1)",
                          {{"A", QString("kisi%1").arg(i, 3, 10, QChar('0'))}});
@@ -58,11 +55,6 @@ protected:
         link->settings.title = QString::fromUtf8("Satış Listesi");
         link->settings.footer.right = "[Page # of Pages #]";
     }
-    void TearDown() override
-    {
-        nv::ui::setModalRunner(previous);
-        SalesViewTest::TearDown();
-    }
     int pdfPagesNow()
     {
         const QString pdf = home.path() + "/now.pdf";
@@ -70,7 +62,6 @@ protected:
         return gridtest::pdfPages(pdf);
     }
 
-    nv::ui::ModalRunner previous;
     std::unique_ptr<GridPrintLink> link;
 };
 

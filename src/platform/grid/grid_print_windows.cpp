@@ -204,6 +204,10 @@ PrintPreviewWindow::PrintPreviewWindow(PrintLink &link, QWidget *parent)
 {
     setObjectName(QLatin1String(ComponentName));
     setWindowTitle(link.documentName());
+    resize(1000, 750);
+    // The preview's printer is only painted on: as a PDF printer it takes any paper, where a
+    // printer's driver might put another in place of one it does not list.
+    printer()->setOutputFormat(QPrinter::PdfFormat);
     printer()->setDocName(link.documentName());
     printer()->setFullPage(true);
     printer()->setPageLayout(link.settings.pageLayout());
