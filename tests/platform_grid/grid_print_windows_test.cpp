@@ -21,8 +21,6 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include <dlfcn.h>
-
 using namespace nv::grid;
 
 namespace
@@ -169,14 +167,6 @@ protected:
             return;
         server = nvtest::CupsServer::instance();
         server->clearJobs();
-        // libcups keeps the server it read first: when Qt's print support asked it before the
-        // private daemon started in this program, it is told the daemon's socket.
-        if (void *cups = dlopen("libcups.so.2", RTLD_NOW | RTLD_NOLOAD)) {
-            using SetServer = void (*)(const char *);
-            if (auto set = reinterpret_cast<SetServer>(dlsym(cups, "cupsSetServer")))
-                set(qgetenv("CUPS_SERVER").constData());
-            dlclose(cups);
-        }
     }
     // The one job the listener got, as a PDF file.
     QString job()
