@@ -225,8 +225,15 @@ TEST_P(GridPrintToCupsTest, PrintWithTheDialogGoesToTheChosenQueueAndACancelPrin
     server->clearJobs();
     nvtest::expectPrinter(choice, nv::prompt::Answer::Cancel);
     EXPECT_FALSE(link->printWithDialog());
-    // A printer CUPS does not list is an error naming it, and no job.
-    EXPECT_THROW(link->printTo("Kat2-Yazici"), nv::Error);
+    // A printer CUPS does not list is an error naming it, and so is a range past the last
+    // page; no job goes.
+    try {
+        link->printTo("Kat2-Yazici");
+        ADD_FAILURE() << "printed to a printer that is not installed";
+    } catch (const nv::Error &e) {
+        EXPECT_TRUE(e.message().contains("Kat2-Yazici"));
+    }
+    EXPECT_THROW(link->printTo(choice.printerName, 1, pages + 1, pages + 1), nv::Error);
     EXPECT_FALSE(server->waitForJobs(1, 1000));
 }
 

@@ -244,7 +244,7 @@ int printTable(const PrintTable &t, const PrintSettings &s, const QDateTime &now
         first = printer.fromPage();
         last = printer.toPage() > 0 ? std::min(totalPages, printer.toPage()) : totalPages;
         if (first > last)
-            throw Error(QStringLiteral("%1 - %2 arası sayfalar yok").arg(first).arg(printer.toPage()));
+            throw Error(QStringLiteral("Belgede %1. sayfa yok (%2 sayfa)").arg(first).arg(totalPages));
     }
 
     QPainter p;
