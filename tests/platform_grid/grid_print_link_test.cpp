@@ -3,7 +3,6 @@
 // spellings, the paper of the platform's codes, the page size and text box, shrinking 30
 // columns to the page and the view's styles; a plain model's rows; margins that leave no room.
 #include "print_test_tools.h"
-#include "sales_view_fixture.h"
 
 #include "platform/grid/grid_controller.h"
 #include "platform/grid/grid_filter.h"
@@ -44,21 +43,10 @@ QList<Word> words(const QString &pdf)
     return out;
 }
 
-class GridPrintLinkTest : public gridtest::SalesViewTest
+class GridPrintLinkTest : public gridtest::LongSalesViewTest
 {
 protected:
-    void SetUp() override
-    {
-        SalesViewTest::SetUp();
-        if (IsSkipped())
-            return;
-        for (int i = 0; i < 40; ++i)
-            conn.execute("INSERT INTO SATIS (SEHIR, AD, ADET) VALUES ('Ankara', :A, 1)",
-                         {{"A", QString("kisi%1").arg(i, 2, 10, QChar('0'))}});
-        sales.close();
-        sales.open();
-        exportShape();
-    }
+    void SetUp() override { setUpRows(40); }
 };
 
 TEST_P(GridPrintLinkTest, PdfHoldsTitleHeadersGroupsRowsSumsAndPageNumbers)
@@ -87,7 +75,7 @@ TEST_P(GridPrintLinkTest, PdfHoldsTitleHeadersGroupsRowsSumsAndPageNumbers)
     const QString all = one + two;
     EXPECT_TRUE(all.contains("SEHIR : Ankara"));
     EXPECT_TRUE(all.contains(QString::fromUtf8("SEHIR : İzmir")));
-    EXPECT_TRUE(all.contains("kisi39"));
+    EXPECT_TRUE(all.contains("kisi039"));
     EXPECT_TRUE(all.contains("<b>"));
     EXPECT_FALSE(all.contains("zeki"));
     EXPECT_TRUE(all.contains("1.259,75"));
@@ -240,7 +228,7 @@ TEST_P(GridPrintLinkTest, PrintsInTheViewsStyles)
     } expected[] = {
         {"TUTAR", "#aa0000", "Mono"},  {"SEHIR : Ankara", "#008800", "Serif"},
         {"ali", "#cc0000", ""},        {"=1+1", "#0000cc", ""},
-        {"kisi00", "#00aaaa", ""},     {"kisi01", "#0000cc", ""},
+        {"kisi000", "#00aaaa", ""},    {"kisi001", "#0000cc", ""},
         {"42", "#885500", ""},         {"1.259,75", "#0000bb", ""},
     };
     for (const auto &e : expected) {

@@ -5,7 +5,6 @@
 #include "cups_server.h"
 #include "modal_script.h"
 #include "print_test_tools.h"
-#include "sales_view_fixture.h"
 
 #include "platform/error.h"
 #include "platform/grid/grid_controller.h"
@@ -35,20 +34,14 @@ void keepPicture(QWidget *w, const QString &name)
     }
 }
 
-class GridPrintWindowsTest : public gridtest::SalesViewTest
+class GridPrintWindowsTest : public gridtest::LongSalesViewTest
 {
 protected:
     void SetUp() override
     {
-        SalesViewTest::SetUp();
+        setUpRows(150);
         if (IsSkipped())
             return;
-        for (int i = 0; i < 150; ++i)
-            conn.execute("INSERT INTO SATIS (SEHIR, AD, ADET) VALUES ('Ankara', :A, 1)",
-                         {{"A", QString("kisi%1").arg(i, 3, 10, QChar('0'))}});
-        sales.close();
-        sales.open();
-        exportShape();
         link = std::make_unique<GridPrintLink>(c);
         link->settings.title = QString::fromUtf8("Satış Listesi");
         link->settings.footer.right = "[Page # of Pages #]";

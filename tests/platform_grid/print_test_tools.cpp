@@ -1,5 +1,7 @@
 #include "print_test_tools.h"
 
+#include "platform/grid/grid_controller.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -7,6 +9,21 @@
 
 namespace gridtest
 {
+
+void LongSalesViewTest::setUpRows(int rows)
+{
+    SalesViewTest::SetUp();
+    if (IsSkipped())
+        return;
+    for (int i = 0; i < rows; ++i)
+        conn.execute("INSERT INTO SATIS (SEHIR, AD, ADET) VALUES ('Ankara', :A, 1)",
+                     {{"A", QString("kisi%1").arg(i, 3, 10, QChar('0'))}});
+    sales.close();
+    sales.open();
+    exportShape();
+    // Wide enough for the names whatever the back end's default width.
+    c->columnByFieldName("AD")->setWidth(120);
+}
 
 QString runTool(const QString &tool, const QStringList &args)
 {

@@ -1,12 +1,22 @@
 #pragma once
 // Reading printed pages back with poppler's tools: the text of a page, the page count and size,
 // and each text with the font and colour it was printed in.
+#include "sales_view_fixture.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace gridtest
 {
+
+// The sales view with `rows` more sales in Ankara ("kisi000", "kisi001" ...), in the exports'
+// shape (grouped with summaries, "zeki" filtered out), the names' column 120 pixels wide.
+class LongSalesViewTest : public SalesViewTest
+{
+protected:
+    void setUpRows(int rows);
+};
 
 // The tool's standard output; a failure of the test when it does not run or fails.
 QString runTool(const QString &tool, const QStringList &args);
