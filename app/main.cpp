@@ -16,8 +16,8 @@
 #include "output/output_windows.h"
 #include "output/report_output.h"
 #include "pbx/main_window.h"
-#include "platform/report/report_preview_window.h"
 #include "platform/ui/guard.h"
+#include "platform/ui/modal_runner.h"
 #include "platform/ui/prompt.h"
 #include "shell/access_log.h"
 #include "shell/database_choice.h"
@@ -62,8 +62,9 @@ int main(int argc, char **argv)
     nv::shell::RegisterShellWindows();
     nv::output::RegisterOutputWindows();
     nv::messaging::RegisterMessaging();
-    // The band report's preview and page setup run through the modal seam.
-    nv::report::setModalRunner(&nv::forms::ShowModal);
+    // The platform's windows (the band report's preview and page setup, the grid's page setup
+    // and print preview) run through the modal seam.
+    nv::ui::setModalRunner(&nv::forms::ShowModal);
     // Without a screen a box is written to standard error and to the error log.
     nv::prompt::setUnattendedWriter([](const QString &text) { nv::core::SaveErrorLog(text); });
 

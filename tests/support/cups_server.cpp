@@ -8,6 +8,7 @@
 
 #include <arpa/inet.h>
 #include <cstring>
+#include <dlfcn.h>
 #include <csignal>
 #include <mutex>
 #include <netinet/in.h>
@@ -30,6 +31,19 @@ bool writeText(const QString &path, const QString &text)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text.toUtf8()) >= 0;
+}
+
+// libcups keeps the server it read first: when the program asked it (Qt's print support does,
+// for any printer) before the daemon started, it is told the daemon's socket.
+void tellLoadedCups()
+{
+    void *cups = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_NOLOAD);
+    if (!cups)
+        return;
+    using SetServer = void (*)(const char *);
+    if (auto set = reinterpret_cast<SetServer>(::dlsym(cups, "cupsSetServer")))
+        set(qgetenv("CUPS_SERVER").constData());
+    ::dlclose(cups);
 }
 
 bool socketAnswers(const QString &path)
@@ -150,8 +164,10 @@ CupsServer *CupsServer::instance(QString *why)
     if (!tried) {
         tried = true;
         std::unique_ptr<CupsServer> s(new CupsServer);
-        if (s->start(&reason))
+        if (s->start(&reason)) {
             server = std::move(s);
+            tellLoadedCups();
+        }
     }
     if (!server && why)
         *why = reason;

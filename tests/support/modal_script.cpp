@@ -1,6 +1,7 @@
 #include "modal_script.h"
 
 #include "forms/base/modal.h"
+#include "platform/ui/modal_runner.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -77,6 +78,8 @@ void startModalScripts()
 {
     g_scripts.clear();
     g_runs.clear();
+    // The platform's own windows (the grid's page setup and preview) pass the seam too.
+    nv::ui::setModalRunner(&nv::forms::ShowModal);
     nv::forms::setModalRunHook([](QDialog *window) {
         QPointer<QDialog> w(window);
         QTimer::singleShot(0, window, [w] {

@@ -20,7 +20,8 @@ void expectModal(const QString &componentName, int result);
 // The component names of the modal runs of this test, in the order they started.
 const QStringList &modalRuns();
 
-// Installs the run hook and forgets the scripts (the listener calls these around each test).
+// Installs the run hook (and the platform windows' modal runner) and forgets the scripts (the
+// listener calls these around each test).
 void startModalScripts();
 // Fails the test for each script whose window never ran, and forgets them.
 void verifyModalScriptsDone();

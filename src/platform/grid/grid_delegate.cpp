@@ -221,28 +221,34 @@ QString GridDelegate::listText(const GridColumn *column, const QVariant &key) co
     return {};
 }
 
+QString GridDelegate::cellText(const QModelIndex &index) const
+{
+    const GridColumn *col = columnOf(index);
+    const Field *f = col ? col->field() : nullptr;
+    if (!f)
+        return index.data(Qt::DisplayRole).toString();
+    const QVariant v = sourceOf(index).data(Qt::EditRole);
+    const QString &format = col->displayFormat();
+    if (col->editorKind() == EditorKind::Currency && !v.isNull() && !format.isEmpty()) {
+        if (format.contains(u'0') || format.contains(u'#'))
+            return fmt::formatFloat(format, v.toDouble());
+        qCWarning(lcGrid) << "display format" << format << "cannot be read";
+        return f->displayTextOf(v, QString());
+    }
+    if (col->listSource() && !f->lookup)
+        return v.isNull() ? QString() : listText(col, v);
+    // The column's format, or the dataset model's display text.
+    return format.isEmpty() ? f->displayTextOf(v) : f->displayTextOf(v, format);
+}
+
 void GridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
     GridColumn *col = columnOf(index);
-    const Field *f = col ? col->field() : nullptr;
-    if (f) {
-        const QVariant v = sourceOf(index).data(Qt::EditRole);
-        if (col->listSource() && !f->lookup)
-            option->text = v.isNull() ? QString() : listText(col, v);
-        else if (!col->displayFormat().isEmpty())
-            option->text = f->displayTextOf(v, col->displayFormat());
+    if (col && col->field()) {
+        option->text = cellText(index);
         if (col->alignment())
             option->displayAlignment = col->alignment();
-        if (col->editorKind() == EditorKind::Currency && !v.isNull() &&
-            !col->displayFormat().isEmpty()) {
-            if (col->displayFormat().contains(u'0') || col->displayFormat().contains(u'#')) {
-                option->text = fmt::formatFloat(col->displayFormat(), v.toDouble());
-            } else {
-                qCWarning(lcGrid) << "display format" << col->displayFormat() << "cannot be read";
-                option->text = f->displayTextOf(v, QString());
-            }
-        }
         if (col->effectiveEditorKind() != EditorKind::CheckBox)
             option->features &= ~QStyleOptionViewItem::HasCheckIndicator;
     }

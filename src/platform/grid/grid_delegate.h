@@ -38,6 +38,9 @@ public:
     {
         initStyleOption(&option, index);
     }
+    // The text alone (the list's text, the display or currency format), without the styles
+    // and the hooks the option gets: what the exports walk.
+    QString cellText(const QModelIndex &index) const;
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;

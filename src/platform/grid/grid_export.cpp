@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QStyleOptionViewItem>
 
 #include <filesystem>
 
@@ -50,11 +49,9 @@ struct Walker {
         r.cells.reserve(size_t(sections.size()));
         for (int s : sections) {
             const QModelIndex i = view.proxy()->index(sortRow, s);
-            QStyleOptionViewItem option;
-            view.delegate()->textOf(option, i);
             ExportCell cell;
-            cell.text = option.text;
-            cell.value = options.shownText ? QVariant(option.text) : i.data(Qt::EditRole);
+            cell.text = view.delegate()->cellText(i);
+            cell.value = options.shownText ? QVariant(cell.text) : i.data(Qt::EditRole);
             r.cells.push_back(std::move(cell));
         }
         put(r);

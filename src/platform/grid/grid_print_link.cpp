@@ -1,152 +1,44 @@
 #include "platform/grid/grid_print_link.h"
 
+#include "platform/db/dataset_field.h"
 #include "platform/error.h"
 #include "platform/grid/grid_controller.h"
 #include "platform/grid/grid_export.h"
+#include "platform/grid/grid_log.h"
+#include "platform/grid/grid_print_windows.h"
+#include "platform/ui/modal_runner.h"
+#include "platform/ui/prompt.h"
 
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFileInfo>
-#include <QPainter>
+#include <QFontMetrics>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QStyleOptionViewItem>
 
 namespace nv::grid
 {
 
-QString replacePageMacros(const QString &text, int page, int totalPages, const QDateTime &now)
+// --- the link's outputs -----------------------------------------------------------------------
+
+QDateTime PrintLink::now() const
 {
-    QString out = text;
-    return out.replace(QStringLiteral("[Date]"), now.toString(QStringLiteral("dd.MM.yyyy")))
-        .replace(QStringLiteral("[Time]"), now.toString(QStringLiteral("HH:mm")))
-        .replace(QStringLiteral("[Page#]"), QString::number(page))
-        .replace(QStringLiteral("[TotalPages#]"), QString::number(totalPages));
+    return printTime.isValid() ? printTime : QDateTime::currentDateTime();
 }
 
-namespace
+QString PrintLink::documentName() const
 {
-
-// Millimetre thousandths to device pixels.
-double devicePx(int micrometres, const QPrinter &printer)
-{
-    return micrometres / 25400.0 * printer.resolution();
-}
-} // namespace
-
-int GridPrintLink::print(QPrinter &printer) const
-{
-    // The printer's own margins stay zero: the link places everything on the paper itself.
-    QPageLayout layout = settings.pageLayout();
-    layout.setMinimumMargins({});
-    layout.setMargins({});
-    printer.setPageLayout(layout);
-    const QList<ExportColumn> columns = exportColumns(*m_view);
-    std::vector<ExportRow> rows;
-    ExportOptions texts;
-    texts.shownText = true;
-    walkExport(*m_view, texts, [&](const ExportRow &r) { rows.push_back(r); });
-
-    QPainter p;
-    if (!p.begin(&printer))
-        throw Error(QStringLiteral("Yazıcı açılamadı"));
-    const QRectF paper(QPointF(0, 0), QSizeF(layout.fullRectPixels(printer.resolution()).size()));
-    const QRectF box(paper.left() + devicePx(settings.marginLeft, printer),
-                     paper.top() + devicePx(settings.marginTop, printer),
-                     paper.width() - devicePx(settings.marginLeft + settings.marginRight, printer),
-                     paper.height() - devicePx(settings.marginTop + settings.marginBottom, printer));
-    QFont font = p.font();
-    font.setPointSizeF(9);
-    p.setFont(font);
-    const double lineH = p.fontMetrics().height() * 1.4;
-    const double pad = printer.resolution() / 36.0; // 2 pt
-    const auto cellText = [&](const QString &text, double width) {
-        return p.fontMetrics().elidedText(text, Qt::ElideRight, int(width - 2 * pad));
-    };
-    QFont titleFont = settings.titleFont;
-    const double titleH = settings.title.isEmpty() ? 0 : QFontMetrics(titleFont, &printer).height() * 1.6;
-
-    // Column widths from the view's pixels (96 to the inch), scaled to the box when shrinking.
-    std::vector<double> widths;
-    double total = 0;
-    for (const ExportColumn &c : columns) {
-        widths.push_back(std::max(1, c.width) / 96.0 * printer.resolution());
-        total += widths.back();
-    }
-    if (settings.shrinkToPageWidth && total > box.width())
-        for (double &w : widths)
-            w *= box.width() / total;
-
-    // Pages: rows that fit under the headers of each page.
-    std::vector<std::pair<size_t, size_t>> pages;
-    {
-        size_t at = 0;
-        bool first = true;
-        do {
-            const double room = box.height() - lineH - (first ? titleH : 0);
-            const size_t fit = std::max<size_t>(1, size_t(room / lineH));
-            const size_t end = std::min(rows.size(), at + fit);
-            pages.push_back({at, end});
-            at = end;
-            first = false;
-        } while (at < rows.size());
-    }
-    const QDateTime now = printTime.isValid() ? printTime : QDateTime::currentDateTime();
-    const int totalPages = int(pages.size());
-    const auto drawParts = [&](const PrintSettings::Parts &parts, double y, int page) {
-        const QRectF band(box.left(), y, box.width(), lineH);
-        p.drawText(band, Qt::AlignLeft | Qt::AlignVCenter,
-                   replacePageMacros(parts.left, page, totalPages, now));
-        p.drawText(band, Qt::AlignHCenter | Qt::AlignVCenter,
-                   replacePageMacros(parts.centre, page, totalPages, now));
-        p.drawText(band, Qt::AlignRight | Qt::AlignVCenter,
-                   replacePageMacros(parts.right, page, totalPages, now));
-    };
-    QFont bold = font;
-    bold.setBold(true);
-    for (int page = 0; page < totalPages; ++page) {
-        if (page > 0)
-            printer.newPage();
-        p.setFont(font);
-        drawParts(settings.header, paper.top() + devicePx(settings.headerDistance, printer), page + 1);
-        drawParts(settings.footer,
-                  paper.bottom() - devicePx(settings.footerDistance, printer) - lineH, page + 1);
-        double y = box.top();
-        if (page == 0 && !settings.title.isEmpty()) {
-            p.setFont(titleFont);
-            p.drawText(QRectF(box.left(), y, box.width(), titleH), Qt::AlignHCenter | Qt::AlignVCenter,
-                       settings.title);
-            y += titleH;
-        }
-        p.setFont(bold);
-        double x = box.left();
-        for (int c = 0; c < columns.size(); ++c) {
-            const QRectF cell(x, y, widths[size_t(c)], lineH);
-            p.drawRect(cell);
-            p.drawText(cell.adjusted(pad, 0, -pad, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                       cellText(columns[c].caption, widths[size_t(c)]));
-            x += widths[size_t(c)];
-        }
-        y += lineH;
-        for (size_t i = pages[size_t(page)].first; i < pages[size_t(page)].second; ++i) {
-            const ExportRow &r = rows[i];
-            p.setFont(r.kind == ExportRow::Kind::Record ? font : bold);
-            if (r.kind == ExportRow::Kind::Group) {
-                p.drawText(QRectF(box.left() + r.level * lineH, y, box.width(), lineH),
-                           Qt::AlignLeft | Qt::AlignVCenter, r.caption);
-            } else {
-                x = box.left();
-                for (size_t c = 0; c < r.cells.size(); ++c) {
-                    p.drawText(QRectF(x, y, widths[c], lineH).adjusted(pad, 0, -pad, 0),
-                               Qt::AlignLeft | Qt::AlignVCenter, cellText(r.cells[c].text, widths[c]));
-                    x += widths[c];
-                }
-            }
-            y += lineH;
-        }
-    }
-    p.end();
-    return totalPages;
+    return settings.title.isEmpty() ? QStringLiteral("Liste") : settings.title;
 }
 
-int GridPrintLink::exportPdf(const QString &path) const
+int PrintLink::print(QPrinter &printer) const
+{
+    return printTable(table(), settings, now(), printer);
+}
+
+int PrintLink::exportPdf(const QString &path) const
 {
     if (!QFileInfo(path).absoluteDir().exists())
         throw Error(QStringLiteral("Dosyanın klasörü yok: ") + QDir::toNativeSeparators(path));
@@ -155,9 +47,211 @@ int GridPrintLink::exportPdf(const QString &path) const
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(temp);
+        printer.setDocName(documentName());
         pages = print(printer);
     });
     return pages;
+}
+
+int PrintLink::printTo(const QString &printerName, int copies, int fromPage, int toPage) const
+{
+    const QString name = printerName.trimmed().isEmpty() ? QPrinterInfo::defaultPrinterName()
+                                                         : printerName.trimmed();
+    if (name.isEmpty())
+        throw Error(QStringLiteral("Yüklü bir yazıcı yok"));
+    const QStringList known = QPrinterInfo::availablePrinterNames();
+    const auto listed = std::find_if(known.begin(), known.end(), [&](const QString &n) {
+        return n.compare(name, Qt::CaseInsensitive) == 0;
+    });
+    if (listed == known.end())
+        throw Error(QStringLiteral("\"%1\" yazıcısı yüklü değil").arg(name));
+    QPrinter printer(QPrinterInfo::printerInfo(*listed), QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::NativeFormat);
+    printer.setDocName(documentName());
+    printer.setCopyCount(std::max(1, copies));
+    if (fromPage > 0 || toPage > 0) {
+        printer.setPrintRange(QPrinter::PageRange);
+        // An open end runs to the last page.
+        printer.setFromTo(std::max(1, fromPage), toPage > 0 ? toPage : 1000000);
+    }
+    return print(printer);
+}
+
+bool PrintLink::printWithDialog(const QString &title) const
+{
+    prompt::PrinterChoice choice;
+    choice.printerName = QPrinterInfo::defaultPrinterName();
+    choice.landscape = settings.orientation == QPageLayout::Landscape;
+    if (!prompt::askPrinter(choice, title.isEmpty() ? documentName() : title))
+        return false;
+    printTo(choice.printerName, choice.copies, choice.fromPage, choice.toPage);
+    return true;
+}
+
+bool PrintLink::pageSetup(QWidget *parent)
+{
+    PageSetupWindow window(settings, parent);
+    if (ui::runModal(&window) != QDialog::Accepted)
+        return false;
+    settings = window.settings();
+    return true;
+}
+
+int PrintLink::preview(QWidget *parent)
+{
+    PrintPreviewWindow window(*this, parent);
+    return ui::runModal(&window);
+}
+
+// --- the grid view's rows ---------------------------------------------------------------------
+
+namespace
+{
+
+Qt::Alignment alignmentOf(const GridColumn *column)
+{
+    if (column->alignment())
+        return column->alignment();
+    const db::Field *f = column->field();
+    if (f && (db::isIntegerKind(f->dataType()) || db::isFloatKind(f->dataType())))
+        return Qt::AlignRight;
+    if (f && f->dataType() == db::FieldKind::Boolean)
+        return Qt::AlignHCenter;
+    return Qt::AlignLeft;
+}
+
+// A colour or brush role's colour; invalid for none.
+QColor colourOf(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QColor)
+        return v.value<QColor>();
+    if (v.typeId() == QMetaType::QBrush)
+        return v.value<QBrush>().color();
+    return {};
+}
+
+// A band's style over the colour the view fills it with when it has none.
+StyleValues bandLook(const GridController &view, GridController::Band band, QPalette::ColorRole fill)
+{
+    StyleValues under;
+    under.color = view.view()->palette().color(fill);
+    return view.bandStyle(band).over(under);
+}
+
+} // namespace
+
+PrintTable GridPrintLink::table() const
+{
+    PrintTable t;
+    const QList<GridColumn *> shown = m_view->shownColumns();
+    for (const GridColumn *c : shown)
+        t.columns << PrintColumn{c->caption(), c->width(), alignmentOf(c), m_view->titleStyle(c)};
+    t.gridLines = m_view->gridLines();
+    const StyleValues group = bandLook(*m_view, GridController::Band::Group, QPalette::Button);
+    const StyleValues groupFooter =
+        bandLook(*m_view, GridController::Band::GroupFooter, QPalette::Window);
+    const StyleValues footer = bandLook(*m_view, GridController::Band::Footer, QPalette::Button);
+
+    // The records' looks as the view's delegate gives them: the content styles, then the
+    // row-style hook with the record's number among those printed.
+    QStyleOptionViewItem base;
+    base.widget = m_view->view();
+    base.palette = m_view->view()->palette();
+    base.font = t.font;
+    int record = 0;
+    ExportOptions texts;
+    texts.shownText = true;
+    walkExport(*m_view, texts, [&](const ExportRow &r) {
+        PrintRow row;
+        row.kind = r.kind;
+        row.level = r.level;
+        row.caption = r.caption;
+        row.cells.reserve(r.cells.size());
+        for (const ExportCell &cell : r.cells)
+            row.cells.push_back(cell.text);
+        switch (r.kind) {
+        case ExportRow::Kind::Group:
+            row.style = group;
+            break;
+        case ExportRow::Kind::GroupFooter:
+            row.style = groupFooter;
+            break;
+        case ExportRow::Kind::Footer:
+            row.style = footer;
+            break;
+        case ExportRow::Kind::Record:
+            row.looks.reserve(size_t(shown.size()));
+            for (GridColumn *c : shown) {
+                StyleValues look = m_view->cellStyle(record, c);
+                if (m_view->onRowStyle) {
+                    QStyleOptionViewItem option = base;
+                    applyStyle(option, look);
+                    try {
+                        m_view->onRowStyle(option, record + 1, c);
+                    } catch (const std::exception &e) {
+                        qCWarning(lcGrid) << "row style:" << e.what();
+                    }
+                    if (option.backgroundBrush.style() != Qt::NoBrush)
+                        look.color = option.backgroundBrush.color();
+                    if (option.palette.color(QPalette::Text) != base.palette.color(QPalette::Text))
+                        look.textColor = option.palette.color(QPalette::Text);
+                    if (!(option.font == base.font))
+                        look.font = option.font;
+                }
+                row.looks.push_back(std::move(look));
+            }
+            ++record;
+            break;
+        }
+        t.rows.push_back(std::move(row));
+    });
+    return t;
+}
+
+// --- a plain model's rows ---------------------------------------------------------------------
+
+PrintTable TablePrintLink::table() const
+{
+    PrintTable t;
+    if (!m_model)
+        return t;
+    const int columns = m_model->columnCount(), rows = m_model->rowCount();
+    const QFontMetrics metrics(t.font);
+    // Measured widths read a few hundred rows, as a best fit does.
+    const int measured = std::min(rows, 500);
+    for (int c = 0; c < columns; ++c) {
+        PrintColumn col;
+        col.caption = m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (rows > 0)
+            col.alignment =
+                Qt::Alignment(m_model->index(0, c).data(Qt::TextAlignmentRole).toInt());
+        col.width = size_t(c) < columnWidths.size() ? columnWidths[size_t(c)] : 0;
+        if (col.width <= 0) {
+            int w = metrics.horizontalAdvance(col.caption);
+            for (int r = 0; r < measured; ++r)
+                w = std::max(w, metrics.horizontalAdvance(m_model->index(r, c).data().toString()));
+            col.width = w + 12;
+        }
+        t.columns << col;
+    }
+    t.rows.reserve(size_t(rows));
+    for (int r = 0; r < rows; ++r) {
+        PrintRow row;
+        row.cells.reserve(size_t(columns));
+        row.looks.reserve(size_t(columns));
+        for (int c = 0; c < columns; ++c) {
+            const QModelIndex i = m_model->index(r, c);
+            row.cells.push_back(i.data(Qt::DisplayRole).toString());
+            StyleValues look;
+            look.color = colourOf(i.data(Qt::BackgroundRole));
+            look.textColor = colourOf(i.data(Qt::ForegroundRole));
+            if (const QVariant v = i.data(Qt::FontRole); v.typeId() == QMetaType::QFont)
+                look.font = v.value<QFont>();
+            row.looks.push_back(std::move(look));
+        }
+        t.rows.push_back(std::move(row));
+    }
+    return t;
 }
 
 } // namespace nv::grid

@@ -43,6 +43,46 @@ QPageLayout PrintSettings::pageLayout() const
     return QPageLayout(size, orientation, margins, QPageLayout::Millimeter);
 }
 
+int PrintSettings::paperCode() const
+{
+    switch (paper) {
+    case QPageSize::A4:
+        return paperCodeA4;
+    case QPageSize::A5:
+        return paperCodeA5;
+    case QPageSize::Letter:
+        return paperCodeLetter;
+    case QPageSize::Custom:
+        return paperCodeCustom;
+    default:
+        return 0;
+    }
+}
+
+bool PrintSettings::setPaperCode(int code, int width, int height)
+{
+    switch (code) {
+    case paperCodeA4:
+        paper = QPageSize::A4;
+        return true;
+    case paperCodeA5:
+        paper = QPageSize::A5;
+        return true;
+    case paperCodeLetter:
+        paper = QPageSize::Letter;
+        return true;
+    case paperCodeCustom:
+        if (width <= 0 || height <= 0)
+            return false;
+        paper = QPageSize::Custom;
+        paperWidth = width;
+        paperHeight = height;
+        return true;
+    default:
+        return false;
+    }
+}
+
 void PrintSettings::write(ini::IniFile &f) const
 {
     const auto put = [&](const QString &key, const QString &value) {

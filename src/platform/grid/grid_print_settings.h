@@ -18,6 +18,10 @@ namespace nv::grid
 
 inline constexpr char printSettingsMarker[] = "NVPRINT 1";
 
+// The platform's paper codes the settings know.
+inline constexpr int paperCodeLetter = 1, paperCodeA4 = 9, paperCodeA5 = 11,
+                     paperCodeCustom = 256;
+
 struct PrintSettings {
     // Left, centre and right texts of a page header or footer; the band engine's macros
     // ("[Date]", "[Time]", "[Page#]", "[TotalPages#]") are replaced when a page prints.
@@ -41,6 +45,14 @@ struct PrintSettings {
 
     // The page the settings give (a custom paper of a size Qt refuses gives A4).
     QPageLayout pageLayout() const;
+
+    // The platform's code of the paper: 9 A4, 11 A5, 1 Letter, 256 custom; 0 for a paper
+    // without one of these codes.
+    int paperCode() const;
+    // The paper of a platform code; a custom paper (256) takes its width and height in
+    // thousandths of a millimetre. False, and the paper kept, for another code or a custom size
+    // that is not positive.
+    bool setPaperCode(int code, int width = 0, int height = 0);
 
     // "NVPRINT 1" and the INI of the settings (PreviewDesign).
     QString toText() const;

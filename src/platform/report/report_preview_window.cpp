@@ -28,12 +28,6 @@ namespace nv::report {
 
 namespace {
 
-ModalRunner &runner()
-{
-    static ModalRunner r;
-    return r;
-}
-
 const QString WidthText = QStringLiteral("Sayfa Genişliği");
 const QString WholeText = QStringLiteral("Tam Sayfa");
 // Their places in the zoom combo, after the percentages.
@@ -82,20 +76,6 @@ QString exportActionName(ExportFormat f)
 }
 
 } // namespace
-
-ModalRunner setModalRunner(ModalRunner r)
-{
-    ModalRunner old = std::move(runner());
-    runner() = std::move(r);
-    return old;
-}
-
-int runModal(QDialog *dialog)
-{
-    if (const ModalRunner r = runner())
-        return r(dialog);
-    return dialog->exec();
-}
 
 // --- page setup -------------------------------------------------------------------------------
 

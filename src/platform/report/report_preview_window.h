@@ -8,6 +8,7 @@
 // seam, which hosts install).
 #include "platform/report/report_model.h"
 #include "platform/report/report_preview.h"
+#include "platform/ui/modal_runner.h"
 #include "platform/ui/text_holder.h"
 
 #include <QDialog>
@@ -27,10 +28,11 @@ namespace nv::report {
 
 class ReportEngine;
 
-// Runs a dialog modally and returns its result; QDialog::exec until a host installs its own.
-using ModalRunner = std::function<int(QDialog *dialog)>;
-ModalRunner setModalRunner(ModalRunner runner);
-int runModal(QDialog *dialog);
+// Runs a dialog modally and returns its result; QDialog::exec until a host installs its own:
+// the platform's one modal runner, which the grid's windows use too.
+using ModalRunner = ui::ModalRunner;
+using ui::runModal;
+using ui::setModalRunner;
 
 struct PreviewButtons {
     bool print = true;
