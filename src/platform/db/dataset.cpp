@@ -380,6 +380,7 @@ void DataSet::open()
         m_cursor = m_rows.empty() ? -1 : 0;
         m_eof = m_rows.empty();
         m_bof = true;
+        afterRowsRead();
     }
     finishOpen();
 }

@@ -248,6 +248,11 @@ protected:
     virtual void doRowWritten(UpdateKind kind) {}
     // The statement to open; a derived dataset may build its own.
     virtual QString statementToOpen() { return m_commandText; }
+    // Runs when an open has read its rows, before the views hear of them.
+    virtual void afterRowsRead() {}
+    // A dataset whose rows stand in the row set before their values (read by pages) reads the
+    // values of the row asked for here; a row without values reads as nulls.
+    virtual void readRowOnDemand(int row) const { Q_UNUSED(row); }
     Connection *requireConnection();
     virtual Connection *defaultConnection() { return nullptr; }
     // Sets the command text without closing (a statement the dataset built for itself).
