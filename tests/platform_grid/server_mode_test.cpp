@@ -65,7 +65,7 @@ protected:
     {
         int n = 0;
         for (const QString &s : statements)
-            n += s.contains("LIMIT") && !s.contains("COUNT(") ? 1 : 0;
+            n += s.contains("OFFSET") ? 1 : 0;
         return n;
     }
     QVariant scalar(const QString &sql)

@@ -79,7 +79,8 @@ void ServerModeDataSet::setFilterCondition(const QString &condition, const Param
 
 QString ServerModeDataSet::statementToOpen()
 {
-    return m_probing ? derived() : commandText();
+    // The fields from at most one row: the server stops there.
+    return m_probing ? derived() + QStringLiteral(" LIMIT 1") : commandText();
 }
 
 void ServerModeDataSet::open()

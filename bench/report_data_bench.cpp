@@ -1,11 +1,16 @@
-// background_fetch_bench: 200,000 rows of 8 columns read by a dataset fetching in the background
+// report_data_bench: the data access under the reporting tool.
+// 1. 200,000 rows of 8 columns read by a dataset fetching in the background
 // on the report twin (open until the first chunk, then until fetch-complete with the event loop
 // running), beside a bare QSqlQuery loop reading every value of the same statement. SQLite
 // always; PostgreSQL when NV_TEST_PG_HOST/PORT/DB/USER name a server. Goals: at least 70% of
 // the bare loop's rows per second, the first chunk within 200 ms.
+// 2. PostgreSQL only: a server-mode source over 1,000,000 rows opened on the report twin with a
+// page of 50, then its last row read; beside it a bare QSqlQuery running the same count and
+// last page. Goal: open and last page within 1 s.
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dataset_model.h"
+#include "platform/db/server_mode_dataset.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -80,6 +85,44 @@ void run(const char *name, db::Connection &conn)
                 name, bareMs, bareRate, static_cast<long long>(bare), allMs, rate,
                 ds.recordCount(), model.rowCount(), 100.0 * rate / bareRate, firstMs);
 }
+
+void runServerMode(db::Connection &conn)
+{
+    conn.execute("CREATE TABLE S (ID integer PRIMARY KEY, AD citext, TUTAR float8)");
+    conn.execute("INSERT INTO S SELECT n, 'Ad ' || n, n * 0.5 FROM generate_series(1, 1000000) n");
+    conn.execute("ANALYZE S");
+    const QString sql = "SELECT ID, AD, TUTAR FROM S";
+
+    QElapsedTimer t;
+    t.start();
+    {
+        QSqlQuery q(conn.qsql());
+        q.exec("SELECT COUNT(*) FROM (" + sql + ") T");
+        q.next();
+        q.exec("SELECT * FROM (" + sql + ") T ORDER BY ID LIMIT 50 OFFSET 999950");
+        while (q.next()) {
+        }
+    }
+    const double bare = double(t.nsecsElapsed()) / 1e6;
+
+    db::ServerModeDataSet ds;
+    db::DataSetModel model(&ds);
+    ds.setConnection(conn.reportTwin());
+    ds.setCommandText(sql);
+    ds.setKeyFieldName("ID");
+    ds.setPageSize(50);
+    conn.reportTwin()->open();
+    t.restart();
+    ds.open();
+    const double opened = double(t.nsecsElapsed()) / 1e6;
+    const QVariant last = model.index(model.rowCount() - 1, 0).data(Qt::EditRole);
+    const double all = double(t.nsecsElapsed()) / 1e6;
+    std::printf("PostgreSQL server mode, 1,000,000 rows: open %.0f ms, last page %.0f ms "
+                "(last ID %lld, %d rows); bare QSqlQuery count + last page %.0f ms\n",
+                opened, all, static_cast<long long>(last.toLongLong()), model.rowCount(),
+                bare);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -110,6 +153,8 @@ int main(int argc, char **argv)
         conn.setConnectionString(admin.connectionString() + ";Initial Catalog=" + schema);
         fill(conn);
         run("PostgreSQL", conn);
+        conn.execute("DROP TABLE SATIR");
+        runServerMode(conn);
     }
     admin.execute("DROP SCHEMA " + schema + " CASCADE");
     return 0;
