@@ -290,6 +290,7 @@ void streamStatement(pg_conn *conn, const QString &sql, const QVariantMap &param
 
     bool columnsGiven = false;
     bool stopped = false;
+    bool cancelSent = false;
     int rows = 0;
     std::vector<Oid> types;
     while (PGresult *r = PQgetResult(conn)) {
@@ -298,8 +299,17 @@ void streamStatement(pg_conn *conn, const QString &sql, const QVariantMap &param
             ~Free() { PQclear(r); }
         } f{r};
         const ExecStatusType st = PQresultStatus(r);
-        if (stopped)
-            continue; // the rest after a cancel, read and dropped
+        if (stopped) {
+            // A row past the end: the rest is cancelled (the request costs a connection of
+            // its own, so a statement that ends by itself is not cancelled), read and dropped.
+            if (st == PGRES_SINGLE_TUPLE && !cancelSent) {
+                CancelHandle own;
+                own.arm(conn);
+                own.cancel();
+                cancelSent = true;
+            }
+            continue;
+        }
         if (st == PGRES_SINGLE_TUPLE || st == PGRES_TUPLES_OK) {
             if (!columnsGiven) {
                 std::vector<ResultColumn> cols;
@@ -326,12 +336,8 @@ void streamStatement(pg_conn *conn, const QString &sql, const QVariantMap &param
                                          PQgetlength(r, 0, int(k)));
                 ++rows;
                 const bool more = onRow(std::move(row));
-                if (!more || (options.maxRows > 0 && rows >= options.maxRows)) {
+                if (!more || (options.maxRows > 0 && rows >= options.maxRows))
                     stopped = true;
-                    CancelHandle own;
-                    own.arm(conn);
-                    own.cancel();
-                }
             }
         } else if (st == PGRES_COMMAND_OK) {
             if (!columnsGiven) {
