@@ -3,6 +3,7 @@
 #include "forms/documents/documents_dialog.h"
 #include "forms/list/constants_window.h"
 #include "forms/list/field_chooser.h"
+#include "forms/list/grid_filter_sql.h"
 #include "forms/list/std_list_window.h"
 #include "forms/opening/form_opener.h"
 #include "forms/prompts/message_box.h"
@@ -19,6 +20,7 @@ void RegisterFormsWindows()
     RegisterFieldChooserWindows();
     RegisterFormClass<TFConfirmMsgForm>(QStringLiteral("TFConfirmMsgForm"));
     InstallFormOpener();
+    InstallServerModeFilter();
     RegisterFormClass<TFSimple>(QStringLiteral("TFSimple"));
     RegisterFormClass<TFStdDev>(QStringLiteral("TFStdDev"));
     RegisterConstantsWindow();

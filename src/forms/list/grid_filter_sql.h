@@ -47,4 +47,7 @@ private:
 // The setting of the contains-search on guest names.
 bool GuestNameContainsSetting();
 
+// Makes this routine the one that turns the filter of server-mode views into SQL.
+void InstallServerModeFilter();
+
 } // namespace nv::forms

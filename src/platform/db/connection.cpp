@@ -1,7 +1,9 @@
 #include "platform/db/connection.h"
 
 #include "platform/db/connection_string.h"
+#include "platform/db/postgres/pg_statement.h"
 #include "platform/db/postgres/postgres_support.h"
+#include "platform/db/row_source.h"
 #include "platform/db/sqlite/sqlite_support.h"
 #include "platform/deployment.h"
 
@@ -12,6 +14,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 
 namespace nv::db {
 
@@ -63,6 +66,16 @@ QString pgDatabaseFor(const QString &instance)
         return instance.toLower();
     const QString d = deploymentValue(QStringLiteral("PostgreSQL"), QStringLiteral("Database"));
     return d.isEmpty() ? QStringLiteral("santral") : d;
+}
+
+// A file name as a URI of SQLite's own (read-only where asked): a plain path attached from a
+// read-only handle would open read-write, and characters such as '?' or '#' stay the file's.
+QString sqliteUri(const QString &path, bool readOnly)
+{
+    const QString uri = QStringLiteral("file:") +
+                        QString::fromLatin1(QUrl::toPercentEncoding(
+                            QFileInfo(path).absoluteFilePath(), QByteArrayLiteral("/")));
+    return readOnly ? uri + QStringLiteral("?mode=ro") : uri;
 }
 
 bool isLocalHostName(const QString &host)
@@ -190,6 +203,11 @@ void Connection::afterOpen(std::function<void()> step)
 
 void Connection::connectNow()
 {
+    if (m_twinOf) {
+        m_connectionString = m_twinOf->m_connectionString;
+        m_commandTimeout = m_twinOf->m_commandTimeout;
+        m_connectionTimeout = m_twinOf->m_connectionTimeout;
+    }
     if (onBeforeConnect)
         onBeforeConnect(*this);
     if (isOpen())
@@ -220,16 +238,24 @@ void Connection::connectNow()
                                              : m_connectionTimeout;
     if (be == Backend::SQLite) {
         const QString file = cs.value(QStringLiteral("Data Source"));
-        m_db.setDatabaseName(file);
-        m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(timeout * 1000));
+        if (m_reportTwin) {
+            m_db.setDatabaseName(sqliteUri(file, true));
+            m_db.setConnectOptions(
+                QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI")
+                    .arg(timeout * 1000));
+        } else {
+            m_db.setDatabaseName(file);
+            m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(timeout * 1000));
+        }
     } else {
         const auto server = ConnectionString::parseServer(cs.value(QStringLiteral("Data Source")));
         m_db.setHostName(isLocalHostName(server.host) ? QStringLiteral("127.0.0.1") : server.host);
         if (server.port > 0)
             m_db.setPort(server.port);
         m_db.setDatabaseName(pgDatabaseFor(server.instance));
-        m_db.setUserName(cs.value(QStringLiteral("User ID")));
-        m_db.setPassword(cs.value(QStringLiteral("Password")));
+        const bool ownLogin = m_reportTwin && !m_reportLogin.isEmpty();
+        m_db.setUserName(ownLogin ? m_reportLogin : cs.value(QStringLiteral("User ID")));
+        m_db.setPassword(ownLogin ? m_reportPassword : cs.value(QStringLiteral("Password")));
         m_db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(std::max(1, timeout)));
     }
     m_appliedTimeout = -1;
@@ -254,12 +280,15 @@ void Connection::connectNow()
                     const QString setup = fi.absolutePath() + QStringLiteral("/KESRASETUP") + suffix;
                     QSqlQuery q(m_db);
                     q.prepare(QStringLiteral("ATTACH DATABASE ? AS KESRASETUP"));
-                    q.addBindValue(setup);
+                    q.addBindValue(m_reportTwin ? sqliteUri(setup, true) : setup);
                     if (!q.exec())
                         raise(q.lastError(), q.lastQuery());
                     QSqlQuery(m_db).exec(QStringLiteral("PRAGMA KESRASETUP.journal_mode=WAL"));
                 }
             }
+            // Last, after our own statements: from here on only reading passes.
+            if (m_reportTwin)
+                sqlite::allowOnlyReading(m_db);
         } else {
             const QString schema = cs.value(QStringLiteral("Initial Catalog")).toLower();
             QSqlQuery q(m_db);
@@ -289,10 +318,62 @@ void Connection::connectNow()
         m_db.close();
         throw;
     }
+    if (m_reportTwin)
+        return;
     for (const auto &step : std::as_const(m_openSteps))
         step.second(*this);
     if (onAfterConnect)
         onAfterConnect(*this);
+}
+
+Connection *Connection::reportTwin()
+{
+    if (m_reportTwin)
+        return this;
+    if (!m_twin) {
+        m_twin = new Connection(this);
+        m_twin->m_reportTwin = true;
+        m_twin->m_twinOf = this;
+        m_twin->setObjectName(objectName() + QStringLiteral("_Report"));
+    }
+    // A changed string closes the twin; it takes the new one on its next open.
+    if (m_twin->m_connectionString != m_connectionString) {
+        m_twin->close();
+        m_twin->m_connectionString = m_connectionString;
+    }
+    return m_twin;
+}
+
+void Connection::setReportLogin(const QString &login, const QString &password)
+{
+    if (login == m_reportLogin && password == m_reportPassword)
+        return;
+    close();
+    m_reportLogin = login;
+    m_reportPassword = password;
+}
+
+Connection::Settings Connection::settings() const
+{
+    Settings s;
+    s.connectionString = m_twinOf ? m_twinOf->m_connectionString : m_connectionString;
+    s.reportTwin = m_reportTwin;
+    s.login = m_reportLogin;
+    s.password = m_reportPassword;
+    s.commandTimeout = m_commandTimeout;
+    s.connectionTimeout = m_connectionTimeout;
+    return s;
+}
+
+void Connection::applySettings(const Settings &s)
+{
+    close();
+    m_connectionString = s.connectionString;
+    m_reportTwin = s.reportTwin;
+    m_reportLogin = s.login;
+    m_reportPassword = s.password;
+    m_commandTimeout = s.commandTimeout;
+    m_connectionTimeout = s.connectionTimeout;
 }
 
 void Connection::addOpenStep(const QString &name, std::function<void(Connection &)> step)
@@ -308,6 +389,8 @@ void Connection::addOpenStep(const QString &name, std::function<void(Connection 
 
 void Connection::close()
 {
+    if (m_twin)
+        m_twin->close();
     if (m_db.isValid() && m_db.isOpen())
         m_db.close();
     // The server drops an open transaction with the session: it has failed.
@@ -380,6 +463,9 @@ void Connection::bindAll(QSqlQuery &q, const Params &params)
 
 QSqlQuery Connection::runQuery(const QString &sql, const Params &params, bool forwardOnly)
 {
+    if (m_reportTwin && backend() == Backend::PostgreSQL)
+        throw DbError(ErrorKind::Other,
+                      QStringLiteral("Rapor bağlantısında sorgular yalnızca okunur çalışır"));
     if (m_transactionLost)
         raiseLostTransaction();
     open();
@@ -413,8 +499,58 @@ QSqlQuery Connection::runQuery(const QString &sql, const Params &params, bool fo
     return q;
 }
 
+std::unique_ptr<RowSource> Connection::openRows(const QString &sql, const Params &params,
+                                                bool forwardOnly, int maxRows)
+{
+    if (m_reportTwin && backend() == Backend::PostgreSQL)
+        return openTwinRows(sql, params, maxRows);
+    return queryRowSource(runQuery(sql, params, forwardOnly || maxRows > 0), backend());
+}
+
+std::unique_ptr<RowSource> Connection::openTwinRows(const QString &sql, const Params &params,
+                                                    int maxRows)
+{
+    std::vector<ResultColumn> columns;
+    std::vector<std::vector<QVariant>> rows;
+    // A read-only statement is safe to send again: one that met a dropped session reconnects
+    // and runs once more.
+    for (int attempt = 0;; ++attempt) {
+        open();
+        applyStatementTimeout();
+        if (onWillExecute)
+            onWillExecute(*this, sql);
+        columns.clear();
+        rows.clear();
+        try {
+            postgres::StatementOptions o;
+            o.maxRows = maxRows;
+            postgres::streamStatement(
+                postgres::connectionOf(m_db), sql, params, o,
+                [&](std::vector<ResultColumn> c) { columns = std::move(c); },
+                [&](std::vector<QVariant> &&r) {
+                    rows.push_back(std::move(r));
+                    return true;
+                });
+            break;
+        } catch (const DbError &e) {
+            if (e.kind() != ErrorKind::ConnectionLost)
+                throw;
+            close();
+            if (attempt > 0)
+                throw;
+        }
+    }
+    if (onExecuteComplete)
+        onExecuteComplete(*this, sql);
+    return bufferedRowSource(std::move(columns), std::move(rows));
+}
+
 int Connection::execute(const QString &sql, const Params &params)
 {
+    if (m_reportTwin && backend() == Backend::PostgreSQL) {
+        openTwinRows(sql, params, 0);
+        return 0;
+    }
     QSqlQuery q = runQuery(sql, params, true);
     return q.numRowsAffected();
 }

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QVariantMap>
 #include <functional>
@@ -16,6 +17,8 @@
 class QSqlQuery;
 
 namespace nv::db {
+
+class RowSource;
 
 using Params = QVariantMap; // bound values by name, without the leading ':'
 
@@ -56,8 +59,37 @@ public:
 
     // Runs a statement that returns no rows; returns the rows affected.
     int execute(const QString &sql, const Params &params = {});
-    // Prepares and runs a query (opening the connection when needed); used by the datasets.
+    // Prepares and runs a query (opening the connection when needed). Not on a PostgreSQL
+    // report twin, whose statements never pass through Qt's driver (openRows).
     QSqlQuery runQuery(const QString &sql, const Params &params, bool forwardOnly);
+    // Runs a query and gives its columns and rows; the datasets read through it. At most
+    // `maxRows` rows are read when it is above 0 (on the PostgreSQL twin the rest is cancelled).
+    std::unique_ptr<RowSource> openRows(const QString &sql, const Params &params,
+                                        bool forwardOnly, int maxRows = 0);
+
+    // --- the report twin -----------------------------------------------------------------------
+    // The connection user-written report SQL runs on: the same database, opened so that nothing
+    // sent on it can write. SQLite: the file and the setup file read-only, an authorizer that
+    // lets only reading through. PostgreSQL: each statement alone through the extended protocol
+    // inside BEGIN READ ONLY, as the report login when one is set. Made once, on first call; it
+    // follows this connection's string, opens on first use and closes with it. None of this
+    // connection's open steps or events run on it.
+    Connection *reportTwin();
+    bool isReportTwin() const { return m_reportTwin; }
+    // A login of the twin's own (a role with SELECT rights only); empty: the connection's.
+    void setReportLogin(const QString &login, const QString &password);
+
+    // What a connection of another thread needs to open like this one (the background fetch).
+    struct Settings {
+        QString connectionString;
+        bool reportTwin = false;
+        QString login;
+        QString password;
+        int commandTimeout = 30;
+        int connectionTimeout = 15;
+    };
+    Settings settings() const;
+    void applySettings(const Settings &s);
 
     // Whether the database holds the object; names match without case (ASCII rules).
     bool tableExists(const QString &table);
@@ -108,6 +140,8 @@ private:
     void endTransaction(bool committed, const QString &error);
     bool anyNameMatches(const QString &sql, const Params &params, const QString &name);
     void bindAll(QSqlQuery &q, const Params &params);
+    void prepareTwinSqlite(const QString &file);
+    std::unique_ptr<RowSource> openTwinRows(const QString &sql, const Params &params, int maxRows);
 
     QString m_connectionString;
     QString m_name;
@@ -125,6 +159,11 @@ private:
     std::vector<std::function<void()>> m_afterOpen;
     QDateTime m_failedAt;
     QString m_failedMessage;
+    bool m_reportTwin = false;
+    QPointer<Connection> m_twinOf;
+    QPointer<Connection> m_twin;
+    QString m_reportLogin;
+    QString m_reportPassword;
 };
 
 // One step's work as a unit: a transaction of its own, or a savepoint inside the transaction

@@ -1,82 +1,13 @@
 #include "platform/db/dataset.h"
 
-#include "platform/db/sqlite/sqlite_support.h"
-
-#include <QSqlField>
-#include <QSqlRecord>
+#include "platform/db/dataset_fetch.h"
+#include "platform/db/row_source.h"
 
 namespace nv::db
 {
 
 namespace
 {
-FieldKind kindFromPgType(int oid, QMetaType mt)
-{
-    switch (oid) {
-    case 16:
-        return FieldKind::Boolean;
-    case 20:
-        return FieldKind::Largeint;
-    case 21:
-        return FieldKind::Smallint;
-    case 23:
-        return FieldKind::Integer;
-    case 700:
-    case 701:
-        return FieldKind::Float;
-    case 1700:
-        return FieldKind::BCD;
-    case 1082:
-    case 1114:
-    case 1184:
-        return FieldKind::DateTime;
-    case 1083:
-        return FieldKind::Time;
-    case 17:
-        return FieldKind::Blob;
-    case 25:
-        return FieldKind::WideMemo;
-    case 1042:
-    case 1043:
-        return FieldKind::WideString;
-    case 2950:
-        return FieldKind::Guid;
-    default:
-        break;
-    }
-    switch (mt.id()) {
-    case QMetaType::Int:
-        return FieldKind::Integer;
-    case QMetaType::LongLong:
-        return FieldKind::Largeint;
-    case QMetaType::Double:
-        return FieldKind::Float;
-    case QMetaType::Bool:
-        return FieldKind::Boolean;
-    case QMetaType::QDateTime:
-        return FieldKind::DateTime;
-    case QMetaType::QByteArray:
-        return FieldKind::Blob;
-    default:
-        return FieldKind::WideString;
-    }
-}
-
-FieldKind kindFromValue(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        return FieldKind::Largeint;
-    case QMetaType::Double:
-        return FieldKind::Float;
-    case QMetaType::QByteArray:
-        return FieldKind::Blob;
-    default:
-        return FieldKind::WideString;
-    }
-}
-
 // A name as PostgreSQL reports an unquoted one: lower-case letters, digits and '_'.
 bool isFoldedName(const QString &name)
 {
@@ -150,6 +81,7 @@ DataSet::DataSet(QObject *parent) : QObject(parent) {}
 
 DataSet::~DataSet()
 {
+    stopFetch();
     setMaster(nullptr);
     for (const auto &d : m_details)
         if (d)
@@ -288,27 +220,8 @@ void DataSet::readFields()
 {
     m_fields.clear();
     Connection *c = m_connection;
-    const QSqlRecord rec = m_query->record();
     const bool lite = c->backend() == Backend::SQLite;
-    const QStringList decl = lite ? sqlite::declaredTypes(*m_query) : QStringList();
-    struct Col {
-        QString name;
-        FieldKind kind;
-        int size;
-    };
-    std::vector<Col> cols;
-    for (int i = 0; i < rec.count(); ++i) {
-        const QSqlField f = rec.field(i);
-        FieldKind kind = FieldKind::Unknown;
-        int size = 0;
-        if (lite)
-            kind = c->dialect().kindFromTypeName(decl.value(i), &size);
-        else
-            kind = kindFromPgType(f.typeID(), f.metaType());
-        if (!lite && f.length() > 0 && isTextKind(kind))
-            size = f.length();
-        cols.push_back({f.name(), kind, size});
-    }
+    const std::vector<ResultColumn> &cols = m_query->columns();
     if (m_fieldDefs.empty()) {
         for (size_t i = 0; i < cols.size(); ++i) {
             auto f =
@@ -356,7 +269,7 @@ void DataSet::readFields()
     }
 }
 
-DataSet::Row DataSet::readRow(QSqlQuery &q)
+DataSet::Row DataSet::readRow(RowSource &q)
 {
     Row r;
     r.id = m_nextRowId++;
@@ -377,7 +290,7 @@ void DataSet::fixUnknownKinds()
         FieldKind k = FieldKind::WideString;
         for (const auto &row : m_rows)
             if (!row.values[size_t(f->index())].isNull()) {
-                k = kindFromValue(row.values[size_t(f->index())]);
+                k = kindOfValue(row.values[size_t(f->index())]);
                 break;
             }
         f->m_kind = k;
@@ -419,7 +332,17 @@ void DataSet::open()
         finishOpen();
         return;
     }
-    m_query = std::make_unique<QSqlQuery>(c->runQuery(sql, params, m_forwardOnly));
+    // A fetch in the background reads on a connection of its own; rows that all fit the first
+    // chunk need no worker.
+    const bool background = m_backgroundFetch && !m_forwardOnly
+                            && (m_maxRecords == 0 || m_maxRecords > m_fetchChunk);
+    if (background) {
+        startFetch(c, sql, params);
+        m_openSql = sql;
+        m_openParams = params;
+        return;
+    }
+    m_query = c->openRows(sql, params, m_forwardOnly, m_maxRecords);
     m_openSql = sql;
     m_openParams = params;
     m_rows.clear();
@@ -441,7 +364,7 @@ void DataSet::open()
         fetchForward();
         m_bof = true;
     } else {
-        while (m_query->next())
+        while ((m_maxRecords == 0 || int(m_rows.size()) < m_maxRecords) && m_query->next())
             m_rows.push_back(readRow(*m_query));
         m_query.reset();
         finishRowsRead();
@@ -457,6 +380,7 @@ void DataSet::open()
         m_cursor = m_rows.empty() ? -1 : 0;
         m_eof = m_rows.empty();
         m_bof = true;
+        afterRowsRead();
     }
     finishOpen();
 }
@@ -472,7 +396,8 @@ void DataSet::finishOpen()
 
 void DataSet::fetchForward()
 {
-    if (m_query && m_query->next()) {
+    const bool more = m_maxRecords == 0 || m_cursor + 1 < m_maxRecords;
+    if (m_query && more && m_query->next()) {
         m_forwardRow.assign(m_fields.size(), QVariant());
         for (size_t i = 0; i < m_fields.size(); ++i) {
             const int col = m_fields[i]->m_column;
@@ -480,7 +405,7 @@ void DataSet::fetchForward()
                 continue;
             QVariant v = m_query->value(col);
             if (m_fields[i]->dataType() == FieldKind::Unknown && !v.isNull())
-                m_fields[i]->m_kind = kindFromValue(v);
+                m_fields[i]->m_kind = kindOfValue(v);
             m_forwardRow[i] = normalizeValue(m_fields[i]->dataType(), v);
         }
         ++m_cursor;
@@ -501,6 +426,7 @@ void DataSet::close()
         return;
     }
     doBeforeClose();
+    stopFetch();
     if (!m_reopening)
         m_keptRows.clear();
     else if (m_cachedUpdates && rowsPending())

@@ -21,6 +21,8 @@ namespace nv::db
 {
 
 class DataSet;
+class RowSource;
+struct FetchJob;
 
 enum class DataSetState { Inactive, Browse, Edit, Insert };
 // The change a row carries while cached updates are on.
@@ -59,6 +61,24 @@ public:
     // Seconds; -1 takes the connection's.
     void setCommandTimeout(int seconds) { m_commandTimeout = seconds; }
     int commandTimeout() const { return m_commandTimeout; }
+
+    // "At most n records": the rest is neither read nor counted (0: every row).
+    void setMaxRecords(int n) { m_maxRecords = std::max(0, n); }
+    int maxRecords() const { return m_maxRecords; }
+
+    // Background fetching: open returns once the fields and a first chunk are there; the other
+    // rows come from a worker thread with a connection of its own (a clone of this one's) and
+    // are appended in chunks (rowsAboutToBeAppended/rowsAppended), with fetchProgress and, once,
+    // fetchComplete. A close during the fetch cancels it and returns when the worker stopped.
+    void setBackgroundFetch(bool on) { m_backgroundFetch = on; }
+    bool backgroundFetch() const { return m_backgroundFetch; }
+    void setFetchChunkSize(int rows) { m_fetchChunk = std::max(1, rows); }
+    int fetchChunkSize() const { return m_fetchChunk; }
+    bool fetching() const;
+    // Waits until every row is in (at once when no fetch runs).
+    void waitForFetched();
+    // The failure that ended the last background fetch early; empty when none.
+    const QString &fetchError() const { return m_fetchError; }
 
     virtual void open();
     virtual void close();
@@ -199,6 +219,12 @@ Q_SIGNALS:
     void fieldChanged(nv::db::Field *field);
     // Inactive, browse, edit or insert, sent when the state changes.
     void stateChanged(nv::db::DataSetState state);
+    // Rows first..last added at the end by a background fetch.
+    void rowsAboutToBeAppended(int first, int last);
+    void rowsAppended(int first, int last);
+    // Rows read so far, and the most expected (the total when known, else so far plus a chunk).
+    void fetchProgress(int rows, int maximum);
+    void fetchComplete();
 
 protected:
     virtual void doBeforeOpen();
@@ -222,6 +248,11 @@ protected:
     virtual void doRowWritten(UpdateKind kind) {}
     // The statement to open; a derived dataset may build its own.
     virtual QString statementToOpen() { return m_commandText; }
+    // Runs when an open has read its rows, before the views hear of them.
+    virtual void afterRowsRead() {}
+    // A dataset whose rows stand in the row set before their values (read by pages) reads the
+    // values of the row asked for here; a row without values reads as nulls.
+    virtual void readRowOnDemand(int row) const { Q_UNUSED(row); }
     Connection *requireConnection();
     virtual Connection *defaultConnection() { return nullptr; }
     // Sets the command text without closing (a statement the dataset built for itself).
@@ -263,7 +294,12 @@ protected:
 
 private:
     void readFields();
-    Row readRow(QSqlQuery &q);
+    Row readRow(RowSource &q);
+    Row rowOf(std::vector<QVariant> &&values);
+    void startFetch(Connection *c, const QString &sql, const Params &params);
+    void takeFetched(int fetchNo);
+    void appendFetched(std::vector<std::vector<QVariant>> &&rows);
+    void stopFetch();
     void fetchForward();
     void fixUnknownKinds();
     void finishRowsRead();
@@ -311,7 +347,13 @@ private:
     bool m_eof = true;
     bool m_bof = true;
     int m_commandTimeout = -1;
-    std::unique_ptr<QSqlQuery> m_query; // forward-only
+    std::unique_ptr<RowSource> m_query; // forward-only
+    int m_maxRecords = 0;
+    bool m_backgroundFetch = false;
+    int m_fetchChunk = 1000;
+    int m_fetchNo = 0;
+    std::shared_ptr<FetchJob> m_fetch;
+    QString m_fetchError;
     std::vector<QVariant> m_forwardRow;
     std::vector<FieldDef> m_fieldDefs;
 

@@ -123,7 +123,7 @@ bool DataSet::locate(const QString &fieldName, const QVariant &value, bool caseI
         throw Error(QStringLiteral("Operation not allowed on a unidirectional dataset"));
     const QVariant want = Field::coerce(f->dataType(), value);
     for (int i = 0; i < int(m_rows.size()); ++i) {
-        const QVariant &v = m_rows[size_t(i)].values[size_t(f->index())];
+        const QVariant v = fieldValue(i, f->index());
         bool hit = sameValue(f->dataType(), v, want);
         if (!hit && caseInsensitive && isTextKind(f->dataType()) && !v.isNull() && !want.isNull())
             hit = v.toString().compare(want.toString(), Qt::CaseInsensitive) == 0;
@@ -152,7 +152,10 @@ QVariant DataSet::fieldValue(int row, int column) const
 {
     if (row < 0 || row >= int(m_rows.size()) || column < 0 || column >= fieldCount())
         return {};
-    return m_rows[size_t(row)].values[size_t(column)];
+    if (m_rows[size_t(row)].values.empty())
+        readRowOnDemand(row);
+    const auto &values = m_rows[size_t(row)].values;
+    return size_t(column) < values.size() ? values[size_t(column)] : QVariant();
 }
 
 QVariant DataSet::currentValue(int column) const
@@ -163,7 +166,7 @@ QVariant DataSet::currentValue(int column) const
         return column < int(m_forwardRow.size()) ? m_forwardRow[size_t(column)] : QVariant();
     if (m_cursor < 0 || m_cursor >= int(m_rows.size()))
         return {};
-    return m_rows[size_t(m_cursor)].values[size_t(column)];
+    return fieldValue(m_cursor, column);
 }
 
 QVariant DataSet::currentOldValue(int column) const

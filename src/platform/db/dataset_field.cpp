@@ -7,8 +7,37 @@ namespace nv::db
 
 namespace
 {
+// The layer's own form "yyyy-MM-dd HH:mm:ss" read directly: it is what every date of a SQLite
+// file holds, and the format parser costs more than reading the row.
+QDateTime parseStoredDate(const QString &t)
+{
+    if (t.size() != 19 || t[4] != u'-' || t[7] != u'-' || t[10] != u' ' || t[13] != u':'
+        || t[16] != u':')
+        return {};
+    auto num = [&t](int at, int len, bool *ok) {
+        int v = 0;
+        for (int i = at; i < at + len; ++i) {
+            const char16_t c = t[i].unicode();
+            if (c < u'0' || c > u'9') {
+                *ok = false;
+                return 0;
+            }
+            v = v * 10 + (c - u'0');
+        }
+        return v;
+    };
+    bool ok = true;
+    const QDate d(num(0, 4, &ok), num(5, 2, &ok), num(8, 2, &ok));
+    const QTime tm(num(11, 2, &ok), num(14, 2, &ok), num(17, 2, &ok));
+    if (!ok || !d.isValid() || !tm.isValid())
+        return {};
+    return QDateTime(d, tm);
+}
+
 QDateTime parseDateText(const QString &s)
 {
+    if (const QDateTime fast = parseStoredDate(s); fast.isValid())
+        return fast;
     const QString t = s.trimmed();
     QDateTime dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!dt.isValid())

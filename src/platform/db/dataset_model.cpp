@@ -40,6 +40,15 @@ void DataSetModel::setDataSet(DataSet *ds)
         m_changing = false;
         endInsertRows();
     });
+    connect(ds, &DataSet::rowsAboutToBeAppended, this, [this](int first, int last) {
+        m_changing = true;
+        beginInsertRows({}, first, last);
+    });
+    connect(ds, &DataSet::rowsAppended, this, [this](int first, int last) {
+        m_rows += last - first + 1;
+        m_changing = false;
+        endInsertRows();
+    });
     connect(ds, &DataSet::rowAboutToBeRemoved, this, [this](int row) {
         m_changing = true;
         beginRemoveRows({}, row, row);

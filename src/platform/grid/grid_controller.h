@@ -149,8 +149,9 @@ public:
     // from the user (a positive delta); off, the wheel scrolls the view.
     bool wheelMovesDataSet() const { return m_wheelMoves; }
     void setWheelMovesDataSet(bool on) { m_wheelMoves = on; }
-    // Grid mode: the view's sort and filter collect; summaries are not computed then (a caller
-    // may give the footer's values).
+    // Grid mode: the view's sort and filter collect (the view only tells them); summaries are
+    // not computed then (a caller may give the footer's values). Off, sorting, filtering and
+    // the footer act on the loaded rows. Switchable while shown.
     bool gridMode() const { return m_gridMode; }
     void setGridMode(bool on);
     // Group footers: hidden, shown under an open group only, or always (under a closed group's

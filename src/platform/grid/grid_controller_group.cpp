@@ -212,6 +212,11 @@ void GridController::summariesToProxy()
 void GridController::setGridMode(bool on)
 {
     m_gridMode = on;
+    // On, the caller sorts and filters (the view tells both); off, the view does it on the rows
+    // it holds. A view that does not sort on header clicks keeps that.
+    if (m_sortMode != SortMode::None)
+        setSortMode(on ? SortMode::Collect : SortMode::Local);
+    m_filter->setMode(on ? GridFilter::Mode::Collect : GridFilter::Mode::Local);
     m_group->setSummariesEnabled(!on);
 }
 

@@ -118,6 +118,39 @@ void prepareConnection(QSqlDatabase &db, int busyTimeoutMs)
         throw DbError(ErrorKind::Other, QStringLiteral("SQLite foreign keys cannot be switched on"));
 }
 
+namespace {
+int onlyReading(void *, int action, const char *, const char *, const char *, const char *)
+{
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+    default:
+        return SQLITE_DENY;
+    }
+}
+} // namespace
+
+void allowOnlyReading(QSqlDatabase &db)
+{
+    sqlite3 *h = handleOf(db);
+    if (!h || sqlite3_set_authorizer(h, onlyReading, nullptr) != SQLITE_OK)
+        throw DbError(ErrorKind::Other, QStringLiteral("SQLite authorizer cannot be set"));
+}
+
+void *rawHandle(const QSqlDatabase &db)
+{
+    return handleOf(db);
+}
+
+void interruptRaw(void *handle)
+{
+    if (handle)
+        sqlite3_interrupt(static_cast<sqlite3 *>(handle));
+}
+
 void setStatementTimeout(QSqlDatabase &db, int seconds)
 {
     sqlite3 *h = handleOf(db);

@@ -10,6 +10,14 @@ namespace nv::db::sqlite {
 void prepareConnection(QSqlDatabase &db, int busyTimeoutMs);
 // Declared types of the columns of an executed query (empty strings for expressions).
 QStringList declaredTypes(const QSqlQuery &query);
+// From now on the handle runs only reading statements: SELECT, reading tables, functions and
+// recursive CTEs; ATTACH, DETACH, PRAGMA, VACUUM (INTO) and every write are refused.
+void allowOnlyReading(QSqlDatabase &db);
+// The raw handle, and the stop of the statement running on it (callable from any thread while
+// the handle is open).
+void *rawHandle(const QSqlDatabase &db);
+void interruptRaw(void *handle);
+
 // Interrupts statements that run longer than `seconds` (0: no limit).
 void setStatementTimeout(QSqlDatabase &db, int seconds);
 

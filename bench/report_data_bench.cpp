@@ -1,0 +1,161 @@
+// report_data_bench: the data access under the reporting tool.
+// 1. 200,000 rows of 8 columns read by a dataset fetching in the background
+// on the report twin (open until the first chunk, then until fetch-complete with the event loop
+// running), beside a bare QSqlQuery loop reading every value of the same statement. SQLite
+// always; PostgreSQL when NV_TEST_PG_HOST/PORT/DB/USER name a server. Goals: at least 70% of
+// the bare loop's rows per second, the first chunk within 200 ms.
+// 2. PostgreSQL only: a server-mode source over 1,000,000 rows opened on the report twin with a
+// page of 50, then its last row read; beside it a bare QSqlQuery running the same count and
+// last page. Goal: open and last page within 1 s.
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/db/dataset_model.h"
+#include "platform/db/server_mode_dataset.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace nv;
+
+namespace
+{
+constexpr int kRows = 200000;
+const char *const kSql = "SELECT ID, KODU, ADI, SEHIR, TUTAR, ADET, TARIH, NOTU FROM SATIR";
+
+double ms(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+void fill(db::Connection &conn)
+{
+    const db::Dialect &d = conn.dialect();
+    conn.execute("CREATE TABLE SATIR (ID " + d.columnType(db::FieldKind::Integer) + ", KODU "
+                 + d.columnType(db::FieldKind::WideString, 20) + ", ADI "
+                 + d.columnType(db::FieldKind::WideString, 60) + ", SEHIR "
+                 + d.columnType(db::FieldKind::WideString, 30) + ", TUTAR "
+                 + d.columnType(db::FieldKind::Float) + ", ADET "
+                 + d.columnType(db::FieldKind::Integer) + ", TARIH "
+                 + d.columnType(db::FieldKind::DateTime) + ", NOTU "
+                 + d.columnType(db::FieldKind::WideString, 100) + ")");
+    conn.execute("INSERT INTO SATIR WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 "
+                 "FROM c WHERE n < 200000) SELECT n, 'K' || n, 'Müşteri adı ' || n, 'İzmir', "
+                 "n * 1.5, n % 100, " + d.dateLiteral(QDate(2024, 3, 4))
+                 + ", 'Açıklama satırı' FROM c");
+}
+
+void run(const char *name, db::Connection &conn)
+{
+    // The bare loop, on the main connection.
+    QElapsedTimer t;
+    t.start();
+    qint64 bare = 0;
+    {
+        QSqlQuery q(conn.qsql());
+        q.exec(QString::fromLatin1(kSql));
+        while (q.next())
+            for (int i = 0; i < 8; ++i)
+                bare += q.value(i).isValid() ? 1 : 0;
+    }
+    const double bareMs = ms(t);
+
+    db::DataSet ds;
+    db::DataSetModel model(&ds);
+    ds.setConnection(conn.reportTwin());
+    ds.setBackgroundFetch(true);
+    ds.setFetchChunkSize(1000);
+    ds.setCommandText(QString::fromLatin1(kSql));
+    conn.reportTwin()->open();
+    bool done = false;
+    QObject::connect(&ds, &db::DataSet::fetchComplete, [&] { done = true; });
+    t.restart();
+    ds.open();
+    const double firstMs = ms(t);
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const double allMs = ms(t);
+    const double bareRate = kRows / (bareMs / 1000.0);
+    const double rate = ds.recordCount() / (allMs / 1000.0);
+    std::printf("%s: bare QSqlQuery loop %.0f ms (%.0f rows/s, %lld values); background fetch "
+                "%.0f ms (%.0f rows/s, %d rows, model %d) = %.0f%% of bare; first chunk %.1f ms\n",
+                name, bareMs, bareRate, static_cast<long long>(bare), allMs, rate,
+                ds.recordCount(), model.rowCount(), 100.0 * rate / bareRate, firstMs);
+}
+
+void runServerMode(db::Connection &conn)
+{
+    conn.execute("CREATE TABLE S (ID integer PRIMARY KEY, AD citext, TUTAR float8)");
+    conn.execute("INSERT INTO S SELECT n, 'Ad ' || n, n * 0.5 FROM generate_series(1, 1000000) n");
+    conn.execute("ANALYZE S");
+    const QString sql = "SELECT ID, AD, TUTAR FROM S";
+
+    QElapsedTimer t;
+    t.start();
+    {
+        QSqlQuery q(conn.qsql());
+        q.exec("SELECT COUNT(*) FROM (" + sql + ") T");
+        q.next();
+        q.exec("SELECT * FROM (" + sql + ") T ORDER BY ID LIMIT 50 OFFSET 999950");
+        while (q.next()) {
+        }
+    }
+    const double bare = double(t.nsecsElapsed()) / 1e6;
+
+    db::ServerModeDataSet ds;
+    db::DataSetModel model(&ds);
+    ds.setConnection(conn.reportTwin());
+    ds.setCommandText(sql);
+    ds.setKeyFieldName("ID");
+    ds.setPageSize(50);
+    conn.reportTwin()->open();
+    t.restart();
+    ds.open();
+    const double opened = double(t.nsecsElapsed()) / 1e6;
+    const QVariant last = model.index(model.rowCount() - 1, 0).data(Qt::EditRole);
+    const double all = double(t.nsecsElapsed()) / 1e6;
+    std::printf("PostgreSQL server mode, 1,000,000 rows: open %.0f ms, last page %.0f ms "
+                "(last ID %lld, %d rows); bare QSqlQuery count + last page %.0f ms\n",
+                opened, all, static_cast<long long>(last.toLongLong()), model.rowCount(),
+                bare);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    {
+        db::Connection conn;
+        conn.setConnectionString(
+            QStringLiteral("Provider=SQLite;Data Source=%1;Persist Security Info=False")
+                .arg(dir.filePath("bench.db")));
+        conn.open();
+        fill(conn);
+        run("SQLite", conn);
+    }
+    const QString host = qEnvironmentVariable("NV_TEST_PG_HOST");
+    if (host.isEmpty())
+        return 0;
+    const QString schema = QStringLiteral("bench_%1").arg(QCoreApplication::applicationPid());
+    db::Connection admin;
+    admin.setConnectionString(QStringLiteral("Provider=PostgreSQL;User ID=%1;Data Source=%2\\%3,%4")
+                                  .arg(qEnvironmentVariable("NV_TEST_PG_USER"), host,
+                                       qEnvironmentVariable("NV_TEST_PG_DB"),
+                                       qEnvironmentVariable("NV_TEST_PG_PORT")));
+    admin.execute("CREATE SCHEMA " + schema);
+    {
+        db::Connection conn;
+        conn.setConnectionString(admin.connectionString() + ";Initial Catalog=" + schema);
+        fill(conn);
+        run("PostgreSQL", conn);
+        conn.execute("DROP TABLE SATIR");
+        runServerMode(conn);
+    }
+    admin.execute("DROP SCHEMA " + schema + " CASCADE");
+    return 0;
+}

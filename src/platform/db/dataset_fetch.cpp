@@ -1,0 +1,319 @@
+#include "platform/db/dataset_fetch.h"
+
+#include "platform/db/dataset.h"
+#include "platform/db/sqlite/sqlite_support.h"
+
+#include <QMetaObject>
+
+namespace nv::db
+{
+
+void FetchJob::run()
+{
+    std::vector<std::vector<QVariant>> rows;
+    rows.reserve(size_t(chunk));
+    auto giveColumns = [this](std::vector<ResultColumn> cols) {
+        std::lock_guard<std::mutex> g(lock);
+        columns = std::move(cols);
+        columnsReady = true;
+    };
+    // Hands the rows so far on; false once the fetch is cancelled.
+    auto hand = [this, &rows](bool last) {
+        std::unique_lock<std::mutex> g(lock);
+        if (!last)
+            changed.wait(g, [this] { return cancelled || chunks.size() < maxQueued; });
+        if (cancelled)
+            return false;
+        if (!rows.empty() || !columnsReady) {
+            rowsRead += int(rows.size());
+            chunks.push_back(std::move(rows));
+            columnsReady = true;
+        }
+        rows = {};
+        rows.reserve(size_t(chunk));
+        if (last)
+            done = true;
+        const bool post = !drainPosted;
+        drainPosted = true;
+        g.unlock();
+        changed.notify_all();
+        if (post)
+            deliver(number);
+        return true;
+    };
+    auto take = [&](std::vector<QVariant> &&row) {
+        rows.push_back(std::move(row));
+        return int(rows.size()) < chunk || hand(false);
+    };
+    try {
+        Connection c;
+        c.applySettings(settings);
+        c.open();
+        if (c.backend() == Backend::PostgreSQL) {
+            postgres::StatementOptions o;
+            o.readOnly = settings.reportTwin;
+            o.maxRows = maxRows;
+            o.cancel = &pgCancel;
+            {
+                std::lock_guard<std::mutex> g(lock);
+                if (cancelled)
+                    throw Error(QString());
+            }
+            postgres::streamStatement(postgres::connectionOf(c.qsql()), sql, params, o,
+                                      giveColumns, take);
+        } else {
+            {
+                std::lock_guard<std::mutex> g(lock);
+                if (cancelled)
+                    throw Error(QString());
+                sqliteHandle = sqlite::rawHandle(c.qsql());
+            }
+            struct Forget {
+                FetchJob *job;
+                ~Forget()
+                {
+                    std::lock_guard<std::mutex> g(job->lock);
+                    job->sqliteHandle = nullptr;
+                }
+            } forget{this};
+            auto source = c.openRows(sql, params, true);
+            giveColumns(source->columns());
+            const int n = int(source->columns().size());
+            int read = 0;
+            while ((maxRows == 0 || read < maxRows) && source->next()) {
+                std::vector<QVariant> row(static_cast<size_t>(n));
+                for (int i = 0; i < n; ++i)
+                    row[size_t(i)] = source->value(i);
+                ++read;
+                if (!take(std::move(row)))
+                    break;
+            }
+        }
+    } catch (const std::exception &e) {
+        std::lock_guard<std::mutex> g(lock);
+        if (!cancelled)
+            error = QString::fromUtf8(e.what());
+    }
+    hand(true);
+    std::lock_guard<std::mutex> g(lock);
+    done = true;
+    columnsReady = true;
+    changed.notify_all();
+}
+
+void FetchJob::cancel()
+{
+    {
+        std::lock_guard<std::mutex> g(lock);
+        cancelled = true;
+        sqlite::interruptRaw(sqliteHandle);
+    }
+    pgCancel.cancel();
+    changed.notify_all();
+}
+
+// --- DataSet ---------------------------------------------------------------------------------
+
+bool DataSet::fetching() const
+{
+    return m_fetch != nullptr;
+}
+
+void DataSet::startFetch(Connection *c, const QString &sql, const Params &params)
+{
+    auto job = std::make_shared<FetchJob>();
+    job->settings = c->settings();
+    job->sql = sql;
+    job->params = params;
+    job->chunk = m_fetchChunk;
+    job->maxRows = m_maxRecords;
+    job->number = ++m_fetchNo;
+    QPointer<DataSet> self(this);
+    job->deliver = [self, raw = this](int number) {
+        QMetaObject::invokeMethod(raw, [self, number] {
+            if (self)
+                self->takeFetched(number);
+        }, Qt::QueuedConnection);
+    };
+    job->worker = std::thread([job] { job->run(); });
+
+    // The fields and the first chunk (or the end, or the failure) before open returns.
+    std::vector<std::vector<QVariant>> first;
+    {
+        std::unique_lock<std::mutex> g(job->lock);
+        job->changed.wait(g, [&] { return job->done || !job->chunks.empty(); });
+        if (!job->chunks.empty()) {
+            first = std::move(job->chunks.front());
+            job->chunks.pop_front();
+        }
+    }
+    job->changed.notify_all();
+    QString error;
+    {
+        std::lock_guard<std::mutex> g(job->lock);
+        error = job->error;
+    }
+    if (!error.isEmpty() && first.empty()) {
+        job->worker.join();
+        throw DbError(ErrorKind::Other, error);
+    }
+    m_rows.clear();
+    m_deletedRows.clear();
+    m_filteredOut.clear();
+    m_tableInfo.reset();
+    m_fetchError.clear();
+    {
+        std::lock_guard<std::mutex> g(job->lock);
+        m_query = bufferedRowSource(job->columns, {});
+    }
+    try {
+        readFields();
+        checkLookupDefinitions();
+    } catch (...) {
+        m_fields.clear();
+        m_query.reset();
+        job->cancel();
+        job->worker.join();
+        throw;
+    }
+    m_query.reset();
+    for (auto &values : first)
+        m_rows.push_back(rowOf(std::move(values)));
+    finishRowsRead();
+    m_active = true;
+    m_state = DataSetState::Browse;
+    indexLookups();
+    for (int i = 0; i < int(m_rows.size()); ++i) {
+        m_cursor = i;
+        calcRow();
+    }
+    applyFilter();
+    m_cursor = m_rows.empty() ? -1 : 0;
+    m_eof = m_rows.empty();
+    m_bof = true;
+    m_fetch = job;
+    finishOpen();
+    if (m_fetch == job)
+        Q_EMIT fetchProgress(int(m_rows.size()), int(m_rows.size()) + job->chunk);
+}
+
+DataSet::Row DataSet::rowOf(std::vector<QVariant> &&values)
+{
+    Row r;
+    r.id = m_nextRowId++;
+    r.values.resize(m_fields.size());
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        const int col = m_fields[i]->m_column;
+        if (col >= 0 && size_t(col) < values.size())
+            r.values[i] = std::move(values[size_t(col)]);
+    }
+    return r;
+}
+
+void DataSet::appendFetched(std::vector<std::vector<QVariant>> &&rows)
+{
+    std::vector<Row> added;
+    added.reserve(rows.size());
+    bool calculated = false;
+    for (const auto &f : m_fields)
+        calculated = calculated || f->calculated || f->lookup;
+    const bool filtering = m_filtered && (!m_filterText.trimmed().isEmpty() || onFilterRecord);
+    for (auto &values : rows) {
+        Row r = rowOf(std::move(values));
+        for (size_t i = 0; i < r.values.size(); ++i)
+            r.values[i] = normalizeValue(m_fields[i]->dataType(), r.values[i]);
+        r.original = r.values;
+        if (calculated || filtering) {
+            m_rowOverride = &r;
+            struct Reset {
+                Row *&p;
+                ~Reset() { p = nullptr; }
+            } reset{m_rowOverride};
+            fillLookups(r);
+            if (calculated && onCalcFields)
+                onCalcFields(*this);
+            if (filtering && !passesFilter()) {
+                m_filteredOut.push_back(std::move(r));
+                continue;
+            }
+        }
+        added.push_back(std::move(r));
+    }
+    if (added.empty())
+        return;
+    const int first = int(m_rows.size());
+    const int last = first + int(added.size()) - 1;
+    if (!controlsDisabled())
+        Q_EMIT rowsAboutToBeAppended(first, last);
+    for (auto &r : added)
+        m_rows.push_back(std::move(r));
+    if (m_cursor < 0) {
+        m_cursor = 0;
+        m_eof = false;
+    }
+    if (!controlsDisabled())
+        Q_EMIT rowsAppended(first, last);
+}
+
+void DataSet::takeFetched(int fetchNo)
+{
+    // A chunk of an earlier fetch (closed or reopened since) is not this dataset's.
+    const std::shared_ptr<FetchJob> job = m_fetch;
+    if (!job || job->number != fetchNo)
+        return;
+    std::deque<std::vector<std::vector<QVariant>>> chunks;
+    bool done;
+    int read;
+    {
+        std::lock_guard<std::mutex> g(job->lock);
+        chunks.swap(job->chunks);
+        job->drainPosted = false;
+        done = job->done;
+        read = job->rowsRead;
+    }
+    job->changed.notify_all();
+    for (auto &rows : chunks)
+        appendFetched(std::move(rows));
+    if (m_fetch != job)
+        return;
+    if (!done) {
+        Q_EMIT fetchProgress(read, read + job->chunk);
+        return;
+    }
+    job->worker.join();
+    {
+        std::lock_guard<std::mutex> g(job->lock);
+        m_fetchError = job->error;
+    }
+    m_fetch.reset();
+    m_lookupIndex.clear();
+    Q_EMIT fetchProgress(read, read);
+    Q_EMIT fetchComplete();
+}
+
+void DataSet::waitForFetched()
+{
+    while (m_fetch) {
+        const std::shared_ptr<FetchJob> job = m_fetch;
+        {
+            std::unique_lock<std::mutex> g(job->lock);
+            job->changed.wait(g, [&] { return job->done || !job->chunks.empty(); });
+        }
+        takeFetched(job->number);
+    }
+}
+
+void DataSet::stopFetch()
+{
+    const std::shared_ptr<FetchJob> job = std::move(m_fetch);
+    m_fetch.reset();
+    ++m_fetchNo;
+    if (!job)
+        return;
+    m_lookupIndex.clear();
+    job->cancel();
+    if (job->worker.joinable())
+        job->worker.join();
+}
+
+} // namespace nv::db

@@ -1,0 +1,355 @@
+#include "platform/db/postgres/pg_statement.h"
+
+#include "platform/db/db_error.h"
+
+#include <QDateTime>
+#include <QSqlDriver>
+#include <libpq-fe.h>
+
+namespace nv::db::postgres {
+
+pg_conn *connectionOf(const QSqlDatabase &db)
+{
+    if (!db.isValid() || !db.isOpen())
+        return nullptr;
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid()
+        || (qstrcmp(v.typeName(), "pg_conn*") != 0 && qstrcmp(v.typeName(), "PGconn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(v.data());
+}
+
+void CancelHandle::arm(pg_conn *conn)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    if (m_cancel)
+        PQfreeCancel(m_cancel);
+    m_cancel = conn ? PQgetCancel(conn) : nullptr;
+}
+
+void CancelHandle::disarm()
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    if (m_cancel)
+        PQfreeCancel(m_cancel);
+    m_cancel = nullptr;
+}
+
+bool CancelHandle::cancel()
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    if (!m_cancel)
+        return false;
+    char err[256];
+    return PQcancel(m_cancel, err, sizeof err) == 1;
+}
+
+namespace {
+
+bool isNameStart(QChar c)
+{
+    return c.isLetter() || c == u'_';
+}
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+// The length of a dollar-quote tag ("$tag$" or "$$") starting at `i`; 0 when there is none.
+int dollarTag(const QString &s, int i)
+{
+    int j = i + 1;
+    while (j < s.size() && isNameChar(s[j]) && !(j == i + 1 && s[j].isDigit()))
+        ++j;
+    return j < s.size() && s[j] == u'$' ? j - i + 1 : 0;
+}
+
+ErrorKind kindOfState(const QString &code, bool bad)
+{
+    if (bad || code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01")
+        || code == QLatin1String("57P02") || code == QLatin1String("57P03"))
+        return ErrorKind::ConnectionLost;
+    if (code == QLatin1String("23505"))
+        return ErrorKind::UniqueKey;
+    if (code == QLatin1String("23502"))
+        return ErrorKind::NotNull;
+    if (code == QLatin1String("23503"))
+        return ErrorKind::ForeignKey;
+    if (code == QLatin1String("57014"))
+        return ErrorKind::Timeout;
+    return ErrorKind::Other;
+}
+
+[[noreturn]] void fail(PGconn *conn, const PGresult *r)
+{
+    const bool bad = PQstatus(conn) == CONNECTION_BAD;
+    const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const char *primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    QString text = QString::fromUtf8(primary ? primary : PQerrorMessage(conn)).trimmed();
+    const ErrorKind kind = kindOfState(QString::fromLatin1(state ? state : ""), bad);
+    if (kind == ErrorKind::ConnectionLost && !text.contains(QLatin1String("Bağlantı ")))
+        text = QStringLiteral("Bağlantı koptu: ") + text;
+    throw DbError(kind, text, QString::fromLatin1(state ? state : ""));
+}
+
+// Runs one of our own commands (BEGIN, ROLLBACK) and waits for its end.
+void command(PGconn *conn, const char *sql)
+{
+    PGresult *r = PQexec(conn, sql);
+    const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+    if (!ok) {
+        struct Free {
+            PGresult *r;
+            ~Free() { PQclear(r); }
+        } f{r};
+        fail(conn, r);
+    }
+    PQclear(r);
+}
+
+QVariant valueOf(Oid type, const char *p, int len)
+{
+    switch (type) {
+    case 16:
+        return *p == 't';
+    case 20:
+        return QByteArray::fromRawData(p, len).toLongLong();
+    case 21:
+    case 23:
+    case 26:
+        return QByteArray::fromRawData(p, len).toInt();
+    case 700:
+    case 701:
+    case 1700:
+        return QByteArray::fromRawData(p, len).toDouble();
+    case 1082:
+        return QDateTime(QDate::fromString(QString::fromLatin1(p, len), Qt::ISODate), QTime(0, 0));
+    case 1114:
+    case 1184: {
+        QString t = QString::fromLatin1(p, len);
+        t.replace(10, 1, u'T');
+        if (type == 1184 && t.size() > 3 && (t[t.size() - 3] == u'+' || t[t.size() - 3] == u'-'))
+            t += QLatin1String(":00");
+        QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
+        if (type == 1184)
+            dt = dt.toLocalTime();
+        return dt;
+    }
+    case 1083:
+        return QTime::fromString(QString::fromLatin1(p, len), Qt::ISODateWithMs);
+    case 17: {
+        size_t n = 0;
+        unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(p), &n);
+        QByteArray out(reinterpret_cast<const char *>(bytes), qsizetype(n));
+        PQfreemem(bytes);
+        return out;
+    }
+    default:
+        return QString::fromUtf8(p, len);
+    }
+}
+
+QByteArray textOf(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? "true" : "false";
+    case QMetaType::Double:
+        return QByteArray::number(v.toDouble(), 'g', 17);
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+    case QMetaType::QDate:
+        return v.toDate().toString(Qt::ISODate).toLatin1();
+    case QMetaType::QTime:
+        return v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
+    default:
+        return v.toString().toUtf8();
+    }
+}
+
+} // namespace
+
+QString positionalText(const QString &sql, QStringList *names)
+{
+    QString out;
+    out.reserve(sql.size());
+    const int n = int(sql.size());
+    int i = 0;
+    auto copyTo = [&](int end) {
+        out += QStringView(sql).mid(i, end - i);
+        i = end;
+    };
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"') {
+            // E'...' strings take backslash escapes.
+            const bool escapes = c == u'\'' && i > 0 && (sql[i - 1] == u'E' || sql[i - 1] == u'e')
+                                 && (i < 2 || !isNameChar(sql[i - 2]));
+            int j = i + 1;
+            for (; j < n; ++j) {
+                if (escapes && sql[j] == u'\\') {
+                    ++j;
+                } else if (sql[j] == c) {
+                    if (j + 1 < n && sql[j + 1] == c)
+                        ++j;
+                    else
+                        break;
+                }
+            }
+            copyTo(std::min(n, j + 1));
+        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            const int end = int(sql.indexOf(u'\n', i));
+            copyTo(end < 0 ? n : end);
+        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            const int end = int(sql.indexOf(QLatin1String("*/"), i + 2));
+            copyTo(end < 0 ? n : end + 2);
+        } else if (c == u'$' && (i == 0 || !isNameChar(sql[i - 1])) && dollarTag(sql, i) > 0) {
+            const int tag = dollarTag(sql, i);
+            const int end = int(sql.indexOf(QStringView(sql).mid(i, tag), i + tag));
+            copyTo(end < 0 ? n : end + tag);
+        } else if (c == u':' && i + 1 < n && sql[i + 1] == u':') {
+            copyTo(i + 2);
+        } else if (c == u':' && i + 1 < n && isNameStart(sql[i + 1])
+                   && (i == 0 || !isNameChar(sql[i - 1]))) {
+            int j = i + 1;
+            while (j < n && isNameChar(sql[j]))
+                ++j;
+            const QString name = sql.mid(i + 1, j - i - 1).toUpper();
+            int at = int(names->indexOf(name));
+            if (at < 0) {
+                names->append(name);
+                at = int(names->size()) - 1;
+            }
+            out += u'$' + QString::number(at + 1);
+            i = j;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+void streamStatement(pg_conn *conn, const QString &sql, const QVariantMap &params,
+                     const StatementOptions &options,
+                     const std::function<void(std::vector<ResultColumn>)> &onColumns,
+                     const std::function<bool(std::vector<QVariant> &&)> &onRow)
+{
+    if (!conn || PQstatus(conn) != CONNECTION_OK)
+        throw DbError(ErrorKind::ConnectionLost, QStringLiteral("Bağlantı koptu"));
+    QStringList names;
+    const QByteArray text = positionalText(sql, &names).toUtf8();
+    std::vector<QByteArray> values;
+    std::vector<const char *> pointers;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+    for (const QString &name : std::as_const(names)) {
+        QVariant v;
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+                v = it.value();
+        const bool binary = v.typeId() == QMetaType::QByteArray;
+        values.push_back(v.isNull() ? QByteArray() : binary ? v.toByteArray() : textOf(v));
+        formats.push_back(binary ? 1 : 0);
+        lengths.push_back(int(values.back().size()));
+    }
+    for (size_t k = 0; k < values.size(); ++k)
+        pointers.push_back(values[k].isNull() ? nullptr : values[k].constData());
+
+    if (options.readOnly)
+        command(conn, "BEGIN READ ONLY");
+    struct EndTransaction {
+        PGconn *conn;
+        bool on;
+        ~EndTransaction()
+        {
+            if (PQstatus(conn) != CONNECTION_OK)
+                return;
+            PGresult *r;
+            while ((r = PQgetResult(conn)))
+                PQclear(r);
+            if (on)
+                PQclear(PQexec(conn, "ROLLBACK"));
+        }
+    } end{conn, options.readOnly};
+
+    if (!PQsendQueryParams(conn, text.constData(), int(names.size()), nullptr, pointers.data(),
+                           lengths.data(), formats.data(), 0))
+        fail(conn, nullptr);
+    PQsetSingleRowMode(conn);
+    if (options.cancel)
+        options.cancel->arm(conn);
+    struct Disarm {
+        CancelHandle *h;
+        ~Disarm()
+        {
+            if (h)
+                h->disarm();
+        }
+    } disarm{options.cancel};
+
+    bool columnsGiven = false;
+    bool stopped = false;
+    bool cancelSent = false;
+    int rows = 0;
+    std::vector<Oid> types;
+    while (PGresult *r = PQgetResult(conn)) {
+        struct Free {
+            PGresult *r;
+            ~Free() { PQclear(r); }
+        } f{r};
+        const ExecStatusType st = PQresultStatus(r);
+        if (stopped) {
+            // A row past the end: the rest is cancelled (the request costs a connection of
+            // its own, so a statement that ends by itself is not cancelled), read and dropped.
+            if (st == PGRES_SINGLE_TUPLE && !cancelSent) {
+                CancelHandle own;
+                own.arm(conn);
+                own.cancel();
+                cancelSent = true;
+            }
+            continue;
+        }
+        if (st == PGRES_SINGLE_TUPLE || st == PGRES_TUPLES_OK) {
+            if (!columnsGiven) {
+                std::vector<ResultColumn> cols;
+                const int nf = PQnfields(r);
+                for (int k = 0; k < nf; ++k) {
+                    const Oid t = PQftype(r, k);
+                    types.push_back(t);
+                    ResultColumn col;
+                    col.name = QString::fromUtf8(PQfname(r, k));
+                    col.kind = kindOfPgType(int(t));
+                    const int mod = PQfmod(r, k);
+                    if ((t == 1043 || t == 1042) && mod > 4)
+                        col.size = mod - 4;
+                    cols.push_back(col);
+                }
+                onColumns(std::move(cols));
+                columnsGiven = true;
+            }
+            if (st == PGRES_SINGLE_TUPLE) {
+                std::vector<QVariant> row(types.size());
+                for (size_t k = 0; k < types.size(); ++k)
+                    if (!PQgetisnull(r, 0, int(k)))
+                        row[k] = valueOf(types[k], PQgetvalue(r, 0, int(k)),
+                                         PQgetlength(r, 0, int(k)));
+                ++rows;
+                const bool more = onRow(std::move(row));
+                if (!more || (options.maxRows > 0 && rows >= options.maxRows))
+                    stopped = true;
+            }
+        } else if (st == PGRES_COMMAND_OK) {
+            if (!columnsGiven) {
+                onColumns({});
+                columnsGiven = true;
+            }
+        } else {
+            fail(conn, r);
+        }
+    }
+    if (PQstatus(conn) != CONNECTION_OK)
+        fail(conn, nullptr);
+}
+
+} // namespace nv::db::postgres

@@ -1,0 +1,52 @@
+#pragma once
+// One statement sent alone through libpq's extended protocol (which the server refuses for a
+// text of two commands), its rows handed on one by one as they arrive (single-row mode).
+#include "platform/db/row_source.h"
+
+#include <QSqlDatabase>
+#include <QVariantMap>
+#include <functional>
+#include <mutex>
+
+struct pg_conn;
+struct pg_cancel;
+
+namespace nv::db::postgres {
+
+// The libpq connection under a QPSQL database; null when there is none.
+pg_conn *connectionOf(const QSqlDatabase &db);
+
+// A cancel request for the statement running on a connection, callable from any thread.
+class CancelHandle
+{
+public:
+    void arm(pg_conn *conn);
+    void disarm();
+    // Asks the server to cancel; true when a statement was running.
+    bool cancel();
+    ~CancelHandle() { disarm(); }
+
+private:
+    std::mutex m_lock;
+    pg_cancel *m_cancel = nullptr;
+};
+
+struct StatementOptions {
+    bool readOnly = true; // inside BEGIN READ ONLY ... ROLLBACK
+    int maxRows = 0;      // 0: every row; else the rest is cancelled, not read
+    CancelHandle *cancel = nullptr;
+};
+
+// Runs `sql` (with :NAME parameters bound from `params`) and hands its columns once, then each
+// row; `onRow` returns false to stop. Throws DbError (its kind from the SQLSTATE and the
+// connection's state) on failure.
+void streamStatement(pg_conn *conn, const QString &sql, const QVariantMap &params,
+                     const StatementOptions &options,
+                     const std::function<void(std::vector<ResultColumn>)> &onColumns,
+                     const std::function<bool(std::vector<QVariant> &&)> &onRow);
+
+// The text with :NAME parameters as $1, $2 ... (literals, quoted names, dollar quotes and
+// comments untouched), and the names in the order of their numbers.
+QString positionalText(const QString &sql, QStringList *names);
+
+} // namespace nv::db::postgres

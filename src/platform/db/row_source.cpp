@@ -1,0 +1,154 @@
+#include "platform/db/row_source.h"
+
+#include "platform/db/sqlite/sqlite_support.h"
+
+#include <QSqlField>
+#include <QSqlRecord>
+
+namespace nv::db {
+
+FieldKind kindOfPgType(int oid, QMetaType mt)
+{
+    switch (oid) {
+    case 16:
+        return FieldKind::Boolean;
+    case 20:
+        return FieldKind::Largeint;
+    case 21:
+        return FieldKind::Smallint;
+    case 23:
+    case 26:
+        return FieldKind::Integer;
+    case 700:
+    case 701:
+        return FieldKind::Float;
+    case 1700:
+        return FieldKind::BCD;
+    case 1082:
+    case 1114:
+    case 1184:
+        return FieldKind::DateTime;
+    case 1083:
+        return FieldKind::Time;
+    case 17:
+        return FieldKind::Blob;
+    case 25:
+        return FieldKind::WideMemo;
+    case 1042:
+    case 1043:
+        return FieldKind::WideString;
+    case 2950:
+        return FieldKind::Guid;
+    default:
+        break;
+    }
+    switch (mt.id()) {
+    case QMetaType::Int:
+        return FieldKind::Integer;
+    case QMetaType::LongLong:
+        return FieldKind::Largeint;
+    case QMetaType::Double:
+        return FieldKind::Float;
+    case QMetaType::Bool:
+        return FieldKind::Boolean;
+    case QMetaType::QDateTime:
+        return FieldKind::DateTime;
+    case QMetaType::QByteArray:
+        return FieldKind::Blob;
+    default:
+        return FieldKind::WideString;
+    }
+}
+
+FieldKind kindOfValue(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return FieldKind::Largeint;
+    case QMetaType::Double:
+        return FieldKind::Float;
+    case QMetaType::QByteArray:
+        return FieldKind::Blob;
+    default:
+        return FieldKind::WideString;
+    }
+}
+
+namespace {
+
+class QueryRows final : public RowSource
+{
+public:
+    QueryRows(QSqlQuery q, Backend backend) : m_q(std::move(q))
+    {
+        // The record of an executed statement comes from the statement itself (no catalogue
+        // query, which the report twin's authorizer would refuse).
+        const QSqlRecord rec = m_q.record();
+        const bool lite = backend == Backend::SQLite;
+        const QStringList decl = lite ? sqlite::declaredTypes(m_q) : QStringList();
+        for (int i = 0; i < rec.count(); ++i) {
+            const QSqlField f = rec.field(i);
+            ResultColumn c;
+            c.name = f.name();
+            if (lite)
+                c.kind = Dialect::of(backend).kindFromTypeName(decl.value(i), &c.size);
+            else
+                c.kind = kindOfPgType(f.typeID(), f.metaType());
+            if (!lite && f.length() > 0 && isTextKind(c.kind))
+                c.size = f.length();
+            m_columns.push_back(c);
+        }
+    }
+    bool next() override { return m_q.next(); }
+    QVariant value(int column) const override { return m_q.value(column); }
+
+private:
+    QSqlQuery m_q;
+};
+
+class BufferedRows final : public RowSource
+{
+public:
+    BufferedRows(std::vector<ResultColumn> columns, std::vector<std::vector<QVariant>> rows)
+        : m_rows(std::move(rows))
+    {
+        m_columns = std::move(columns);
+    }
+    bool next() override
+    {
+        if (m_at + 1 >= m_rows.size()) {
+            m_at = m_rows.size();
+            return false;
+        }
+        if (m_at != size_t(-1))
+            m_rows[m_at].clear();
+        ++m_at;
+        return true;
+    }
+    QVariant value(int column) const override
+    {
+        if (m_at >= m_rows.size() || column < 0 || size_t(column) >= m_rows[m_at].size())
+            return {};
+        return m_rows[m_at][size_t(column)];
+    }
+
+private:
+    std::vector<std::vector<QVariant>> m_rows;
+    size_t m_at = size_t(-1);
+};
+
+} // namespace
+
+std::unique_ptr<RowSource> queryRowSource(QSqlQuery query, Backend backend)
+{
+    return std::make_unique<QueryRows>(std::move(query), backend);
+}
+
+std::unique_ptr<RowSource> bufferedRowSource(std::vector<ResultColumn> columns,
+                                             std::vector<std::vector<QVariant>> rows)
+{
+    return std::make_unique<BufferedRows>(std::move(columns), std::move(rows));
+}
+
+} // namespace nv::db

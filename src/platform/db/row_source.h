@@ -1,0 +1,46 @@
+#pragma once
+// What a statement's result hands the datasets: its columns with their kinds, then its rows.
+// Over a QSqlQuery, or over rows libpq read (the report twin on PostgreSQL).
+#include "platform/db/dialect.h"
+#include "platform/db/field_kind.h"
+
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace nv::db {
+
+struct ResultColumn {
+    QString name;
+    FieldKind kind = FieldKind::Unknown;
+    int size = 0;
+};
+
+class RowSource
+{
+public:
+    virtual ~RowSource() = default;
+    const std::vector<ResultColumn> &columns() const { return m_columns; }
+    // Moves to the next row; false at the end.
+    virtual bool next() = 0;
+    virtual QVariant value(int column) const = 0;
+
+protected:
+    std::vector<ResultColumn> m_columns;
+};
+
+// The rows of an executed query; SQLite kinds come from the statement's declared types.
+std::unique_ptr<RowSource> queryRowSource(QSqlQuery query, Backend backend);
+
+// Rows already read, with their columns.
+std::unique_ptr<RowSource> bufferedRowSource(std::vector<ResultColumn> columns,
+                                             std::vector<std::vector<QVariant>> rows);
+
+// The kind of a PostgreSQL column by its type's oid (the value type when the oid is no known one).
+FieldKind kindOfPgType(int oid, QMetaType valueType = QMetaType());
+// The kind a value of an undeclared column shows (SQLite expressions).
+FieldKind kindOfValue(const QVariant &v);
+
+} // namespace nv::db

@@ -1,0 +1,212 @@
+#include "db_fixture.h"
+#include "platform/db/dataset.h"
+#include "platform/db/dataset_model.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTreeView>
+
+using namespace nv::db;
+using TB = nvtest::Backend;
+
+namespace {
+
+int threadCount()
+{
+    return int(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+class BackgroundFetchTest : public BackendDbTest
+{
+protected:
+    void createTables(const Dialect &d) override
+    {
+        conn.execute("CREATE TABLE B (N " + d.columnType(FieldKind::Integer) + ", AD "
+                     + d.columnType(FieldKind::WideString, 20) + ")");
+        conn.execute("INSERT INTO B (N, AD) WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL "
+                     "SELECT n + 1 FROM c WHERE n < 1000) SELECT n, 'satır' FROM c");
+    }
+    // Runs the event loop until `done` or the time is up (a loaded machine gets room).
+    static bool waitFor(const std::function<bool()> &done, int ms = 30000)
+    {
+        QDeadlineTimer t(ms);
+        while (!done() && !t.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
+    void openBackground(DataSet &ds, const QString &sql, int chunk)
+    {
+        ds.setConnection(conn.reportTwin());
+        ds.setBackgroundFetch(true);
+        ds.setFetchChunkSize(chunk);
+        ds.setCommandText(sql);
+        ds.open();
+    }
+};
+
+} // namespace
+
+TEST_P(BackgroundFetchTest, RowsArriveInChunksWhileViewAndCursorWork)
+{
+    DataSet ds;
+    DataSetModel model(&ds);
+    QTreeView view;
+    view.setModel(&model);
+    std::vector<int> counts;
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&] {
+        counts.push_back(model.rowCount());
+    });
+    int resets = 0;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    std::vector<std::pair<int, int>> progress;
+    QObject::connect(&ds, &DataSet::fetchProgress,
+                     [&](int n, int max) { progress.push_back({n, max}); });
+    QSignalSpy complete(&ds, &DataSet::fetchComplete);
+
+    openBackground(ds, "SELECT N, AD FROM B ORDER BY N", 100);
+    resets = 0;
+    ASSERT_TRUE(ds.isActive());
+    EXPECT_EQ(model.rowCount(), 100);
+    EXPECT_TRUE(ds.fetching());
+    // The cursor and a bound view move before the rest is there.
+    ds.moveTo(50);
+    EXPECT_EQ(ds.fieldByName("N")->asInteger(), 51);
+    view.setCurrentIndex(model.index(80, 0));
+    EXPECT_EQ(model.data(model.index(80, 0)).toString(), "81");
+
+    ASSERT_TRUE(waitFor([&] { return complete.count() > 0; }));
+    EXPECT_EQ(ds.recordCount(), 1000);
+    EXPECT_EQ(model.rowCount(), 1000);
+    EXPECT_EQ(resets, 0);
+    ASSERT_GE(counts.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
+    EXPECT_EQ(counts.back(), 1000);
+    ASSERT_GE(progress.size(), 2u);
+    for (size_t i = 1; i < progress.size(); ++i)
+        EXPECT_GE(progress[i].first, progress[i - 1].first);
+    EXPECT_EQ(progress.back().first, 1000);
+    EXPECT_EQ(ds.recNo(), 50);
+    ds.last();
+    EXPECT_EQ(ds.fieldByName("N")->asInteger(), 1000);
+    // Completion comes once.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(complete.count(), 1);
+    EXPECT_FALSE(ds.fetching());
+}
+
+TEST_P(BackgroundFetchTest, WaitForFetchedGivesEveryRow)
+{
+    DataSet ds;
+    openBackground(ds, "SELECT N FROM B", 64);
+    ds.waitForFetched();
+    EXPECT_EQ(ds.recordCount(), 1000);
+    EXPECT_FALSE(ds.fetching());
+}
+
+TEST_P(BackgroundFetchTest, AtMostNRecords)
+{
+    struct Case {
+        bool background;
+        int max;
+        int rows;
+    };
+    for (const Case c : {Case{true, 1, 1}, Case{false, 1, 1}, Case{false, 50, 50},
+                         Case{true, 250, 250}, Case{false, 0, 1000}}) {
+        SCOPED_TRACE(testing::Message() << c.background << " " << c.max);
+        DataSet ds;
+        ds.setConnection(conn.reportTwin());
+        ds.setBackgroundFetch(c.background);
+        ds.setFetchChunkSize(100);
+        ds.setMaxRecords(c.max);
+        ds.setCommandText("SELECT N FROM B ORDER BY N");
+        const int before = threadCount();
+        ds.open();
+        // A limit within the first chunk starts no worker.
+        if (c.max > 0 && c.max <= 100) {
+            EXPECT_FALSE(ds.fetching());
+            EXPECT_EQ(threadCount(), before);
+        }
+        ds.waitForFetched();
+        EXPECT_EQ(ds.recordCount(), c.rows);
+    }
+    // The forward-only walk stops at the limit too.
+    DataSet fw;
+    fw.setConnection(&conn);
+    fw.setForwardOnly(true);
+    fw.setMaxRecords(3);
+    fw.setCommandText("SELECT N FROM B ORDER BY N");
+    fw.open();
+    int n = 0;
+    for (; !fw.eof(); fw.next())
+        ++n;
+    EXPECT_EQ(n, 3);
+}
+
+TEST_P(BackgroundFetchTest, CloseDuringFetchCancelsAndReopenShowsOnlyItsRows)
+{
+    const QString endless = GetParam() == TB::PostgreSQL
+                                ? QString("SELECT generate_series(1, 100000000000) AS N")
+                                : QString("SELECT a.N FROM B a, B b, B c, B d");
+    const int before = threadCount();
+    DataSet ds;
+    DataSetModel model(&ds);
+    openBackground(ds, endless, 100);
+    ASSERT_TRUE(ds.fetching());
+    // Let some chunks queue up unread.
+    waitFor([] { return false; }, 100);
+    QElapsedTimer t;
+    t.start();
+    ds.close();
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_FALSE(ds.fetching());
+    EXPECT_EQ(threadCount(), before);
+    QSignalSpy appended(&ds, &DataSet::rowsAppended);
+    waitFor([] { return false; }, 100);
+    EXPECT_EQ(appended.count(), 0);
+    EXPECT_EQ(model.rowCount(), 0);
+
+    ds.setCommandText("SELECT N FROM B WHERE N <= 250");
+    ds.open();
+    ds.waitForFetched();
+    waitFor([] { return false; }, 100);
+    EXPECT_EQ(ds.recordCount(), 250);
+    EXPECT_EQ(model.rowCount(), 250);
+    EXPECT_TRUE(ds.fetchError().isEmpty()) << ds.fetchError().toStdString();
+}
+
+TEST_P(BackgroundFetchTest, DatasetFreedDuringFetchLeavesNoWorker)
+{
+    const int before = threadCount();
+    {
+        auto ds = std::make_unique<DataSet>();
+        openBackground(*ds, "SELECT a.N FROM B a, B b", 100);
+        EXPECT_TRUE(ds->fetching());
+    }
+    EXPECT_EQ(threadCount(), before);
+    waitFor([] { return false; }, 100);
+}
+
+TEST_P(BackgroundFetchTest, FailingStatementRaisesFromOpen)
+{
+    DataSet ds;
+    ds.setConnection(conn.reportTwin());
+    ds.setBackgroundFetch(true);
+    ds.setCommandText("SELECT NOPE FROM B");
+    EXPECT_THROW(ds.open(), nv::Error);
+    EXPECT_FALSE(ds.isActive());
+    EXPECT_FALSE(ds.fetching());
+    // A write is refused on the worker's clone of the twin as well.
+    ds.setCommandText("DELETE FROM B");
+    EXPECT_THROW(ds.open(), nv::Error);
+    DataSet count;
+    count.setConnection(&conn);
+    count.setCommandText("SELECT COUNT(*) AS C FROM B");
+    count.open();
+    EXPECT_EQ(count.fields(0)->asInteger(), 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, BackgroundFetchTest, ::testing::ValuesIn(nvtest::AllBackends),
+                         nvtest::BackendParamName());
