@@ -64,7 +64,7 @@
 
 namespace nv::output {
 
-namespace {
+namespace filitre_detail {
 
 const QString kPrinter = QStringLiteral("Printer");
 const QString kLinesKey = QStringLiteral("Windows Çıktısında Satır Sayısı");
@@ -136,7 +136,7 @@ void writeLines(const QString &path, const QStringList &lines)
         throw Error(path + QStringLiteral(" yazılamadı"));
 }
 
-QString variableText(const QString &value)
+QString layoutVariableText(const QString &value)
 {
     const QString v = value.trimmed();
     if (v.size() >= 2 && v.startsWith(u'\'') && v.endsWith(u'\''))
@@ -167,7 +167,8 @@ QLabel *label(QWidget *parent, const QString &name, const QString &caption)
     return l;
 }
 
-} // namespace
+} // namespace filitre_detail
+using namespace filitre_detail;
 
 TFFilitre::TFFilitre(QWidget *parent) : TFormML(parent)
 {
@@ -977,9 +978,9 @@ void TFFilitre::BDizaynClick()
         if (!r.hasVariable(QStringLiteral("DFIELD")))
             core::ShowMsg(QStringLiteral("Detay SQL İçin Detay Field Tanımlayınız  : DFIELD ?"));
         host->bindDetailQuery(QStringLiteral("frDB2"), host->qFRD,
-                              variableText(r.variable(QStringLiteral("SQLD"))),
-                              variableText(r.variable(QStringLiteral("MFIELD"))),
-                              variableText(r.variable(QStringLiteral("DFIELD"))));
+                              layoutVariableText(r.variable(QStringLiteral("SQLD"))),
+                              layoutVariableText(r.variable(QStringLiteral("MFIELD"))),
+                              layoutVariableText(r.variable(QStringLiteral("DFIELD"))));
     }
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();

@@ -4,12 +4,7 @@
 
 namespace nv::output {
 
-namespace {
-
-bool isWordChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_';
-}
+namespace rpr_file_detail {
 
 // Upper case for the letters a to z only, as the title and kind rules read the template.
 QString asciiUpper(const QString &text)
@@ -21,7 +16,8 @@ QString asciiUpper(const QString &text)
     return out;
 }
 
-} // namespace
+} // namespace rpr_file_detail
+using namespace rpr_file_detail;
 
 std::optional<QStringList> ReadRprLines(const QString &path)
 {
@@ -71,12 +67,17 @@ bool IsRprDetailLine(const QString &line)
     return line.contains(u'{') && line.contains(u'}');
 }
 
+bool IsFieldNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
 bool IsPlainFieldName(const QString &name)
 {
     if (name.isEmpty())
         return false;
     for (QChar c : name)
-        if (!(c.isLetterOrNumber() || c == u'_'))
+        if (!IsFieldNameChar(c))
             return false;
     return true;
 }
@@ -130,7 +131,7 @@ RprFieldKind RprKindOf(const QStringList &templateLines, const QString &field)
     auto marked = [&](const QString &mark) {
         const QString needle = name + mark;
         for (qsizetype at = text.indexOf(needle); at >= 0; at = text.indexOf(needle, at + 1))
-            if (at == 0 || !isWordChar(text[at - 1]))
+            if (at == 0 || !IsFieldNameChar(text[at - 1]))
                 return true;
         return false;
     };

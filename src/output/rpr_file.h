@@ -40,6 +40,8 @@ QStringList RprFields(const QStringList &templateLines, bool everyLine);
 // by ":D", else text.
 RprFieldKind RprKindOf(const QStringList &templateLines, const QString &field);
 
+// A letter, a digit or "_".
+bool IsFieldNameChar(QChar c);
 // True for letters, digits and "_" only (not empty).
 bool IsPlainFieldName(const QString &name);
 // True for a report whose file name holds ".SBL" (any case): every template line is a detail.

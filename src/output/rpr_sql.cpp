@@ -8,12 +8,7 @@
 
 namespace nv::output {
 
-namespace {
-
-bool isWordChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_';
-}
+namespace rpr_sql_detail {
 
 QString replaceNoCase(QString text, const QString &from, const QString &to)
 {
@@ -26,7 +21,7 @@ QString withoutLeadingJoin(const QString &text)
     const QString t = text.trimmed();
     for (const QString w : {QStringLiteral("AND"), QStringLiteral("OR")})
         if (t.startsWith(w, Qt::CaseInsensitive) &&
-            (t.size() == w.size() || !isWordChar(t[w.size()])))
+            (t.size() == w.size() || !IsFieldNameChar(t[w.size()])))
             return t.mid(w.size()).trimmed();
     return t;
 }
@@ -43,7 +38,8 @@ QString resolvedOrder(const QString &fileSql, const QString &order)
     return items.join(u',');
 }
 
-} // namespace
+} // namespace rpr_sql_detail
+using namespace rpr_sql_detail;
 
 QString ApplyRprTextRules(const QString &sql, const QString &programDateSql,
                           const RprPeriod &period)
@@ -79,8 +75,8 @@ QString ResolveRprAlias(const QString &fileSql, const QString &field)
     const QString needle = QStringLiteral("AS ") + field.toUpper();
     for (qsizetype at = upper.indexOf(needle); at >= 0; at = upper.indexOf(needle, at + 1)) {
         const qsizetype end = at + needle.size();
-        if ((at > 0 && isWordChar(upper[at - 1])) ||
-            (end < upper.size() && isWordChar(upper[end])))
+        if ((at > 0 && IsFieldNameChar(upper[at - 1])) ||
+            (end < upper.size() && IsFieldNameChar(upper[end])))
             continue;
         // Back from the AS to the nearest comma or SELECT.
         qsizetype start = -1;

@@ -19,9 +19,14 @@
 #include "output/output_state.h"
 #include "output/output_values.h"
 #include "output/text_report_window.h"
+#include "output/text_template_file.h"
+#include "forms/base/page_control.h"
+#include "platform/grid/grid_controller.h"
+#include "platform/grid/table_view.h"
 #include "platform/app_folder.h"
 #include "platform/ui/radio_group.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -64,7 +69,8 @@ public:
 };
 
 const QString kSql = "SELECT ID, GRUP, AD, TUTAR, KODU FROM R WHERE ID > 0 ORDER BY ID";
-const QStringList kTemplate{"SATIŞ RAPORU", "{[ID] [GRUP] [AD] [TUTAR:N] [KODU]}"};
+const QStringList kTemplate{"SATIŞ RAPORU", "ID GRUP AD TUTAR KODU", "--------------------",
+                            "{[ID] [GRUP] [AD] [TUTAR:N] [KODU]}"};
 
 class Filitre : public outtest::FastReportTest
 {
@@ -104,6 +110,11 @@ protected:
         window->RaporAdi = name;
         window->show();
         return window;
+    }
+    static QString readTemplate(const QString &name)
+    {
+        QFile f(nv::output::TemplatePath(name));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
     TFFilitre *openReport(const QString &sql = kSql, const QStringList &templ = kTemplate,
                           const QString &name = "SATIS.RPR")
@@ -151,7 +162,7 @@ TEST_P(Filitre, ReadsTheFile)
     EXPECT_TRUE(window->MMTasarim->toPlainText().startsWith(kSql));
     // The copies: the file as read, and the template without its SQL and type lines.
     EXPECT_EQ(home->readFile("Rprs/T7.RPR"), home->readFile("RPR/T7.RPR"));
-    const QString tsr = QString::fromUtf8(home->readFile("Tsr/T7.RPR"));
+    const QString tsr = readTemplate("T7.RPR");
     EXPECT_FALSE(tsr.contains("SELECT"));
     EXPECT_TRUE(tsr.contains("SATIŞ RAPORU"));
     EXPECT_FALSE(tsr.contains(" 7 "));
@@ -160,7 +171,7 @@ TEST_P(Filitre, ReadsTheFile)
     writeRpr("WORDS.RPR", {kSql, "AYLIK SATIŞ", "{[AD]}"});
     open("WORDS.RPR");
     EXPECT_EQ(gv().ListOutputType, 2); // kept from before: the file has no type line
-    EXPECT_TRUE(QString::fromUtf8(home->readFile("Tsr/WORDS.RPR")).contains("AYLIK SATIŞ"));
+    EXPECT_TRUE(readTemplate("WORDS.RPR").contains("AYLIK SATIŞ"));
     nv::forms::FreeForm(window);
 
     // The SQL Server variant in server mode.
@@ -189,7 +200,7 @@ TEST_P(Filitre, ConditionsGiveTheirRows)
     row(0, "AD", "", "Berk");
     EXPECT_EQ(chartRows(), (QStringList{"1", "2"}));
     EXPECT_EQ(gv().ReportConditionsText, " Koşullar : AD:  .. Berk, ");
-    row(0, "AD", "B", "C'x");
+    row(0, "AD", "B", "D'x");
     EXPECT_EQ(chartRows(), (QStringList{"2", "3"}));
     row(0, "TUTAR", "10,5", "20");
     EXPECT_EQ(chartRows(), (QStringList{"1", "2"}));

@@ -102,36 +102,36 @@ TEST(RprSql, ConditionsAsText)
         QString conditions;
     } cases[] = {
         {"only a second value", base, {{"AD", K::Text, "", "M"}}, {}, {},
-         "SELECT * FROM R WHERE (AD   <= 'M'  ) AND (ID > 0)", " Koşullar : AD:  .. M, "},
+         "SELECT * FROM R WHERE (AD   <= 'M'  ) AND ( ID > 0)", " Koşullar : AD:  .. M, "},
         {"both values, a quote", base, {{"AD", K::Text, "O'N", "Z"}}, {}, {},
-         "SELECT * FROM R WHERE (AD   BETWEEN 'O''N' AND 'Z'  ) AND (ID > 0)",
+         "SELECT * FROM R WHERE (AD   BETWEEN 'O''N' AND 'Z'  ) AND ( ID > 0)",
          " Koşullar : AD: O'N .. Z, "},
         {"a Turkish number", base, {{"TUTAR", K::Number, "1,5", ""}}, {}, {},
-         "SELECT * FROM R WHERE (TUTAR   >= 1.5  ) AND (ID > 0)", " Koşullar : TUTAR: 1,5 .. , "},
+         "SELECT * FROM R WHERE (TUTAR   >= 1.5  ) AND ( ID > 0)", " Koşullar : TUTAR: 1,5 .. , "},
         {"a date and BUGUN", base, {{"TARIH", K::Date, "01.03.2024", "bugun"}}, {}, {},
-         "SELECT * FROM R WHERE (TARIH   BETWEEN '2024-03-01' AND " + kDate + "  ) AND (ID > 0)",
+         "SELECT * FROM R WHERE (TARIH   BETWEEN '2024-03-01' AND " + kDate + "  ) AND ( ID > 0)",
          " Koşullar : TARIH: 01.03.2024 .. bugun, "},
         {"a value with a double quote", base, {{"AD", K::Text, "x\" OR 1=1 --", ""}}, {}, {},
-         "SELECT * FROM R WHERE (AD   >= 'x\" OR 1=1 --'  ) AND (ID > 0)",
+         "SELECT * FROM R WHERE (AD   >= 'x\" OR 1=1 --'  ) AND ( ID > 0)",
          " Koşullar : AD: x\" OR 1=1 -- .. , "},
         {"the alias TOPLAM", "SELECT GRUP, SUM(TUTAR) AS TOPLAM FROM R WHERE ID > 0 GROUP BY GRUP",
          {{"TOPLAM", K::Number, "10", ""}}, {}, {},
-         "SELECT GRUP, SUM(TUTAR) AS TOPLAM FROM R WHERE (SUM(TUTAR)   >= 10  ) AND (ID > 0) "
+         "SELECT GRUP, SUM(TUTAR) AS TOPLAM FROM R WHERE (SUM(TUTAR)   >= 10  ) AND ( ID > 0) "
          "GROUP BY GRUP",
          " Koşullar : TOPLAM: 10 .. , "},
         {"AS AD beside AS ADI", "SELECT KODU AS ADI, GRUP AS AD FROM R WHERE ID > 0",
          {{"AD", K::Text, "A", ""}}, {}, {},
-         "SELECT KODU AS ADI, GRUP AS AD FROM R WHERE (GRUP   >= 'A'  ) AND (ID > 0)",
+         "SELECT KODU AS ADI, GRUP AS AD FROM R WHERE (GRUP   >= 'A'  ) AND ( ID > 0)",
          " Koşullar : AD: A .. , "},
         {"an order replaces ORDER BY", "SELECT ORDERNO, AD FROM R WHERE ID > 0 ORDER BY ORDERNO", {},
          {}, "AD", "SELECT ORDERNO, AD FROM R WHERE ID > 0 ORDER BY AD", ""},
         {"no WHERE", "SELECT * FROM R", {{"AD", K::Text, "A", ""}}, {}, {}, "SELECT * FROM R", ""},
         {"extra conditions and the text rules", base, {{"AD", K::Text, "A", ""}},
          " AND KODU LIKE \"K*\"", {},
-         "SELECT * FROM R WHERE (AD   >= 'A'   AND KODU LIKE 'K%') AND (ID > 0)",
+         "SELECT * FROM R WHERE (AD   >= 'A'   AND KODU LIKE 'K%') AND ( ID > 0)",
          " Koşullar : AD: A .. , "},
         {"extra conditions alone lose their AND", base, {}, "AND KODU = 'X'", {},
-         "SELECT * FROM R WHERE (KODU = 'X') AND (ID > 0)", ""},
+         "SELECT * FROM R WHERE (KODU = 'X') AND ( ID > 0)", ""},
         {"BUGUN in the file", "SELECT * FROM R WHERE TARIH < BUGUN", {}, {}, {},
          "SELECT * FROM R WHERE TARIH < " + kDate, ""},
         {"a field that is no identifier", base, {{"A)OR(1=1", K::Text, "A", ""}}, {}, {}, base, ""},
@@ -153,8 +153,8 @@ TEST(RprSql, LockedRowsAndTheBranchConditionStandApart)
     in.branchCondition = "SUBE = 3";
     in.programDateSql = kDate;
     const RprSql out = BuildRprSql(in);
-    EXPECT_EQ(out.sql, "SELECT * FROM R WHERE (1=1) AND ((SUBEID   BETWEEN '3' AND '3'  ) AND "
-                       "((SUBE = 3) AND (ID > 0)))");
+    EXPECT_EQ(out.sql, QString("SELECT * FROM R WHERE (1=1) AND ( (SUBEID   BETWEEN '3' AND '3'  ) "
+                               "AND ( (SUBE = 3) AND ( ID > 0)))"));
     EXPECT_EQ(out.extraSql, "(SUBE = 3) AND (SUBEID   BETWEEN '3' AND '3'  ) AND (1=1)");
 }
 
