@@ -750,8 +750,7 @@ void TFFilitre::exportGrid()
         grid::GridController *c;
         ~Unbind() { c->setDataSource(nullptr); }
     } unbind{c};
-    c->clearColumns();
-    c->createColumnsFromFields();
+    // Without designed columns the view shows one column per field of the rows.
     QString name = RaporAdi;
     const qsizetype dot = name.indexOf(QLatin1String(".RPR"), 0, Qt::CaseInsensitive);
     if (dot > 0)

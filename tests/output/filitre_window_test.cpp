@@ -472,7 +472,7 @@ TEST_P(Filitre, RightsTransfersAndTheNewStyle)
     // Rights: nothing without the system password.
     setSetting("Sistem", QString::fromUtf8("Sistem Şifresi"), nv::core::HashPassword("sis"));
     nvtest::expectInput(Kind::Password, "", "yanlis");
-    nvtest::allowPrompts(Kind::Error);
+    nvtest::expectPrompt(Kind::Information, "Yetkiniz Yok");
     window->SpeedButton1->click();
     EXPECT_FALSE(nv::forms::fg().FYetkiTDev);
     nvtest::expectInput(Kind::Password, "", "sis");
