@@ -200,6 +200,7 @@ TFFilitre::TFFilitre(QWidget *parent) : TFormML(parent)
     PC = new forms::TPageControl(this, QStringLiteral("PC"));
     Rapor = PC->addPage(QStringLiteral("Rapor"), QStringLiteral("Rapor"));
     Tasarim = PC->addPage(QStringLiteral("Tasarim"), QStringLiteral("&Tasarım"));
+    PC->setTabsVisible(true);
     main->addWidget(PC, 1);
 
     // --- page "Rapor" ---
@@ -944,6 +945,8 @@ void TFFilitre::BDizaynClick()
         QPointer<TFFastReport3> host;
         ~Clean()
         {
+            if (core::FSDM)
+                core::FSDM->q->close();
             if (host)
                 forms::FreeForm(host);
             core::gv().ReportConditionsText.clear();
@@ -958,6 +961,11 @@ void TFFilitre::BDizaynClick()
     q->close();
     q->setConnection(core::FSDM->DB);
     q->setCommandText(m_runSql);
+    // The rows for the designer's preview: one query, read without writing.
+    if (core::IsOneSelect(m_runSql, core::FSDM->DB->backend())) {
+        const db::ReadOnlyScope readOnly(core::FSDM->DB);
+        q->open();
+    }
     clean.host = static_cast<TFFastReport3 *>(forms::CreateForm(QStringLiteral("TFFastReport3")));
     TFFastReport3 *host = clean.host;
     host->bindSource(QStringLiteral("frDB"), q);

@@ -80,8 +80,18 @@ protected:
         FastReportTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        nv::forms::RegisterFormClass<RaporTasStandIn>("TFRaporTas");
-        nv::forms::RegisterFormClass<YetkiStandIn>("TFYetkiTDev");
+        // The windows the report window opens from the program's other folders, as stand-ins.
+        // The ones of this folder are registered by the program's own registration.
+        for (const char *own : {"TFFilitre", "TFGrafik", "TFFastReport3"})
+            EXPECT_TRUE(nv::forms::IsFormClassRegistered(own)) << own;
+        if (!nv::forms::IsFormClassRegistered("TFRaporTas")) {
+            nv::forms::RegisterFormClass<RaporTasStandIn>("TFRaporTas");
+            standIns << "TFRaporTas";
+        }
+        if (!nv::forms::IsFormClassRegistered("TFYetkiTDev")) {
+            nv::forms::RegisterFormClass<YetkiStandIn>("TFYetkiTDev");
+            standIns << "TFYetkiTDev";
+        }
         nv::forms::InstallFormOpener();
         gv().UserLevel = 9;
         gv().ListOutputType = 0;
@@ -93,8 +103,8 @@ protected:
     {
         if (window)
             nv::forms::FreeForm(window);
-        nv::forms::UnregisterFormClass("TFRaporTas");
-        nv::forms::UnregisterFormClass("TFYetkiTDev");
+        for (const QString &name : standIns)
+            nv::forms::UnregisterFormClass(name);
         FastReportTest::TearDown();
     }
     void writeRpr(const QString &name, const QStringList &lines, const QString &folder = "RPR")
@@ -144,6 +154,7 @@ protected:
     }
 
     TFFilitre *window = nullptr;
+    QStringList standIns;
 };
 
 TEST_P(Filitre, ReadsTheFile)
