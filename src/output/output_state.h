@@ -11,7 +11,11 @@
 #include <functional>
 #include <memory>
 
+class QObject;
+class QWidget;
+
 namespace nv::db {
+class Connection;
 class DataSet;
 }
 namespace nv::print {
@@ -76,6 +80,20 @@ struct OutputState
     // --- charts --------------------------------------------------------------------------
     // The central module's chart data source; empty: FSDM->q (GrafikDataSet).
     QPointer<db::DataSet> dsGrafik;
+    // --- the reporting tool, for the legacy report window (installed by the tool) ----------
+    struct ReportToolHooks
+    {
+        // The GUID (as text) of the definition that replaces an RPR file, empty when none.
+        std::function<QString(const QString &rprFileName, bool includeCentral)>
+            FindReportByRprName;
+        std::function<void(const QString &guid)> ShowReport;
+        // A new definition converted from the RPR file, with `connection` as its report and
+        // list connection; the caller frees it.
+        std::function<std::unique_ptr<QObject>(int module, const QString &path, QWidget *parent,
+                                               db::Connection *connection)>
+            CreateNewReportFromRprFile;
+        std::function<void(QObject *definition, const QString &database)> DesignReport;
+    } reportTool;
 };
 
 OutputState &outputState();

@@ -4,6 +4,7 @@
 #include "output/chart_window.h"
 #include "output/dos_printer_window.h"
 #include "output/fast_report_host.h"
+#include "output/filitre_window.h"
 #include "output/fr_rapor_sec.h"
 #include "output/fr_sor.h"
 #include "output/mail_form.h"
@@ -23,6 +24,7 @@ void RegisterOutputWindows()
     forms::RegisterFormClass<TFFastReport3>(QStringLiteral("TFFastReport3"));
     forms::RegisterFormClass<TFRSor>(QStringLiteral("TFRSor"));
     forms::RegisterFormClass<TFRaporSec>(QStringLiteral("TFRaporSec"));
+    forms::RegisterFormClass<TFFilitre>(QStringLiteral("TFFilitre"));
 }
 
 } // namespace nv::output
