@@ -79,6 +79,23 @@ TEST_P(FilterRowTest, EditorsFollowTheirColumnsInBothViews)
     }
 }
 
+// The controller frees its columns before the header counts its sections again: the row must
+// not lay out editors of columns gone.
+TEST_P(FilterRowTest, ColumnsMadeAgainWhileTheRowIsShown)
+{
+    makeView(gridtest::ViewKind::Table);
+    row->focus();
+    c->createColumnsFromFields();
+    ASSERT_NE(c->columnByFieldName("AD"), nullptr);
+    c->columnByFieldName("AD")->setWidth(140);
+    QCoreApplication::processEvents();
+    expectLinedUp("after the columns were made again");
+    c->clearColumns();
+    QCoreApplication::processEvents();
+    c->createColumnsFromFields();
+    expectLinedUp("after clearing and making them again");
+}
+
 TEST_P(FilterRowTest, TheInfoTextShowsWhileTheRowHoldsNothing)
 {
     makeView(gridtest::ViewKind::Table);

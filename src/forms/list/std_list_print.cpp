@@ -7,13 +7,13 @@
 #include "platform/grid/grid_print_link.h"
 #include "platform/grid/table_view.h"
 
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QScopeGuard>
 
-namespace nv::forms {
+namespace nv::forms
+{
 
-namespace {
+namespace
+{
 
 const QString kSistem = QStringLiteral("Sistem");
 
@@ -47,21 +47,8 @@ int paperLength(const QString &key, int defaultValue)
 
 void ApplyPaperCode(grid::PrintSettings &settings, int code, int width, int height)
 {
-    switch (code) {
-    case PaperLetter: settings.paper = QPageSize::Letter; break;
-    case PaperA4: settings.paper = QPageSize::A4; break;
-    case PaperA5: settings.paper = QPageSize::A5; break;
-    case PaperCustom:
-        settings.paper = QPageSize::Custom;
-        settings.paperWidth = width;
-        settings.paperHeight = height;
-        break;
-    default:
-        settings.paper = QPageSize::Custom;
-        settings.paperWidth = kDesignedPaperWidth;
-        settings.paperHeight = kDesignedPaperHeight;
-        break;
-    }
+    if (code == PaperDesigned || !settings.setPaperCode(code, width, height))
+        settings.setPaperCode(grid::paperCodeCustom, kDesignedPaperWidth, kDesignedPaperHeight);
 }
 
 ListPreview &listPreview()
@@ -76,19 +63,16 @@ void RunListPreview(grid::GridPrintLink &link, QWidget *window)
         preview(link, window);
         return;
     }
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(link.settings.pageLayout());
-    QPrintPreviewDialog dialog(&printer, window);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&link](QPrinter *p) { link.print(*p); });
-    dialog.exec();
+    link.preview(window);
 }
 
 void TFStdDev::dxStdPrinterBeforePreview(grid::PrintSettings &settings)
 {
-    const QString paper = core::ReadPcConfig(
-        kSistem, QStringLiteral("Liste Yazdir Kagit Boyutu(A4,A5,Letter,Custom)"),
-        QStringLiteral("A4")).trimmed();
+    const QString paper =
+        core::ReadPcConfig(kSistem,
+                           QStringLiteral("Liste Yazdir Kagit Boyutu(A4,A5,Letter,Custom)"),
+                           QStringLiteral("A4"))
+            .trimmed();
     const auto is = [&paper](const char *name) {
         return paper.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
     };

@@ -202,6 +202,21 @@ static void dropEditor(QWidget *editor)
     editor->deleteLater();
 }
 
+// A column's slot, made on first use; it goes with its column, so no slot outlives the column
+// it names (the controller may free its columns before the header says so).
+FilterRow::Slot &FilterRow::slotOf(GridColumn *column)
+{
+    if (!m_slots.contains(column))
+        connect(column, &QObject::destroyed, this, [this, column] {
+            const auto it = m_slots.find(column);
+            if (it == m_slots.end())
+                return;
+            dropEditor(it->editor);
+            m_slots.erase(it);
+        });
+    return m_slots[column];
+}
+
 // Makes the editors of the columns again whose field or properties changed; drops those of
 // columns gone. While the dataset is closed (no field) a column keeps its editor, so one
 // being typed in stays through the reopen of a list.
@@ -224,7 +239,7 @@ void FilterRow::refresh()
             if (!f)
                 continue;
             const FilterEditorProperties p = propertiesFor(c);
-            Slot &slot = m_slots[c];
+            Slot &slot = slotOf(c);
             const EditorKind kind = p.kind == EditorKind::Auto ? c->effectiveEditorKind() : p.kind;
             if (slot.editor && slot.properties == p && slot.kind == f->dataType() &&
                 slot.editorKind == kind)
@@ -449,7 +464,7 @@ bool FilterRow::isEditorInvalid(const GridColumn *column) const
 
 void FilterRow::setInvalid(GridColumn *column, const QString &error)
 {
-    Slot &slot = m_slots[column];
+    Slot &slot = slotOf(column);
     slot.invalid = !error.isEmpty();
     if (!slot.editor)
         return;

@@ -140,6 +140,7 @@ private:
     bool holdsNothing() const;
     void updateShown();
     GridColumn *columnOfSection(int section) const;
+    Slot &slotOf(GridColumn *column);
 
     GridHeader *m_header;
     QPointer<GridController> m_controller;
