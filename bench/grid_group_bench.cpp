@@ -4,6 +4,7 @@
 // QStandardItemModel and adds up the same values in one loop. Then it scrolls the expanded
 // view page by page and counts the data rows the model was asked for. Goal: grouping and
 // expanding within 1 s.
+#include "bench_sqlite.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dataset_model.h"
@@ -41,10 +42,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir dir;
     db::Connection conn;
-    conn.setConnectionString(
-        QStringLiteral("Provider=SQLite;Data Source=%1;Persist Security Info=False")
-            .arg(dir.filePath("bench.db")));
-    conn.open();
+    benchdb::openFile(conn, dir);
     conn.execute("CREATE TABLE SATIS (ID INTEGER PRIMARY KEY, SEHIR VARCHAR(30), "
                  "BAYRAK INTEGER, TUTAR NUMERIC(18,4))");
     conn.execute("BEGIN");

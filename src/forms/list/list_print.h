@@ -5,14 +5,12 @@
 
 class QWidget;
 
-namespace nv::grid
-{
+namespace nv::grid {
 class GridPrintLink;
 struct PrintSettings;
 } // namespace nv::grid
 
-namespace nv::forms
-{
+namespace nv::forms {
 
 // The paper codes of the setting Sistem/"Liste Yazdir Kagit Boyutu(A4,A5,Letter,Custom)".
 enum ListPaperCode {

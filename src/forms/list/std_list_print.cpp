@@ -9,11 +9,9 @@
 
 #include <QScopeGuard>
 
-namespace nv::forms
-{
+namespace nv::forms {
 
-namespace
-{
+namespace {
 
 const QString kSistem = QStringLiteral("Sistem");
 
@@ -68,11 +66,9 @@ void RunListPreview(grid::GridPrintLink &link, QWidget *window)
 
 void TFStdDev::dxStdPrinterBeforePreview(grid::PrintSettings &settings)
 {
-    const QString paper =
-        core::ReadPcConfig(kSistem,
-                           QStringLiteral("Liste Yazdir Kagit Boyutu(A4,A5,Letter,Custom)"),
-                           QStringLiteral("A4"))
-            .trimmed();
+    const QString paper = core::ReadPcConfig(
+        kSistem, QStringLiteral("Liste Yazdir Kagit Boyutu(A4,A5,Letter,Custom)"),
+        QStringLiteral("A4")).trimmed();
     const auto is = [&paper](const char *name) {
         return paper.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
     };

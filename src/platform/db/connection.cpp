@@ -30,20 +30,8 @@ ErrorKind kindOf(Backend backend, const QSqlError &err)
 {
     const QString code = err.nativeErrorCode();
     const QString text = err.text();
-    if (backend == Backend::PostgreSQL) {
-        if (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01")
-            || code == QLatin1String("57P02") || code == QLatin1String("57P03"))
-            return ErrorKind::ConnectionLost;
-        if (code == QLatin1String("23505"))
-            return ErrorKind::UniqueKey;
-        if (code == QLatin1String("23502"))
-            return ErrorKind::NotNull;
-        if (code == QLatin1String("23503"))
-            return ErrorKind::ForeignKey;
-        if (code == QLatin1String("57014"))
-            return ErrorKind::Timeout;
-        return ErrorKind::Other; // a dead server connection is told by its state (raise)
-    }
+    if (backend == Backend::PostgreSQL)
+        return postgres::errorKindOfState(code); // a dead connection is told by its state (raise)
     const int n = code.toInt();
     const int primary = n & 0xff;
     if (n == 2067 || n == 1555 || text.contains(QLatin1String("UNIQUE constraint failed")))

@@ -35,8 +35,8 @@ QPageLayout PrintSettings::pageLayout() const
 {
     QPageSize size(paper);
     if (paper == QPageSize::Custom)
-        size = QPageSize(QSizeF(paperWidth / 1000.0, paperHeight / 1000.0), QPageSize::Millimeter,
-                         QString(), QPageSize::ExactMatch);
+        size = QPageSize(QSizeF(paperWidth / 1000.0, paperHeight / 1000.0),
+                         QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
     if (!size.isValid())
         size = QPageSize(QPageSize::A4);
     const QMarginsF margins(marginLeft / 1000.0, marginTop / 1000.0, marginRight / 1000.0,
@@ -126,8 +126,7 @@ bool PrintSettings::read(const ini::IniFile &f)
     for (const auto &n : {paperId, width, height, ml, mt, mr, mb, hd, fd, shrink})
         if (!n || *n < 0)
             return false;
-    if (*paperId > int(QPageSize::LastPageSize) ||
-        (orient != u"Landscape" && orient != u"Portrait"))
+    if (*paperId > int(QPageSize::LastPageSize) || (orient != u"Landscape" && orient != u"Portrait"))
         return false;
     s.paper = QPageSize::PageSizeId(*paperId);
     s.paperWidth = *width;
@@ -142,8 +141,7 @@ bool PrintSettings::read(const ini::IniFile &f)
     for (int p = 0; p < 2; ++p) {
         QString *texts[] = {&parts[p]->left, &parts[p]->centre, &parts[p]->right};
         for (int i = 0; i < 3; ++i)
-            *texts[i] =
-                restoreBreaks(f.readString(sec, QString::fromLatin1(names[p]) + partKeys[i]));
+            *texts[i] = restoreBreaks(f.readString(sec, QString::fromLatin1(names[p]) + partKeys[i]));
     }
     s.headerDistance = *hd;
     s.footerDistance = *fd;

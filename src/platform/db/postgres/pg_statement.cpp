@@ -1,6 +1,7 @@
 #include "platform/db/postgres/pg_statement.h"
 
 #include "platform/db/db_error.h"
+#include "platform/db/postgres/postgres_support.h"
 
 #include <QDateTime>
 #include <QSqlDriver>
@@ -66,18 +67,7 @@ int dollarTag(const QString &s, int i)
 
 ErrorKind kindOfState(const QString &code, bool bad)
 {
-    if (bad || code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01")
-        || code == QLatin1String("57P02") || code == QLatin1String("57P03"))
-        return ErrorKind::ConnectionLost;
-    if (code == QLatin1String("23505"))
-        return ErrorKind::UniqueKey;
-    if (code == QLatin1String("23502"))
-        return ErrorKind::NotNull;
-    if (code == QLatin1String("23503"))
-        return ErrorKind::ForeignKey;
-    if (code == QLatin1String("57014"))
-        return ErrorKind::Timeout;
-    return ErrorKind::Other;
+    return bad ? ErrorKind::ConnectionLost : errorKindOfState(code);
 }
 
 [[noreturn]] void fail(PGconn *conn, const PGresult *r)

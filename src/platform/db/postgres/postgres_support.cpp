@@ -1,4 +1,5 @@
 #include "platform/db/postgres/postgres_support.h"
+#include "platform/db/postgres/pg_statement.h"
 
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -12,11 +13,8 @@ bool connectionBad(const QSqlDatabase &db)
 {
     if (!db.isOpen())
         return true;
-    const QVariant v = db.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "PGconn*") != 0)
-        return false;
-    PGconn *c = *static_cast<PGconn *const *>(v.data());
-    return !c || PQstatus(c) == CONNECTION_BAD;
+    PGconn *c = connectionOf(db);
+    return c && PQstatus(c) == CONNECTION_BAD;
 }
 
 void errorObjects(const QSqlQuery &q, QString *table, QString *constraint)
@@ -31,6 +29,22 @@ void errorObjects(const QSqlQuery &q, QString *table, QString *constraint)
         *table = QString::fromUtf8(t);
     if (const char *c = PQresultErrorField(r, PG_DIAG_CONSTRAINT_NAME))
         *constraint = QString::fromUtf8(c);
+}
+
+ErrorKind errorKindOfState(const QString &code)
+{
+    if (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01")
+        || code == QLatin1String("57P02") || code == QLatin1String("57P03"))
+        return ErrorKind::ConnectionLost;
+    if (code == QLatin1String("23505"))
+        return ErrorKind::UniqueKey;
+    if (code == QLatin1String("23502"))
+        return ErrorKind::NotNull;
+    if (code == QLatin1String("23503"))
+        return ErrorKind::ForeignKey;
+    if (code == QLatin1String("57014"))
+        return ErrorKind::Timeout;
+    return ErrorKind::Other;
 }
 
 } // namespace nv::db::postgres

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/db/db_error.h"
+
 #include <QSqlDatabase>
 
 class QSqlQuery;
@@ -11,5 +13,8 @@ bool connectionBad(const QSqlDatabase &db);
 // The table and constraint the server named with the failure of `q`; left as they are when it
 // named none.
 void errorObjects(const QSqlQuery &q, QString *table, QString *constraint);
+
+// The kind of failure a server's SQLSTATE tells; a dead connection is also told by its state.
+ErrorKind errorKindOfState(const QString &code);
 
 } // namespace nv::db::postgres
