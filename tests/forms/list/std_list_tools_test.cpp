@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -397,8 +398,8 @@ TEST_P(ListTools, PreviewPaperAndTitleFromTheSettingsAsThePdfShowsThem)
         {"A4", "", "", 297 * mm, 210 * mm},
         {"Custom", "abc", "abc", 297 * mm, 210 * mm},
         {"Custom", "100000", "150000", 150 * mm, 100 * mm},
-        // Qt's page sizes take a paper this close to A4 as A4 (842 x 595).
-        {"B5", "", "", 297.18 * mm, 210.82 * mm, 3.0},
+        // The designed paper, this close to A4, keeps its own size.
+        {"B5", "", "", 297.18 * mm, 210.82 * mm},
     };
     const QString key = "Liste Yazdir Kagit Boyutu(A4,A5,Letter,Custom)";
     for (const Case &k : cases) {
@@ -424,6 +425,25 @@ TEST_P(ListTools, PreviewPaperAndTitleFromTheSettingsAsThePdfShowsThem)
     const QString text = run("pdftotext", {"-layout", pdf, "-"});
     EXPECT_TRUE(text.contains(kLongCaption)) << text.toStdString();
     EXPECT_TRUE(text.contains(QString::fromUtf8("Şükrü")));
+
+    // The link's page macros come out expanded, in the Turkish and the English spelling.
+    for (const bool english : {false, true}) {
+        SCOPED_TRACE(english ? "English" : "Turkish");
+        if (english) {
+            w->dxStdCPLink1->rightFooter = "[Page #] / [Total Pages]";
+            w->dxStdCPLink1->rightHeader = QStringList{"[Date Printed]", "[Time Printed]"};
+        }
+        const QString before = QDate::currentDate().toString("dd.MM.yyyy");
+        QFile::remove(pdf);
+        w->action("AListele")->trigger();
+        const QString after = QDate::currentDate().toString("dd.MM.yyyy");
+        const QString page = run("pdftotext", {"-layout", pdf, "-"});
+        EXPECT_TRUE(page.contains(QRegularExpression("\\b1 ?/ ?1\\b"))) << page.toStdString();
+        EXPECT_TRUE(page.contains(before) || page.contains(after)) << page.toStdString();
+        for (const char *macro : {"Sayfa #", "Toplam Sayfalar", "Tarih Yazd", "Saat Yazd",
+                                  "Page #", "Total Pages", "Date Printed", "Time Printed"})
+            EXPECT_FALSE(page.contains(QString::fromUtf8(macro))) << macro;
+    }
 
     // A failing preview leaves the handler in place.
     listPreview() = [](nv::grid::GridPrintLink &, QWidget *) { throw nv::Error("Yazıcı yok"); };
