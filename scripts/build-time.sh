@@ -39,12 +39,18 @@ t1=$(now)
 t2=$(now)
 echo "load after the build: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-cluster="$work/pg"
-trap 'bash "$clone/scripts/pg-cluster.sh" stop "$cluster" >/dev/null 2>&1 || true' EXIT
-eval "$(bash scripts/pg-cluster.sh start "$cluster")"
+# The tests' files and the cluster in memory where the machine has it, as scripts/test.sh runs
+# them; the server on the measured cores too.
+tmp_root=/tmp
+[ -d /dev/shm ] && [ -w /dev/shm ] && tmp_root=/dev/shm
+test_tmp=$(mktemp -d "$tmp_root/santral-build-time-tests.XXXXXX")
+chmod 0711 "$test_tmp"
+cluster=$(mktemp -d "$tmp_root/santral-build-time-pg.XXXXXX")
+trap 'bash "$clone/scripts/pg-cluster.sh" stop "$cluster" >/dev/null 2>&1 || true; rm -rf "$test_tmp"' EXIT
+eval "$(pin bash scripts/pg-cluster.sh start "$cluster")"
 t3=$(now)
 test_rc=0
-/usr/bin/time -f "%e %U %S" -o "$work/test.cpu" taskset -c "$cores" \
+/usr/bin/time -f "%e %U %S" -o "$work/test.cpu" taskset -c "$cores" env TMPDIR="$test_tmp" \
     ctest --test-dir build -j "$jobs" --output-on-failure --no-tests=error >"$work/test.log" 2>&1 ||
     test_rc=$?
 t4=$(now)
