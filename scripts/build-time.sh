@@ -56,8 +56,9 @@ test_rc=0
 t4=$(now)
 echo "load after the tests: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-read -r build_wall build_user build_sys build_rss <"$work/build.cpu"
-read -r test_wall test_user test_sys <"$work/test.cpu"
+# time puts "Command exited with non-zero status N" before its figures when a test failed.
+read -r build_wall build_user build_sys build_rss < <(tail -n 1 "$work/build.cpu")
+read -r test_wall test_user test_sys < <(tail -n 1 "$work/test.cpu")
 cpu() { awk -v u="$1" -v s="$2" 'BEGIN { printf "%.0f", u + s }'; }
 # One line per output in the log: a step is one command hash.
 steps=$(awk -F'\t' 'NR > 1 && !seen[$5]++' build/.ninja_log | wc -l)
