@@ -5,7 +5,8 @@
 # ten slowest compile steps and tests. Not run by CI.
 # Usage: build-time.sh [COMMIT] [WORK_FOLDER]   (BUILD_TIME_CORES=2,3 pins other cores)
 set -euo pipefail
-src=$(git -C "$(dirname "$0")/.." rev-parse --show-toplevel)
+scripts=$(cd "$(dirname "$0")" && pwd)
+src=$(git -C "$scripts/.." rev-parse --show-toplevel)
 rev=$(git -C "$src" rev-parse "${1:-HEAD}")
 work=${2:-$(mktemp -d /tmp/santral-build-time.XXXXXX)}
 cores=${BUILD_TIME_CORES:-0,1}
@@ -39,13 +40,9 @@ t1=$(now)
 t2=$(now)
 echo "load after the build: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-# The tests' files and the cluster in memory where the machine has it, as scripts/test.sh runs
-# them; the server on the measured cores too.
-tmp_root=/tmp
-[ -d /dev/shm ] && [ -w /dev/shm ] && tmp_root=/dev/shm
-test_tmp=$(mktemp -d "$tmp_root/santral-build-time-tests.XXXXXX")
-chmod 0711 "$test_tmp"
-cluster=$(mktemp -d "$tmp_root/santral-build-time-pg.XXXXXX")
+# The tests' files and the cluster where scripts/test.sh puts them; the server on the measured
+# cores too.
+. "$scripts/test-folders.sh"
 trap 'bash "$clone/scripts/pg-cluster.sh" stop "$cluster" >/dev/null 2>&1 || true; rm -rf "$test_tmp"' EXIT
 eval "$(pin bash scripts/pg-cluster.sh start "$cluster")"
 t3=$(now)
