@@ -5,7 +5,8 @@
 # ten slowest compile steps and tests. Not run by CI.
 # Usage: build-time.sh [COMMIT] [WORK_FOLDER]   (BUILD_TIME_CORES=2,3 pins other cores)
 set -euo pipefail
-src=$(git -C "$(dirname "$0")/.." rev-parse --show-toplevel)
+scripts=$(cd "$(dirname "$0")" && pwd)
+src=$(git -C "$scripts/.." rev-parse --show-toplevel)
 rev=$(git -C "$src" rev-parse "${1:-HEAD}")
 work=${2:-$(mktemp -d /tmp/santral-build-time.XXXXXX)}
 cores=${BUILD_TIME_CORES:-0,1}
@@ -39,19 +40,22 @@ t1=$(now)
 t2=$(now)
 echo "load after the build: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-cluster="$work/pg"
-trap 'bash "$clone/scripts/pg-cluster.sh" stop "$cluster" >/dev/null 2>&1 || true' EXIT
-eval "$(bash scripts/pg-cluster.sh start "$cluster")"
+# The tests' files and the cluster where scripts/test.sh puts them; the server on the measured
+# cores too.
+. "$scripts/test-folders.sh"
+trap 'bash "$clone/scripts/pg-cluster.sh" stop "$cluster" >/dev/null 2>&1 || true; rm -rf "$test_tmp"' EXIT
+eval "$(pin bash scripts/pg-cluster.sh start "$cluster")"
 t3=$(now)
 test_rc=0
-/usr/bin/time -f "%e %U %S" -o "$work/test.cpu" taskset -c "$cores" \
+/usr/bin/time -f "%e %U %S" -o "$work/test.cpu" taskset -c "$cores" env TMPDIR="$test_tmp" \
     ctest --test-dir build -j "$jobs" --output-on-failure --no-tests=error >"$work/test.log" 2>&1 ||
     test_rc=$?
 t4=$(now)
 echo "load after the tests: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-read -r build_wall build_user build_sys build_rss <"$work/build.cpu"
-read -r test_wall test_user test_sys <"$work/test.cpu"
+# time puts "Command exited with non-zero status N" before its figures when a test failed.
+read -r build_wall build_user build_sys build_rss < <(tail -n 1 "$work/build.cpu")
+read -r test_wall test_user test_sys < <(tail -n 1 "$work/test.cpu")
 cpu() { awk -v u="$1" -v s="$2" 'BEGIN { printf "%.0f", u + s }'; }
 # One line per output in the log: a step is one command hash.
 steps=$(awk -F'\t' 'NR > 1 && !seen[$5]++' build/.ninja_log | wc -l)

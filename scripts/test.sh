@@ -31,14 +31,7 @@ build_jobs=$(( mem_kb / (1536 * 1024) ))
 [ -f build/build.ninja ] || cmake -S . -B build -G Ninja
 cmake --build build -j "$build_jobs"
 
-# The tests' files and the PostgreSQL cluster in memory where the machine has it: on a disk the
-# SQLite tests spend most of their time waiting for its syncs.
-tmp_root=/tmp
-[ -d /dev/shm ] && [ -w /dev/shm ] && tmp_root=/dev/shm
-test_tmp=$(mktemp -d "$tmp_root/santral-tests.XXXXXX")
-# The private print server's helpers run as its own user and pass through this folder.
-chmod 0711 "$test_tmp"
-cluster=$(mktemp -d "$tmp_root/santral-pg.XXXXXX")
+. scripts/test-folders.sh
 trap 'bash scripts/pg-cluster.sh stop "$cluster"; rm -rf "$test_tmp"' EXIT
 if env_lines=$(bash scripts/pg-cluster.sh start "$cluster"); then
     eval "$env_lines"

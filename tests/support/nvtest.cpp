@@ -1,5 +1,6 @@
 #include "nvtest.h"
 
+#include "framework_copy.h"
 #include "modal_script.h"
 
 #include "core/fsdm.h"
@@ -87,7 +88,7 @@ QString pgUser()
     return u.isEmpty() ? QStringLiteral("postgres") : u;
 }
 
-namespace {
+// The test server's database on a connection of the test program's own.
 QSqlDatabase adminConnection()
 {
     const QString name = QStringLiteral("nvtest_admin");
@@ -107,6 +108,7 @@ QSqlDatabase adminConnection()
     return db;
 }
 
+namespace {
 QAtomicInt g_schemaCounter;
 } // namespace
 
@@ -371,12 +373,19 @@ bool waitFor(const std::function<bool()> &condition, int ms)
     return true;
 }
 
-DataModuleFixture::DataModuleFixture(const TestDatabase &db, const QString &home)
+DataModuleFixture::DataModuleFixture(const TestDatabase &db, const QString &home,
+                                     FirstStart first)
 {
     db.writeDatabaseIni(home);
     nv::core::resetValues();
     nv::core::ResetCaches();
-    nv::core::CreateDataModule();
+    if (first == FirstStart::FromCopy) {
+        FrameworkCopy copy(db);
+        nv::core::CreateDataModule();
+        m_fromCopy = copy.used();
+    } else {
+        nv::core::CreateDataModule();
+    }
 }
 
 DataModuleFixture::~DataModuleFixture()

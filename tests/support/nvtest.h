@@ -163,12 +163,22 @@ QStringList firstColumn(nv::db::Connection &c, const QString &sql);
 // Runs the event loop until `condition` holds or `ms` passed; returns the condition.
 bool waitFor(const std::function<bool()> &condition, int ms = 5000);
 
+// How a first start on an empty database gets its framework tables: copied from the first
+// start this test program made in this run (FromCopy), or made by the start itself (Made).
+enum class FirstStart { FromCopy, Made };
+
 // The data module started on `db`, as the program starts it; destroyed with the fixture.
 class DataModuleFixture
 {
 public:
-    DataModuleFixture(const TestDatabase &db, const QString &home);
+    DataModuleFixture(const TestDatabase &db, const QString &home,
+                      FirstStart first = FirstStart::FromCopy);
     ~DataModuleFixture();
+    // Whether the framework tables came from the copy.
+    bool fromCopy() const { return m_fromCopy; }
+
+private:
+    bool m_fromCopy = false;
 };
 
 // A PostgreSQL database of its own (with citext), for tests whose setup database must not meet
