@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace nv::db
@@ -272,25 +273,37 @@ protected:
     };
     // The rows in hand: one by one, or for a dataset read by pages only their count, each row
     // made (with id = its place + 1) when it is first asked for.
-    class RowSet : private std::vector<Row>
+    // (The vector's own members see only rows held one by one.)
+    class RowSet : public std::vector<Row>
     {
         using Base = std::vector<Row>;
 
     public:
-        using Base::begin;
-        using Base::const_iterator;
-        using Base::end;
-        using Base::erase;
-        using Base::insert;
-        using Base::iterator;
-        using Base::push_back;
-
         RowSet() = default;
         RowSet(Base &&rows) : Base(std::move(rows)) {}
+        RowSet(RowSet &&o) noexcept
+            : Base(std::move(o)), m_sparse(std::exchange(o.m_sparse, false)),
+              m_count(std::exchange(o.m_count, 0)), m_blocks(std::move(o.m_blocks))
+        {
+        }
+        RowSet &operator=(RowSet &&o) noexcept
+        {
+            Base::operator=(std::move(o));
+            m_sparse = std::exchange(o.m_sparse, false);
+            m_count = std::exchange(o.m_count, 0);
+            m_blocks = std::move(o.m_blocks);
+            return *this;
+        }
         RowSet &operator=(Base &&rows)
         {
             clear();
             Base::operator=(std::move(rows));
+            return *this;
+        }
+        RowSet &operator=(const Base &rows)
+        {
+            clear();
+            Base::operator=(rows);
             return *this;
         }
         size_t size() const { return m_sparse ? m_count : Base::size(); }
