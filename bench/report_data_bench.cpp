@@ -6,13 +6,18 @@
 // the bare loop's rows per second, the first chunk within 200 ms.
 // 2. PostgreSQL only: a server-mode source over 1,000,000 rows opened on the report twin with a
 // page of 50, then its last row read; beside it a bare QSqlQuery running the same count and
-// last page. Goal: open and last page within 1 s.
+// last page. Goal: open and last page within 1 s. The same again shown in a table view
+// (offscreen), its focus moved to the last row.
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dataset_model.h"
 #include "platform/db/server_mode_dataset.h"
+#include "platform/grid/data_source.h"
+#include "platform/grid/grid_controller.h"
+#include "platform/grid/server_mode_view.h"
+#include "platform/grid/table_view.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -121,13 +126,36 @@ void runServerMode(db::Connection &conn)
                 "(last ID %lld, %d rows); bare QSqlQuery count + last page %.0f ms\n",
                 opened, all, static_cast<long long>(last.toLongLong()), model.rowCount(),
                 bare);
+
+    // In a table view: the grid's own work on top.
+    ds.close();
+    grid::DataSource source;
+    source.setDataSet(&ds);
+    grid::TableView view;
+    view.resize(800, 600);
+    view.controller()->setDataSource(&source);
+    grid::showServerMode(view.controller(), &ds);
+    view.show();
+    QCoreApplication::processEvents();
+    t.restart();
+    ds.open();
+    QCoreApplication::processEvents();
+    const double shown = double(t.nsecsElapsed()) / 1e6;
+    view.controller()->setFocusedRow(view.controller()->rowCount() - 1);
+    QCoreApplication::processEvents();
+    const double shownLast = double(t.nsecsElapsed()) / 1e6;
+    std::printf("PostgreSQL server mode in a table view: open %.0f ms, last row focused %.0f ms "
+                "(%d rows, %d pages read)\n",
+                shown, shownLast, view.controller()->rowCount(), ds.pagesRead());
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QTemporaryDir dir;
     {
         db::Connection conn;

@@ -159,6 +159,47 @@ TEST_P(ServerModeTest, HeaderSortAndFilterGoIntoTheStatementInTurkishOrder)
     EXPECT_EQ(ds.recordCount(), 10000);
 }
 
+TEST_P(ServerModeTest, PagesReadFromTheEndGiveTheRowsOfTheFullOrder)
+{
+    // Nulls and equal values, and a last page that is not full.
+    conn.execute("UPDATE S SET AD = NULL WHERE ID % 7 = 0");
+    conn.execute("DELETE FROM S WHERE ID > 9990");
+    const struct {
+        QList<SortItem> sorting;
+        QString orderBy;
+    } cases[] = {
+        {{}, "ID"},
+        {{SortItem{"AD", SortOrder::Asc}}, "AD, ID"},
+        {{SortItem{"AD", SortOrder::Desc}}, "AD DESC, ID"},
+        {{SortItem{"AD", SortOrder::Desc}, SortItem{"TUTAR", SortOrder::Asc}}, "AD DESC, TUTAR, ID"},
+    };
+    ds.setPageSize(500);
+    ds.open();
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.orderBy.toStdString());
+        c->setSorting(k.sorting);
+        ASSERT_TRUE(ds.isActive());
+        nv::db::DataSet all;
+        all.setConnection(twin);
+        all.setCommandText("SELECT ID FROM S ORDER BY " + k.orderBy);
+        all.open();
+        ASSERT_EQ(ds.recordCount(), 9990);
+        ASSERT_EQ(all.recordCount(), 9990);
+        // The last page first, then back to the first row, then every row from the end.
+        EXPECT_EQ(id(9989), all.fieldValue(9989, 0).toLongLong());
+        EXPECT_EQ(id(0), all.fieldValue(0, 0).toLongLong());
+        for (int row = 9989; row >= 0; --row)
+            ASSERT_EQ(id(row), all.fieldValue(row, 0).toLongLong()) << row;
+        EXPECT_EQ(ds.pagesRead(), 20);
+        // Rows keep their ids by place.
+        ASSERT_TRUE(ds.gotoRowId(ds.rowIdAt(9989)));
+        EXPECT_EQ(ds.recNo(), 9989);
+        EXPECT_EQ(ds.rowIndexOf(ds.rowIdAt(4000)), 4000);
+        EXPECT_EQ(ds.rowIndexOf(0), -1);
+        EXPECT_EQ(ds.rowIndexOf(9991), -1);
+    }
+}
+
 TEST_P(ServerModeTest, FooterSumsComeFromSql)
 {
     c->summary()->addItem(SummaryPosition::Footer, {"TUTAR", SummaryKind::Sum});

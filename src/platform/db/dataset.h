@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace nv::db
@@ -270,6 +271,92 @@ protected:
         UpdateStatus status = UpdateStatus::Unmodified;
         int position = 0; // where a cached-deleted row stood
     };
+    // The rows in hand: one by one, or for a dataset read by pages only their count, each row
+    // made (with id = its place + 1) when it is first asked for.
+    // (The vector's own members see only rows held one by one.)
+    class RowSet : public std::vector<Row>
+    {
+        using Base = std::vector<Row>;
+
+    public:
+        RowSet() = default;
+        RowSet(Base &&rows) : Base(std::move(rows)) {}
+        RowSet(RowSet &&o) noexcept
+            : Base(std::move(o)), m_sparse(std::exchange(o.m_sparse, false)),
+              m_count(std::exchange(o.m_count, 0)), m_blocks(std::move(o.m_blocks))
+        {
+        }
+        RowSet &operator=(RowSet &&o) noexcept
+        {
+            Base::operator=(std::move(o));
+            m_sparse = std::exchange(o.m_sparse, false);
+            m_count = std::exchange(o.m_count, 0);
+            m_blocks = std::move(o.m_blocks);
+            return *this;
+        }
+        RowSet &operator=(Base &&rows)
+        {
+            clear();
+            Base::operator=(std::move(rows));
+            return *this;
+        }
+        RowSet &operator=(const Base &rows)
+        {
+            clear();
+            Base::operator=(rows);
+            return *this;
+        }
+        size_t size() const { return m_sparse ? m_count : Base::size(); }
+        bool empty() const { return size() == 0; }
+        Row &operator[](size_t i) { return m_sparse ? sparseAt(i) : Base::operator[](i); }
+        const Row &operator[](size_t i) const
+        {
+            return m_sparse ? sparseAt(i) : Base::operator[](i);
+        }
+        void clear()
+        {
+            Base::clear();
+            m_blocks.clear();
+            m_sparse = false;
+            m_count = 0;
+        }
+        // `count` rows, none made yet. Only their values are read into; rows are not inserted
+        // or removed (begin/end see none of them).
+        void assignCount(size_t count)
+        {
+            clear();
+            m_sparse = true;
+            m_count = count;
+            m_blocks.resize((count + kBlock - 1) / kBlock);
+        }
+        // Where the row of this id stands; -1 when none.
+        int indexOfId(qint64 id) const
+        {
+            if (m_sparse)
+                return id >= 1 && size_t(id) <= m_count ? int(id - 1) : -1;
+            for (size_t i = 0; i < Base::size(); ++i)
+                if (Base::operator[](i).id == id)
+                    return int(i);
+            return -1;
+        }
+
+    private:
+        static constexpr size_t kBlock = 64;
+        Row &sparseAt(size_t i) const
+        {
+            auto &block = m_blocks[i / kBlock];
+            if (!block) {
+                block = std::make_unique<Row[]>(kBlock);
+                for (size_t k = 0; k < kBlock; ++k)
+                    block[k].id = qint64(i / kBlock * kBlock + k + 1);
+            }
+            return block[i % kBlock];
+        }
+
+        bool m_sparse = false;
+        size_t m_count = 0;
+        mutable std::vector<std::unique_ptr<Row[]>> m_blocks;
+    };
     // The WHERE condition that finds `row` by the key it was read with; the key values go into
     // `params` as :K0, :K1 ...
     QString originalKeyCondition(const Row &row, const Dialect &dialect, Params &params);
@@ -288,7 +375,7 @@ protected:
     void dropKeptRows() { m_keptRows.clear(); }
 
     std::vector<std::unique_ptr<Field>> m_fields;
-    std::vector<Row> m_rows;
+    RowSet m_rows;
     std::vector<Row> m_deletedRows; // cached deletes
     int m_cursor = -1;
 
@@ -380,7 +467,7 @@ private:
         QString sql;
         Params params;
         std::vector<std::unique_ptr<Field>> fields;
-        std::vector<Row> rows;
+        RowSet rows;
         std::vector<Row> deleted;
         qint64 currentId = 0;
     };

@@ -55,7 +55,7 @@ void DataSet::applyUpdates()
         return;
     Connection *c = requireConnection();
     using Values = std::vector<std::vector<QVariant>>;
-    const auto valuesOf = [](const std::vector<Row> &rows) {
+    const auto valuesOf = [](const RowSet &rows) {
         Values out;
         out.reserve(rows.size());
         for (const Row &r : rows)
@@ -91,7 +91,7 @@ void DataSet::applyUpdates()
     } catch (...) {
         m_cursor = cursor;
         c->rollbackTrans();
-        const auto putBack = [](std::vector<Row> &rows, const Values &values) {
+        const auto putBack = [](RowSet &rows, const Values &values) {
             for (size_t i = 0; i < rows.size() && i < values.size(); ++i)
                 rows[i].values = values[i];
         };

@@ -237,10 +237,7 @@ qint64 DataSet::rowId() const
 
 int DataSet::rowIndexOf(qint64 id) const
 {
-    for (int i = 0; i < int(m_rows.size()); ++i)
-        if (m_rows[size_t(i)].id == id)
-            return i;
-    return -1;
+    return m_rows.indexOfId(id);
 }
 
 qint64 DataSet::rowIdAt(int row) const

@@ -25,18 +25,18 @@ QString ServerModeDataSet::column(const QString &name) const
     return f && f->isDataField() ? connection()->dialect().quoteIdent(f->fieldName()) : QString();
 }
 
-QString ServerModeDataSet::orderBy() const
+QString ServerModeDataSet::orderBy(bool reversed) const
 {
     QStringList parts;
     for (const SortKey &k : m_sorting) {
         const QString c = column(k.fieldName);
         if (!c.isEmpty())
-            parts << c + (k.descending ? QStringLiteral(" DESC") : QString());
+            parts << c + (k.descending != reversed ? QStringLiteral(" DESC") : QString());
     }
     // The key last, so that equal values keep one order across pages.
     const QString key = column(m_keyField);
     if (!key.isEmpty())
-        parts << key;
+        parts << key + (reversed ? QStringLiteral(" DESC") : QString());
     return parts.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + parts.join(u", ");
 }
 
@@ -120,11 +120,8 @@ void ServerModeDataSet::afterRowsRead()
     // The count runs before the views hear of the open: a failure leaves them empty.
     auto rows = connection()->openRows(sql, statementParams(sql), true, 1);
     const int count = rows->next() ? rows->value(0).toInt() : 0;
-    m_rows.clear();
-    m_rows.resize(size_t(count));
-    qint64 id = 1;
-    for (auto &r : m_rows)
-        r.id = id++;
+    // Only the count: a row is made when a view first asks for it.
+    m_rows.assignCount(size_t(std::max(0, count)));
     for (auto &f : m_fields)
         f->readOnly = true;
     m_cursor = count > 0 ? 0 : -1;
@@ -144,11 +141,19 @@ void ServerModeDataSet::readRowOnDemand(int row) const
 void ServerModeDataSet::readPage(int page)
 {
     m_pages.insert(page);
+    const qint64 total = qint64(m_rows.size());
+    const qint64 first = qint64(page) * m_pageSize;
+    const qint64 n = std::min<qint64>(m_pageSize, total - first);
+    if (n <= 0)
+        return;
+    // A page in the back half is read from the end in the reversed order, so that the server
+    // skips fewer rows (none for the last page). The key makes the order total, so the
+    // reversed order is exactly the order backwards.
+    const bool reversed = !column(m_keyField).isEmpty() && first + n > total - first;
+    const qint64 offset = reversed ? total - first - n : first;
     const QString sql = QStringLiteral("SELECT * FROM (") + derived() + QStringLiteral(") P")
-                        + where() + orderBy()
-                        + QStringLiteral(" LIMIT %1 OFFSET %2")
-                              .arg(m_pageSize)
-                              .arg(qint64(page) * m_pageSize);
+                        + where() + orderBy(reversed)
+                        + QStringLiteral(" LIMIT %1 OFFSET %2").arg(n).arg(offset);
     auto rows = connection()->openRows(sql, statementParams(sql), true);
     const auto &cols = rows->columns();
     std::vector<int> columnOf(m_fields.size(), -1);
@@ -158,9 +163,8 @@ void ServerModeDataSet::readPage(int page)
                 columnOf[i] = int(c);
                 break;
             }
-    size_t at = size_t(page) * size_t(m_pageSize);
-    while (at < m_rows.size() && rows->next()) {
-        Row &r = m_rows[at++];
+    for (qint64 k = 0; k < n && rows->next(); ++k) {
+        Row &r = m_rows[size_t(reversed ? first + n - 1 - k : first + k)];
         r.values.resize(m_fields.size());
         for (size_t i = 0; i < m_fields.size(); ++i)
             r.values[i] = columnOf[i] < 0 ? QVariant()

@@ -53,7 +53,7 @@ protected:
 private:
     QString derived() const;
     QString where() const;
-    QString orderBy() const;
+    QString orderBy(bool reversed = false) const;
     Params statementParams(const QString &sql) const;
     // The field of this name (any case) quoted as the back end writes it; empty when none.
     QString column(const QString &name) const;
