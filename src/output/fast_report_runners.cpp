@@ -118,36 +118,6 @@ db::DataSet *branches()
     return core::FSDM->tSube;
 }
 
-// The detail queries a layout names in SQLD and SQLD2, over frDB's rows.
-void bindDetailQueries(TFFastReport3 *host)
-{
-    report::Report &r = host->fr.report();
-    const QString mfield = variableText(r.variable(QStringLiteral("MFIELD")));
-    const QString dfield = variableText(r.variable(QStringLiteral("DFIELD")));
-    const struct {
-        const char *variable;
-        core::TDDSet *query;
-        const char *source;
-    } details[] = {{"SQLD", host->qFRD, "frDB2"}, {"SQLD2", host->QFRD2, "frDB3"}};
-    for (const auto &d : details) {
-        const QString name = QLatin1String(d.variable);
-        if (!r.hasVariable(name))
-            continue;
-        if (!r.hasVariable(QStringLiteral("MFIELD")))
-            core::ShowMsg(QStringLiteral("Detay SQL İçin Master Field Tanımlayınız : MFIELD ?"));
-        if (!r.hasVariable(QStringLiteral("DFIELD")))
-            core::ShowMsg(QStringLiteral("Detay SQL İçin Detay Field Tanımlayınız  : DFIELD ?"));
-        try {
-            host->bindDetailQuery(QLatin1String(d.source), d.query,
-                                  variableText(r.variable(name)), mfield, dfield);
-        } catch (const Abort &) {
-            throw;
-        } catch (const Error &e) {
-            core::ShowError(e.message());
-        }
-    }
-}
-
 // Every way into the designer asks the design password; a refusal ends the run.
 void requireDesignRight()
 {
@@ -199,6 +169,35 @@ void createTemplate(TFFastReport3 *host, const QString &path)
 
 } // namespace
 
+void BindDetailQueries(TFFastReport3 *host)
+{
+    report::Report &r = host->fr.report();
+    const QString mfield = variableText(r.variable(QStringLiteral("MFIELD")));
+    const QString dfield = variableText(r.variable(QStringLiteral("DFIELD")));
+    const struct {
+        const char *variable;
+        core::TDDSet *query;
+        const char *source;
+    } details[] = {{"SQLD", host->qFRD, "frDB2"}, {"SQLD2", host->QFRD2, "frDB3"}};
+    for (const auto &d : details) {
+        const QString name = QLatin1String(d.variable);
+        if (!r.hasVariable(name))
+            continue;
+        if (!r.hasVariable(QStringLiteral("MFIELD")))
+            core::ShowMsg(QStringLiteral("Detay SQL İçin Master Field Tanımlayınız : MFIELD ?"));
+        if (!r.hasVariable(QStringLiteral("DFIELD")))
+            core::ShowMsg(QStringLiteral("Detay SQL İçin Detay Field Tanımlayınız  : DFIELD ?"));
+        try {
+            host->bindDetailQuery(QLatin1String(d.source), d.query,
+                                  variableText(r.variable(name)), mfield, dfield);
+        } catch (const Abort &) {
+            throw;
+        } catch (const Error &e) {
+            core::ShowError(e.message());
+        }
+    }
+}
+
 void RunFR3Report(const QString &fileName, db::DataSet *dataSet)
 {
     RunEnd end{dataSet};
@@ -208,7 +207,7 @@ void RunFR3Report(const QString &fileName, db::DataSet *dataSet)
     const QString path = templatePath(fileName);
     if (QFileInfo(path).isFile()) {
         loadOrFail(host.get(), path);
-        bindDetailQueries(host.get());
+        BindDetailQueries(host.get());
         host->FillStandardObjects(fileName, StandardFill::RunnerWithLogo);
         host->bindDataSet(QStringLiteral("frDB6"), branches());
         if (forms::FindForm(QStringLiteral("FFilitre")) || core::gv().UserLevel < 6) {
@@ -272,7 +271,7 @@ void RunFR3ReportMulti(const QString &fileName, db::DataSet *ds1, db::DataSet *d
             break;
         }
     }
-    bindDetailQueries(host.get());
+    BindDetailQueries(host.get());
     try {
         host->FillStandardObjects(fileName, StandardFill::Runner);
     } catch (const Error &) {

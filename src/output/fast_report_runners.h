@@ -10,6 +10,8 @@ class DataSet;
 
 namespace nv::output {
 
+class TFFastReport3;
+
 // The layout over one dataset (frDB).
 void RunFR3Report(const QString &fileName, db::DataSet *dataSet);
 // The layout over up to six datasets (frDB ... frDB6; the branches table on frDB6 when the
@@ -26,6 +28,10 @@ void FRExport(const QString &frName, const QString &fileName, const QString &exp
 // The text template's text form as a layout over the header dataset, previewed; the layout
 // is kept in the FR3 folder under the template's name with ".FR3" when no such file is there.
 void ShowTextFormLayout(const QString &templateName, db::DataSet *header);
+
+// Binds the detail queries the host's layout names in SQLD and SQLD2 (with MFIELD and DFIELD)
+// over frDB's rows; a missing field name is told, a failed query shown.
+void BindDetailQueries(TFFastReport3 *host);
 
 // Installs the runners into the list
 // windows' record print and the output dispatcher's layout seam.

@@ -136,14 +136,6 @@ void writeLines(const QString &path, const QStringList &lines)
         throw Error(path + QStringLiteral(" yazılamadı"));
 }
 
-QString layoutVariableText(const QString &value)
-{
-    const QString v = value.trimmed();
-    if (v.size() >= 2 && v.startsWith(u'\'') && v.endsWith(u'\''))
-        return v.mid(1, v.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
-    return v;
-}
-
 QPushButton *button(QWidget *parent, const char *name, const QString &caption)
 {
     auto *b = new QPushButton(caption, parent);
@@ -978,17 +970,7 @@ void TFFilitre::BDizaynClick()
     } else if (!host->loadReport(path)) {
         throw Error(host->errorText());
     }
-    report::Report &r = host->fr.report();
-    if (r.hasVariable(QStringLiteral("SQLD"))) {
-        if (!r.hasVariable(QStringLiteral("MFIELD")))
-            core::ShowMsg(QStringLiteral("Detay SQL İçin Master Field Tanımlayınız : MFIELD ?"));
-        if (!r.hasVariable(QStringLiteral("DFIELD")))
-            core::ShowMsg(QStringLiteral("Detay SQL İçin Detay Field Tanımlayınız  : DFIELD ?"));
-        host->bindDetailQuery(QStringLiteral("frDB2"), host->qFRD,
-                              layoutVariableText(r.variable(QStringLiteral("SQLD"))),
-                              layoutVariableText(r.variable(QStringLiteral("MFIELD"))),
-                              layoutVariableText(r.variable(QStringLiteral("DFIELD"))));
-    }
+    BindDetailQueries(host);
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
     host->designReport();

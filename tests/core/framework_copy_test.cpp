@@ -72,6 +72,11 @@ QStringList contents(const nvtest::TestDatabase &db)
                                     " AND c.relkind = 'r' ORDER BY 1"))
             tables << '"' + t + '"';
     }
+    // The start writes the moment it made a view into the view's text.
+    static const QRegularExpression made(
+        QStringLiteral(" at \\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d \\*/"));
+    for (QString &line : out)
+        line.replace(made, QStringLiteral(" at <time> */"));
     // The start itself writes the time of day into its audit row.
     static const QRegularExpression time(QStringLiteral("\\|\\d\\d:\\d\\d:\\d\\d\\|"));
     for (const QString &t : tables) {
