@@ -206,15 +206,20 @@ static void dropEditor(QWidget *editor)
 // it names (the controller may free its columns before the header says so).
 FilterRow::Slot &FilterRow::slotOf(GridColumn *column)
 {
-    if (!m_slots.contains(column))
-        connect(column, &QObject::destroyed, this, [this, column] {
-            const auto it = m_slots.find(column);
-            if (it == m_slots.end())
-                return;
+    // Once per column, however often its slot is dropped and made again.
+    connect(column, &QObject::destroyed, this, &FilterRow::columnDestroyed, Qt::UniqueConnection);
+    return m_slots[column];
+}
+
+// The column is half gone: its address is compared, never followed.
+void FilterRow::columnDestroyed(QObject *column)
+{
+    for (auto it = m_slots.begin(); it != m_slots.end(); ++it)
+        if (static_cast<QObject *>(it.key()) == column) {
             dropEditor(it->editor);
             m_slots.erase(it);
-        });
-    return m_slots[column];
+            return;
+        }
 }
 
 // Makes the editors of the columns again whose field or properties changed; drops those of

@@ -141,6 +141,7 @@ private:
     void updateShown();
     GridColumn *columnOfSection(int section) const;
     Slot &slotOf(GridColumn *column);
+    void columnDestroyed(QObject *column);
 
     GridHeader *m_header;
     QPointer<GridController> m_controller;
