@@ -377,7 +377,6 @@ TNorReportDesigner::CreateNewReportFromRprFile(int Aktif_Modul, const QString &F
     if (!layout.isEmpty())
         d->m_gridDesign = QByteArray("\xEF\xBB\xBF") + layout.join(QStringLiteral("\r\n")).toUtf8() +
                           QByteArray("\r\n");
-    d->FDesigned = true;
 
     NewGuid(d->m_reportId);
     if (!MasterGuid.isEmpty())
