@@ -1,5 +1,6 @@
 #include "output/fr_sor.h"
 
+#include "core/central_server.h"
 #include "forms/prompts/password_prompts.h"
 #include "lang/dictionary.h"
 #include "output/output_state.h"
@@ -15,13 +16,12 @@ namespace nv::output {
 
 bool AskUploadCode()
 {
-    const QString code =
-        deploymentValue(QStringLiteral("Security"), QStringLiteral("Report Upload Code"));
-    if (code.isEmpty())
+    // No code configured refuses without asking.
+    if (deploymentValue(QStringLiteral("Security"), QStringLiteral("Report Upload Code")).isEmpty())
         return false;
-    const std::optional<QString> typed =
-        prompt::askText(QStringLiteral("Kesra"), lang::Tr(QStringLiteral("ftp upload şifresi")));
-    return typed && *typed == code;
+    const std::optional<QString> typed = prompt::askPassword(
+        QStringLiteral("Kesra"), lang::Tr(QStringLiteral("ftp upload şifresi")));
+    return typed && core::UploadCodeMatches(*typed);
 }
 
 TFRSor::TFRSor(QWidget *parent) : TFormML(parent)

@@ -504,12 +504,12 @@ TEST_P(Filitre, RightsTransfersAndTheNewStyle)
     nvtest::expectPrompt(Kind::Question, "güncellenecek", Answer::Yes);
     window->btnDownload->click();
     home->writeFile("Deployment.ini", "[Security]\r\nReport Upload Code=4711\r\n");
-    nvtest::expectInput(Kind::TextInput, QString::fromUtf8("ftp upload şifresi"), "4712");
+    nvtest::expectInput(Kind::Password, QString::fromUtf8("ftp upload şifresi"), "4712");
     window->btnUpload->click();
-    nvtest::expectInput(Kind::TextInput, QString::fromUtf8("ftp upload şifresi"), "4711");
+    nvtest::expectInput(Kind::Password, QString::fromUtf8("ftp upload şifresi"), "4711");
     window->btnUpload->click();
     writeLayout("SATIS.FR3", {"AD"});
-    nvtest::expectInput(Kind::TextInput, QString::fromUtf8("ftp upload şifresi"), "4711");
+    nvtest::expectInput(Kind::Password, QString::fromUtf8("ftp upload şifresi"), "4711");
     window->btnUpload->click();
     EXPECT_EQ(calls, (QStringList{"get RPR\\SATIS.RPR;FR3\\SATIS.FR3|RPR", "put RPR\\SATIS.RPR|RPR",
                                   "put RPR\\SATIS.RPR;FR3\\SATIS.FR3|RPR"}));

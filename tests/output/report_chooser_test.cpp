@@ -355,12 +355,12 @@ TEST_P(ReportChooser, UploadNeedsTheDeploymentCode)
     chooser->BtnUpload->click();
     EXPECT_TRUE(uploads.isEmpty());
     home->writeFile("Deployment.ini", "[Security]\r\nReport Upload Code=4711\r\n");
-    nvtest::expectInput(Kind::TextInput, QString::fromUtf8("ftp upload şifresi"), "4712");
+    nvtest::expectInput(Kind::Password, QString::fromUtf8("ftp upload şifresi"), "4712");
     chooser->BtnUpload->click();
-    nvtest::expectInput(Kind::TextInput, QString::fromUtf8("ftp upload şifresi"), " 4711");
+    nvtest::expectInput(Kind::Password, QString::fromUtf8("ftp upload şifresi"), " 4711");
     chooser->BtnUpload->click();
     EXPECT_TRUE(uploads.isEmpty());
-    nvtest::expectInput(Kind::TextInput, QString::fromUtf8("ftp upload şifresi"), "4711");
+    nvtest::expectInput(Kind::Password, QString::fromUtf8("ftp upload şifresi"), "4711");
     chooser->BtnUpload->click();
     EXPECT_EQ(uploads, QStringList{kFolder + "\\A.FR3|" + kFolder});
 }
@@ -403,10 +403,10 @@ TEST_P(ReportChooser, QuestionWindowResultsRefreshAndUpload)
         return true;
     };
     home->writeFile("Deployment.ini", "[Security]\r\nReport Upload Code=4711\r\n");
-    nvtest::expectInput(Kind::TextInput, QString::fromUtf8("ftp upload şifresi"), "1234");
+    nvtest::expectInput(Kind::Password, QString::fromUtf8("ftp upload şifresi"), "1234");
     sor->BtnUpload->click();
     EXPECT_TRUE(uploads.isEmpty());
-    nvtest::expectInput(Kind::TextInput, QString::fromUtf8("ftp upload şifresi"), "4711");
+    nvtest::expectInput(Kind::Password, QString::fromUtf8("ftp upload şifresi"), "4711");
     sor->BtnUpload->click();
     EXPECT_EQ(uploads, QStringList{"FR3\\FOLYO.FR3|FR3\\"});
     nv::forms::FreeForm(sor);
