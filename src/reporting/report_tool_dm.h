@@ -91,6 +91,10 @@ TfReportToolDM *fReportToolDM();
 // Drops the run's data module (tests start clean).
 void resetReportToolDM();
 
+// The value the generated layouts' names "ReportFilterText" and "FirmaUnvanı" have (an empty
+// text; names compared without case, every form of I alike); invalid for any other name.
+QVariant GeneratedLayoutValue(const QString &name);
+
 // The band engine's source "MasterDataSet" over a query: it waits for the background fetch
 // before its rows are read.
 std::unique_ptr<report::DataSetSource> NewMasterSource(db::DataSet *query);

@@ -177,7 +177,7 @@ private:
     static void applyFont(TextFont &to, const QFont &font)
     {
         const auto set = font.resolveMask();
-        if (set & QFont::FamilyResolved)
+        if (set & (QFont::FamilyResolved | QFont::FamiliesResolved))
             to.name = font.family();
         const auto flag = [&](QFont::ResolveProperties p, bool on, int bit) {
             if (set & p)

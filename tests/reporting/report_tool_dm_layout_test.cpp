@@ -2,6 +2,8 @@
 // expressions, display formats, styles, the title with and without a logo, the page texts.
 #include "report_tool_fixture.h"
 
+#include "reporting/report_tool_dm.h"
+
 #include "platform/grid/grid_style_sheet.h"
 #include "platform/grid/grid_summary.h"
 #include "platform/report/report_engine.h"
@@ -179,10 +181,10 @@ TEST_P(ReportToolLayout, AColumnWhoseFieldIsGoneGetsNoTexts)
     EXPECT_EQ(data, QStringList({"[MasterDataSet.\"AD\"]", "[MasterDataSet.\"TUTAR\"]"}));
     for (const TextObject *t : allTexts())
         EXPECT_FALSE(t->text.contains("ESKI")) << t->text.toStdString();
-    // The missing column still takes its share of the width.
+    // The view does not show the missing column: it takes no share of the width.
     const auto values = texts(band(BandKind::MasterData));
-    EXPECT_NEAR(values[1]->geometry.left(), 179.5, Eps);
-    EXPECT_NEAR(values[1]->geometry.width(), 359, Eps);
+    EXPECT_NEAR(values[1]->geometry.left(), 718.0 / 3, Eps);
+    EXPECT_NEAR(values[1]->geometry.width(), 718.0 * 2 / 3, Eps);
 }
 
 TEST_P(ReportToolLayout, SummariesBecomeAggregatesByKind)
@@ -380,6 +382,8 @@ TEST_P(ReportToolLayout, StaticTextsNeverBecomeExpressions)
     DataSetSource rows(&sales);
     ReportEngine engine(layout);
     engine.bindSource("MasterDataSet", &rows);
+    nv::reporting::TfReportToolDM dm;
+    engine.valueCallback = [&](const QString &name) { return dm.frxGetValue(name); };
     ASSERT_TRUE(engine.prepare()) << engine.errorText().toStdString();
     QStringList shown;
     for (const PreparedPage &p : engine.prepared().pages)
