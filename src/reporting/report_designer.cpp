@@ -96,7 +96,7 @@ QVariant savedStream(QByteArray &stream)
 {
     if (stream.size() < kStreamMinimum)
         stream.clear();
-    return StreamToColumn(stream);
+    return StreamParam(stream);
 }
 
 } // namespace
@@ -433,7 +433,7 @@ void TNorReportDesigner::loadRow(const QString &ReportId, bool ForPreview)
     db::Connection &list = requireConnection(m_cnnList, "liste");
     const QString table = ReportTableName(list, FDBName);
     FForPreview = ForPreview;
-    QSqlQuery q = list.runQuery(ReportLoadSql(table, ForPreview),
+    QSqlQuery q = list.runQuery(ReportLoadSql(list, table, ForPreview),
                                 {{QStringLiteral("GUID"), ReportId}}, true);
     if (!q.next())
         throw Error(kNoReport);
@@ -524,19 +524,21 @@ void TNorReportDesigner::SaveReport()
     }
     db::Params params;
     QStringList names;
+    QStringList placed; // each value as the statement takes it
     for (const auto &[name, value] : values) {
         names << name;
+        placed << (IsStreamColumn(name) ? StreamWriteSql(*c, name) : u':' + name);
         params.insert(name, value);
     }
     if (!found) {
-        c->execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (:%3)")
-                       .arg(table, names.join(QStringLiteral(", ")), names.join(QStringLiteral(", :"))),
+        c->execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(table, names.join(QStringLiteral(", ")), placed.join(QStringLiteral(", "))),
                    params);
     } else {
         // A new definition whose row is there already (sent before) is that row.
         QStringList sets;
-        for (const QString &name : names)
-            sets << name + QStringLiteral(" = :") + name;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            sets << names[i] + QStringLiteral(" = ") + placed[i];
         params.insert(QStringLiteral("OLDGUID"), storedGuid);
         c->execute(QStringLiteral("UPDATE %1 SET %2 WHERE GUID = :OLDGUID")
                        .arg(table, sets.join(QStringLiteral(", "))),
