@@ -10,10 +10,12 @@
 #include "platform/grid/grid_column.h"
 #include "platform/grid/grid_controller.h"
 #include "platform/grid/grid_print_settings.h"
+#include "platform/grid/grid_style_sheet.h"
 #include "platform/grid/grid_summary.h"
 #include "platform/grid/table_view.h"
 #include "platform/report/report_engine.h"
 #include "platform/report/report_source.h"
+#include "reporting/report_tool_dm.h"
 #include "reporting/report_tool_layout.h"
 
 #include <QApplication>
@@ -187,6 +189,13 @@ int main(int argc, char **argv)
                     c->columnByFieldName("G3")});
     c->summary()->setItems(grid::SummaryPosition::Footer, footers);
     c->summary()->setItems(grid::SummaryPosition::GroupFooter, footers);
+    // Zebra rows, as the hand-made layout has them.
+    grid::StyleRepository styles;
+    grid::GridStyleSheet sheet;
+    grid::GridStyle *even = styles.addStyle(QStringLiteral("even"));
+    even->setColor(QColor(235, 235, 235));
+    sheet.setStyle(grid::StylePart::ContentEven, even);
+    c->setStyleSheet(&sheet);
 
     grid::PrintSettings settings;
     reporting::GridLayoutInput in;
@@ -203,10 +212,18 @@ int main(int argc, char **argv)
                 "(goal < 50 ms); by hand: best %.2f ms, mean %.2f ms\n",
                 kColumns, gen.best, gen.mean, byHand.best, byHand.mean);
 
+    int texts = 0;
+    for (const auto &b : generated.pages().at(0)->bands())
+        texts += int(b->objects().size());
+    std::printf("generated: %zu bands, %d objects\n", generated.pages().at(0)->bands().size(),
+                texts);
+
     DataSetSource master(&rows);
     ReportEngine genEngine(generated);
+    genEngine.valueCallback = reporting::GeneratedLayoutValue;
     genEngine.bindSource(QStringLiteral("MasterDataSet"), &master);
     ReportEngine handEngine(hand);
+    handEngine.valueCallback = reporting::GeneratedLayoutValue;
     handEngine.bindSource(QStringLiteral("MasterDataSet"), &master);
     bool ok = true;
     const Timing prepGen = timeRuns(3, [&] { ok = genEngine.prepare() && ok; });

@@ -7,6 +7,8 @@
 #include "reporting/report_designer.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace nv::reporting {
 
@@ -32,6 +34,8 @@ std::unique_ptr<report::DataSetSource> NewMasterSource(db::DataSet *query)
 TfReportToolDM::TfReportToolDM(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("fReportToolDM"));
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        PixelsPerInch = screen->logicalDotsPerInch();
     frx.engine().setObjectName(QStringLiteral("frx"));
     frx2.engine().setObjectName(QStringLiteral("frx2"));
     frx.engine().valueCallback = [this](const QString &name) { return frxGetValue(name); };

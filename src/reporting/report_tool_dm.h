@@ -66,7 +66,8 @@ public:
     QPointer<TNorReportDesigner> FDesigner;
     // The view mirrored; set by the caller.
     QPointer<grid::TableView> DBG;
-    // The screen's pixels per inch; tests set their own.
+    // The screen's pixels per inch (its logical ones), by which centimetres become pixels;
+    // tests set their own.
     double PixelsPerInch = 96;
 
     // Builds the layout of DBG and CompPrinterLink1 for the definition into frx (type 0 laser,
