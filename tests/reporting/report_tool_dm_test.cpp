@@ -104,6 +104,20 @@ TEST_P(ReportToolDM, ValueEventAnswersItsTwoNamesWithoutCase)
     }
 }
 
+TEST_P(ReportToolDM, TheRunHasOneDataModuleUntilItIsReset)
+{
+    TfReportToolDM *first = nv::reporting::fReportToolDM();
+    EXPECT_EQ(nv::reporting::fReportToolDM(), first);
+    EXPECT_EQ(first->objectName(), "fReportToolDM");
+    EXPECT_EQ(first->CompPrinter.CompPrinterLink1.settings.orientation, QPageLayout::Landscape);
+    EXPECT_EQ(first->CompPrinter.CompPrinterLink1.settings.marginLeft, 8000);
+    EXPECT_TRUE(first->CompPrinter.CompPrinterLink1.settings.title.isEmpty());
+    nv::reporting::resetReportToolDM();
+    // A new one after the reset.
+    EXPECT_NE(nv::reporting::fReportToolDM()->objectName(), QString());
+    nv::reporting::resetReportToolDM();
+}
+
 TEST_P(ReportToolDM, TheLaserLayoutPrintsTheRowsToPdf)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
@@ -141,6 +155,9 @@ TEST_P(ReportToolDM, BuiltForDesignTheLayoutIsStoredAndItsSaveReplacesIt)
         auto *designer = qobject_cast<ReportDesigner *>(w);
         ASSERT_NE(designer, nullptr);
         ran = true;
+        // Under a real display (xvfb-run, NV_SCREENS=folder) the window is kept as a picture.
+        if (const QString screens = qEnvironmentVariable("NV_SCREENS"); !screens.isEmpty())
+            w->grab().save(screens + "/rfrx-designer.png");
         // Stored before the designer opened.
         EXPECT_TRUE(definition->isDesigned());
         const auto before = stored();
@@ -235,6 +252,10 @@ TEST_P(ReportToolDM, TheDefinitionPreviewsAStoredLayoutOfTenBytesAtLeast)
     QStringList shown;
     expectModal(PreviewWindow, [&](QDialog *w) {
         auto *p = static_cast<ReportPreviewWindow *>(w);
+        if (const QString screens = qEnvironmentVariable("NV_SCREENS"); !screens.isEmpty()) {
+            w->resize(1000, 900);
+            w->grab().save(screens + "/rfrx-preview.png");
+        }
         for (const PreparedPage &page : p->preview()->prepared().pages)
             shown << page.texts();
         w->done(QDialog::Accepted);
