@@ -45,7 +45,6 @@ TfReportToolDM::TfReportToolDM(QObject *parent) : QObject(parent)
     page->rightMarginMm = page->bottomMarginMm = 10;
 
     frxPreviewButtons.edit = true;
-    frx.designerOptions = frxDesigner1;
 
     frxPDFExport1.quality = 95;
     frxHTMLExport1.quality = 95;

@@ -119,13 +119,17 @@ public:
         : m_report(report), m_in(in), m_dot(in.type == frDotMatrix),
           m_step(m_dot ? DotMatrixStep : LaserStep)
     {
+        // Without settings of the caller's, the link's defaults.
+        if (!m_in.settings)
+            m_in.settings = &m_ownSettings;
     }
 
     void build()
     {
         m_report.clear();
         m_report.dataSourceNames = {QString::fromLatin1(MasterDataSetName)};
-        m_reading = GridReading::of(*m_in.view);
+        if (m_in.view)
+            m_reading = GridReading::of(*m_in.view);
         buildPage();
         buildTitle();
         buildPageHeader();
@@ -465,7 +469,8 @@ private:
     };
 
     Report &m_report;
-    const GridLayoutInput &m_in;
+    GridLayoutInput m_in;
+    grid::PrintSettings m_ownSettings;
     const bool m_dot;
     const int m_step;
     GridReading m_reading;

@@ -22,10 +22,11 @@ inline constexpr auto MasterBandName = "MasterData1";
 enum FRReportType { frLaser = 0, frDotMatrix = 1 };
 
 struct GridLayoutInput {
-    // The view mirrored; its shown columns' tags take their left positions.
+    // The view mirrored; its shown columns' tags take their left positions. Without one the
+    // layout has no columns and no groups.
     grid::GridController *view = nullptr;
     // The grid link's settings; an empty right part of the page header or footer is given its
-    // default here, in the settings themselves.
+    // default here, in the settings themselves. Without them, the link's defaults.
     grid::PrintSettings *settings = nullptr;
     QString title; // the report's caption
     int type = frLaser;

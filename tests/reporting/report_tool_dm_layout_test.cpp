@@ -584,3 +584,26 @@ INSTANTIATE_TEST_SUITE_P(Backends, ReportToolLayout, ::testing::ValuesIn(AllBack
 
 } // namespace
 } // namespace nvtest
+
+namespace nvtest {
+namespace {
+
+// Without a view or settings: the page of the link's defaults and no columns.
+TEST(ReportToolLayoutAlone, WithoutAViewOrSettingsTheLinksDefaultsAndNoColumns)
+{
+    Report layout;
+    nv::reporting::GridLayoutInput in;
+    in.title = "Boş";
+    buildGridLayout(layout, in);
+    const Page *page = layout.pages().at(0).get();
+    EXPECT_EQ(page->orientation, Orientation::Landscape);
+    EXPECT_EQ(page->leftMarginMm, 8);
+    const Band *data = page->findBand("MasterData1");
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->objects().empty());
+    EXPECT_EQ(page->findBand("GroupHeader1"), nullptr);
+    EXPECT_NE(layout.findText("Memo1"), nullptr);
+}
+
+} // namespace
+} // namespace nvtest
