@@ -84,6 +84,16 @@ std::unique_ptr<db::Connection> openCentralForWrite()
     return c;
 }
 
+// A checked writer: the value is stored, and the definition marked changed, only when it
+// differs.
+template <typename T> void writeChecked(T &field, const T &value, bool &designed)
+{
+    if (field == value)
+        return;
+    field = value;
+    designed = true;
+}
+
 // Copies a stream of the source only when it holds more than the minimum.
 void copyStream(QByteArray &target, const QByteArray &source)
 {
@@ -367,7 +377,6 @@ TNorReportDesigner::CreateNewReportFromRprFile(int Aktif_Modul, const QString &F
     if (!layout.isEmpty())
         d->m_gridDesign = QByteArray("\xEF\xBB\xBF") + layout.join(QStringLiteral("\r\n")).toUtf8() +
                           QByteArray("\r\n");
-    d->FDesigned = true;
 
     NewGuid(d->m_reportId);
     if (!MasterGuid.isEmpty())
@@ -592,11 +601,7 @@ bool TNorReportDesigner::isThereServerCopy()
 
 void TNorReportDesigner::SetReportSql(const QString &Value)
 {
-    const QStringList lines = linesOf(Value);
-    if (lines == m_reportSql)
-        return;
-    m_reportSql = lines;
-    FDesigned = true;
+    writeChecked(m_reportSql, linesOf(Value), FDesigned);
 }
 
 QString TNorReportDesigner::ReportSqlText() const
@@ -732,50 +737,32 @@ void TNorReportDesigner::ADOFetchComplete() {}
 
 void TNorReportDesigner::setMasterGuid(const QUuid &v)
 {
-    if (v == m_masterGuid)
-        return;
-    m_masterGuid = v;
-    FDesigned = true;
+    writeChecked(m_masterGuid, v, FDesigned);
 }
 
 void TNorReportDesigner::setReportCaption(const QString &v)
 {
-    if (v == m_reportCaption)
-        return;
-    m_reportCaption = v;
-    FDesigned = true;
+    writeChecked(m_reportCaption, v, FDesigned);
 }
 
 void TNorReportDesigner::setReportDescription(const QString &v)
 {
-    if (v == m_reportDescription)
-        return;
-    m_reportDescription = v;
-    FDesigned = true;
+    writeChecked(m_reportDescription, v, FDesigned);
 }
 
 void TNorReportDesigner::setDefaultReportType(TNorReportTypes v)
 {
-    if (v == m_defaultReportType)
-        return;
-    m_defaultReportType = v;
-    FDesigned = true;
+    writeChecked(m_defaultReportType, v, FDesigned);
 }
 
 void TNorReportDesigner::setKeyFields(const QString &v)
 {
-    if (v == m_keyFields)
-        return;
-    m_keyFields = v;
-    FDesigned = true;
+    writeChecked(m_keyFields, v, FDesigned);
 }
 
 void TNorReportDesigner::setGridStyleName(const QString &v)
 {
-    if (v == m_gridStyleName)
-        return;
-    m_gridStyleName = v;
-    FDesigned = true;
+    writeChecked(m_gridStyleName, v, FDesigned);
 }
 
 } // namespace nv::reporting

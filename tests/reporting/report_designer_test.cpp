@@ -446,6 +446,12 @@ TEST_P(ReportDesignerDb, CentralSaveAsksTheCode)
     EXPECT_TRUE(d->isDesigned());
     EXPECT_EQ(d->Cnn(), cnn.get());
     EXPECT_EQ(d->FDBName, "KESRASETUP");
+    // The central copy is read through a connection to it.
+    TNorReportDesigner there;
+    there.FDBName = "STD_REPORTS";
+    there.setCnnList(central.get());
+    ASSERT_TRUE(there.LoadReport(GuidText(d->ReportId()).toLower(), false));
+    EXPECT_EQ(there.ReportSqlText(), "SELECT 1 AS A");
     // Sent again, the row there is updated.
     d->setReportCaption("Güncel");
     expectInput(Kind::Password, "Lütfen sunucuya", "4321");
@@ -619,12 +625,13 @@ TEST_F(ReportDesignerRpr, ConvertsTheFileChosenInTheProgramFolder)
 
 TEST_F(ReportDesignerRpr, TitlesCancelAndOtherFiles)
 {
-    home.writeFile("RPR/A.RPR", "select * from T ORDER BY X\r\nmüşteri listesi\r\n"
-                                "    R A P O R U  \r\nalt satır\r\n");
+    // The legacy code page: "MÜŞTERİ LİSTESİ".
+    home.writeFile("RPR/A.RPR", "select * from T ORDER BY X\r\n    R A P O R U  \r\n"
+                                " M\xDC\xDETER\xDD L\xDDSTES\xDD \r\nalt sat\xFDr\r\n");
     auto d = TNorReportDesigner::CreateNewReportFromRprFile(1, home.file("RPR/A.RPR"), QString());
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->ReportSqlText(), "select * from T ");
-    EXPECT_EQ(d->ReportCaption(), "R A P O R U");
+    EXPECT_EQ(d->ReportCaption(), "MÜŞTERİ LİSTESİ");
     EXPECT_TRUE(d->GridDesign().isEmpty());
     EXPECT_TRUE(d->MasterGuid().isNull());
 
