@@ -460,6 +460,7 @@ void TNorReportDesigner::loadRow(const QString &ReportId, bool ForPreview)
     m_keyFields = q.value(KEYFIELDS).toString();
     Aktif_Modul = q.value(MODULEID).toInt();
     FreeAllDatasets();
+    frxR.reset();
     // The default values belong to the columns of the report loaded before.
     FDefaultValues.clear();
     FDefaultValues2.clear();
@@ -721,6 +722,7 @@ void TNorReportDesigner::FreeAllDatasets()
     for (const auto &q : Datasets)
         q->close();
     Datasets.clear();
+    m_frDataSet.reset();
 }
 
 void TNorReportDesigner::ADOFetchProgress(int Progress, int MaxProgress)

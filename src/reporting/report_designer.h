@@ -22,6 +22,13 @@ namespace nv::grid {
 class DataSource;
 }
 
+namespace nv::report {
+class BandReport;
+class DataSetSource;
+class ReportDataSource;
+class ReportPreview;
+} // namespace nv::report
+
 namespace nv::reporting {
 
 // The output type of a report, stored as its ordinal in DEFAULTFORMAT.
@@ -76,6 +83,13 @@ class ReportFilterFrameLink
 {
 public:
     virtual ~ReportFilterFrameLink() = default;
+};
+
+// The definition's own band report (report_designer_frx.cpp).
+struct DefinitionReport;
+struct FRDataSetDeleter
+{
+    void operator()(report::DataSetSource *source) const;
 };
 
 class TNorReportDesigner : public QObject
@@ -208,7 +222,24 @@ public:
     std::vector<std::unique_ptr<grid::DataSource>> Datasources;
     QList<TNorGridSumItem> SummaryItems;
 
+    // --- the band engine (report_designer_frx.cpp) -----------------------------------------
+    // The source "MasterDataSet" over AdoQuery, made on first read; released with the lookup
+    // queries.
+    report::DataSetSource *FRDataSet();
+    // Clears the report's sources, binds `Source` (FRDataSet when null) as "MasterDataSet" and
+    // reads the layout of FastReportDesign; a layout the engine refuses is shown and nothing of
+    // it is kept (false).
+    bool LoadFRDesign(report::BandReport &Report, report::ReportDataSource *Source = nullptr);
+    // Shows the stored layout (of 10 bytes at least) in frxR, in its preview control when one
+    // is attached, else in the preview window.
+    void PreviewAsFastReport();
+    void SetFrxPreviewObject(report::ReportPreview *Preview);
+    // The definition's own report, made when first needed; a preview holds a share of it.
+    std::shared_ptr<DefinitionReport> frxR;
+
 private:
+    std::shared_ptr<DefinitionReport> ownReport();
+    std::unique_ptr<report::DataSetSource, FRDataSetDeleter> m_frDataSet;
     void loadRow(const QString &ReportId, bool ForPreview);
     db::DataSet *newQuery(const QString &name);
 

@@ -50,7 +50,7 @@ void fillLayout(Report &r)
     t->wordWrap = false;
     t->autoGrow = true;
     t->frame = {true, false, true, true, 1.5, QColor(Qt::blue)};
-    t->displayFormat = {DisplayFormat::Number, QStringLiteral("%2.2n")};
+    t->displayFormat = {DisplayFormat::Number, QStringLiteral("%2.2n"), u'.', u' '};
     t->highlight = {QStringLiteral("<Line> mod 2 = 0"), false,
                     {QStringLiteral("Arial"), 9, Underline | StrikeOut, QColor(Qt::white)},
                     QColor(200, 200, 200)};

@@ -35,6 +35,12 @@ TEST(ReportDisplayFormats, NumbersDatesAndTexts)
                               QStringLiteral("plain")),
                   QString::fromUtf8(c.expected))
             << c.format << " of " << c.value.toString().toStdString();
+    // A format's own separators stand in for the program's.
+    EXPECT_EQ(formatValue({DisplayFormat::Number, QStringLiteral("#,##0.00"), u'.', u' '},
+                          1234567.5, {}),
+              "1 234 567.50");
+    EXPECT_EQ(formatValue({DisplayFormat::Number, QStringLiteral("%2.2n"), u',', u'.'}, 1234.5, {}),
+              "1.234,50");
     // A null value shows nothing, whatever the format.
     EXPECT_EQ(formatValue({DisplayFormat::Number, QStringLiteral("%2.2n")}, QVariant(), {}), "");
 }

@@ -104,6 +104,10 @@ void writeText(QXmlStreamWriter &w, const TextObject &t)
     w.writeAttribute(QStringLiteral("frameColor"), colorText(t.frame.color));
     w.writeAttribute(QStringLiteral("formatKind"), enumText(FormatKindTexts, t.displayFormat.kind));
     w.writeAttribute(QStringLiteral("format"), t.displayFormat.format);
+    if (!t.displayFormat.decimalSeparator.isNull())
+        w.writeAttribute(QStringLiteral("decimalSeparator"), t.displayFormat.decimalSeparator);
+    if (!t.displayFormat.thousandSeparator.isNull())
+        w.writeAttribute(QStringLiteral("thousandSeparator"), t.displayFormat.thousandSeparator);
     w.writeTextElement(QStringLiteral("Value"), t.text);
     if (!t.highlight.condition.isEmpty()) {
         w.writeStartElement(QStringLiteral("Highlight"));
@@ -276,6 +280,12 @@ private:
     }
 
     QString attr(const QString &name) const { return m_xml.attributes().value(name).toString(); }
+    // One character; null when missing or empty.
+    QChar charAttr(const QString &name) const
+    {
+        const QString v = attr(name);
+        return v.isEmpty() ? QChar() : v.front();
+    }
     bool boolAttr(const QString &name, bool def) const
     {
         const auto a = m_xml.attributes();
@@ -418,6 +428,8 @@ private:
         t->frame.color = colorAttr(QStringLiteral("frameColor"), Qt::black);
         t->displayFormat.kind = enumAttr(QStringLiteral("formatKind"), FormatKindTexts);
         t->displayFormat.format = attr(QStringLiteral("format"));
+        t->displayFormat.decimalSeparator = charAttr(QStringLiteral("decimalSeparator"));
+        t->displayFormat.thousandSeparator = charAttr(QStringLiteral("thousandSeparator"));
         const int depth = m_depth;
         while (nextChild(depth)) {
             if (m_xml.name() == QLatin1String("Value")) {

@@ -40,6 +40,23 @@ bool dateTimeOf(const QVariant &v, QDateTime *out)
         return false;
     }
 }
+// The number's text with the format's own separators in place of the program's.
+QString withSeparators(const DisplayFormat &format, QString text)
+{
+    const QChar dec = format.decimalSeparator.isNull() ? fmt::DecimalSeparator
+                                                       : format.decimalSeparator;
+    const QChar thou = format.thousandSeparator.isNull() ? fmt::ThousandSeparator
+                                                         : format.thousandSeparator;
+    if (dec == fmt::DecimalSeparator && thou == fmt::ThousandSeparator)
+        return text;
+    for (QChar &c : text) {
+        if (c == fmt::DecimalSeparator)
+            c = dec;
+        else if (c == fmt::ThousandSeparator)
+            c = thou;
+    }
+    return text;
+}
 } // namespace
 
 QString formatValue(const DisplayFormat &format, const QVariant &value, const QString &plain)
@@ -51,8 +68,9 @@ QString formatValue(const DisplayFormat &format, const QVariant &value, const QS
         double d = 0;
         if (format.format.isEmpty() || !numberOf(value, &d))
             return plain;
-        return format.format.contains(u'%') ? fmt::formatNumber(format.format, d)
-                                            : fmt::formatFloat(format.format, d);
+        const QString text = format.format.contains(u'%') ? fmt::formatNumber(format.format, d)
+                                                          : fmt::formatFloat(format.format, d);
+        return withSeparators(format, text);
     }
     case DisplayFormat::DateTime: {
         QDateTime dt;

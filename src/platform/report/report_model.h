@@ -52,6 +52,9 @@ struct DisplayFormat {
     enum Kind { None, Number, DateTime, Text };
     Kind kind = None;
     QString format;
+    // A number's separators in place of the program's (',' and '.'); null: the program's.
+    QChar decimalSeparator{};
+    QChar thousandSeparator{};
     bool operator==(const DisplayFormat &) const = default;
 };
 
