@@ -30,11 +30,11 @@ protected:
             wideColumns << QStringLiteral("C%1 integer").arg(i);
         database->exec({
             "CREATE TABLE CARI (KODU integer, ADI varchar(30), TUTAR double precision, "
-            "SEHIR varchar(30))",
-            "INSERT INTO CARI VALUES (1, 'Cem', 30.5, 'İzmir')",
-            "INSERT INTO CARI VALUES (2, 'Ali', 12, 'Ankara')",
-            "INSERT INTO CARI VALUES (3, 'Zeki', 7.25, 'Bursa')",
-            "INSERT INTO CARI VALUES (4, 'Ali', 40, 'Adana')",
+            "SEHIR varchar(30), TARIH timestamp)",
+            "INSERT INTO CARI VALUES (1, 'Cem', 30.5, 'İzmir', '2024-03-04 00:00:00')",
+            "INSERT INTO CARI VALUES (2, 'Ali', 12, 'Ankara', '2024-03-05 10:30:00')",
+            "INSERT INTO CARI VALUES (3, 'Zeki', 7.25, 'Bursa', NULL)",
+            "INSERT INTO CARI VALUES (4, 'Ali', 40, 'Adana', '2024-01-31 00:00:00')",
             "CREATE TABLE WIDE (" + wideColumns.join(", ") + ")",
             // Rows that only the later sort keys tell apart.
             "INSERT INTO WIDE VALUES (1,1,1,1,1,1,1,1,1,1,1,1)",
