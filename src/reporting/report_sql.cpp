@@ -4,6 +4,7 @@
 
 #include "core/report_connection.h"
 #include "platform/db/dataset.h"
+#include "platform/db/row_source.h"
 #include "platform/db/server_mode_dataset.h"
 #include "platform/grid/table_view.h"
 
@@ -79,8 +80,9 @@ QStringList GetSqlFieldNames(const QString &Sql, db::Connection &Cnn)
 
 bool CheckSql(const QString &Sql, db::Connection &Cnn)
 {
+    // Run to its first row: the lookup that follows reads the rest.
     try {
-        core::ReportConnectionOf(Cnn).execute(Sql);
+        core::ReportConnectionOf(Cnn).openRows(Sql, {}, true, 1);
         return true;
     } catch (...) {
         return false;

@@ -59,7 +59,7 @@ void SetServerModeSource(grid::TableView *View, db::ServerModeDataSet *Source)
     grid::GridController *c = View->controller();
     grid::DataSource *old = c->dataSource();
     auto *current = old ? qobject_cast<db::ServerModeDataSet *>(old->dataSet()) : nullptr;
-    if (old && current == Source)
+    if (Source && current == Source)
         return;
     c->setDataSource(nullptr);
     if (current)

@@ -5,6 +5,7 @@
 #include "platform/grid/grid_print_link.h"
 #include "platform/grid/grid_summary.h"
 #include "platform/text/codec.h"
+#include "log_capture.h"
 
 #include <QSignalSpy>
 
@@ -281,7 +282,7 @@ TEST_P(ReportLayoutTest, FailingSectionStopsTheReadingAndClosesTheUpdates)
     EXPECT_EQ(col(view, "SEHIR")->caption(), "SEHIR");
     EXPECT_TRUE(view->updatesEnabled());
     QSignalSpy changed(view->controller()->summary(), &nv::grid::GridSummary::changed);
-    view->controller()->summary()->addItem(SummaryPosition::Footer, {spelled("TUTAR")});
+    view->controller()->summary()->addItem(SummaryPosition::Footer, {spelled("TUTAR"), SummaryKind::Sum, QString()});
     EXPECT_EQ(changed.count(), 1);
 
     // Values no editor of the column takes fail the same way.
@@ -394,6 +395,22 @@ TEST_P(ReportLayoutTest, SummaryAlreadyOfTheKindKeepsItsFormat)
     EXPECT_EQ(s->items(SummaryPosition::GroupFooter),
               (QList<nv::grid::SummaryItem>{{spelled("TUTAR"), SummaryKind::Average, "x"}}));
     EXPECT_TRUE(s->items(SummaryPosition::GroupRow).isEmpty());
+}
+
+TEST_P(ReportLayoutTest, TwoColumnsOnOneFieldShareTheirSectionAndSayIt)
+{
+    nv::grid::TableView *view = refreshedView("SELECT KODU, ADI FROM CARI");
+    GridColumn *second = view->controller()->addColumn(spelled("ADI"));
+    second->setWidth(201);
+    col(view, "ADI")->setWidth(100);
+    LogCapture log("nv.reporting.layout");
+    SaveGridDesign(view, *dsg);
+    const QString text = layoutText(*dsg);
+    EXPECT_EQ(text.count("[" + spelled("ADI") + "]"), 1);
+    EXPECT_TRUE(text.contains("Index=2\r\nID=" + QString::number(second->id()))) << text.toStdString();
+    EXPECT_TRUE(text.contains("Width=201\r\n"));
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines().first().contains("share one layout section"));
 }
 
 TEST_P(ReportLayoutTest, EmptyInputsChangeNothing)
