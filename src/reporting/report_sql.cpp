@@ -11,7 +11,8 @@
 #include <algorithm>
 #include <memory>
 
-namespace nv::reporting {
+namespace nv::reporting
+{
 
 // Both back ends take a derived table without TOP: T-SQL's "TOP 100 PERCENT" only let an
 // ORDER BY stand inside one.
@@ -44,9 +45,8 @@ QString GetGridOrderBy(const grid::TableView *View)
     for (grid::GridColumn *col : c->columns())
         if (col->sortOrder() != grid::SortOrder::None)
             sorted << col;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto *a, const auto *b) {
-        return a->sortIndex() < b->sortIndex();
-    });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto *a, const auto *b) { return a->sortIndex() < b->sortIndex(); });
     // A name from a layout may name no field: it is written as a name all the same, never as
     // SQL of its own.
     const db::DataSet *ds = c->dataSet();
@@ -108,7 +108,8 @@ QString CaptionFromFieldName(const QString &FieldName)
     return s;
 }
 
-namespace {
+namespace
+{
 void labelFields(db::DataSet &ds)
 {
     for (int i = 0; i < ds.fieldCount(); ++i)

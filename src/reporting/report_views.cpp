@@ -7,9 +7,11 @@
 #include "platform/grid/server_mode_view.h"
 #include "reporting/report_sql_internal.h"
 
-namespace nv::reporting {
+namespace nv::reporting
+{
 
-namespace {
+namespace
+{
 const char *const serverModeMark = "nvReportServerMode";
 // On the data source a data-bound view was made with, which goes with the view: the view.
 const char *const ownSourceMark = "nvReportSourceOf";

@@ -44,7 +44,8 @@ TEST_P(ReportStoredLayoutTest, LayoutSavedWithTheDefinitionLoadsIntoAView)
     // The row holds the text as it is, readable as INI.
     const QStringList stored = local("GRIDDESIGN");
     ASSERT_EQ(stored.size(), 1);
-    EXPECT_TRUE(stored.first().contains("Caption=Adı<CR><LF>Soyadı")) << stored.first().toStdString();
+    EXPECT_TRUE(stored.first().contains("Caption=Adı<CR><LF>Soyadı"))
+        << stored.first().toStdString();
 
     std::unique_ptr<TNorReportDesigner> back = designer();
     ASSERT_TRUE(back->LoadReport(GuidText(d->ReportId()), false));
@@ -56,7 +57,8 @@ TEST_P(ReportStoredLayoutTest, LayoutSavedWithTheDefinitionLoadsIntoAView)
     EXPECT_EQ(s->column(0)->fieldName(), c->column(0)->fieldName());
     EXPECT_EQ(s->column(0)->caption(), QString::fromUtf8("Adı\r\nSoyadı"));
     EXPECT_EQ(s->column(1)->width(), 55);
-    EXPECT_EQ(back->FDefaultValues.value(s->column(0)->fieldName()), QString::fromUtf8("Ali\nVeli"));
+    EXPECT_EQ(back->FDefaultValues.value(s->column(0)->fieldName()),
+              QString::fromUtf8("Ali\nVeli"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ReportStoredLayoutTest, ::testing::ValuesIn(AllBackends),

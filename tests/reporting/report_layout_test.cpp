@@ -2,10 +2,10 @@
 // another one, the reader's rules, failures, lookups, summaries and the print settings.
 #include "report_sql_fixture.h"
 
+#include "log_capture.h"
 #include "platform/grid/grid_print_link.h"
 #include "platform/grid/grid_summary.h"
 #include "platform/text/codec.h"
-#include "log_capture.h"
 
 #include <QSignalSpy>
 
@@ -19,7 +19,8 @@ using nv::grid::SortOrder;
 using nv::grid::SummaryKind;
 using nv::grid::SummaryPosition;
 
-namespace {
+namespace
+{
 
 const QString allColumns = QStringLiteral("SELECT KODU, ADI, TUTAR, SEHIR, TARIH FROM CARI");
 
@@ -105,21 +106,24 @@ TEST_P(ReportLayoutTest, SavedLayoutLoadsIntoAnotherViewWithLookupsAndSummaries)
     EditorProperties money = props("TcxCurrencyEditProperties", Qt::AlignRight | Qt::AlignVCenter);
     money.displayFormat = "#,##0";
     col(view, "KODU")->setProperties(money);
-    EditorProperties lookup = props("TcxLookupComboBoxProperties", Qt::AlignLeft | Qt::AlignVCenter);
+    EditorProperties lookup =
+        props("TcxLookupComboBoxProperties", Qt::AlignLeft | Qt::AlignVCenter);
     lookup.keyFieldNames = spelled("ADI");
     lookup.listFieldNames = spelled("SEHIR");
     col(view, "ADI")->setProperties(lookup);
     col(view, "ADI")->setHeaderHint("CARI");
     money.displayFormat = "#,##0.00";
     col(view, "TUTAR")->setProperties(money);
-    col(view, "SEHIR")->setProperties(props("TcxTextEditProperties", Qt::AlignHCenter | Qt::AlignVCenter));
+    col(view, "SEHIR")
+        ->setProperties(props("TcxTextEditProperties", Qt::AlignHCenter | Qt::AlignVCenter));
     col(view, "SEHIR")->setVisible(false);
     EditorProperties date = props("TcxDateEditProperties", Qt::AlignLeft | Qt::AlignVCenter);
     date.dateAndTime = true;
     col(view, "TARIH")->setProperties(date);
     col(view, "TARIH")->setIndex(0);
     c->setColumnGroupIndex(col(view, "SEHIR"), 0);
-    c->setSorting({SortItem{spelled("TUTAR"), SortOrder::Desc}, SortItem{spelled("KODU"), SortOrder::Asc}});
+    c->setSorting(
+        {SortItem{spelled("TUTAR"), SortOrder::Desc}, SortItem{spelled("KODU"), SortOrder::Asc}});
     dsg->FDefaultValues.setValue(spelled("ADI"), QString::fromUtf8("Ali\r\nVeli"));
     dsg->FDefaultValues2.setValue(spelled("TUTAR"), "10");
     const QString tutar = col(view, "TUTAR")->objectName(), kodu = col(view, "KODU")->objectName();
@@ -132,22 +136,22 @@ TEST_P(ReportLayoutTest, SavedLayoutLoadsIntoAnotherViewWithLookupsAndSummaries)
     const QString text = layoutText(*dsg).mid(1);
     const QString t = spelled("TUTAR");
     // Keys in their order, summary keys only for the items there are, an empty line after.
-    EXPECT_TRUE(text.contains("[" + t + "]\r\nIndex=3\r\nID=" +
-                              QString::number(col(view, "TUTAR")->id()) +
-                              "\r\nCaption=" + c->columnByFieldName(t)->sourceCaption() +
-                              "\r\nFieldName=" + t +
-                              "\r\nVisible=1\r\nWidth=" + QString::number(col(view, "TUTAR")->width()) +
-                              "\r\nGroupIndex=-1\r\nSortOrder=2\r\nSortIndex=0\r\nAlternateCaption="
-                              "\r\nTag=0\r\nDefaultValue1=\r\nDefaultValue2=10\r\n"
-                              "Properties=TcxCurrencyEditProperties\r\nProperties.KeyFieldNames=\r\n"
-                              "Properties.ListFieldNames=\r\nProperties.DisplayFormat=#,##0.00\r\n"
-                              "Properties.Kind=-1\r\nProperties.Alignment=1\r\n"
-                              "Summary.FooterKind=1\r\nSummary.FooterFormat=#,##0.00\r\n"
-                              "Summary.GroupFooterKind=4\r\nSummary.GroupFooterFormat=0\r\n\r\n"))
+    EXPECT_TRUE(text.contains(
+        "[" + t + "]\r\nIndex=3\r\nID=" + QString::number(col(view, "TUTAR")->id()) +
+        "\r\nCaption=" + c->columnByFieldName(t)->sourceCaption() + "\r\nFieldName=" + t +
+        "\r\nVisible=1\r\nWidth=" + QString::number(col(view, "TUTAR")->width()) +
+        "\r\nGroupIndex=-1\r\nSortOrder=2\r\nSortIndex=0\r\nAlternateCaption="
+        "\r\nTag=0\r\nDefaultValue1=\r\nDefaultValue2=10\r\n"
+        "Properties=TcxCurrencyEditProperties\r\nProperties.KeyFieldNames=\r\n"
+        "Properties.ListFieldNames=\r\nProperties.DisplayFormat=#,##0.00\r\n"
+        "Properties.Kind=-1\r\nProperties.Alignment=1\r\n"
+        "Summary.FooterKind=1\r\nSummary.FooterFormat=#,##0.00\r\n"
+        "Summary.GroupFooterKind=4\r\nSummary.GroupFooterFormat=0\r\n\r\n"))
         << text.toStdString();
     EXPECT_TRUE(text.contains("Caption=Müşteri<LF>Kodu\r\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("DefaultValue1=Ali<CR><LF>Veli\r\n")) << text.toStdString();
-    EXPECT_TRUE(text.contains("Summary.GroupKind=4\r\nSummary.GroupFormat=\r\n\r\n[" + spelled("ADI") + "]"));
+    EXPECT_TRUE(text.contains("Summary.GroupKind=4\r\nSummary.GroupFormat=\r\n\r\n[" +
+                              spelled("ADI") + "]"));
     EXPECT_TRUE(text.contains("Properties.Kind=1\r\n"));
     EXPECT_EQ(text.count("[" + spelled("SEHIR") + "]\r\n"), 1);
     EXPECT_EQ(text.count("\r\n\r\n"), 5);
@@ -168,7 +172,10 @@ TEST_P(ReportLayoutTest, SavedLayoutLoadsIntoAnotherViewWithLookupsAndSummaries)
     EXPECT_NE(newTutar, tutar);
     ASSERT_EQ(other.SummaryItems.size(), 3);
     const auto item = [](const TNorGridSumItem &i) {
-        return QStringLiteral("%1|%2|%3|%4").arg(i.ColumnName, i.Format).arg(i.Position).arg(i.Kind);
+        return QStringLiteral("%1|%2|%3|%4")
+            .arg(i.ColumnName, i.Format)
+            .arg(i.Position)
+            .arg(i.Kind);
     };
     EXPECT_EQ(item(other.SummaryItems[0]), newKodu + "||2|4");
     EXPECT_EQ(item(other.SummaryItems[1]), newTutar + "|#,##0.00|0|1");
@@ -185,7 +192,8 @@ TEST_P(ReportLayoutTest, SavedLayoutLoadsIntoAnotherViewWithLookupsAndSummaries)
     // The lookup column's list: its hint as the table, key and list fields as the columns.
     PrepareLookupColumns(copy, other);
     GridColumn *adi = col(copy, "ADI");
-    nv::db::DataSet *q = other.FindDataSetByName("Q_" + spelled("ADI") + "_" + QString::number(adi->id()));
+    nv::db::DataSet *q =
+        other.FindDataSetByName("Q_" + spelled("ADI") + "_" + QString::number(adi->id()));
     ASSERT_NE(q, nullptr);
     EXPECT_EQ(q->commandText(), "SELECT " + spelled("ADI") + "," + spelled("SEHIR") + " FROM CARI");
     EXPECT_TRUE(q->isActive());
@@ -232,7 +240,8 @@ TEST_P(ReportLayoutTest, SectionsApplyTheirIndexOneAfterAnother)
 TEST_P(ReportLayoutTest, SectionWithoutFieldMakesAColumnTheRefreshDropsAgain)
 {
     nv::grid::TableView *view = refreshedView();
-    setLayout("[GONE]\r\nCaption=Yok\r\nVisible=1\r\n\r\n[X; DELETE FROM CARI]\r\nSortOrder=1\r\n\r\n");
+    setLayout(
+        "[GONE]\r\nCaption=Yok\r\nVisible=1\r\n\r\n[X; DELETE FROM CARI]\r\nSortOrder=1\r\n\r\n");
     LoadGridDesign(view, *dsg);
     GridController *c = view->controller();
     ASSERT_NE(c->columnByFieldName("GONE"), nullptr);
@@ -282,7 +291,8 @@ TEST_P(ReportLayoutTest, FailingSectionStopsTheReadingAndClosesTheUpdates)
     EXPECT_EQ(col(view, "SEHIR")->caption(), "SEHIR");
     EXPECT_TRUE(view->updatesEnabled());
     QSignalSpy changed(view->controller()->summary(), &nv::grid::GridSummary::changed);
-    view->controller()->summary()->addItem(SummaryPosition::Footer, {spelled("TUTAR"), SummaryKind::Sum, QString()});
+    view->controller()->summary()->addItem(SummaryPosition::Footer,
+                                           {spelled("TUTAR"), SummaryKind::Sum, QString()});
     EXPECT_EQ(changed.count(), 1);
 
     // Values no editor of the column takes fail the same way.
@@ -293,7 +303,8 @@ TEST_P(ReportLayoutTest, FailingSectionStopsTheReadingAndClosesTheUpdates)
         "Summary.FooterKind=9",
     };
     for (const char *line : refused) {
-        setLayout(QStringLiteral("[SEHIR]\r\nProperties=TcxCheckBoxProperties\r\n") + line + "\r\n");
+        setLayout(QStringLiteral("[SEHIR]\r\nProperties=TcxCheckBoxProperties\r\n") + line +
+                  "\r\n");
         expectPrompt(nv::prompt::Kind::Information, "Alan : SEHIR");
         LoadGridDesign(view, *dsg);
         EXPECT_TRUE(allExpectedPromptsShown()) << line;
@@ -303,11 +314,12 @@ TEST_P(ReportLayoutTest, FailingSectionStopsTheReadingAndClosesTheUpdates)
 TEST_P(ReportLayoutTest, LegacyConversionLayoutLoads)
 {
     // Legacy files are in the Windows code page.
-    home->writeFile("RPR/CARI.RPR", nv::codec::toAnsi(QString::fromUtf8("SELECT KODU, ADI FROM CARI order by ADI\r\n"
-                                                      "MÜŞTERİ LİSTESİ\r\n"
-                                                      "Kodu  Adı\r\n"
-                                                      "----- ----------\r\n"
-                                                      "[KODU][ADI     ]\r\n")));
+    home->writeFile("RPR/CARI.RPR", nv::codec::toAnsi(QString::fromUtf8(
+                                        "SELECT KODU, ADI FROM CARI order by ADI\r\n"
+                                        "MÜŞTERİ LİSTESİ\r\n"
+                                        "Kodu  Adı\r\n"
+                                        "----- ----------\r\n"
+                                        "[KODU][ADI     ]\r\n")));
     std::unique_ptr<TNorReportDesigner> d =
         TNorReportDesigner::CreateNewReportFromRprFile(1, home->file("RPR/CARI.RPR"), {});
     ASSERT_NE(d, nullptr);
@@ -330,8 +342,8 @@ TEST_P(ReportLayoutTest, LookupSourcesFromTheHint)
     struct Case {
         const char *field;
         QString hint;
-        QString sql;    // the lookup query's text
-        int rows;       // -1: refused, the query stays closed
+        QString sql; // the lookup query's text
+        int rows;    // -1: refused, the query stays closed
     };
     const Case cases[] = {
         {"KODU", "CARI", "SELECT KODU,ADI FROM CARI", 4},
@@ -348,8 +360,10 @@ TEST_P(ReportLayoutTest, LookupSourcesFromTheHint)
         c->setHeaderHint(k.hint);
         c->setCaption(QStringLiteral("Sütun %1").arg(k.field));
         if (k.rows < 0)
-            expectPrompt(nv::prompt::Kind::Information,
-                         QString::fromUtf8("Sütun %1 için oluşturulan SQL hatalı.\n\n").arg(k.field) + k.sql);
+            expectPrompt(
+                nv::prompt::Kind::Information,
+                QString::fromUtf8("Sütun %1 için oluşturulan SQL hatalı.\n\n").arg(k.field) +
+                    k.sql);
         PrepareLookupColumn(c, *dsg);
         nv::db::DataSet *q =
             dsg->FindDataSetByName("Q_" + c->fieldName() + "_" + QString::number(c->id()));
@@ -407,7 +421,8 @@ TEST_P(ReportLayoutTest, TwoColumnsOnOneFieldShareTheirSectionAndSayIt)
     SaveGridDesign(view, *dsg);
     const QString text = layoutText(*dsg);
     EXPECT_EQ(text.count("[" + spelled("ADI") + "]"), 1);
-    EXPECT_TRUE(text.contains("Index=2\r\nID=" + QString::number(second->id()))) << text.toStdString();
+    EXPECT_TRUE(text.contains("Index=2\r\nID=" + QString::number(second->id())))
+        << text.toStdString();
     EXPECT_TRUE(text.contains("Width=201\r\n"));
     ASSERT_EQ(log.lines().size(), 1);
     EXPECT_TRUE(log.lines().first().contains("share one layout section"));

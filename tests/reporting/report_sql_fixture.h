@@ -15,7 +15,8 @@
 #include <QWidget>
 #include <memory>
 
-namespace nvtest {
+namespace nvtest
+{
 
 class ReportSqlTest : public ::testing::TestWithParam<Backend>
 {
@@ -79,7 +80,8 @@ protected:
         return nv::reporting::CreateDBTableView(in ? in : window.get(), openQuery(sql));
     }
     // A server-mode view over an open source of `sql` keyed by KODU.
-    nv::grid::TableView *serverView(const QString &sql, nv::db::ServerModeDataSet **source = nullptr)
+    nv::grid::TableView *serverView(const QString &sql,
+                                    nv::db::ServerModeDataSet **source = nullptr)
     {
         auto *ds = new nv::db::ServerModeDataSet(window.get());
         ds->setConnection(cnn->reportTwin());
@@ -92,10 +94,7 @@ protected:
     }
 
     // The rows of a statement on the main connection, each as its values joined by "|".
-    QStringList rows(const QString &sql)
-    {
-        return rowTexts(*cnn, sql);
-    }
+    QStringList rows(const QString &sql) { return rowTexts(*cnn, sql); }
 
     std::unique_ptr<TempHome> home;
     std::unique_ptr<TestDatabase> database;
