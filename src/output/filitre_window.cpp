@@ -96,14 +96,7 @@ private:
 };
 
 // The hourglass for the scope.
-class WaitCursor
-{
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
+using WaitCursor = core::SqlWaitCursor;
 
 QString dayName(const QDate &d)
 {

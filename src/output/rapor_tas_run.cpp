@@ -49,14 +49,7 @@ const QString kPrinter = QStringLiteral("Printer");
 const QString kReportFilter = QStringLiteral("Rapor Dosyaları (*)");
 
 // The hourglass for the scope.
-class WaitCursor
-{
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
+using WaitCursor = core::SqlWaitCursor;
 
 void clearBusyCursor()
 {

@@ -341,6 +341,56 @@ TEST_P(RaporTas, ReportShownUnderACleanedFileNameLeavingTheUser)
     EXPECT_EQ(nv::core::ReadPcConfig("Printer", "Çıktıyı Ekranda Göster", ""), "0");
 }
 
+TEST_P(RaporTas, NewCloseFontAndTheGridTools)
+{
+    // "Tümünü Gizle" has no handler and stays disabled.
+    w->action("ATumunuGizle")->Update();
+    EXPECT_FALSE(w->action("ATumunuGizle")->isEnabled());
+
+    run(kDesignSql);
+    nvtest::expectPrompt(Kind::Question, "Değişiklikleri Kaydetmediyseniz Kaybolacaktır  ; Emin misiniz ?",
+                         Answer::No);
+    trigger("YeniRaporaBasla1");
+    EXPECT_TRUE(w->q->isActive());
+    nvtest::expectPrompt(Kind::Question, "Kaybolacaktır", Answer::Yes);
+    trigger("tbYeni");
+    EXPECT_TRUE(w->MM->toPlainText().isEmpty());
+    EXPECT_FALSE(w->q->isActive());
+
+    // The font prompt offers fixed-pitch fonts; the choice is kept per computer.
+    nv::prompt::FontChoice font;
+    font.family = "DejaVu Sans Mono";
+    font.pointSize = 11;
+    nvtest::expectFont(font);
+    trigger("FontDegistir1");
+    EXPECT_TRUE(nvtest::shownPrompts().back().fixedPitchOnly);
+    EXPECT_EQ(w->MM->font().pointSize(), 11);
+    EXPECT_EQ(nv::core::ReadPcConfig("Printer", "Ekran Çıktı Font Adı", ""), "DejaVu Sans Mono");
+    EXPECT_EQ(nv::core::ReadPcConfig("Printer", "Ekran Çıktı Font Büyüklüğü", ""), "11");
+    trigger("CiktilariEkrandaGoster1");
+    EXPECT_EQ(nv::core::ReadConfig("Printer", "Çıktıyı Ekranda Göster", ""), "1");
+
+    // The grid's tools and the rows as XML.
+    run(kDesignSql);
+    w->CBOto->setChecked(true);
+    EXPECT_TRUE(grid()->columnAutoWidth());
+    w->cb1->setChecked(true);
+    EXPECT_EQ(w->MM->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    grid()->removeColumn(column("AD"));
+    act("ARefreshColumns");
+    EXPECT_TRUE(column("AD"));
+    trigger("XMLOlarakKaydet1");
+    EXPECT_TRUE(QString::fromUtf8(home->readFile("Rapor.XML")).contains("Berk"));
+
+    // The tool button asks before closing; the menu item does not.
+    nvtest::expectPrompt(Kind::Question, "Kapatılınca Kaydetmediğiniz Değişiklikler Kaybolacaktır",
+                         Answer::No);
+    trigger("tbKapat");
+    EXPECT_TRUE(w->isVisible());
+    trigger("Kapat1");
+    EXPECT_FALSE(w->isVisible());
+}
+
 // --- exports and print ---------------------------------------------------------------------
 
 TEST_P(RaporTas, ExportsOfAGroupedGridOpenedAfterTheWait)
