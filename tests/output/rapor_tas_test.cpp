@@ -164,6 +164,21 @@ TEST_P(RaporTas, RunRefusesRunsCommandsAndListsQueries)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+TEST_P(RaporTas, FunctionKeysActInTheEditor)
+{
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->MM->setPlainText(kDesignSql);
+    w->MM->setFocus();
+    QTest::keyClick(w->MM, Qt::Key_F2);
+    ASSERT_TRUE(w->q->isActive());
+    EXPECT_EQ(w->q->recordCount(), 3);
+    QTest::keyClick(w->MM, Qt::Key_F3);
+    EXPECT_EQ(w->editorLines().size(), 13);
+    EXPECT_EQ(w->windowTitle(), "Rapor Tasarim ");
+    EXPECT_EQ(w->tableCB->maxVisibleItems(), 30);
+}
+
 // --- the generated template ----------------------------------------------------------------
 
 TEST_P(RaporTas, TemplateFromTheGridColumns)
