@@ -215,14 +215,13 @@ void TFRaporTas::buildMenus()
     item(MainMenu1, "xx1", QStringLiteral("xx"), nullptr);
 
     // The tool bar, with hints.
-    const auto tool = [this](const char *name, const QString &hint, void (TFRaporTas::*step)()) {
-        auto *a = new QAction(hint, ToolBar1);
-        a->setObjectName(QLatin1String(name));
+    const auto tool = [&item, this](const char *name, const QString &hint,
+                                    void (TFRaporTas::*step)()) {
+        QAction *a = item(ToolBar1, name, hint, step);
         a->setToolTip(hint);
         a->setStatusTip(hint);
-        connect(a, &QAction::triggered, this, [this, step] { guarded([&] { (this->*step)(); }); });
-        forms::AddBarButton(ToolBar1, a, QLatin1String(name) + QStringLiteral("Btn"));
-        m_menuItems << a;
+        if (QWidget *button = ToolBar1->widgetForAction(a))
+            button->setObjectName(QLatin1String(name) + QStringLiteral("Btn"));
     };
     tool("tbYeni", QStringLiteral("Yeni Rapora Basla"), &TFRaporTas::YeniRapor);
     tool("tbRaporSec", QStringLiteral("Raporu Seç"), &TFRaporTas::RaporuSec);
