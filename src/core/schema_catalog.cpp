@@ -559,4 +559,20 @@ const QList<TableDef> &MenuTables()
     return tables;
 }
 
+const QList<TableDef> &LangSentenceTables()
+{
+    static const QList<TableDef> tables = [] {
+        TableDef translations = keyed("LANGSENTD", {integer("LANGSENTID"), txt("LANGCODE", 3),
+                                                    txt("TRANSLATION", 500), boolean("TRANSLATED")});
+        translations.key = QStringList{QStringLiteral("LANGSENTID"), QStringLiteral("LANGCODE")};
+        translations.columns[1].notNull = true;
+        return QList<TableDef>{
+            keyed("LANGSENT", {identity("LANGSENTID"), txt("LANGSENT", 500), txt("FORMNAME", 50),
+                               txt("COMPNAME", 50)}),
+            translations,
+        };
+    }();
+    return tables;
+}
+
 } // namespace nv::core

@@ -31,6 +31,9 @@ const TableCatalog *CatalogByName(const QString &name);
 
 // The menu tables TDMENU and TDCONNSTR.
 const QList<TableDef> &MenuTables();
+// The report sentences of the setup database, LANGSENT and LANGSENTD (the legacy designer's
+// translations).
+const QList<TableDef> &LangSentenceTables();
 
 // The framework definitions as this catalog describes them; FrameworkTables() merges them with
 // the entries kept beside it.

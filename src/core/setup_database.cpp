@@ -392,6 +392,16 @@ bool LangTablolariHazirla(SetupCheckReport report)
         ShowStatus(kMissingTables);
         return false;
     }
+    for (const TableDef &t : LangSentenceTables()) {
+        try {
+            if (!has(t.name))
+                CreateTableIfMissing(t, &s);
+        } catch (const Abort &) {
+            throw;
+        } catch (const std::exception &e) {
+            UpkeepLog(t.name + QStringLiteral(": ") + exceptionText(e));
+        }
+    }
     QStringList missing;
     for (const TableDef &t : SetupTableCatalog().tables)
         if (!has(t.name))

@@ -193,10 +193,7 @@ QString ExportDatasetToCsv(const QString &fileName, db::DataSet *dataSet,
     if (core::ReadPcConfig(ExcelSection, QStringLiteral("CSV formatini Open Office ile ac"),
                            QStringLiteral("0"))
         == QLatin1String("1")) {
-        if (const auto &delay = outputState().openDelay)
-            delay(1000);
-        else
-            QThread::msleep(1000);
+        WaitBeforeOpening(1000);
         openWritten(path);
     }
     return path;

@@ -96,14 +96,7 @@ private:
 };
 
 // The hourglass for the scope.
-class WaitCursor
-{
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
+using WaitCursor = core::SqlWaitCursor;
 
 QString dayName(const QDate &d)
 {
@@ -115,25 +108,6 @@ QString dayName(const QDate &d)
 QString dateText(const QDate &d)
 {
     return d.toString(QStringLiteral("dd.MM.yyyy"));
-}
-
-RprPeriod period()
-{
-    RprPeriod p;
-    p.module = core::gv().ActiveModule;
-    return p;
-}
-
-void writeLines(const QString &path, const QStringList &lines)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw Error(path + QStringLiteral(" yazılamadı"));
-    QByteArray bytes("\xEF\xBB\xBF");
-    for (const QString &l : lines)
-        bytes += l.toUtf8() + "\r\n";
-    if (f.write(bytes) != bytes.size())
-        throw Error(path + QStringLiteral(" yazılamadı"));
 }
 
 QPushButton *button(QWidget *parent, const char *name, const QString &caption)
@@ -551,7 +525,7 @@ void TFFilitre::RaporlaClick()
             return;
         cb1->setChecked(false);
         MMTasarim->setLineWrapMode(QPlainTextEdit::NoWrap);
-        writeLines(m_fullPath, MMTasarim->toPlainText().split(u'\n'));
+        WriteRprLines(m_fullPath, MMTasarim->toPlainText().split(u'\n'));
         core::ShowMsg(QStringLiteral("Yaptığınız Değişiklikler Kaydedildi."));
         RaporuOku();
         return;
@@ -584,7 +558,7 @@ void TFFilitre::buildConditions()
     in.extraWhere = EkWhere->text();
     in.orderBy = OrderByEdit->currentText();
     in.programDateSql = core::ProgramDateSql();
-    in.period = period();
+    in.period = CurrentRprPeriod();
     in.backend = core::FSDM ? core::FSDM->DB->backend() : db::Backend::SQLite;
     const QString runUpper = m_runSql.toUpper();
     if (configOn(QStringLiteral("Raporlama"),
@@ -750,10 +724,7 @@ void TFFilitre::exportGrid()
         name.truncate(dot);
     const QString path = core::ExportFolder() + name + QStringLiteral(".xlsx");
     grid::exportWorkbook(*c, path);
-    if (outputState().openDelay)
-        outputState().openDelay(OpenDelayMs);
-    else
-        QThread::msleep(OpenDelayMs);
+    WaitBeforeOpening(OpenDelayMs);
     forms::OpenDocument(path, QFileInfo(path).absolutePath());
 }
 
@@ -809,7 +780,7 @@ void TFFilitre::EDeger0KeyDown(QLineEdit *edit, int key)
         return;
     }
     const QString sql = RprNeighbourSql(m_fileSql, field, edit->text(), up,
-                                        core::ProgramDateSql(), period());
+                                        core::ProgramDateSql(), CurrentRprPeriod());
     if (sql.isEmpty() || !core::FSDM)
         return;
     try {
@@ -924,7 +895,7 @@ void TFFilitre::BitBtn1Click()
         title = RaporAdi;
     lines << title + u'=' + RaporAdi;
     QDir().mkpath(QFileInfo(file).absolutePath());
-    writeLines(file, lines);
+    WriteRprLines(file, lines);
     core::ShowMsg(QStringLiteral("Seçtiğiniz Rapor Raporlar Menüsüne Eklendi."));
 }
 

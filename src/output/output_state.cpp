@@ -3,6 +3,8 @@
 #include "core/fsdm.h"
 #include "platform/print/tran_prn.h"
 
+#include <QThread>
+
 namespace nv::output {
 
 OutputState &outputState()
@@ -21,6 +23,14 @@ db::DataSet *GrafikDataSet()
     if (db::DataSet *ds = outputState().dsGrafik)
         return ds;
     return core::FSDM ? core::FSDM->q : nullptr;
+}
+
+void WaitBeforeOpening(int ms)
+{
+    if (const auto &delay = outputState().openDelay)
+        delay(ms);
+    else
+        QThread::msleep(ms);
 }
 
 print::TTranPrn &TranPrn1()

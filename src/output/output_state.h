@@ -27,6 +27,7 @@ namespace nv::output {
 class TFDosCikti;
 class TFCikti;
 class TFFastReport3;
+class TFRaporTas;
 
 // What the dispatcher hands the layout-report host.
 struct LayoutReportCall
@@ -60,6 +61,10 @@ struct OutputState
     // being run (the mail subject's, the design button's hint).
     QPointer<TFFastReport3> FFastReport3;
     QString currentReportName;
+    // --- the legacy report designer -------------------------------------------------------
+    QPointer<TFRaporTas> FRaporTas;
+    // The file last chosen in the central module's shared open dialog.
+    QString openDialogFileName;
     // --- file transfer with the maker's server (installed by the transfer window) ---------
     // File lists hold "\" between folder and file and ";" between entries; folders are
     // relative to the program folder.
@@ -102,6 +107,9 @@ void resetOutputState();
 // The dataset the chart data source points at: dsGrafik, else the shared query FSDM->q (null
 // without a data module).
 db::DataSet *GrafikDataSet();
+
+// The wait of `ms` before a written file is opened: openDelay, else the thread sleeps.
+void WaitBeforeOpening(int ms);
 
 // The central module's TranPrn1, made when first used.
 print::TTranPrn &TranPrn1();

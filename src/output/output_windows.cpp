@@ -9,6 +9,7 @@
 #include "output/fr_sor.h"
 #include "output/mail_form.h"
 #include "output/printer_setup_window.h"
+#include "output/rapor_tas.h"
 #include "output/text_report_window.h"
 
 namespace nv::output
@@ -25,6 +26,7 @@ void RegisterOutputWindows()
     forms::RegisterFormClass<TFRSor>(QStringLiteral("TFRSor"));
     forms::RegisterFormClass<TFRaporSec>(QStringLiteral("TFRaporSec"));
     forms::RegisterFormClass<TFFilitre>(QStringLiteral("TFFilitre"));
+    forms::RegisterFormClass<TFRaporTas>(QStringLiteral("TFRaporTas"));
 }
 
 } // namespace nv::output

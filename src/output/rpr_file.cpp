@@ -1,13 +1,14 @@
 #include "output/rpr_file.h"
 
 #include "output/text_template_file.h"
+#include "platform/error.h"
+
+#include <QDir>
+#include <QSaveFile>
 
 namespace nv::output {
 
-namespace rpr_file_detail {
-
-// Upper case for the letters a to z only, as the title and kind rules read the template.
-QString asciiUpper(const QString &text)
+QString UpperLatinLetters(const QString &text)
 {
     QString out = text;
     for (QChar &c : out)
@@ -16,12 +17,19 @@ QString asciiUpper(const QString &text)
     return out;
 }
 
-} // namespace rpr_file_detail
-using namespace rpr_file_detail;
-
 std::optional<QStringList> ReadRprLines(const QString &path)
 {
     return ReadTemplateFile(path);
+}
+
+void WriteRprLines(const QString &path, const QStringList &lines)
+{
+    QByteArray bytes("\xEF\xBB\xBF");
+    for (const QString &l : lines)
+        bytes += l.toUtf8() + "\r\n";
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        throw Error(QDir::toNativeSeparators(path) + QStringLiteral(" yazılamadı"));
 }
 
 RprFile ParseRprLines(const QStringList &lines)
@@ -52,7 +60,7 @@ QString RprTitle(const QStringList &templateLines)
         QStringLiteral("R E P O R T"), QStringLiteral("REPORT")};
     QString title;
     for (const QString &line : templateLines) {
-        const QString upper = asciiUpper(line);
+        const QString upper = UpperLatinLetters(line);
         for (const QString &w : words)
             if (upper.contains(w)) {
                 title = line;
@@ -126,8 +134,8 @@ RprFieldKind RprKindOf(const QStringList &templateLines, const QString &field)
 {
     if (field.isEmpty())
         return RprFieldKind::Text;
-    const QString text = asciiUpper(templateLines.join(u'\n'));
-    const QString name = asciiUpper(field);
+    const QString text = UpperLatinLetters(templateLines.join(u'\n'));
+    const QString name = UpperLatinLetters(field);
     auto marked = [&](const QString &mark) {
         const QString needle = name + mark;
         for (qsizetype at = text.indexOf(needle); at >= 0; at = text.indexOf(needle, at + 1))

@@ -22,6 +22,9 @@ enum class RprFieldKind { Text, Number, Date };
 // The file's lines (a byte-order mark decides the encoding, else the ANSI code page); nothing
 // when it cannot be read.
 std::optional<QStringList> ReadRprLines(const QString &path);
+// Writes the lines as the report files (and report menus) are written: UTF-8 with a byte-order
+// mark, each line ended by CR LF. Throws nv::Error when the file cannot be written.
+void WriteRprLines(const QString &path, const QStringList &lines);
 // The parts of a file's lines; an empty list gives an empty file.
 RprFile ParseRprLines(const QStringList &lines);
 
@@ -40,6 +43,8 @@ QStringList RprFields(const QStringList &templateLines, bool everyLine);
 // by ":D", else text.
 RprFieldKind RprKindOf(const QStringList &templateLines, const QString &field);
 
+// The letters a to z upper case; every other character stays (the template rules read so).
+QString UpperLatinLetters(const QString &text);
 // A letter, a digit or "_".
 bool IsFieldNameChar(QChar c);
 // True for letters, digits and "_" only (not empty).

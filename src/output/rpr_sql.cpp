@@ -1,6 +1,7 @@
 #include "output/rpr_sql.h"
 
 #include "core/sql_helpers.h"
+#include "core/values.h"
 #include "core/sql_text.h"
 #include "platform/error.h"
 
@@ -41,12 +42,28 @@ QString resolvedOrder(const QString &fileSql, const QString &order)
 } // namespace rpr_sql_detail
 using namespace rpr_sql_detail;
 
+RprPeriod CurrentRprPeriod()
+{
+    RprPeriod p;
+    p.module = core::gv().ActiveModule;
+    return p;
+}
+
 QString ApplyRprTextRules(const QString &sql, const QString &programDateSql,
                           const RprPeriod &period)
 {
     QString s = sql;
     if (s.contains(QLatin1String("BUGUN"), Qt::CaseInsensitive))
         s = core::ReplaceSqlWord(s, QStringLiteral("BUGUN"), programDateSql);
+    s = ApplyRprPeriodMacros(s, period);
+    s.replace(u'"', u'\'');
+    s.replace(QStringLiteral("*'"), QStringLiteral("%'"));
+    return s;
+}
+
+QString ApplyRprPeriodMacros(const QString &sql, const RprPeriod &period)
+{
+    QString s = sql;
     if (period.module == 128) {
         const QString month = QString::number(period.month);
         const QString year = QString::number(period.year);
@@ -62,8 +79,6 @@ QString ApplyRprTextRules(const QString &sql, const QString &programDateSql,
         s = replaceNoCase(s, QStringLiteral("[AKTIFDONEMYIL]"), year);
         s = replaceNoCase(s, QStringLiteral("[AKTIFFIRMAID]"), company);
     }
-    s.replace(u'"', u'\'');
-    s.replace(QStringLiteral("*'"), QStringLiteral("%'"));
     return s;
 }
 

@@ -19,12 +19,17 @@ struct RprPeriod
     int companyId = 0;
 };
 
+// The period of this run: the active module (the period values are never set here).
+RprPeriod CurrentRprPeriod();
+
 // The report text's own rules, applied to the file's SQL and the typed extra conditions before
 // any value is put in: every BUGUN word becomes `programDateSql`; for module 128 the period and
 // company macros become their numbers; every double quote becomes a single quote and a "*"
 // right before a single quote becomes "%".
 QString ApplyRprTextRules(const QString &sql, const QString &programDateSql,
                           const RprPeriod &period = {});
+// For module 128 only: the period and company macros become their numbers, in the run's order.
+QString ApplyRprPeriodMacros(const QString &sql, const RprPeriod &period);
 
 // The expression the SELECT list of `fileSql` names `field` by ("expr AS FIELD", the field as a
 // whole word), without blanks; the field itself when there is none. Empty for a field that is no

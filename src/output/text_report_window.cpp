@@ -163,10 +163,7 @@ void TFCikti::FormShow()
     TFormML::FormShow();
     ESS->setText(pc("Windows Çıktısında Satır Sayısı", "75"));
     EFB->setText(pc("Windows Çıktısındaki Font Büyüklüğü", "9"));
-    QFont font(pc("Ekran Çıktı Font Adı", "Courier"));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setPointSize(numberOr(pc("Ekran Çıktı Font Büyüklüğü", "9"), 9));
-    M->setFont(font);
+    M->setFont(ScreenOutputFont());
     M->setReadOnly(core::gv().ScreenOutputLocked);
     m_mailText = M->toPlainText();
 }
@@ -250,21 +247,35 @@ void TFCikti::Kaydet()
 
 void TFCikti::FontDegistir()
 {
+    AskScreenOutputFont(M);
+}
+
+QFont ScreenOutputFont()
+{
+    QFont font(pc("Ekran Çıktı Font Adı", "Courier"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPointSize(numberOr(pc("Ekran Çıktı Font Büyüklüğü", "9"), 9));
+    return font;
+}
+
+bool AskScreenOutputFont(QPlainTextEdit *editor)
+{
     prompt::FontChoice choice;
-    choice.family = M->font().family();
-    choice.pointSize = M->font().pointSize();
-    choice.bold = M->font().bold();
-    choice.italic = M->font().italic();
+    choice.family = editor->font().family();
+    choice.pointSize = editor->font().pointSize();
+    choice.bold = editor->font().bold();
+    choice.italic = editor->font().italic();
     if (!prompt::askFont(choice, true))
-        return;
+        return false;
     QFont font(choice.family, choice.pointSize);
     font.setBold(choice.bold);
     font.setItalic(choice.italic);
     font.setStyleHint(QFont::TypeWriter);
-    M->setFont(font);
+    editor->setFont(font);
     core::WritePcConfig(kPrinter, QStringLiteral("Ekran Çıktı Font Adı"), choice.family);
     core::WritePcConfig(kPrinter, QStringLiteral("Ekran Çıktı Font Büyüklüğü"),
                         QString::number(choice.pointSize));
+    return true;
 }
 
 void TFCikti::Ac()

@@ -4,6 +4,7 @@
 // lines per page and font size of the next Windows print.
 #include "forms/base/form_ml.h"
 
+#include <QFont>
 #include <QStringList>
 
 class QAction;
@@ -20,6 +21,13 @@ class StatusBar;
 
 namespace nv::output
 {
+
+// The screen output's font: per-computer "Printer"/"Ekran Çıktı Font Adı" ("Courier") and
+// "Ekran Çıktı Font Büyüklüğü" ("9"; 9 when it is no number).
+QFont ScreenOutputFont();
+// The font prompt (fixed pitch) over the editor's font: a chosen font becomes the editor's and
+// is written to the two settings. False when cancelled.
+bool AskScreenOutputFont(QPlainTextEdit *editor);
 
 class TFCikti : public forms::TFormML
 {

@@ -621,6 +621,10 @@ TEST_P(DDSetEditTest, SentencesInTheUsersLanguage)
     EXPECT_EQ(ds.DDSetExcStr("Kayit yok'"), "No record");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM LANGSENT").toInt(), 1);
     exec("DROP TABLE LANGSENTD");
+    // On SQLite the attached setup file's sentence table (made by the upkeep) answers the name
+    // too.
+    if (GetParam() == Backend::SQLite)
+        exec("DROP TABLE IF EXISTS KESRASETUP.LANGSENTD");
     EXPECT_EQ(ds.DDSetExcStr("Hata"), "Hata"); // a failure returns the message
 }
 

@@ -270,6 +270,10 @@ TEST_P(LangTest, ALanguageCodeThatIsNoListedNameIsRefusedBeforeAnySql)
 
 TEST_P(LangTest, TranslateSentenceReadsTheReportSentencesWhenTheyAreThere)
 {
+    // A setup database without the sentence tables (the upkeep makes them; a site's may lack
+    // them all the same).
+    setup().execute("DROP TABLE IF EXISTS LANGSENTD");
+    setup().execute("DROP TABLE IF EXISTS LANGSENT");
     EXPECT_EQ(TranslateSentence("GELIR RAPORU", "EN"), "GELIR RAPORU");
     EXPECT_EQ(TranslateSentence("GELIR RAPORU", "EN"), "GELIR RAPORU");
     EXPECT_EQ(errorLogCount("LANGSENT / LANGSENTD"), 1);
