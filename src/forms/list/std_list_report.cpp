@@ -196,7 +196,7 @@ void TFStdDev::ReportClick()
     if (!list || !list->isActive() || list->isEmpty())
         core::ShowError(QStringLiteral("Yazdırılacak Kayıt Yok ! "));
     const QString caption = mnuFormCaption->text();
-    if (!core::AskYesNo(caption + u' ' + Tr(QStringLiteral("Yazdırılacaktır. Emin misiniz ? "))))
+    if (!core::AskYesNo(caption + u' ' + lang::Tr(QStringLiteral("Yazdırılacaktır. Emin misiniz ? "))))
         return;
     const ControlsOff off{list};
     core::gv().ReportTitleText = caption;

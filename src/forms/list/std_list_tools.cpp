@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTimer>
