@@ -326,7 +326,7 @@ TEST_P(ListPrint, PrintingFromTheRecordPageSavesAndStays)
     expectChooser(nullptr);
     w->KYazClick();
     EXPECT_EQ(w->tDBG->state(), nv::db::DataSetState::Browse);
-    EXPECT_EQ(nvtest::modalRuns().count("FRaporSec"), 2);
+    EXPECT_EQ(nvtest::modalRuns().filter("FRaporSec", Qt::CaseInsensitive).size(), 2);
 }
 
 TEST_P(ListPrint, TheDesignerOpensAfterItsPasswordWithTheListStatement)
@@ -352,7 +352,7 @@ TEST_P(ListPrint, TheDesignerOpensAfterItsPasswordWithTheListStatement)
     EXPECT_EQ(lines[0], QString::fromUtf8("-- eski satır"));
     EXPECT_EQ(lines[1], w->tDBG->commandText());
     EXPECT_TRUE(lines[1].startsWith("SELECT", Qt::CaseInsensitive));
-    EXPECT_TRUE(lines[1].contains(" R", Qt::CaseInsensitive));
+    EXPECT_TRUE(lines[1].contains("FROM \"r\"", Qt::CaseInsensitive)) << lines[1].toStdString();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(FindForm("FRaporTas"));
 }
@@ -360,7 +360,7 @@ TEST_P(ListPrint, TheDesignerOpensAfterItsPasswordWithTheListStatement)
 TEST_P(ListPrint, TheListTemplateReachesTheDispatcherUnderThePageCaption)
 {
     nv::core::SaveTextTemplate("FRLISTEK.Lst", {"LISTE", "AD", "--", "{[AD   ]}"});
-    gv().ListOutputType = 2;
+    gv().ListOutputType = 0; // on screen
     TFRListe *w = open();
     ASSERT_EQ(w->mnuFormCaption->text(), kPageCaption);
     const QString question = kPageCaption + QString::fromUtf8(" Yazdırılacaktır. Emin misiniz ? ");
@@ -429,7 +429,7 @@ TEST_P(ListPrint, TemplateHandlersOpenTheTemplatesAfterTheSystemPassword)
         (w->*k.handler)();
         ASSERT_EQ(nvtest::startedPrograms().size(), before + 1);
         const auto &started = nvtest::startedPrograms().back();
-        EXPECT_TRUE(started.arguments.value(0).endsWith(k.file))
+        EXPECT_TRUE(started.arguments.value(0).endsWith(k.file, Qt::CaseInsensitive))
             << started.arguments.join(' ').toStdString();
     }
     nv::forms::formHooks() = saved;

@@ -15,6 +15,7 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScopeGuard>
 #include <QSqlQuery>
@@ -22,6 +23,9 @@
 namespace nv::forms {
 
 namespace {
+
+// How often the import lets pending events run.
+constexpr int kPaintMs = 200;
 
 bool sameName(const QString &a, const QString &b)
 {
@@ -107,6 +111,8 @@ void TFStdDev::ExceldenOku()
     m_importing = true;
     // 6
     QList<db::Field *> headerFields;
+    QElapsedTimer sincePaint;
+    sincePaint.start();
     const int n = int(lines.size());
     for (int i = 0; i < n; ++i) {
         const QStringList &cells = lines[i];
@@ -167,7 +173,12 @@ void TFStdDev::ExceldenOku()
         }
         SetWaitText(QStringLiteral("Excelden Satırlar Alınıyor ") + QString::number(i) + u'/'
                     + QString::number(n));
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // Painting after every line would take most of the time; a few times a second keeps
+        // the count moving.
+        if (sincePaint.elapsed() >= kPaintMs) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            sincePaint.restart();
+        }
     }
 }
 
