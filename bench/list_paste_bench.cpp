@@ -3,12 +3,13 @@
 // prepared QSqlQuery inserting the same rows one statement each.
 //
 // Prints the seconds of both and their ratio. The goal: the import under 20 s.
+#include "bench_company.h"
+
 #include "core/fsdm.h"
 #include "core/values.h"
 #include "forms/base/form_ml.h"
 #include "forms/list/std_list_window.h"
 #include "platform/db/connection.h"
-#include "platform/ini/ini_file.h"
 #include "platform/ui/prompt.h"
 
 #include <QApplication>
@@ -76,17 +77,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir home;
-    qputenv("SANTRAL_HOME", QFile::encodeName(home.path()));
-    QDir().mkpath(home.filePath(QStringLiteral("DB")));
-    {
-        nv::ini::IniFile ini(home.filePath(QStringLiteral("Database.ini")));
-        ini.writeString(QStringLiteral("Database"), QStringLiteral("SQL Server 2000"),
-                        QStringLiteral("0"));
-        ini.writeString(QStringLiteral("Hotel"), QStringLiteral("Veri Tabanı Dosyası"),
-                        QStringLiteral("DB\\BENCH.DB"));
-        ini.flush();
-    }
-    nv::core::CreateDataModule();
+    benchdb::startCompanyFile(home);
     nv::db::Connection &c = *nv::core::FSDM->DB;
     QString columns = QStringLiteral("ID INTEGER PRIMARY KEY");
     for (int k = 1; k < kCells; ++k)
