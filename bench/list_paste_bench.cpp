@@ -21,7 +21,8 @@
 
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 constexpr int kLines = 2000;
 constexpr int kCells = 10;
@@ -53,8 +54,8 @@ double bare(nv::db::Connection &c)
         names << (k == 0 ? QStringLiteral("ID") : QStringLiteral("C%1").arg(k));
         marks << QStringLiteral(":V%1").arg(k);
     }
-    const QString sql = QStringLiteral("INSERT INTO Q (%1) VALUES (%2)")
-                            .arg(names.join(u','), marks.join(u','));
+    const QString sql =
+        QStringLiteral("INSERT INTO Q (%1) VALUES (%2)").arg(names.join(u','), marks.join(u','));
     for (int line = 0; line < kLines; ++line) {
         nv::db::Params p;
         for (int k = 0; k < kCells; ++k)

@@ -87,8 +87,7 @@ public:
 };
 
 // What the chooser was given, read while it runs.
-struct Handed
-{
+struct Handed {
     QString folder;
     QStringList files;
     QString selected;
@@ -174,14 +173,13 @@ protected:
     // The next preview's page texts, read from the live host.
     void expectPreview(QStringList *texts)
     {
-        nvtest::expectModal(QLatin1String(nv::report::ReportPreviewWindow::ComponentName),
-                            [texts](QDialog *p) {
-                                if (auto *host = qobject_cast<TFFastReport3 *>(
-                                        FindForm("FFastReport3")))
-                                    for (const auto &page : host->fr.prepared().pages)
-                                        *texts << page.texts();
-                                p->done(1);
-                            });
+        nvtest::expectModal(
+            QLatin1String(nv::report::ReportPreviewWindow::ComponentName), [texts](QDialog *p) {
+                if (auto *host = qobject_cast<TFFastReport3 *>(FindForm("FFastReport3")))
+                    for (const auto &page : host->fr.prepared().pages)
+                        *texts << page.texts();
+                p->done(1);
+            });
     }
     // An after-scroll handler that counts.
     void countScrolls()
@@ -208,8 +206,7 @@ protected:
 TEST_P(ListPrint, TheChooserGetsTheFolderPrintersSourcesAndViews)
 {
     NV_REQUIRE_CUPS();
-    struct Case
-    {
+    struct Case {
         const char *ozel;
         bool balance, branch, record;
     };
@@ -336,7 +333,8 @@ TEST_P(ListPrint, TheDesignerOpensAfterItsPasswordWithTheListStatement)
                nv::core::HashPassword("Tasarim1"));
     TFRListe *w = open();
     nvtest::expectInput(Kind::Password, "", "Yanlis1");
-    nvtest::expectPrompt(Kind::Information, QString::fromUtf8("Bu İşlemi Yapmak İçin Yetkiniz Yok"));
+    nvtest::expectPrompt(Kind::Information,
+                         QString::fromUtf8("Bu İşlemi Yapmak İçin Yetkiniz Yok"));
     w->action("ARaporlama")->trigger();
     EXPECT_TRUE(nvtest::modalRuns().isEmpty());
     EXPECT_FALSE(FindForm("FRaporTas"));
@@ -408,8 +406,7 @@ TEST_P(ListPrint, TemplateHandlersOpenTheTemplatesAfterTheSystemPassword)
     const auto saved = nv::forms::formHooks();
     bool allowed = false;
     nv::forms::formHooks().checkSystemPassword = [&allowed] { return allowed; };
-    struct Case
-    {
+    struct Case {
         void (nv::forms::TFStdDev::*handler)();
         const char *file;
     };

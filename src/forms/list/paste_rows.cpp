@@ -1,8 +1,10 @@
 #include "forms/list/paste_rows.h"
 
-namespace nv::forms {
+namespace nv::forms
+{
 
-namespace {
+namespace
+{
 
 bool isLineBreak(QChar c)
 {

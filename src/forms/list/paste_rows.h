@@ -4,7 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace nv::forms {
+namespace nv::forms
+{
 
 // Splits clipboard text into rows of cells. Lines end at CR LF, LF or CR; the line break after
 // the last row ends it (no empty row follows). A cell that begins with a quote and has its

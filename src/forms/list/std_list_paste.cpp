@@ -20,9 +20,11 @@
 #include <QScopeGuard>
 #include <QSqlQuery>
 
-namespace nv::forms {
+namespace nv::forms
+{
 
-namespace {
+namespace
+{
 
 // How often the import lets pending events run.
 constexpr int kPaintMs = 200;
@@ -41,7 +43,8 @@ db::Field *headerField(const grid::GridController &view, db::DataSet &ds, const 
     if (db::Field *f = ds.findField(name))
         return f;
     for (int i = 0; i < ds.fieldCount(); ++i)
-        if (db::Field *f = ds.fields(i); !f->displayLabel.isEmpty() && sameName(f->displayLabel, name))
+        if (db::Field *f = ds.fields(i);
+            !f->displayLabel.isEmpty() && sameName(f->displayLabel, name))
             return f;
     for (grid::GridColumn *column : view.columns())
         if (sameName(column->caption(), name))
@@ -53,15 +56,16 @@ db::Field *headerField(const grid::GridController &view, db::DataSet &ds, const 
 bool isStockHeader(const QString &header)
 {
     const QString name = header.trimmed();
-    return sameName(name, QString::fromUtf8("Stok Adı")) || sameName(name, QStringLiteral("Stok Kodu"));
+    return sameName(name, QString::fromUtf8("Stok Adı")) ||
+           sameName(name, QStringLiteral("Stok Kodu"));
 }
 
 // The STOKID of the stock named `name`; invalid when there is none.
 QVariant stockId(const QString &name)
 {
-    QSqlQuery q = core::FSDM->DB->runQuery(
-        QStringLiteral("SELECT STOKID FROM STOK WHERE ADI = :ADI"), {{QStringLiteral("ADI"), name}},
-        true);
+    QSqlQuery q =
+        core::FSDM->DB->runQuery(QStringLiteral("SELECT STOKID FROM STOK WHERE ADI = :ADI"),
+                                 {{QStringLiteral("ADI"), name}}, true);
     return q.next() ? q.value(0) : QVariant();
 }
 
@@ -72,6 +76,39 @@ void putCell(db::Field &field, const QString &text)
         field.clear();
     else
         field.setAsString(text);
+}
+
+// Cell j into the field header cell j matched; a stock's name over STOKID stores the stock's
+// id (a lookup field's into its key field).
+void fillByHeader(db::DataSet &ds, const QStringList &headers, const QList<db::Field *> &matched,
+                  const QStringList &cells, bool stock)
+{
+    for (int j = 0; j < cells.size() && j < matched.size(); ++j) {
+        db::Field *f = matched[j] ? ds.findField(matched[j]->fieldName()) : nullptr;
+        if (!f)
+            continue;
+        if (!stock || !isStockHeader(headers[j]) ||
+            !sameName(f->fieldName(), QStringLiteral("STOKID"))) {
+            putCell(*f, cells[j]);
+            continue;
+        }
+        const QVariant id = stockId(cells[j]);
+        if (!id.isValid())
+            continue;
+        if (f->lookup && !f->keyFields.isEmpty())
+            f = ds.findField(f->keyFields.section(u';', 0, 0).trimmed());
+        if (f)
+            f->setValue(id);
+    }
+}
+
+// The cells into the columns' fields in turn.
+void fillInOrder(db::DataSet &ds, const QList<grid::GridColumn *> &columns,
+                 const QStringList &cells)
+{
+    for (int j = 0; j < cells.size() && j < columns.size(); ++j)
+        if (db::Field *f = ds.findField(columns[j]->fieldName()))
+            putCell(*f, cells[j]);
 }
 
 } // namespace
@@ -86,8 +123,8 @@ void TFStdDev::ExceldenOku()
     // 1
     const QString caption = mnuFormCaption->text();
     if (!core::AskYesNo(QString::fromUtf8("Excelden Kolon Başlıkları ile  Hafızaya Aldığınız "
-                                          "Satırları ")
-                        + caption + QString::fromUtf8(" ne  Kopyalacaktır ; Emin misiniz ?")))
+                                          "Satırları ") +
+                        caption + QString::fromUtf8(" ne  Kopyalacaktır ; Emin misiniz ?")))
         return;
     // 2
     const bool recordGrid = onPage("TSR") && RDBD && recordGridShown();
@@ -126,53 +163,31 @@ void TFStdDev::ExceldenOku()
                 if (!f)
                     missing += QStringLiteral(", [") + cell + u']';
             }
-            if (!missing.isEmpty()
-                && !core::AskYesNo(QString::fromUtf8("Aşağıdaki alanlar bulunamadı. Bu alanlar "
-                                                     "aktarılmadan devam edilsin mi ?")
-                                   + QStringLiteral("\n\n") + missing.mid(1)))
+            if (!missing.isEmpty() &&
+                !core::AskYesNo(QString::fromUtf8("Aşağıdaki alanlar bulunamadı. Bu alanlar "
+                                                  "aktarılmadan devam edilsin mi ?") +
+                                QStringLiteral("\n\n") + missing.mid(1)))
                 core::ShowError(QString::fromUtf8("Kullanıcı İsteği İle İptal Edildi."));
         } else if (action(QStringLiteral("AEkle"))->Execute()) {
             db::DataSet *ds = view->controller()->dataSet();
-            if (!ds || ds->state() != db::DataSetState::Insert)
-                continue;
-            if (header) {
-                for (int j = 0; j < cells.size() && j < headerFields.size(); ++j) {
-                    db::Field *f =
-                        headerFields[j] ? ds->findField(headerFields[j]->fieldName()) : nullptr;
-                    if (!f)
-                        continue;
-                    if (stock && isStockHeader(lines[0][j])
-                        && sameName(f->fieldName(), QStringLiteral("STOKID"))) {
-                        const QVariant id = stockId(cells[j]);
-                        if (!id.isValid())
-                            continue;
-                        db::Field *target = f;
-                        if (f->lookup && !f->keyFields.isEmpty())
-                            target = ds->findField(f->keyFields.section(u';', 0, 0).trimmed());
-                        if (target)
-                            target->setValue(id);
-                    } else {
-                        putCell(*f, cells[j]);
-                    }
+            if (ds && ds->state() == db::DataSetState::Insert) {
+                if (header)
+                    fillByHeader(*ds, lines[0], headerFields, cells, stock);
+                else
+                    fillInOrder(*ds, view->controller()->visibleColumns(), cells);
+                if (recordGrid) {
+                    ds->post();
+                } else {
+                    AKaydetExecute();
+                    // A save that failed told why and keeps its row for mending; the lines after
+                    // it wait.
+                    if (ds->state() != db::DataSetState::Browse)
+                        return;
                 }
-            } else {
-                const QList<grid::GridColumn *> columns = view->controller()->visibleColumns();
-                for (int j = 0; j < cells.size() && j < columns.size(); ++j)
-                    if (db::Field *f = ds->findField(columns[j]->fieldName()))
-                        putCell(*f, cells[j]);
-            }
-            if (recordGrid) {
-                ds->post();
-            } else {
-                AKaydetExecute();
-                // A save that failed told why and keeps its row for mending; the lines after
-                // it wait.
-                if (ds->state() != db::DataSetState::Browse)
-                    return;
             }
         }
-        SetWaitText(QStringLiteral("Excelden Satırlar Alınıyor ") + QString::number(i) + u'/'
-                    + QString::number(n));
+        SetWaitText(QStringLiteral("Excelden Satırlar Alınıyor ") + QString::number(i) + u'/' +
+                    QString::number(n));
         // Painting after every line would take most of the time; a few times a second keeps
         // the count moving.
         if (sincePaint.elapsed() >= kPaintMs) {

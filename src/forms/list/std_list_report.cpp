@@ -32,9 +32,11 @@
 #include <QPointer>
 #include <QScopeGuard>
 
-namespace nv::forms {
+namespace nv::forms
+{
 
-namespace {
+namespace
+{
 
 // The datasets whose controls are off while a print runs, on again afterwards.
 class ControlsOff
@@ -196,7 +198,8 @@ void TFStdDev::ReportClick()
     if (!list || !list->isActive() || list->isEmpty())
         core::ShowError(QStringLiteral("Yazdırılacak Kayıt Yok ! "));
     const QString caption = mnuFormCaption->text();
-    if (!core::AskYesNo(caption + u' ' + lang::Tr(QStringLiteral("Yazdırılacaktır. Emin misiniz ? "))))
+    if (!core::AskYesNo(caption + u' ' +
+                        lang::Tr(QStringLiteral("Yazdırılacaktır. Emin misiniz ? "))))
         return;
     const ControlsOff off{list};
     core::gv().ReportTitleText = caption;

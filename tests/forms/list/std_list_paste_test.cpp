@@ -3,6 +3,7 @@
 // clipboard, lines without a header, the stock look-up, long, quoted and many cells, a window
 // opened on its record page, and the list's own copy pasted back; and the clipboard reader.
 #include "list/list_windows.h"
+#include "list/record_windows.h"
 #include "nvtest.h"
 
 #include "core/fsdm.h"
@@ -24,14 +25,14 @@ using nv::core::FSDM;
 using nv::prompt::Answer;
 using nv::prompt::Kind;
 
-namespace {
+namespace
+{
 
 TEST(PastedRows, SplitsCellsAndLinesAndKeepsQuotedCellsWhole)
 {
     using Rows = QList<QStringList>;
     const QString longCell(300, u'x');
-    const struct
-    {
+    const struct {
         const char *name;
         QString text;
         Rows rows;
@@ -57,6 +58,24 @@ TEST(PastedRows, SplitsCellsAndLinesAndKeepsQuotedCellsWhole)
 
 const QString kPage = QString::fromUtf8("Kartlar");
 
+// Pastes `text` into the window with the answers of the first question (whose text holds the
+// page caption) and of the header question; further prompts the caller scripts first.
+void paste(TFStdDev *w, const QString &text, bool header, const QString &page = kPage)
+{
+    QGuiApplication::clipboard()->setText(text);
+    nvtest::expectPrompt(Kind::YesNoCancel,
+                         QString::fromUtf8("Excelden Kolon Başlıkları ile  Hafızaya Aldığınız "
+                                           "Satırları ") +
+                             page + QString::fromUtf8(" ne  Kopyalacaktır ; Emin misiniz ?"),
+                         Answer::Yes);
+    nvtest::expectPrompt(Kind::YesNoCancel,
+                         QString::fromUtf8("İlk satırda kolon başlıkları var mı?"),
+                         header ? Answer::Yes : Answer::No);
+    w->action("AExceldenOku")->trigger();
+    EXPECT_TRUE(nvtest::allExpectedPromptsShown());
+    EXPECT_FALSE(WaitWindow()) << "the wait window is closed in every case";
+}
+
 class ListPaste : public listwin::ListWindowTest
 {
 protected:
@@ -79,30 +98,12 @@ protected:
         setup.CTSR = kPage;
         return openList(setup, mode);
     }
-    // Pastes `text` with the answers of the first question and the header question; further
-    // prompts the caller scripts first.
-    void paste(TFOrnekListe *w, const QString &text, bool header)
-    {
-        QGuiApplication::clipboard()->setText(text);
-        nvtest::expectPrompt(Kind::YesNoCancel,
-                             QString::fromUtf8("Excelden Kolon Başlıkları ile  Hafızaya Aldığınız "
-                                               "Satırları ")
-                                 + kPage
-                                 + QString::fromUtf8(" ne  Kopyalacaktır ; Emin misiniz ?"),
-                             Answer::Yes);
-        nvtest::expectPrompt(Kind::YesNoCancel,
-                             QString::fromUtf8("İlk satırda kolon başlıkları var mı?"),
-                             header ? Answer::Yes : Answer::No);
-        w->action("AExceldenOku")->trigger();
-        EXPECT_TRUE(nvtest::allExpectedPromptsShown());
-        EXPECT_FALSE(WaitWindow()) << "the wait window is closed in every case";
-    }
     // The table's rows by ID, the columns given, null as "-".
     static QList<QStringList> rows(const QString &columns = "ID, ADI, GRUP, STOKID, NOTLAR")
     {
         QList<QStringList> out;
-        QSqlQuery q = FSDM->DB->runQuery("SELECT " + columns + " FROM TESTLISTE ORDER BY ID", {},
-                                         true);
+        QSqlQuery q =
+            FSDM->DB->runQuery("SELECT " + columns + " FROM TESTLISTE ORDER BY ID", {}, true);
         while (q.next()) {
             QStringList row;
             for (int i = 0; i < q.record().count(); ++i)
@@ -120,7 +121,8 @@ TEST_P(ListPaste, AHeaderIsMatchedByFieldNameDisplayNameAndCaption)
     w->tDBG->findField("ADI")->displayLabel = QString::fromUtf8("Adı");
     w->DBG->controller()->columnByFieldName("GRUP")->setCaption("Grup Kodu");
     paste(w, QString::fromUtf8("id\tAdı\tGrup Kodu\r\n1\tAli\tA\r\n2\tVeli\tB\r\n"), true);
-    EXPECT_EQ(rows(), (QList<QStringList>{{"1", "Ali", "A", "-", "-"}, {"2", "Veli", "B", "-", "-"}}));
+    EXPECT_EQ(rows(),
+              (QList<QStringList>{{"1", "Ali", "A", "-", "-"}, {"2", "Veli", "B", "-", "-"}}));
     EXPECT_EQ(w->PC->activePageName(), "TSG");
 }
 
@@ -190,8 +192,7 @@ TEST_P(ListPaste, AStockNameOverStokidStoresTheStocksId)
     w->tDBG->findField("STOKID")->displayLabel = QString::fromUtf8("Stok Adı");
     // The name is bound, never part of the statement.
     paste(w, QString::fromUtf8("ID\tStok Adı\n1\tSomun\n2\tVida\n3\tYok' OR '1'='1\n"), true);
-    EXPECT_EQ(rows("ID, STOKID"),
-              (QList<QStringList>{{"1", "9"}, {"2", "7"}, {"3", "-"}}));
+    EXPECT_EQ(rows("ID, STOKID"), (QList<QStringList>{{"1", "9"}, {"2", "7"}, {"3", "-"}}));
 }
 
 TEST_P(ListPaste, LongQuotedAndManyCellsArriveWhole)
@@ -200,11 +201,13 @@ TEST_P(ListPaste, LongQuotedAndManyCellsArriveWhole)
     TFOrnekListe *w = openPage();
     ASSERT_TRUE(w);
     paste(w,
-          "ID\tNOTLAR\tADI\n1\t" + longCell + "\tAli\n2\t\"bir satır\niki \"\"satır\"\"\tsekme\"\tCan\n",
+          "ID\tNOTLAR\tADI\n1\t" + longCell +
+              "\tAli\n2\t\"bir satır\niki \"\"satır\"\"\tsekme\"\tCan\n",
           true);
-    EXPECT_EQ(rows("ID, NOTLAR, ADI"),
-              (QList<QStringList>{{"1", longCell, "Ali"},
-                                  {"2", QString::fromUtf8("bir satır\niki \"satır\"\tsekme"), "Can"}}));
+    EXPECT_EQ(
+        rows("ID, NOTLAR, ADI"),
+        (QList<QStringList>{{"1", longCell, "Ali"},
+                            {"2", QString::fromUtf8("bir satır\niki \"satır\"\tsekme"), "Can"}}));
 
     // Sixty cells over sixty-two columns: every one taken.
     for (int i = 6; i <= 62; ++i)
@@ -234,15 +237,16 @@ TEST_P(ListPaste, AWindowOpenedOnItsRecordPageStaysOpenAndSavesEveryLine)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(alive);
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(rows("ID, ADI"), (QList<QStringList>{{"1", "Ali"}, {"2", "Berk"}, {"3", "Cem"},
-                                                   {"4", "Deniz"}}));
+    EXPECT_EQ(rows("ID, ADI"),
+              (QList<QStringList>{{"1", "Ali"}, {"2", "Berk"}, {"3", "Cem"}, {"4", "Deniz"}}));
 }
 
 TEST_P(ListPaste, TheListsOwnCopyPastedBackGivesTheSameRows)
 {
-    FSDM->DB->execute(QString::fromUtf8(
-        "INSERT INTO TESTLISTE (ID, ADI, GRUP, STOKID, NOTLAR) VALUES "
-        "(1,'Şükrü','A',7,'iki\nsatır'), (2,'5\" vida','B',NULL,'sekme\tvar'), (3,'<b>','A',9,NULL)"));
+    FSDM->DB->execute(
+        QString::fromUtf8("INSERT INTO TESTLISTE (ID, ADI, GRUP, STOKID, NOTLAR) VALUES "
+                          "(1,'Şükrü','A',7,'iki\nsatır'), (2,'5\" vida','B',NULL,'sekme\tvar'), "
+                          "(3,'<b>','A',9,NULL)"));
     const QList<QStringList> before = rows();
     TFOrnekListe *w = openPage();
     ASSERT_TRUE(w);
@@ -255,6 +259,31 @@ TEST_P(ListPaste, TheListsOwnCopyPastedBackGivesTheSameRows)
     paste(w, copied, true);
     EXPECT_EQ(rows(), before) << copied.toStdString();
 }
+
+class RecordGridPaste : public recwin::RecordListTest
+{
+};
+
+TEST_P(RecordGridPaste, OnTheRecordPageTheLinesBecomeRowsOfTheRecordGrid)
+{
+    recwin::EditSetup setup;
+    setup.rows = true;
+    recwin::TFKayitListe *w = open(setup);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->tDBG->locate("ID", 2));
+    w->AYenileExecute();
+    ASSERT_EQ(w->PC->activePageName(), "TSR");
+    ASSERT_TRUE(w->tSatir->isActive());
+    paste(w, QString::fromUtf8("SID\tNOTU\n5\tbeş\n6\taltı\n"), true, w->mnuFormCaption->text());
+    // Each row posted as it came, under the list's row; the page stays.
+    EXPECT_EQ(column("SELECT NOTU FROM KAYITSATIR WHERE KAYITID = 2 ORDER BY SID"),
+              (QStringList{QString::fromUtf8("beş"), QString::fromUtf8("altı")}));
+    EXPECT_EQ(column("SELECT COUNT(*) FROM KAYIT"), QStringList{"3"});
+    EXPECT_EQ(w->PC->activePageName(), "TSR");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, RecordGridPaste, ::testing::ValuesIn(nvtest::AllBackends),
+                         nvtest::BackendParamName());
 
 INSTANTIATE_TEST_SUITE_P(Backends, ListPaste, ::testing::ValuesIn(nvtest::AllBackends),
                          nvtest::BackendParamName());
