@@ -21,6 +21,8 @@
 #include "output/text_report_window.h"
 #include "platform/app_folder.h"
 #include "platform/error.h"
+#include "platform/grid/filter_row.h"
+#include "platform/grid/grid_controller.h"
 #include "platform/grid/table_view.h"
 #include "platform/print/printer_list.h"
 #include "platform/report/prepared_report.h"
@@ -288,6 +290,21 @@ TEST_P(ListPrint, ScreenPreviewsTheFocusedRowAndASecondPrintWorks)
         EXPECT_TRUE(texts.contains(row == 1 ? "Berk" : "Cem")) << texts.join('|').toStdString();
         EXPECT_FALSE(texts.contains("Ali")) << texts.join('|').toStdString();
     }
+    // From the filter row: the first data row is printed.
+    nv::grid::GridController *c = w->DBG->controller();
+    c->setFocusedRow(2);
+    c->clearSelection();
+    c->filterRow()->setVisible(true);
+    c->filterRow()->focus();
+    ASSERT_TRUE(c->filterRow()->isFocused());
+    QStringList texts;
+    expectChooser(nullptr, [this, &texts](TFRaporSec *chooser) {
+        expectPreview(&texts);
+        chooser->BtnEkranClick();
+    });
+    w->AYazdirExecute();
+    EXPECT_EQ(c->selectedCount(), 1);
+    EXPECT_TRUE(texts.contains("Ali")) << texts.join('|').toStdString();
 }
 
 TEST_P(ListPrint, AFailingChooserLeavesTheControlsOnAndTheScrollHandlerBack)
