@@ -3,13 +3,14 @@
 // bare QSqlQuery loop writing the same rows as fixed-width lines with QLocale's numbers.
 //
 // Prints the seconds of both and their ratio. The goal: ReportOutput under 1 s.
+#include "bench_company.h"
+
 #include "core/fsdm.h"
 #include "core/text_templates.h"
 #include "core/values.h"
 #include "output/report_output.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
-#include "platform/ini/ini_file.h"
 #include "platform/ui/prompt.h"
 
 #include <QApplication>
@@ -61,17 +62,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // A program folder of its own with a SQLite company file.
     QTemporaryDir home;
-    qputenv("SANTRAL_HOME", QFile::encodeName(home.path()));
-    QDir().mkpath(home.filePath(QStringLiteral("DB")));
-    {
-        nv::ini::IniFile ini(home.filePath(QStringLiteral("Database.ini")));
-        ini.writeString(QStringLiteral("Database"), QStringLiteral("SQL Server 2000"),
-                        QStringLiteral("0"));
-        ini.writeString(QStringLiteral("Hotel"), QStringLiteral("Veri Tabanı Dosyası"),
-                        QStringLiteral("DB\\BENCH.DB"));
-        ini.flush();
-    }
-    nv::core::CreateDataModule();
+    benchdb::startCompanyFile(home);
     nv::db::Connection &c = *nv::core::FSDM->DB;
     c.execute(QStringLiteral("CREATE TABLE B (ID INTEGER, GRUP VARCHAR(10), AD VARCHAR(40), "
                              "TUTAR DOUBLE PRECISION, ADET INTEGER)"));

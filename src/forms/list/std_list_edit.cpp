@@ -334,7 +334,7 @@ void TFStdDev::AKaydetExecute()
     // 6
     if (KaydettenSonraKapatma)
         return;
-    if (AP == 1 || AP == -1 || Browser) {
+    if ((AP == 1 || AP == -1 || Browser) && !m_importing) {
         setSelectedRecordCode();
         if (!Browser) {
             if (Modal || isRunningModal())

@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTimer>
@@ -101,6 +102,10 @@ void TFStdDev::bindToolHandlers()
     bind("AElExcel", &TFStdDev::AElExcelExecute);
     bind("ADexcel", &TFStdDev::ADexcelExecute);
     bind("AListele", &TFStdDev::AListeleExecute);
+    bind("AYazdir", &TFStdDev::AYazdirExecute);
+    bind("ADYazdir", &TFStdDev::ADYazdirExecute);
+    bind("ARaporlama", &TFStdDev::ARaporlamaExecute);
+    bind("AExceldenOku", &TFStdDev::AExceldenOkuExecute);
     bind("ACopyClip", &TFStdDev::ACopyClipExecute);
     bind("ATumunuSec", &TFStdDev::ATumunuSecExecute);
     bind("ATumBirak", &TFStdDev::ATumBirakExecute);

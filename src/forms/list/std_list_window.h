@@ -269,6 +269,20 @@ public:
     void YetkiTanmlar1Click();
     void DBGCellDblClick();
     void SpeedButton2Click();
+    // Printing through the report chooser and the layout-report host, the report designer,
+    // the list template's print and the templates in the editor (std_list_report.cpp).
+    void AYazdirExecute();
+    void ADYazdirExecute();
+    void ARaporlamaExecute();
+    void ReportClick();
+    void KYazClick();
+    void RaporFormat1Click();
+    void YazdrFormat1Click();
+    void DetayRaporFormu1Click();
+    void DetayYazdrFormu1Click();
+    // Rows copied from a spreadsheet added to the active list (std_list_paste.cpp).
+    void AExceldenOkuExecute();
+    virtual void ExceldenOku();
     // The list grid's filter box.
     grid::GridFilterBox *filterBox() const;
     // The random suffix (0 to 99) of an Excel export's name, and the wait before an exported
@@ -456,6 +470,8 @@ private:
     bool m_resizing = false;
     // The cancel runs inside the closing question.
     bool m_closeQuery = false;
+    // An import from the clipboard is under way: its saves do not close the window.
+    bool m_importing = false;
 };
 
 // The number of list windows alive; the wheel rule works while there is one.
