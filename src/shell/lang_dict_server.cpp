@@ -3,15 +3,13 @@
 #include "shell/lang_dict_keys.h"
 #include "shell/lang_dict_window.h"
 
+#include "core/central_server.h"
 #include "core/fsdm.h"
 #include "forms/prompts/input_prompts.h"
 #include "forms/prompts/message_box.h"
 #include "forms/prompts/wait_window.h"
-#include "platform/db/connection_string.h"
 #include "platform/db/dataset.h"
-#include "platform/deployment.h"
 
-#include <QDir>
 #include <QScopeGuard>
 
 namespace nv::shell
@@ -19,29 +17,7 @@ namespace nv::shell
 
 QString TFLangDict::CentralConnectionString()
 {
-    const QString section = QStringLiteral("Central Server");
-    const auto value = [&section](const char *key) {
-        return deploymentValue(section, QString::fromLatin1(key)).trimmed();
-    };
-    const QString provider = value("Provider");
-    const QString server = value("Server");
-    const QString database = value("Database");
-    if (provider.isEmpty() || server.isEmpty() || database.isEmpty())
-        return {};
-    db::ConnectionString cs;
-    cs.set(QStringLiteral("Provider"), provider);
-    if (provider.startsWith(QLatin1String("SQLite"), Qt::CaseInsensitive)) {
-        // Server is the folder of the database file.
-        cs.set(QStringLiteral("Data Source"), QDir(server).filePath(database));
-        cs.set(QStringLiteral("Attach Setup"), QStringLiteral("False"));
-    } else {
-        cs.set(QStringLiteral("Data Source"), server);
-        cs.set(QStringLiteral("Initial Catalog"), database);
-        cs.set(QStringLiteral("User ID"), value("Login"));
-        cs.set(QStringLiteral("Password"), deploymentValue(section, QStringLiteral("Password")));
-    }
-    cs.set(QStringLiteral("Persist Security Info"), QStringLiteral("False"));
-    return cs.toString();
+    return core::CentralConnectionString();
 }
 
 void TFLangDict::openCentral()

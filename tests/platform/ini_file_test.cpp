@@ -137,3 +137,41 @@ TEST(IniFile, OwnerOnlyFileIsNotReadableByOthers)
     EXPECT_TRUE(perms & QFileDevice::ReadOwner);
     EXPECT_FALSE(perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
 }
+
+TEST(IniFileText, ReadsAsTheFileReaderDoesWithOrWithoutTheMark)
+{
+    const QString body = QString::fromUtf8(
+        "; yorum\r\n  [ Alan A ]  \r\n INDEX = 0x3 \r\nVisible=True\r\nAd = İsim = Soyad \r\n"
+        "\r\n[B]\nTag=-12\nW=12px\nH=0x\nBig=99999999999\n");
+    for (const QString &text : {body, QChar(0xFEFF) + body}) {
+        const IniFile ini = IniFile::fromText(text);
+        EXPECT_EQ(ini.sections(), QStringList({"Alan A", "B"}));
+        EXPECT_EQ(ini.readInteger("alan a", "Index", -1), 3);
+        EXPECT_EQ(ini.readString("Alan A", "ad"), QString::fromUtf8("İsim = Soyad"));
+        EXPECT_FALSE(ini.value("Alan A", "; yorum").has_value());
+        // "True" is no integer: the default stands, either way round.
+        EXPECT_TRUE(ini.readBool("Alan A", "Visible", true));
+        EXPECT_FALSE(ini.readBool("Alan A", "Visible", false));
+        EXPECT_EQ(ini.readInteger("B", "Tag", 0), -12);
+        EXPECT_TRUE(ini.readBool("B", "Tag", false));
+        for (const char *key : {"W", "H", "Big", "Missing"})
+            EXPECT_EQ(ini.readInteger("B", key, 7), 7) << key;
+    }
+}
+
+TEST(IniFileText, WritesSectionsEachFollowedByAnEmptyLineAndKeepsBreaksOnOneLine)
+{
+    IniFile ini = IniFile::fromText({});
+    ini.setBlankLineAfterSections(true);
+    ini.writeString("ADI", "Index", "0");
+    ini.writeString("ADI", "DefaultValue1", IniFile::oneLine("iki\r\nsatır"));
+    ini.writeString("TUTAR", "Index", "1");
+    EXPECT_EQ(ini.text(), QString::fromUtf8("[ADI]\r\nIndex=0\r\nDefaultValue1=iki<CR><LF>satır\r\n"
+                                            "\r\n[TUTAR]\r\nIndex=1\r\n\r\n"));
+    const IniFile back = IniFile::fromText(ini.text());
+    EXPECT_EQ(back.keys("ADI"), QStringList({"Index", "DefaultValue1"}));
+    EXPECT_EQ(IniFile::multiLine(back.readString("ADI", "DefaultValue1")),
+              QString::fromUtf8("iki\r\nsatır"));
+    // A text has no file to write.
+    EXPECT_FALSE(IniFile::fromText({}).flush());
+}

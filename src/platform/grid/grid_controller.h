@@ -104,6 +104,8 @@ public:
     GridColumn *columnByName(const QString &name) const;
     // By identity; null when no column has it.
     GridColumn *columnById(int id) const;
+    // A component name for a column on the field, unique among the columns of the window.
+    QString uniqueColumnName(const QString &fieldName) const;
     // Adds a column at the end. Columns the view made from the fields go first.
     GridColumn *addColumn(const QString &fieldName);
     void removeColumn(GridColumn *column);
@@ -428,7 +430,6 @@ private:
     void useViewModel(QAbstractItemModel *model);
     void summariesToProxy();
     void restoreExpanded();
-    QString uniqueColumnName(const QString &fieldName) const;
     bool handleSearchKey(QKeyEvent *event);
     QString shownText(int row, int section) const;
 

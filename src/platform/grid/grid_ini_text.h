@@ -1,6 +1,5 @@
 #pragma once
-// INI text held in memory, read and written through platform/ini (which works on files): the
-// text goes through a temporary file of its own.
+// INI text held in memory, read and written through platform/ini's text form.
 #include "platform/ini/ini_file.h"
 
 #include <QString>
@@ -9,9 +8,9 @@
 namespace nv::grid::initext
 {
 
-// Runs `read` on the INI of `text`; false when the text cannot be staged.
+// Runs `read` on the INI of `text`; always true.
 bool read(const QString &text, const std::function<void(const ini::IniFile &)> &read);
-// The INI text `write` puts into an empty file (CR LF lines); empty when it cannot be staged.
+// The INI text `write` puts into an empty file (CR LF lines).
 QString write(const std::function<void(ini::IniFile &)> &write);
 
 // The first line of a text, and the rest after it.

@@ -22,12 +22,6 @@ std::optional<int> number(const ini::IniFile &f, const QString &key)
     return ok ? std::optional<int>(n) : std::nullopt;
 }
 
-QString restoreBreaks(QString text)
-{
-    return text.replace(QStringLiteral("<CR>"), QStringLiteral("\r"))
-        .replace(QStringLiteral("<LF>"), QStringLiteral("\n"));
-}
-
 const char *const partKeys[] = {"Left", "Center", "Right"};
 } // namespace
 
@@ -141,11 +135,11 @@ bool PrintSettings::read(const ini::IniFile &f)
     for (int p = 0; p < 2; ++p) {
         QString *texts[] = {&parts[p]->left, &parts[p]->centre, &parts[p]->right};
         for (int i = 0; i < 3; ++i)
-            *texts[i] = restoreBreaks(f.readString(sec, QString::fromLatin1(names[p]) + partKeys[i]));
+            *texts[i] = ini::IniFile::multiLine(f.readString(sec, QString::fromLatin1(names[p]) + partKeys[i]));
     }
     s.headerDistance = *hd;
     s.footerDistance = *fd;
-    s.title = restoreBreaks(f.readString(sec, "Title"));
+    s.title = ini::IniFile::multiLine(f.readString(sec, "Title"));
     const QString font = f.readString(sec, "TitleFont");
     if (!font.isEmpty() && !s.titleFont.fromString(font))
         return false;

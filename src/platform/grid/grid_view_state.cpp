@@ -119,13 +119,6 @@ void writeList(ini::IniFile &f, const QString &prefix, const FilterList &list)
     }
 }
 
-// Puts back the line breaks oneLine wrote as <CR> and <LF>.
-QString multiLine(QString text)
-{
-    return text.replace(QStringLiteral("<CR>"), QStringLiteral("\r"))
-        .replace(QStringLiteral("<LF>"), QStringLiteral("\n"));
-}
-
 bool readList(const ini::IniFile &f, const QString &prefix, FilterList &list,
               const GridController &view, int depth)
 {
@@ -149,15 +142,15 @@ bool readList(const ini::IniFile &f, const QString &prefix, FilterList &list,
             c.fieldName = f.readString(filterSec, p + "Field").trimmed();
             const int op = nameIndex(opNames, f.readString(filterSec, p + "Op"));
             const auto v1 = valueOf(f.readString(filterSec, p + "ValueType"),
-                                    multiLine(f.readString(filterSec, p + "Value")));
+                                    ini::IniFile::multiLine(f.readString(filterSec, p + "Value")));
             const auto v2 = valueOf(f.readString(filterSec, p + "Value2Type"),
-                                    multiLine(f.readString(filterSec, p + "Value2")));
+                                    ini::IniFile::multiLine(f.readString(filterSec, p + "Value2")));
             if (c.fieldName.isEmpty() || op < 0 || !v1 || !v2)
                 return false;
             c.op = FilterOperator(op);
             c.value = *v1;
             c.value2 = *v2;
-            c.displayValue = multiLine(f.readString(filterSec, p + "Display"));
+            c.displayValue = ini::IniFile::multiLine(f.readString(filterSec, p + "Display"));
             c.column = view.columnByFieldName(c.fieldName);
         } else {
             return false;
@@ -208,7 +201,7 @@ bool readColumns(const ini::IniFile &f, const GridController &view, State &s)
         if (!c)
             continue; // a column the view no longer has
         s.columns[c] = StoredColumn{*index, *width, *sortIndex, *groupIndex, *visible != 0,
-                                    *order, multiLine(*caption)};
+                                    *order, ini::IniFile::multiLine(*caption)};
     }
     return seen == *count;
 }
@@ -259,7 +252,7 @@ bool readState(const ini::IniFile &f, const GridController &view, State &s)
         const auto path = f.value(optSec, "Expanded." + QString::number(i));
         if (!path)
             return false;
-        s.expanded << multiLine(*path);
+        s.expanded << ini::IniFile::multiLine(*path);
     }
     return true;
 }

@@ -27,7 +27,11 @@ void IniFile::load()
     QFile f(m_path);
     if (!f.open(QIODevice::ReadOnly))
         return;
-    const QString text = codec::decodePlainText(f.readAll());
+    parse(codec::decodePlainText(f.readAll()));
+}
+
+void IniFile::parse(const QString &text)
+{
     const QStringList lines = text.split('\n');
     for (int i = 0; i < lines.size(); ++i) {
         QString line = lines[i];
@@ -146,20 +150,14 @@ bool IniFile::sectionExists(const QString &section) const
 
 bool IniFile::flush()
 {
-    QString text;
-    for (size_t i = 0; i < m_sections.size(); ++i) {
-        const Section &s = m_sections[i];
-        if (i > 0)
-            text += '[' + s.name + "]\r\n";
-        for (const Line &l : s.lines)
-            text += (l.key.isEmpty() ? l.raw : l.key + '=' + l.value) + "\r\n";
-    }
+    if (m_path.isEmpty())
+        return false;
     QSaveFile f(m_path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
     if (m_ownerOnly)
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    f.write(text.toUtf8());
+    f.write(text().toUtf8());
     return f.commit();
 }
 
@@ -170,6 +168,13 @@ QString IniFile::oneLine(const QString &text)
     QString out = text;
     out.replace("\r", "<CR>").replace("\n", "<LF>");
     return out;
+}
+
+QString IniFile::multiLine(const QString &text)
+{
+    QString out = text;
+    return out.replace(QStringLiteral("<CR>"), QStringLiteral("\r"))
+        .replace(QStringLiteral("<LF>"), QStringLiteral("\n"));
 }
 
 bool IniFile::appendEntry(const QString &path, const QString &section, const QString &key,

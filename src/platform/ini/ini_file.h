@@ -11,6 +11,13 @@ class IniFile
 {
 public:
     explicit IniFile(const QString &path);
+    // The INI of a text held in memory (a byte-order mark at its start is skipped); it has no
+    // file, so flush writes nothing.
+    static IniFile fromText(const QString &text);
+    // The text flush writes (CR LF lines).
+    QString text() const;
+    // An empty line after each section in the text, as the platform's in-memory INI writes it.
+    void setBlankLineAfterSections(bool on) { m_blankAfterSections = on; }
 
     const QString &path() const { return m_path; }
     bool exists() const;
@@ -18,6 +25,11 @@ public:
     std::optional<QString> value(const QString &section, const QString &key) const;
     QString readString(const QString &section, const QString &key,
                        const QString &defaultValue = {}) const;
+    // A whole integer in decimal or "0x" hexadecimal (an optional sign first); the default for
+    // a missing key or any other text.
+    int readInteger(const QString &section, const QString &key, int defaultValue) const;
+    // True when readInteger gives a value other than 0 ("True" is no integer: the default).
+    bool readBool(const QString &section, const QString &key, bool defaultValue) const;
     void writeString(const QString &section, const QString &key, const QString &value);
     void deleteKey(const QString &section, const QString &key);
     void eraseSection(const QString &section);
@@ -36,6 +48,8 @@ public:
     static bool appendEntry(const QString &path, const QString &section, const QString &key,
                             const QString &value);
     static QString oneLine(const QString &text);
+    // Puts back the line breaks oneLine wrote.
+    static QString multiLine(const QString &text);
 
 private:
     struct Line
@@ -52,10 +66,12 @@ private:
     Section *findSection(const QString &name);
     const Section *findSection(const QString &name) const;
     void load();
+    void parse(const QString &text);
 
     QString m_path;
     std::vector<Section> m_sections; // the first one (empty name) holds lines before any section
     bool m_ownerOnly = false;
+    bool m_blankAfterSections = false;
 };
 
 } // namespace nv::ini

@@ -1,0 +1,41 @@
+#pragma once
+// What the report routines' files share: the update brackets of a view.
+#include "platform/grid/grid_controller.h"
+#include "platform/grid/grid_summary.h"
+#include "platform/grid/table_view.h"
+
+namespace nv::reporting::internal {
+
+// A view's update: no painting and one summary change at the end, closed however the scope
+// ends.
+class ViewUpdate
+{
+public:
+    explicit ViewUpdate(grid::TableView *view)
+        : m_view(view), m_painted(view->updatesEnabled())
+    {
+        m_view->setUpdatesEnabled(false);
+        m_view->controller()->summary()->beginUpdate();
+    }
+    ~ViewUpdate()
+    {
+        m_view->controller()->summary()->endUpdate();
+        m_view->setUpdatesEnabled(m_painted);
+    }
+    ViewUpdate(const ViewUpdate &) = delete;
+    ViewUpdate &operator=(const ViewUpdate &) = delete;
+
+private:
+    grid::TableView *m_view;
+    bool m_painted;
+};
+
+// The columns the view made from the fields because it had none become columns of its own,
+// so that adding one does not drop them.
+inline void ownColumns(grid::GridController *c)
+{
+    if (c->hasDefaultColumns())
+        c->createColumnsFromFields();
+}
+
+} // namespace nv::reporting::internal

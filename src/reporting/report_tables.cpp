@@ -1,0 +1,172 @@
+#include "reporting/report_tables.h"
+
+#include "core/schema_catalog.h"
+#include "core/schema_upkeep.h"
+#include "core/setup_database.h"
+#include "platform/db/connection.h"
+#include "platform/db/connection_string.h"
+#include "platform/db/schema_reader.h"
+#include "platform/error.h"
+
+#include <QSqlQuery>
+
+namespace nv::reporting {
+
+namespace {
+
+const QLatin1String kStreamMarker("NVB64:");
+
+bool isReportTable(const QString &table)
+{
+    return db::sameName(table, QStringLiteral("RT_REPORTS")) ||
+           db::sameName(table, QStringLiteral("RT_USERRIGHTS"));
+}
+
+bool isSetupConnection(const db::Connection &c)
+{
+    return db::sameName(c.defaultDatabase(), QLatin1String(kSetupDatabase));
+}
+
+// A connection of its own on the setup file a SQLite connection has attached as KESRASETUP.
+std::unique_ptr<db::Connection> attachedSetupFile(db::Connection &c)
+{
+    QSqlQuery q = c.runQuery(QStringLiteral("PRAGMA database_list"), {}, true);
+    QString file;
+    while (q.next())
+        if (db::sameName(q.value(1).toString(), QLatin1String(kSetupDatabase)))
+            file = q.value(2).toString();
+    if (file.isEmpty())
+        throw Error(QStringLiteral("%1 veritabanı bağlı değil.").arg(QLatin1String(kSetupDatabase)));
+    db::ConnectionString cs;
+    cs.set(QStringLiteral("Provider"), QStringLiteral("SQLite"));
+    cs.set(QStringLiteral("Data Source"), file);
+    cs.set(QStringLiteral("Attach Setup"), QStringLiteral("False"));
+    auto setup = std::make_unique<db::Connection>();
+    setup->setConnectionString(cs.toString());
+    return setup;
+}
+
+} // namespace
+
+const char *const kReportColumns = "TITLE, SQL, GRIDDESIGN, FRDESIGN, REPORTTYPE, PAGEDESIGN, "
+                                   "STYLESNAME, DEFAULTFORMAT, PIVOTDESIGN, GUID, MASTERGUID, "
+                                   "KEYFIELDS, MODULEID, RPRNAME";
+const char *const kReportViewColumns =
+    "VIEW1, VIEW2, VIEW3, VIEW4, VIEW5, VIEW1_TITLE, VIEW2_TITLE, VIEW3_TITLE, VIEW4_TITLE, "
+    "VIEW5_TITLE";
+
+// The rights rule: a row is left out when the group may not see it, its parent or its parent's
+// parent. Rights rows without a report take no part (a null in NOT IN would hide every row).
+const char *const kReportTreeSql =
+    "SELECT PARENTID, REPORTID, TITLE, "
+    "CASE WHEN COALESCE(REPORTTYPE, 0) = 0 THEN 0 ELSE 1 END AS IMGINDEX, ORDERNO, REPORTTYPE, "
+    "GUID, MASTERGUID, MODULEID FROM %1 R WHERE R.MODULEID = :MODULEID "
+    "AND REPORTID NOT IN (SELECT UR.REPORTID FROM %2 UR WHERE UR.USERCODE = :USERCODE "
+    "AND UR.RIGHTS < 1 AND UR.REPORTID IS NOT NULL) "
+    "AND MASTERGUID NOT IN (SELECT R2.GUID FROM %1 R2 WHERE R2.REPORTID IN "
+    "(SELECT UR.REPORTID FROM %2 UR WHERE UR.USERCODE = :USERCODE AND UR.RIGHTS < 1)) "
+    "AND MASTERGUID NOT IN (SELECT RX.GUID FROM %1 RX WHERE RX.MASTERGUID IN "
+    "(SELECT R3.GUID FROM %1 R3 WHERE R3.REPORTID IN "
+    "(SELECT UR.REPORTID FROM %2 UR WHERE UR.USERCODE = :USERCODE AND UR.RIGHTS < 1))) "
+    "ORDER BY ORDERNO";
+
+QString ReportTableName(const db::Connection &c, const QString &database, const QString &table)
+{
+    if (!isReportTable(table))
+        throw Error(QStringLiteral("Bilinmeyen rapor tablosu: %1").arg(table));
+    const QString name = table.toUpper();
+    if (db::sameName(database, QLatin1String(kCentralDatabase)))
+        return name;
+    if (db::sameName(database, QLatin1String(kSetupDatabase)))
+        return isSetupConnection(c) ? name
+                                    : c.dialect().crossDatabaseName(
+                                          QLatin1String(kSetupDatabase), name);
+    throw Error(QStringLiteral("Rapor tabloları bu veritabanında tutulmaz: %1").arg(database));
+}
+
+QString ReportLoadSql(const QString &table, bool withViews)
+{
+    QString columns = QLatin1String(kReportColumns);
+    if (withViews)
+        columns += QStringLiteral(", ") + QLatin1String(kReportViewColumns);
+    return QStringLiteral("--- Rapor yükle toplam 1 kayıt \nSELECT %1 FROM %2 WHERE GUID = :GUID")
+        .arg(columns, table);
+}
+
+QString ReportTreeSql(const db::Connection &c, const QString &database)
+{
+    return QString::fromLatin1(kReportTreeSql)
+        .arg(ReportTableName(c, database), ReportTableName(c, database, QStringLiteral("RT_USERRIGHTS")));
+}
+
+void CreateMissingReportTables(db::Connection &c)
+{
+    c.open();
+    std::unique_ptr<db::Connection> own;
+    db::Connection *setup = &c;
+    QString scope;
+    if (!isSetupConnection(c)) {
+        if (c.backend() == db::Backend::SQLite) {
+            own = attachedSetupFile(c);
+            setup = own.get();
+        } else {
+            scope = core::FoldedDatabaseName(QLatin1String(kSetupDatabase));
+        }
+    }
+    const core::TableCatalog &catalog = core::SetupTableCatalog();
+    QList<const core::TableDef *> missing;
+    {
+        const auto reader = db::SchemaReader::create(*setup, scope);
+        for (const char *name : {"RT_USERRIGHTS", "RT_REPORTS"}) {
+            const core::TableDef *t = catalog.table(QLatin1String(name));
+            if (!reader->hasTable(t->name))
+                missing << t;
+        }
+    }
+    if (missing.isEmpty())
+        return;
+    db::TransactionScope work(*setup);
+    // The statements name the tables bare: on PostgreSQL the setup schema comes first for them.
+    if (!scope.isEmpty())
+        setup->execute(QStringLiteral("SET LOCAL search_path TO %1, public")
+                           .arg(setup->dialect().quoteIdent(scope)));
+    for (const core::TableDef *t : missing)
+        for (const QString &s : core::CreateTableStatements(setup->dialect(), *t))
+            setup->execute(s);
+    work.commit();
+}
+
+QVariant StreamToColumn(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return QVariant(QMetaType::fromType<QString>());
+    if (!bytes.contains('\0') && !bytes.startsWith(QByteArrayView(kStreamMarker.data(), kStreamMarker.size()))) {
+        // Qt drops a leading byte-order mark when it decodes: it is put back as a character.
+        static const QByteArray bom("\xEF\xBB\xBF");
+        const bool withBom = bytes.startsWith(bom);
+        QString text = QString::fromUtf8(withBom ? bytes.mid(bom.size()) : bytes);
+        if (withBom)
+            text.prepend(QChar(0xFEFF));
+        if (text.toUtf8() == bytes)
+            return text;
+    }
+    return QString(kStreamMarker + u'\n' + QString::fromLatin1(bytes.toBase64()));
+}
+
+QByteArray StreamFromColumn(const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    const QString text = value.toString();
+    if (text.startsWith(kStreamMarker)) {
+        const qsizetype eol = text.indexOf(u'\n');
+        if (eol == kStreamMarker.size() || (eol == kStreamMarker.size() + 1 && text[eol - 1] == u'\r')) {
+            const auto decoded = QByteArray::fromBase64Encoding(text.mid(eol + 1).trimmed().toLatin1());
+            if (decoded)
+                return *decoded;
+        }
+    }
+    return text.toUtf8();
+}
+
+} // namespace nv::reporting
