@@ -15,7 +15,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QSizeGrip>
 #include <QToolButton>
+#include <QTreeView>
 #include <functional>
 
 using namespace nvtest;
@@ -189,8 +191,14 @@ TEST_P(FilterFrameTest, ALookupColumnGivesLookupCombosOverItsList)
     ASSERT_NE(combo->listSource(), nullptr);
     EXPECT_EQ(combo->keyFieldNames(), "KODU");
     EXPECT_EQ(combo->listFieldNames(), "ADI");
-    ASSERT_NE(combo->onInitPopup, nullptr);
     combo->listSource()->dataSet()->waitForFetched();
+    // The drop-down list as wide as its columns, with a grip to size it.
+    showWindow();
+    combo->showPopup();
+    QTreeView *list = combo->listView();
+    EXPECT_GE(list->minimumWidth(), combo->width());
+    EXPECT_NE(list->window()->findChild<QSizeGrip *>(), nullptr);
+    combo->hidePopup();
     TfrmFilter::SetEditorValue(combo, 2);
     EXPECT_EQ(combo->shownText(), "Ali");
     EXPECT_EQ(rowsOf(f->GetWhere()), (QList<int>{2}));
@@ -421,6 +429,17 @@ TEST_P(FilterFrameTest, SettingsCopyFieldsValuesHotelsAndTheFreeCondition)
     copy->AssingSettings(master);
     EXPECT_EQ(copy->Editor(0, false), nullptr);
     EXPECT_EQ(rowsOf(copy->GetWhere()), (QList<int>{1, 3}));
+}
+
+TEST_P(FilterFrameTest, TheFreeConditionRunsWithTheReportOnTheTwinWhereItCannotWrite)
+{
+    TfrmFilter *f = prepared();
+    f->txtEkKosul->setText("1=1); DELETE FROM SATIS; SELECT * FROM SATIS WHERE (1=1");
+    nv::db::DataSet q;
+    q.setConnection(f->Q->connection());
+    q.setCommandText(nv::reporting::AddFilterToSql(reportSql(), f->GetWhere()));
+    EXPECT_ANY_THROW(q.open());
+    EXPECT_EQ(rowsOf(QString()), (QList<int>{1, 2, 3, 4}));
 }
 
 // SQLite gives an expression's column no type: the layout's editor type decides, else text.

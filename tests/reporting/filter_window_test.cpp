@@ -227,7 +227,7 @@ TEST_P(FilterWindowTest, AWindowWithThreeRows)
     runFilterForm(frame, true, [&](TFReportingToolFilter &w) {
         EXPECT_EQ(rowTexts(*w.FFilter), (QStringList{"Adı", "Adet", "Tarih", "", "", "", ""}));
         if (const QString screens = qEnvironmentVariable("NV_SCREENS"); !screens.isEmpty())
-            w.grab().save(screens + "/filter-window.png");
+            w.grab().save(screens + "/rfilt-filter-window.png");
         QTest::mouseClick(w.btnKapat, Qt::LeftButton);
     });
 }
