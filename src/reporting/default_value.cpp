@@ -10,25 +10,41 @@
 #include <limits>
 #include <vector>
 
-namespace nv::reporting {
+namespace nv::reporting
+{
 
-namespace {
+namespace
+{
 
 enum class Kind { Integer, Real, Text, DateTime, Boolean };
 
-struct Value
-{
+struct Value {
     Kind kind = Kind::Integer;
     qint64 i = 0;
     double r = 0; // reals and date-times (days since 30.12.1899)
     QString s;
     bool b = false;
 
-    static Value integer(qint64 v) { return make(Kind::Integer, [&](Value &x) { x.i = v; }); }
-    static Value real(double v) { return make(Kind::Real, [&](Value &x) { x.r = v; }); }
-    static Value dateTime(double v) { return make(Kind::DateTime, [&](Value &x) { x.r = v; }); }
-    static Value text(QString v) { return make(Kind::Text, [&](Value &x) { x.s = std::move(v); }); }
-    static Value boolean(bool v) { return make(Kind::Boolean, [&](Value &x) { x.b = v; }); }
+    static Value integer(qint64 v)
+    {
+        return make(Kind::Integer, [&](Value &x) { x.i = v; });
+    }
+    static Value real(double v)
+    {
+        return make(Kind::Real, [&](Value &x) { x.r = v; });
+    }
+    static Value dateTime(double v)
+    {
+        return make(Kind::DateTime, [&](Value &x) { x.r = v; });
+    }
+    static Value text(QString v)
+    {
+        return make(Kind::Text, [&](Value &x) { x.s = std::move(v); });
+    }
+    static Value boolean(bool v)
+    {
+        return make(Kind::Boolean, [&](Value &x) { x.b = v; });
+    }
     template <class F> static Value make(Kind k, F fill)
     {
         Value x;
@@ -37,25 +53,32 @@ struct Value
         return x;
     }
 
-    bool numeric() const { return kind == Kind::Integer || kind == Kind::Real || kind == Kind::DateTime; }
+    bool numeric() const
+    {
+        return kind == Kind::Integer || kind == Kind::Real || kind == Kind::DateTime;
+    }
     double number() const { return kind == Kind::Integer ? double(i) : r; }
 };
 
 QString typeName(Kind k)
 {
     switch (k) {
-    case Kind::Integer: return QStringLiteral("Integer");
-    case Kind::Real: return QStringLiteral("Real");
-    case Kind::Text: return QStringLiteral("String");
-    case Kind::DateTime: return QStringLiteral("TDateTime");
-    case Kind::Boolean: return QStringLiteral("Boolean");
+    case Kind::Integer:
+        return QStringLiteral("Integer");
+    case Kind::Real:
+        return QStringLiteral("Real");
+    case Kind::Text:
+        return QStringLiteral("String");
+    case Kind::DateTime:
+        return QStringLiteral("TDateTime");
+    case Kind::Boolean:
+        return QStringLiteral("Boolean");
     }
     return {};
 }
 
 // A failure inside the evaluation; caught at its entry.
-struct Failure
-{
+struct Failure {
     QString message;
     int position; // 1-based; 0 when the entry as a whole failed
 };
@@ -66,12 +89,29 @@ struct Failure
 }
 
 enum class Tok {
-    End, Integer, Real, Text, Name,
-    Plus, Minus, Star, Slash, Eq, Ne, Lt, Gt, Le, Ge, LParen, RParen, Comma, Semicolon, Other,
+    End,
+    Integer,
+    Real,
+    Text,
+    Name,
+    Plus,
+    Minus,
+    Star,
+    Slash,
+    Eq,
+    Ne,
+    Lt,
+    Gt,
+    Le,
+    Ge,
+    LParen,
+    RParen,
+    Comma,
+    Semicolon,
+    Other,
 };
 
-struct Token
-{
+struct Token {
     Tok kind = Tok::End;
     int position = 0;
     QString text;
@@ -177,10 +217,13 @@ std::vector<Token> tokenize(const QString &s)
             t.text = s.mid(p, e - p);
             p = e;
         } else {
-            static const struct { const char *text; Tok kind; } ops[] = {
-                {"<>", Tok::Ne}, {"<=", Tok::Le}, {">=", Tok::Ge}, {":=", Tok::Other},
-                {"+", Tok::Plus}, {"-", Tok::Minus}, {"*", Tok::Star}, {"/", Tok::Slash},
-                {"=", Tok::Eq}, {"<", Tok::Lt}, {">", Tok::Gt}, {"(", Tok::LParen},
+            static const struct {
+                const char *text;
+                Tok kind;
+            } ops[] = {
+                {"<>", Tok::Ne},    {"<=", Tok::Le},   {">=", Tok::Ge},       {":=", Tok::Other},
+                {"+", Tok::Plus},   {"-", Tok::Minus}, {"*", Tok::Star},      {"/", Tok::Slash},
+                {"=", Tok::Eq},     {"<", Tok::Lt},    {">", Tok::Gt},        {"(", Tok::LParen},
                 {")", Tok::RParen}, {",", Tok::Comma}, {";", Tok::Semicolon},
             };
             bool found = false;
@@ -221,8 +264,9 @@ double finite(double v, int pos)
 
 [[noreturn]] void incompatible(const Value &a, const Value &b, int pos)
 {
-    fail(QStringLiteral("Incompatible types: '%1' and '%2'").arg(typeName(a.kind), typeName(b.kind)),
-         pos);
+    fail(
+        QStringLiteral("Incompatible types: '%1' and '%2'").arg(typeName(a.kind), typeName(b.kind)),
+        pos);
 }
 
 QString dateTimeText(const QDateTime &dt)
@@ -289,12 +333,12 @@ public:
 
 private:
     // Counts the nesting of expressions and unary operators.
-    struct Nest
-    {
+    struct Nest {
         Nest(Evaluator &e, int pos) : e(e)
         {
             if (++e.m_depth > MaxDefaultValueNesting)
-                fail(QStringLiteral("Expression nested more than %1 deep").arg(MaxDefaultValueNesting),
+                fail(QStringLiteral("Expression nested more than %1 deep")
+                         .arg(MaxDefaultValueNesting),
                      pos);
         }
         ~Nest() { --e.m_depth; }
@@ -328,7 +372,12 @@ private:
         Value a = simple();
         const Token &op = peek();
         switch (op.kind) {
-        case Tok::Eq: case Tok::Ne: case Tok::Lt: case Tok::Gt: case Tok::Le: case Tok::Ge: {
+        case Tok::Eq:
+        case Tok::Ne:
+        case Tok::Lt:
+        case Tok::Gt:
+        case Tok::Le:
+        case Tok::Ge: {
             ++m_at;
             const Value b = simple();
             return compare(op, a, b);
@@ -447,12 +496,12 @@ private:
             incompatible(a, b, op.position);
         if (a.kind == Kind::Integer && b.kind == Kind::Integer) {
             qint64 r = 0;
-            const bool over = plus ? __builtin_add_overflow(a.i, b.i, &r)
-                                   : __builtin_sub_overflow(a.i, b.i, &r);
+            const bool over =
+                plus ? __builtin_add_overflow(a.i, b.i, &r) : __builtin_sub_overflow(a.i, b.i, &r);
             return Value::integer(checked(over, r, op.position));
         }
-        const double r = finite(plus ? a.number() + b.number() : a.number() - b.number(),
-                                op.position);
+        const double r =
+            finite(plus ? a.number() + b.number() : a.number() - b.number(), op.position);
         // A date moved by a number of days stays a date; two dates apart are a number of days.
         const bool date = (a.kind == Kind::DateTime) != (b.kind == Kind::DateTime) ||
                           (plus && a.kind == Kind::DateTime);
@@ -511,19 +560,24 @@ private:
         else
             incompatible(a, b, op.position);
         switch (op.kind) {
-        case Tok::Eq: return Value::boolean(c == 0);
-        case Tok::Ne: return Value::boolean(c != 0);
-        case Tok::Lt: return Value::boolean(c < 0);
-        case Tok::Gt: return Value::boolean(c > 0);
-        case Tok::Le: return Value::boolean(c <= 0);
-        default: return Value::boolean(c >= 0);
+        case Tok::Eq:
+            return Value::boolean(c == 0);
+        case Tok::Ne:
+            return Value::boolean(c != 0);
+        case Tok::Lt:
+            return Value::boolean(c < 0);
+        case Tok::Gt:
+            return Value::boolean(c > 0);
+        case Tok::Le:
+            return Value::boolean(c <= 0);
+        default:
+            return Value::boolean(c >= 0);
         }
     }
 
     // --- functions ---------------------------------------------------------------------------
 
-    struct Call
-    {
+    struct Call {
         Evaluator &e;
         const Token &name;
         std::vector<Value> args;
@@ -580,8 +634,7 @@ private:
 
     Value call(const Token &name)
     {
-        struct Function
-        {
+        struct Function {
             const char *name;
             int minArgs;
             int maxArgs;
@@ -632,8 +685,8 @@ private:
                 }
             }
             if (peek().kind != Tok::RParen)
-                fail(QStringLiteral("')' expected"), peek().kind == Tok::End ? open.position
-                                                                               : peek().position);
+                fail(QStringLiteral("')' expected"),
+                     peek().kind == Tok::End ? open.position : peek().position);
             ++m_at;
         }
         const int count = int(c.args.size());
@@ -644,7 +697,10 @@ private:
         return (this->*(f->fn))(c);
     }
 
-    Value fnDate(const Call &c) { return dateValue(QDateTime(now().date(), QTime(0, 0)), c.position()); }
+    Value fnDate(const Call &c)
+    {
+        return dateValue(QDateTime(now().date(), QTime(0, 0)), c.position());
+    }
     Value fnTime(const Call &c)
     {
         return dateValue(QDateTime(fmt::fromDateValue(0).date(), now().time()), c.position());
@@ -686,9 +742,9 @@ private:
     Value fnEndOfTheMonth(const Call &c)
     {
         const QDate d = c.date(0).date();
-        return dateValue(QDateTime(QDate(d.year(), d.month(), d.daysInMonth()),
-                                   QTime(23, 59, 59, 999)),
-                         c.position());
+        return dateValue(
+            QDateTime(QDate(d.year(), d.month(), d.daysInMonth()), QTime(23, 59, 59, 999)),
+            c.position());
     }
     Value fnDayOfWeek(const Call &c)
     {
@@ -747,7 +803,10 @@ private:
             fail(QStringLiteral("'%1' is not a valid floating point value").arg(s), c.position());
         return Value::real(v);
     }
-    Value fnFormatFloat(const Call &c) { return Value::text(fmt::formatFloat(c.text(0), c.real(1))); }
+    Value fnFormatFloat(const Call &c)
+    {
+        return Value::text(fmt::formatFloat(c.text(0), c.real(1)));
+    }
     Value fnCopy(const Call &c)
     {
         const QString s = c.text(0);
@@ -783,11 +842,16 @@ private:
 QVariant toVariant(const Value &v)
 {
     switch (v.kind) {
-    case Kind::Integer: return QVariant::fromValue<qint64>(v.i);
-    case Kind::Real: return v.r;
-    case Kind::Text: return v.s;
-    case Kind::DateTime: return fmt::fromDateValue(v.r);
-    case Kind::Boolean: return v.b;
+    case Kind::Integer:
+        return QVariant::fromValue<qint64>(v.i);
+    case Kind::Real:
+        return v.r;
+    case Kind::Text:
+        return v.s;
+    case Kind::DateTime:
+        return fmt::fromDateValue(v.r);
+    case Kind::Boolean:
+        return v.b;
     }
     return {};
 }
@@ -798,16 +862,17 @@ DefaultValue EvaluateDefaultValue(const QString &entry, const DefaultValueClock 
 {
     DefaultValue out;
     if (entry.size() > MaxDefaultValueLength) {
-        out.error = QStringLiteral("The entry is longer than %1 characters")
-                        .arg(MaxDefaultValueLength);
+        out.error =
+            QStringLiteral("The entry is longer than %1 characters").arg(MaxDefaultValueLength);
         return out;
     }
     try {
         Evaluator e(entry, clock);
         out.value = toVariant(e.run());
     } catch (const Failure &f) {
-        out.error = f.position > 0 ? QStringLiteral("%1 (at character %2)").arg(f.message).arg(f.position)
-                                   : f.message;
+        out.error = f.position > 0
+                        ? QStringLiteral("%1 (at character %2)").arg(f.message).arg(f.position)
+                        : f.message;
     } catch (const std::exception &e) {
         out.error = QString::fromLocal8Bit(e.what());
     }
@@ -817,10 +882,14 @@ DefaultValue EvaluateDefaultValue(const QString &entry, const DefaultValueClock 
 QString DefaultValueText(const QVariant &value)
 {
     switch (value.typeId()) {
-    case QMetaType::QDateTime: return dateTimeText(value.toDateTime());
-    case QMetaType::Double: return floatToStr(value.toDouble());
-    case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    default: return value.toString();
+    case QMetaType::QDateTime:
+        return dateTimeText(value.toDateTime());
+    case QMetaType::Double:
+        return floatToStr(value.toDouble());
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return value.toString();
     }
 }
 

@@ -7,13 +7,13 @@
 #include <QVariant>
 #include <functional>
 
-namespace nv::reporting {
+namespace nv::reporting
+{
 
 // The moment "Date", "Time" and "Now" stand for; asked once per evaluation.
 using DefaultValueClock = std::function<QDateTime()>;
 
-struct DefaultValue
-{
+struct DefaultValue {
     // qint64, double, QString, QDateTime or bool; null with an error.
     QVariant value;
     // What failed and where ("Undeclared identifier: 'Bogus' (at character 1)"); empty on success.

@@ -30,9 +30,11 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-namespace nv::reporting {
+namespace nv::reporting
+{
 
-namespace {
+namespace
+{
 
 // The value panels' colour, 16768477 in the platform's BGR notation.
 const QColor ValuePanelColor(221, 221, 255);
@@ -62,7 +64,8 @@ using TextEdit = grid::Editor<QLineEdit>;
 
 QString panelName(int row, bool last)
 {
-    return QStringLiteral("EDeger") + QString::number(row) + (last ? QStringLiteral("s") : QString());
+    return QStringLiteral("EDeger") + QString::number(row) +
+           (last ? QStringLiteral("s") : QString());
 }
 
 // The drop-down list as wide as its columns need, with a grip to size it.
@@ -150,9 +153,11 @@ TfrmFilter::TfrmFilter(QWidget *parent)
         TableCB[size_t(n)] = cb;
         // The platform's spelling of the panel names: "Edeger0", "EDeger1" ...; "Edeger0s",
         // "Edeger1s", "EDeger2s" ...
-        EDeger[size_t(n)] = makePanel((n == 0 ? QStringLiteral("Edeger") : QStringLiteral("EDeger")) + num);
-        EDegerS[size_t(n)] = makePanel((n <= 1 ? QStringLiteral("Edeger") : QStringLiteral("EDeger")) +
-                                       num + QStringLiteral("s"));
+        EDeger[size_t(n)] =
+            makePanel((n == 0 ? QStringLiteral("Edeger") : QStringLiteral("EDeger")) + num);
+        EDegerS[size_t(n)] =
+            makePanel((n <= 1 ? QStringLiteral("Edeger") : QStringLiteral("EDeger")) + num +
+                      QStringLiteral("s"));
         auto *copy = new QPushButton(QStringLiteral(">"), GBKosul);
         copy->setObjectName(QStringLiteral("BtnCopy") + num);
         copy->setFixedWidth(24);
@@ -170,16 +175,16 @@ TfrmFilter::TfrmFilter(QWidget *parent)
         }
         connect(cb, &QComboBox::activated, this,
                 [this, n](int index) { guarded([&] { rowFieldChanged(n, index); }); });
-        connect(cb->lineEdit(), &QLineEdit::editingFinished, this, [this, n] {
-            guarded([&] { rowFieldChanged(n, -1); });
-        });
+        connect(cb->lineEdit(), &QLineEdit::editingFinished, this,
+                [this, n] { guarded([&] { rowFieldChanged(n, -1); }); });
         connect(copy, &QPushButton::clicked, this, [this, n] { guarded([&] { copyClick(n); }); });
     }
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
 
     txtEkKosul->setObjectName(QStringLiteral("txtEkKosul"));
-    txtEkKosul->setPlaceholderText(QStringLiteral("<Özel Filtreleme Yapmak İçin Buraya Tıklayın.>"));
+    txtEkKosul->setPlaceholderText(
+        QStringLiteral("<Özel Filtreleme Yapmak İçin Buraya Tıklayın.>"));
     cxButton1->setObjectName(QStringLiteral("cxButton1"));
     cxButton1->hide();
     txtOtelAdi->setObjectName(QStringLiteral("txtOtelAdi"));
@@ -327,14 +332,19 @@ db::FieldKind TfrmFilter::fieldKindOf(int field, grid::GridColumn *column) const
     if (size_t(field) >= m_undeclared.size() || !m_undeclared[size_t(field)])
         return declared;
     switch (column ? column->editorKind() : grid::EditorKind::Auto) {
-    case grid::EditorKind::Date: return db::FieldKind::DateTime;
-    case grid::EditorKind::Currency: return db::FieldKind::Float;
-    case grid::EditorKind::CheckBox: return db::FieldKind::Integer;
-    default: return db::FieldKind::WideString;
+    case grid::EditorKind::Date:
+        return db::FieldKind::DateTime;
+    case grid::EditorKind::Currency:
+        return db::FieldKind::Float;
+    case grid::EditorKind::CheckBox:
+        return db::FieldKind::Integer;
+    default:
+        return db::FieldKind::WideString;
     }
 }
 
-// --- choosing a field ------------------------------------------------------------------------------
+// --- choosing a field
+// ------------------------------------------------------------------------------
 
 void TfrmFilter::SetRowFieldText(int row, const QString &text)
 {
@@ -394,8 +404,7 @@ QWidget *TfrmFilter::createEditor(int row, bool last, grid::GridColumn *column, 
 {
     QFrame *panel = ValuePanel(row, last);
     const grid::EditorKind editorKind = column ? column->editorKind() : grid::EditorKind::Text;
-    const grid::EditorProperties &props =
-        column ? column->properties() : grid::EditorProperties{};
+    const grid::EditorProperties &props = column ? column->properties() : grid::EditorProperties{};
     QWidget *editor = nullptr;
 
     const auto dateEdit = [&] {
@@ -501,20 +510,25 @@ QString TfrmFilter::SetEditorValue(QWidget *editor, const QVariant &value)
         else if (!text.isEmpty())
             date = fmt::parseShortDate(text);
         d->setValue(date);
-        if (!value.isNull() && !date.isValid() && !(value.typeId() == QMetaType::QString && text.isEmpty()))
+        if (!value.isNull() && !date.isValid() &&
+            !(value.typeId() == QMetaType::QString && text.isEmpty()))
             return QStringLiteral("'%1' is not a valid date").arg(DefaultValueText(value));
         return {};
     }
     if (auto *s = qobject_cast<grid::SpinEdit *>(editor)) {
-        s->setValue(value.typeId() == QMetaType::Double ? QVariant(qRound64(value.toDouble())) : value);
-        if (!value.isNull() && s->isEmpty() && !(value.typeId() == QMetaType::QString && text.isEmpty()))
+        s->setValue(value.typeId() == QMetaType::Double ? QVariant(qRound64(value.toDouble()))
+                                                        : value);
+        if (!value.isNull() && s->isEmpty() &&
+            !(value.typeId() == QMetaType::QString && text.isEmpty()))
             return QStringLiteral("'%1' is not a valid integer value").arg(DefaultValueText(value));
         return {};
     }
     if (auto *c = qobject_cast<grid::CurrencyEdit *>(editor)) {
         c->setValue(value.typeId() == QMetaType::QDateTime ? QVariant() : value);
-        if (!value.isNull() && c->isEmpty() && !(value.typeId() == QMetaType::QString && text.isEmpty()))
-            return QStringLiteral("'%1' is not a valid floating point value").arg(DefaultValueText(value));
+        if (!value.isNull() && c->isEmpty() &&
+            !(value.typeId() == QMetaType::QString && text.isEmpty()))
+            return QStringLiteral("'%1' is not a valid floating point value")
+                .arg(DefaultValueText(value));
         return {};
     }
     if (auto *b = qobject_cast<QCheckBox *>(editor)) {
@@ -566,7 +580,8 @@ QVariant TfrmFilter::EditorValue(QWidget *editor)
     if (auto *c = qobject_cast<grid::CurrencyEdit *>(editor))
         return c->value();
     if (auto *b = qobject_cast<QCheckBox *>(editor))
-        return b->checkState() == Qt::PartiallyChecked ? QVariant() : QVariant(int(b->checkState()));
+        return b->checkState() == Qt::PartiallyChecked ? QVariant()
+                                                       : QVariant(int(b->checkState()));
     if (auto *l = qobject_cast<grid::LookupCombo *>(editor))
         return l->editValue();
     if (auto *t = qobject_cast<QLineEdit *>(editor))
@@ -574,7 +589,8 @@ QVariant TfrmFilter::EditorValue(QWidget *editor)
     return {};
 }
 
-// --- browsing, copying ------------------------------------------------------------------------------
+// --- browsing, copying
+// ------------------------------------------------------------------------------
 
 void TfrmFilter::browseValues(QWidget *editor, bool up)
 {
@@ -605,7 +621,8 @@ void TfrmFilter::copyClick(int row)
         SetEditorValue(last, EditorValue(first));
 }
 
-// --- the condition -----------------------------------------------------------------------------------
+// --- the condition
+// -----------------------------------------------------------------------------------
 
 QString TfrmFilter::GetWhere()
 {
@@ -638,7 +655,8 @@ QString TfrmFilter::GetWhere()
     return FilterWhere(parts);
 }
 
-// --- settings ---------------------------------------------------------------------------------------
+// --- settings
+// ---------------------------------------------------------------------------------------
 
 void TfrmFilter::AssingSettings(TfrmFilter *AMaster)
 {

@@ -25,17 +25,20 @@ class QPushButton;
 class QStandardItemModel;
 class QToolButton;
 
-namespace nv::db {
+namespace nv::db
+{
 class DataSet;
 }
 
-namespace nv::grid {
+namespace nv::grid
+{
 class ButtonEdit;
 class GridColumn;
 class TableView;
 } // namespace nv::grid
 
-namespace nv::reporting {
+namespace nv::reporting
+{
 
 class TfrmFilter : public QFrame, public ReportFilterFrameLink, public FilterFrameLink
 {
@@ -102,8 +105,7 @@ public:
     db::DataSet *Q;
 
 private:
-    struct Row
-    {
+    struct Row {
         int field = -1;
         QString text; // the field combo's text the editors were built for
         // The condition kind of the row's editors.

@@ -7,7 +7,8 @@
 #include <cmath>
 #include <optional>
 
-namespace nv::reporting {
+namespace nv::reporting
+{
 
 FilterConditionKind FilterConditionKindOf(db::FieldKind kind)
 {
@@ -20,7 +21,8 @@ FilterConditionKind FilterConditionKindOf(db::FieldKind kind)
     return FilterConditionKind::None;
 }
 
-namespace {
+namespace
+{
 
 QString valueText(const QVariant &v)
 {
@@ -111,8 +113,8 @@ QString FilterRowCondition(const FilterRowValues &row, const db::Dialect &dialec
         const auto state = Qt::CheckState(row.first.toInt());
         if (state == Qt::PartiallyChecked)
             return {};
-        const QString zero = row.fieldKind == db::FieldKind::Boolean ? dialect.falseLiteral()
-                                                                     : QStringLiteral("0");
+        const QString zero =
+            row.fieldKind == db::FieldKind::Boolean ? dialect.falseLiteral() : QStringLiteral("0");
         return n + (state == Qt::Checked ? QStringLiteral(" <> ") : QStringLiteral(" = ")) + zero;
     }
     }

@@ -8,7 +8,8 @@
 #include <QVariant>
 #include <array>
 
-namespace nv::reporting {
+namespace nv::reporting
+{
 
 inline constexpr int FilterRowCount = 7;
 
@@ -24,8 +25,7 @@ enum class FilterConditionKind {
 // The condition kind of a field's data type (Check only comes with a check-box editor).
 FilterConditionKind FilterConditionKindOf(db::FieldKind kind);
 
-struct FilterRowValues
-{
+struct FilterRowValues {
     QString fieldName; // as the result names it
     FilterConditionKind kind = FilterConditionKind::None;
     // The field's own kind: a check row on a Boolean column compares with the back end's
@@ -41,8 +41,7 @@ struct FilterRowValues
 // grey check box, a field type without conditions).
 QString FilterRowCondition(const FilterRowValues &row, const db::Dialect &dialect);
 
-struct FilterWhereParts
-{
+struct FilterWhereParts {
     std::array<QString, FilterRowCount> conditions; // empty: the row adds nothing
     // The captions of the rows' operator buttons (row 0 has none) and the free condition's.
     std::array<QString, FilterRowCount> operators{{{}, "AND", "AND", "AND", "AND", "AND", "AND"}};

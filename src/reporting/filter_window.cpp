@@ -7,12 +7,13 @@
 #include "reporting/reporting_hooks.h"
 
 #include <QHBoxLayout>
-#include <algorithm>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
-namespace nv::reporting {
+namespace nv::reporting
+{
 
 const std::array<int, 6> &TFReportingToolFilter::ReportTypeOfItem()
 {
@@ -26,14 +27,12 @@ TFReportingToolFilter::TFReportingToolFilter(QWidget *parent)
       Panel1(new QWidget(this)), btnTamam(new QPushButton(QStringLiteral("Tamam"), Panel1)),
       btnVazgec(new QPushButton(QStringLiteral("Vazgeç"), Panel1)),
       pnlReportFormats(new QWidget(this)),
-      rbOption(new ui::RadioGroup(QStringLiteral("rbOption"), QStringLiteral("Çıktı Şekli"),
-                                  {QStringLiteral("&1- Liste (Grid)"),
-                                   QStringLiteral("&4- Dinamik (Lazer)"),
-                                   QStringLiteral("&2- Liste (Önizle)"),
-                                   QStringLiteral("&5- Özel Tasarım"),
-                                   QStringLiteral("&3- Dinamik (Text)"),
-                                   QStringLiteral("&6- Excel'e Gönder")},
-                                  pnlReportFormats)),
+      rbOption(new ui::RadioGroup(
+          QStringLiteral("rbOption"), QStringLiteral("Çıktı Şekli"),
+          {QStringLiteral("&1- Liste (Grid)"), QStringLiteral("&4- Dinamik (Lazer)"),
+           QStringLiteral("&2- Liste (Önizle)"), QStringLiteral("&5- Özel Tasarım"),
+           QStringLiteral("&3- Dinamik (Text)"), QStringLiteral("&6- Excel'e Gönder")},
+          pnlReportFormats)),
       btnTasarla(new QPushButton(QStringLiteral("&Tasarla"), pnlReportFormats)),
       btnRaporla(new QPushButton(QStringLiteral("&Raporla"), pnlReportFormats)),
       btnKapat(new QPushButton(QStringLiteral("Kapat"), pnlReportFormats))
@@ -80,8 +79,10 @@ TFReportingToolFilter::TFReportingToolFilter(QWidget *parent)
     connect(btnTamam, &QPushButton::clicked, this, [this] { done(forms::mrOk); });
     connect(btnVazgec, &QPushButton::clicked, this, [this] { done(forms::mrCancel); });
     connect(btnKapat, &QPushButton::clicked, this, [this] { done(forms::mrCancel); });
-    connect(btnRaporla, &QPushButton::clicked, this, [this] { guarded([this] { btnRaporlaClick(); }); });
-    connect(btnTasarla, &QPushButton::clicked, this, [this] { guarded([this] { btnTasarlaClick(); }); });
+    connect(btnRaporla, &QPushButton::clicked, this,
+            [this] { guarded([this] { btnRaporlaClick(); }); });
+    connect(btnTasarla, &QPushButton::clicked, this,
+            [this] { guarded([this] { btnTasarlaClick(); }); });
     ShowReportFormats(false);
 }
 

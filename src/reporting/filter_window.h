@@ -6,11 +6,13 @@
 
 class QPushButton;
 
-namespace nv::ui {
+namespace nv::ui
+{
 class RadioGroup;
 }
 
-namespace nv::reporting {
+namespace nv::reporting
+{
 
 class TFReportingToolFilter : public forms::TFormML
 {

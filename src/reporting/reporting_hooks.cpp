@@ -1,6 +1,7 @@
 #include "reporting/reporting_hooks.h"
 
-namespace nv::reporting {
+namespace nv::reporting
+{
 
 ReportingHooks &reportingHooks()
 {

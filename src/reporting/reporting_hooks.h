@@ -4,17 +4,18 @@
 #include <QString>
 #include <functional>
 
-namespace nv::db {
+namespace nv::db
+{
 class Connection;
 }
 
-namespace nv::reporting {
+namespace nv::reporting
+{
 
 class TNorReportDesigner;
 class TfrmFilter;
 
-struct ReportingHooks
-{
+struct ReportingHooks {
     // The preview's ShowReport: runs the report (the definition by reference, which the preview
     // may take over), filtered by the frame, on a copy when `ReloadCopy`, in the output type.
     std::function<void(TNorReportDesigner *&Designer, TfrmFilter *Filter, bool ReloadCopy,

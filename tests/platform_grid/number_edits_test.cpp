@@ -9,11 +9,11 @@
 
 using namespace nv::grid;
 
-namespace {
+namespace
+{
 
 // A shown window with the editor and a second control to move the focus to.
-struct Window
-{
+struct Window {
     QWidget top;
     QLineEdit other{&top};
     explicit Window(QWidget *editor)
@@ -31,9 +31,18 @@ struct Window
 TEST(NumberText, NumbersAsUsersTypeThem)
 {
     const std::pair<const char *, std::optional<double>> cases[] = {
-        {"12", 12}, {" -3 ", -3}, {"1,5", 1.5}, {"1.5", 1.5}, {",5", 0.5}, {"+2,", 2},
-        {"1,2x", std::nullopt}, {"1.234,5", std::nullopt}, {"", std::nullopt},
-        {"abc", std::nullopt}, {"1e5", std::nullopt}, {"--1", std::nullopt},
+        {"12", 12},
+        {" -3 ", -3},
+        {"1,5", 1.5},
+        {"1.5", 1.5},
+        {",5", 0.5},
+        {"+2,", 2},
+        {"1,2x", std::nullopt},
+        {"1.234,5", std::nullopt},
+        {"", std::nullopt},
+        {"abc", std::nullopt},
+        {"1e5", std::nullopt},
+        {"--1", std::nullopt},
     };
     for (const auto &[text, expected] : cases)
         EXPECT_EQ(parseNumberText(text), expected) << text;

@@ -8,7 +8,8 @@
 using nv::reporting::DefaultValueText;
 using nv::reporting::EvaluateDefaultValue;
 
-namespace {
+namespace
+{
 
 const QDateTime Clock(QDate(2024, 3, 4), QTime(10, 30));
 
@@ -22,14 +23,12 @@ QDateTime day(int y, int m, int d, QTime t = QTime(0, 0))
     return QDateTime(QDate(y, m, d), t);
 }
 
-struct ValueCase
-{
+struct ValueCase {
     const char *entry;
     QVariant expected;
 };
 
-struct ErrorCase
-{
+struct ErrorCase {
     QString entry;
     QString message; // part of the error
 };

@@ -17,7 +17,8 @@
 #include <algorithm>
 #include <memory>
 
-namespace nvtest {
+namespace nvtest
+{
 
 using nv::reporting::TfrmFilter;
 using nv::reporting::TNorReportDesigner;
@@ -25,8 +26,7 @@ using nv::reporting::TNorReportDesigner;
 inline const QDateTime FilterClock(QDate(2024, 3, 4), QTime(10, 30));
 
 // One column of a layout: its field's section and keys.
-struct LayoutColumn
-{
+struct LayoutColumn {
     QString field;
     QList<QPair<QString, QString>> keys;
 };
@@ -47,8 +47,15 @@ protected:
     // The captions of the layout below, in the result's order (KODU has no column).
     static QStringList fieldList(bool postgres)
     {
-        return {postgres ? "kodu" : "KODU", "Adı", "Soyadı", "Adet", "Tutar", "Tarih", "Aktif",
-                "Onay", "Otel"};
+        return {postgres ? "kodu" : "KODU",
+                "Adı",
+                "Soyadı",
+                "Adet",
+                "Tutar",
+                "Tarih",
+                "Aktif",
+                "Onay",
+                "Otel"};
     }
     // ADI, ADET, TARIH and AKTIF are shown at once (tag 1), in that order.
     static QList<LayoutColumn> standardLayout()

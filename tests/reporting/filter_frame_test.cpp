@@ -14,8 +14,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QSizeGrip>
+#include <QStandardItemModel>
 #include <QToolButton>
 #include <QTreeView>
 #include <functional>
@@ -24,7 +24,8 @@ using namespace nvtest;
 using nv::prompt::Kind;
 using nv::reporting::FilterRowCount;
 
-namespace {
+namespace
+{
 
 QStringList itemTexts(const QStandardItemModel *m)
 {
@@ -104,8 +105,8 @@ TEST_F(FilterFrameComponentsTest, ControlsCarryTheirNamesTextsAndColours)
     EXPECT_EQ(f.txtOtelAdi->placeholderText(), QString::fromUtf8("<Otel Seçimi>"));
     EXPECT_EQ(f.txtOtelAdi->buttonCount(), 1);
     EXPECT_EQ(f.mnuProgress->objectName(), "mnuProgress");
-    for (const char *name : {"Panel4", "lblReportTitle", "GBKosul", "txtEkKosul", "cxButton1",
-                             "txtOtelAdi"})
+    for (const char *name :
+         {"Panel4", "lblReportTitle", "GBKosul", "txtEkKosul", "cxButton1", "txtOtelAdi"})
         EXPECT_NE(f.findChild<QWidget *>(name), nullptr) << name;
     // Nothing to filter yet.
     EXPECT_EQ(f.GetWhere(), QString());
@@ -136,7 +137,8 @@ TEST_P(FilterFrameTest, AFailingProbeIsShownAndTheFrameIsStillBuilt)
 TEST_P(FilterFrameTest, TheProbeReadsOneRecordAndTheMarkedFieldsGetRowsWithEditorsByType)
 {
     TfrmFilter *f = prepared();
-    EXPECT_TRUE(f->Q->commandText().startsWith(QString::fromUtf8("--- filtre hazırlığı toplam 1 kayıt \r\n")));
+    EXPECT_TRUE(f->Q->commandText().startsWith(
+        QString::fromUtf8("--- filtre hazırlığı toplam 1 kayıt \r\n")));
     EXPECT_EQ(f->Q->maxRecords(), 1);
     EXPECT_EQ(f->Q->recordCount(), 1);
     EXPECT_TRUE(f->Q->connection()->isReportTwin());
@@ -146,7 +148,7 @@ TEST_P(FilterFrameTest, TheProbeReadsOneRecordAndTheMarkedFieldsGetRowsWithEdito
     EXPECT_EQ(f->RowField(2), 5);
 
     // The editor table.
-    EXPECT_TRUE(holds<QLineEdit>(f->Editor(0, false)));  // text field, no editor type
+    EXPECT_TRUE(holds<QLineEdit>(f->Editor(0, false))); // text field, no editor type
     EXPECT_TRUE(holds<nv::grid::SpinEdit>(f->Editor(1, false)));
     EXPECT_TRUE(holds<nv::grid::DateEdit>(f->Editor(2, true)));
     auto *box = dynamic_cast<QCheckBox *>(f->Editor(3, false));
@@ -161,7 +163,8 @@ TEST_P(FilterFrameTest, TheProbeReadsOneRecordAndTheMarkedFieldsGetRowsWithEdito
     ASSERT_NE(code, nullptr);
     EXPECT_FALSE(holds<nv::grid::SpinEdit>(f->Editor(5, false)));
     // A text editor's hint names its field and is not shown.
-    EXPECT_EQ(static_cast<nv::grid::Editor<QLineEdit> *>(code)->hint(), postgres() ? "kodu" : "KODU");
+    EXPECT_EQ(static_cast<nv::grid::Editor<QLineEdit> *>(code)->hint(),
+              postgres() ? "kodu" : "KODU");
     EXPECT_TRUE(code->toolTip().isEmpty());
 
     // A text that names no field switches the row off; an empty one too.
@@ -207,8 +210,8 @@ TEST_P(FilterFrameTest, ALookupColumnGivesLookupCombosOverItsList)
 TEST_P(FilterFrameTest, MoreMarkedFieldsThanRowsFillTheSevenRowsInTheResultsOrder)
 {
     QList<LayoutColumn> layout;
-    for (const char *field : {"OTEL", "ONAY", "AKTIF", "TARIH", "TUTAR", "ADET", "SOY AD", "ADI",
-                              "KODU"})
+    for (const char *field :
+         {"OTEL", "ONAY", "AKTIF", "TARIH", "TUTAR", "ADET", "SOY AD", "ADI", "KODU"})
         layout << LayoutColumn{field, {{"Caption", QString(field) + "!"}, {"Tag", "1"}}};
     setLayout(layout);
     TfrmFilter *f = prepared();
@@ -220,8 +223,7 @@ TEST_P(FilterFrameTest, MoreMarkedFieldsThanRowsFillTheSevenRowsInTheResultsOrde
 
 TEST_P(FilterFrameTest, TheWhereTextRestrictsTheReportsRows)
 {
-    struct Case
-    {
+    struct Case {
         const char *name;
         Fill fill;
         QList<int> rows;
@@ -258,10 +260,14 @@ TEST_P(FilterFrameTest, TheWhereTextRestrictsTheReportsRows)
          },
          {3},
          {") AND (ADET < 10)"}},
-        {"hotels with a quote", [](TfrmFilter &f) { f.txtOtelAdi->setText("A,B'C,"); }, {1, 2},
+        {"hotels with a quote",
+         [](TfrmFilter &f) { f.txtOtelAdi->setText("A,B'C,"); },
+         {1, 2},
          {" AND ( OTEL IN('A','B''C') )"}},
-        {"hotels without the closing comma", [](TfrmFilter &f) { f.txtOtelAdi->setText("A,B"); },
-         {1, 3}, {"IN('A','B')"}},
+        {"hotels without the closing comma",
+         [](TfrmFilter &f) { f.txtOtelAdi->setText("A,B"); },
+         {1, 3},
+         {"IN('A','B')"}},
         {"a date alone: the whole day",
          [](TfrmFilter &f) { setRow(f, 3, "Tarih", QDate(2024, 3, 4)); },
          {1, 4},
@@ -270,7 +276,9 @@ TEST_P(FilterFrameTest, TheWhereTextRestrictsTheReportsRows)
          [](TfrmFilter &f) { setRow(f, 3, "Tarih", QDate(2024, 3, 3), QDate(2024, 3, 4)); },
          {1, 3, 4},
          {}},
-        {"a field with a blank", [](TfrmFilter &f) { setRow(f, 4, "Soyadı", "Kaya"); }, {2},
+        {"a field with a blank",
+         [](TfrmFilter &f) { setRow(f, 4, "Soyadı", "Kaya"); },
+         {2},
          {"\"SOY AD\" like 'Kaya'"}},
         {"two rows and hotels",
          [](TfrmFilter &f) {

@@ -16,7 +16,8 @@
 using namespace nvtest;
 using nv::reporting::TFReportingToolFilter;
 
-namespace {
+namespace
+{
 
 class FilterWindowTest : public FilterFrameTest
 {
@@ -139,8 +140,7 @@ TEST_P(FilterWindowTest, RunReachesThePreviewWithTheChosenTypeAndTheWindowStaysO
 {
     TfrmFilter *frame = prepared();
     dsg->setDefaultReportType(nv::reporting::tnorRTDynLaser);
-    struct Run
-    {
+    struct Run {
         TNorReportDesigner *designer;
         TfrmFilter *filter;
         bool reloadCopy;
@@ -148,10 +148,10 @@ TEST_P(FilterWindowTest, RunReachesThePreviewWithTheChosenTypeAndTheWindowStaysO
         QString where;
     };
     std::vector<Run> runs;
-    nv::reporting::reportingHooks().PreviewShowReport =
-        [&](TNorReportDesigner *&d, TfrmFilter *f, bool copy, int type) {
-            runs.push_back({d, f, copy, type, f->GetWhere()});
-        };
+    nv::reporting::reportingHooks().PreviewShowReport = [&](TNorReportDesigner *&d, TfrmFilter *f,
+                                                            bool copy, int type) {
+        runs.push_back({d, f, copy, type, f->GetWhere()});
+    };
     TfrmFilter *windowFrame = nullptr;
     const bool result = runFilterForm(frame, true, [&](TFReportingToolFilter &w) {
         windowFrame = w.FFilter;

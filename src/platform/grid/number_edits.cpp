@@ -59,8 +59,7 @@ void SpinEdit::setValue(const QVariant &value)
     std::optional<qint64> v;
     if (value.typeId() == QMetaType::QString)
         v = parseWholeNumberText(value.toString());
-    else if (!value.isNull() && value.canConvert<qint64>() &&
-             value.typeId() != QMetaType::Bool) {
+    else if (!value.isNull() && value.canConvert<qint64>() && value.typeId() != QMetaType::Bool) {
         bool ok = false;
         const qint64 n = value.toLongLong(&ok);
         if (ok)
