@@ -84,6 +84,16 @@ std::unique_ptr<db::Connection> openCentralForWrite()
     return c;
 }
 
+// A checked writer: the value is stored, and the definition marked changed, only when it
+// differs.
+template <typename T> void writeChecked(T &field, const T &value, bool &designed)
+{
+    if (field == value)
+        return;
+    field = value;
+    designed = true;
+}
+
 // Copies a stream of the source only when it holds more than the minimum.
 void copyStream(QByteArray &target, const QByteArray &source)
 {
@@ -96,7 +106,7 @@ QVariant savedStream(QByteArray &stream)
 {
     if (stream.size() < kStreamMinimum)
         stream.clear();
-    return StreamToColumn(stream);
+    return StreamParam(stream);
 }
 
 } // namespace
@@ -367,7 +377,6 @@ TNorReportDesigner::CreateNewReportFromRprFile(int Aktif_Modul, const QString &F
     if (!layout.isEmpty())
         d->m_gridDesign = QByteArray("\xEF\xBB\xBF") + layout.join(QStringLiteral("\r\n")).toUtf8() +
                           QByteArray("\r\n");
-    d->FDesigned = true;
 
     NewGuid(d->m_reportId);
     if (!MasterGuid.isEmpty())
@@ -433,7 +442,7 @@ void TNorReportDesigner::loadRow(const QString &ReportId, bool ForPreview)
     db::Connection &list = requireConnection(m_cnnList, "liste");
     const QString table = ReportTableName(list, FDBName);
     FForPreview = ForPreview;
-    QSqlQuery q = list.runQuery(ReportLoadSql(table, ForPreview),
+    QSqlQuery q = list.runQuery(ReportLoadSql(list, table, ForPreview),
                                 {{QStringLiteral("GUID"), ReportId}}, true);
     if (!q.next())
         throw Error(kNoReport);
@@ -523,19 +532,21 @@ void TNorReportDesigner::SaveReport()
     }
     db::Params params;
     QStringList names;
+    QStringList placed; // each value as the statement takes it
     for (const auto &[name, value] : values) {
         names << name;
+        placed << (IsStreamColumn(name) ? StreamWriteSql(*c, name) : u':' + name);
         params.insert(name, value);
     }
     if (!found) {
-        c->execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (:%3)")
-                       .arg(table, names.join(QStringLiteral(", ")), names.join(QStringLiteral(", :"))),
+        c->execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(table, names.join(QStringLiteral(", ")), placed.join(QStringLiteral(", "))),
                    params);
     } else {
         // A new definition whose row is there already (sent before) is that row.
         QStringList sets;
-        for (const QString &name : names)
-            sets << name + QStringLiteral(" = :") + name;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            sets << names[i] + QStringLiteral(" = ") + placed[i];
         params.insert(QStringLiteral("OLDGUID"), storedGuid);
         c->execute(QStringLiteral("UPDATE %1 SET %2 WHERE GUID = :OLDGUID")
                        .arg(table, sets.join(QStringLiteral(", "))),
@@ -589,11 +600,7 @@ bool TNorReportDesigner::isThereServerCopy()
 
 void TNorReportDesigner::SetReportSql(const QString &Value)
 {
-    const QStringList lines = linesOf(Value);
-    if (lines == m_reportSql)
-        return;
-    m_reportSql = lines;
-    FDesigned = true;
+    writeChecked(m_reportSql, linesOf(Value), FDesigned);
 }
 
 QString TNorReportDesigner::ReportSqlText() const
@@ -728,50 +735,32 @@ void TNorReportDesigner::ADOFetchComplete() {}
 
 void TNorReportDesigner::setMasterGuid(const QUuid &v)
 {
-    if (v == m_masterGuid)
-        return;
-    m_masterGuid = v;
-    FDesigned = true;
+    writeChecked(m_masterGuid, v, FDesigned);
 }
 
 void TNorReportDesigner::setReportCaption(const QString &v)
 {
-    if (v == m_reportCaption)
-        return;
-    m_reportCaption = v;
-    FDesigned = true;
+    writeChecked(m_reportCaption, v, FDesigned);
 }
 
 void TNorReportDesigner::setReportDescription(const QString &v)
 {
-    if (v == m_reportDescription)
-        return;
-    m_reportDescription = v;
-    FDesigned = true;
+    writeChecked(m_reportDescription, v, FDesigned);
 }
 
 void TNorReportDesigner::setDefaultReportType(TNorReportTypes v)
 {
-    if (v == m_defaultReportType)
-        return;
-    m_defaultReportType = v;
-    FDesigned = true;
+    writeChecked(m_defaultReportType, v, FDesigned);
 }
 
 void TNorReportDesigner::setKeyFields(const QString &v)
 {
-    if (v == m_keyFields)
-        return;
-    m_keyFields = v;
-    FDesigned = true;
+    writeChecked(m_keyFields, v, FDesigned);
 }
 
 void TNorReportDesigner::setGridStyleName(const QString &v)
 {
-    if (v == m_gridStyleName)
-        return;
-    m_gridStyleName = v;
-    FDesigned = true;
+    writeChecked(m_gridStyleName, v, FDesigned);
 }
 
 } // namespace nv::reporting

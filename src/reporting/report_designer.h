@@ -70,7 +70,8 @@ private:
 };
 
 // The filter frame attached to a definition; the frame's own type implements it. The
-// definition owns the frame it holds and deletes it when it goes.
+// definition owns the frame it holds and deletes it when it goes; a frame deleted by anyone
+// else first takes itself off the definition (setFrameFilter(nullptr)).
 class ReportFilterFrameLink
 {
 public:

@@ -16,14 +16,16 @@
 
 Q_LOGGING_CATEGORY(lcReportLayout, "nv.reporting.layout")
 
-namespace nv::reporting {
+namespace nv::reporting
+{
 
 using grid::EditorProperties;
 using grid::GridColumn;
 using grid::GridController;
 using ini::IniFile;
 
-namespace {
+namespace
+{
 
 const QLatin1String lookupClass("TcxLookupComboBoxProperties");
 const QLatin1String dateClass("TcxDateEditProperties");
@@ -146,7 +148,7 @@ void applySort(GridController *c, GridColumn *col, const SectionReader &r)
 {
     const int order = r.number("SortOrder", sortOrdinal(col->sortOrder()));
     if (order >= 0 && order <= 2 && order != sortOrdinal(col->sortOrder()))
-        col->setSortOrder(order == 1 ? grid::SortOrder::Asc
+        col->setSortOrder(order == 1   ? grid::SortOrder::Asc
                           : order == 2 ? grid::SortOrder::Desc
                                        : grid::SortOrder::None);
     const int index = r.number("SortIndex", col->sortIndex());
@@ -188,9 +190,9 @@ void applyProperties(GridColumn *col, const SectionReader &r)
         if (p.className.isEmpty() || isClass(p, checkBoxClass))
             refuse(col, "Properties.DisplayFormat");
         p.displayFormat = format;
-        if (db::Field *f = col->field(); f && (db::isIntegerKind(f->dataType()) ||
-                                               db::isFloatKind(f->dataType()) ||
-                                               db::isDateKind(f->dataType())))
+        if (db::Field *f = col->field();
+            f && (db::isIntegerKind(f->dataType()) || db::isFloatKind(f->dataType()) ||
+                  db::isDateKind(f->dataType())))
             f->displayFormat = format;
     }
     // A kind on another editor than a date editor is ignored.

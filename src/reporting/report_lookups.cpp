@@ -6,9 +6,11 @@
 #include "reporting/report_designer.h"
 #include "reporting/report_sql_internal.h"
 
-namespace nv::reporting {
+namespace nv::reporting
+{
 
-namespace {
+namespace
+{
 bool isLookupColumn(const grid::GridColumn *col)
 {
     return col->properties().className.compare(QLatin1String("TcxLookupComboBoxProperties"),
@@ -32,20 +34,19 @@ void PrepareLookupColumn(grid::GridColumn *Column, TNorReportDesigner &Dsg)
         return;
     db::DataSet *query = nullptr;
     grid::DataSource *source = nullptr;
-    Dsg.CreateDataset(query, source,
-                      Column->fieldName() + u'_' + QString::number(Column->id()));
+    Dsg.CreateDataset(query, source, Column->fieldName() + u'_' + QString::number(Column->id()));
     grid::EditorProperties p = Column->properties();
-    const QString fields = !p.keyFieldNames.trimmed().isEmpty() &&
-                                   !p.listFieldNames.trimmed().isEmpty()
-                               ? p.keyFieldNames + u',' + p.listFieldNames
-                               : QString();
+    const QString fields =
+        !p.keyFieldNames.trimmed().isEmpty() && !p.listFieldNames.trimmed().isEmpty()
+            ? p.keyFieldNames + u',' + p.listFieldNames
+            : QString();
     // The hint names the list's table, or is the whole SELECT.
     const QString hint = Column->headerHint();
-    const QString sql =
-        hint.toUpper().contains(QLatin1String("SELECT"))
-            ? hint
-            : QStringLiteral("SELECT ") + (fields.isEmpty() ? QStringLiteral("*") : fields) +
-                  QStringLiteral(" FROM ") + hint;
+    const QString sql = hint.toUpper().contains(QLatin1String("SELECT"))
+                            ? hint
+                            : QStringLiteral("SELECT ") +
+                                  (fields.isEmpty() ? QStringLiteral("*") : fields) +
+                                  QStringLiteral(" FROM ") + hint;
     query->close();
     query->setCommandText(sql);
     // The query is on the twin of the definition's connection: neither the test nor the list

@@ -4,13 +4,15 @@
 
 #include "core/report_connection.h"
 #include "platform/db/dataset.h"
+#include "platform/db/row_source.h"
 #include "platform/db/server_mode_dataset.h"
 #include "platform/grid/table_view.h"
 
 #include <algorithm>
 #include <memory>
 
-namespace nv::reporting {
+namespace nv::reporting
+{
 
 // Both back ends take a derived table without TOP: T-SQL's "TOP 100 PERCENT" only let an
 // ORDER BY stand inside one.
@@ -43,9 +45,8 @@ QString GetGridOrderBy(const grid::TableView *View)
     for (grid::GridColumn *col : c->columns())
         if (col->sortOrder() != grid::SortOrder::None)
             sorted << col;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto *a, const auto *b) {
-        return a->sortIndex() < b->sortIndex();
-    });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto *a, const auto *b) { return a->sortIndex() < b->sortIndex(); });
     // A name from a layout may name no field: it is written as a name all the same, never as
     // SQL of its own.
     const db::DataSet *ds = c->dataSet();
@@ -79,8 +80,9 @@ QStringList GetSqlFieldNames(const QString &Sql, db::Connection &Cnn)
 
 bool CheckSql(const QString &Sql, db::Connection &Cnn)
 {
+    // Run to its first row: the lookup that follows reads the rest.
     try {
-        core::ReportConnectionOf(Cnn).execute(Sql);
+        core::ReportConnectionOf(Cnn).openRows(Sql, {}, true, 1);
         return true;
     } catch (...) {
         return false;
@@ -106,7 +108,8 @@ QString CaptionFromFieldName(const QString &FieldName)
     return s;
 }
 
-namespace {
+namespace
+{
 void labelFields(db::DataSet &ds)
 {
     for (int i = 0; i < ds.fieldCount(); ++i)

@@ -12,19 +12,22 @@
 
 class QWidget;
 
-namespace nv::db {
+namespace nv::db
+{
 class Connection;
 class DataSet;
 class ServerModeDataSet;
 } // namespace nv::db
 
-namespace nv::grid {
+namespace nv::grid
+{
 class GridColumn;
 class PrintLink;
 class TableView;
 } // namespace nv::grid
 
-namespace nv::reporting {
+namespace nv::reporting
+{
 
 class TNorReportDesigner;
 

@@ -4,15 +4,15 @@
 #include "platform/grid/grid_summary.h"
 #include "platform/grid/table_view.h"
 
-namespace nv::reporting::internal {
+namespace nv::reporting::internal
+{
 
 // A view's update: no painting and one summary change at the end, closed however the scope
 // ends.
 class ViewUpdate
 {
 public:
-    explicit ViewUpdate(grid::TableView *view)
-        : m_view(view), m_painted(view->updatesEnabled())
+    explicit ViewUpdate(grid::TableView *view) : m_view(view), m_painted(view->updatesEnabled())
     {
         m_view->setUpdatesEnabled(false);
         m_view->controller()->summary()->beginUpdate();

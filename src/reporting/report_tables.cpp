@@ -84,13 +84,27 @@ QString ReportTableName(const db::Connection &c, const QString &database, const 
     throw Error(QStringLiteral("Rapor tabloları bu veritabanında tutulmaz: %1").arg(database));
 }
 
-QString ReportLoadSql(const QString &table, bool withViews)
+bool IsStreamColumn(const QString &column)
 {
-    QString columns = QLatin1String(kReportColumns);
+    static const QStringList streams{"GRIDDESIGN", "FRDESIGN", "PAGEDESIGN", "PIVOTDESIGN",
+                                     "VIEW1",      "VIEW2",    "VIEW3",      "VIEW4",
+                                     "VIEW5"};
+    return streams.contains(column.trimmed(), Qt::CaseInsensitive);
+}
+
+QString ReportLoadSql(const db::Connection &c, const QString &table, bool withViews)
+{
+    QString list = QLatin1String(kReportColumns);
     if (withViews)
-        columns += QStringLiteral(", ") + QLatin1String(kReportViewColumns);
+        list += QStringLiteral(", ") + QLatin1String(kReportViewColumns);
+    QStringList columns;
+    for (const QString &column : list.split(u',')) {
+        const QString name = column.trimmed();
+        columns << (IsStreamColumn(name) ? StreamReadSql(c, name) + QStringLiteral(" AS ") + name
+                                         : name);
+    }
     return QStringLiteral("--- Rapor yükle toplam 1 kayıt \nSELECT %1 FROM %2 WHERE GUID = :GUID")
-        .arg(columns, table);
+        .arg(columns.join(QStringLiteral(", ")), table);
 }
 
 QString ReportTreeSql(const db::Connection &c, const QString &database)
@@ -157,6 +171,13 @@ QByteArray StreamFromColumn(const QVariant &value)
 {
     if (value.isNull())
         return {};
+    if (value.metaType() == QMetaType::fromType<QByteArray>()) {
+        const QByteArray bytes = value.toByteArray();
+        const QByteArrayView marker(kStreamMarker.data(), kStreamMarker.size());
+        if (bytes.startsWith(marker))
+            return StreamFromColumn(QString::fromLatin1(bytes));
+        return bytes;
+    }
     const QString text = value.toString();
     if (text.startsWith(kStreamMarker)) {
         const qsizetype eol = text.indexOf(u'\n');
@@ -167,6 +188,27 @@ QByteArray StreamFromColumn(const QVariant &value)
         }
     }
     return text.toUtf8();
+}
+
+QString StreamReadSql(const db::Connection &c, const QString &column)
+{
+    return c.backend() == db::Backend::PostgreSQL
+               ? QStringLiteral("convert_to(%1, 'UTF8')").arg(column)
+               : QStringLiteral("CAST(%1 AS BLOB)").arg(column);
+}
+
+QString StreamWriteSql(const db::Connection &c, const QString &param)
+{
+    return c.backend() == db::Backend::PostgreSQL
+               ? QStringLiteral("convert_from(:%1, 'UTF8')").arg(param)
+               : QStringLiteral("CAST(:%1 AS TEXT)").arg(param);
+}
+
+QVariant StreamParam(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return QVariant(QMetaType::fromType<QByteArray>());
+    return StreamToColumn(bytes).toString().toUtf8();
 }
 
 } // namespace nv::reporting

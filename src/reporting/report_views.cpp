@@ -7,9 +7,11 @@
 #include "platform/grid/server_mode_view.h"
 #include "reporting/report_sql_internal.h"
 
-namespace nv::reporting {
+namespace nv::reporting
+{
 
-namespace {
+namespace
+{
 const char *const serverModeMark = "nvReportServerMode";
 // On the data source a data-bound view was made with, which goes with the view: the view.
 const char *const ownSourceMark = "nvReportSourceOf";
@@ -59,7 +61,7 @@ void SetServerModeSource(grid::TableView *View, db::ServerModeDataSet *Source)
     grid::GridController *c = View->controller();
     grid::DataSource *old = c->dataSource();
     auto *current = old ? qobject_cast<db::ServerModeDataSet *>(old->dataSet()) : nullptr;
-    if (old && current == Source)
+    if (Source && current == Source)
         return;
     c->setDataSource(nullptr);
     if (current)

@@ -15,7 +15,8 @@
 #include <QWidget>
 #include <memory>
 
-namespace nvtest {
+namespace nvtest
+{
 
 class ReportSqlTest : public ::testing::TestWithParam<Backend>
 {
@@ -30,11 +31,11 @@ protected:
             wideColumns << QStringLiteral("C%1 integer").arg(i);
         database->exec({
             "CREATE TABLE CARI (KODU integer, ADI varchar(30), TUTAR double precision, "
-            "SEHIR varchar(30))",
-            "INSERT INTO CARI VALUES (1, 'Cem', 30.5, 'İzmir')",
-            "INSERT INTO CARI VALUES (2, 'Ali', 12, 'Ankara')",
-            "INSERT INTO CARI VALUES (3, 'Zeki', 7.25, 'Bursa')",
-            "INSERT INTO CARI VALUES (4, 'Ali', 40, 'Adana')",
+            "SEHIR varchar(30), TARIH timestamp)",
+            "INSERT INTO CARI VALUES (1, 'Cem', 30.5, 'İzmir', '2024-03-04 00:00:00')",
+            "INSERT INTO CARI VALUES (2, 'Ali', 12, 'Ankara', '2024-03-05 10:30:00')",
+            "INSERT INTO CARI VALUES (3, 'Zeki', 7.25, 'Bursa', NULL)",
+            "INSERT INTO CARI VALUES (4, 'Ali', 40, 'Adana', '2024-01-31 00:00:00')",
             "CREATE TABLE WIDE (" + wideColumns.join(", ") + ")",
             // Rows that only the later sort keys tell apart.
             "INSERT INTO WIDE VALUES (1,1,1,1,1,1,1,1,1,1,1,1)",
@@ -79,7 +80,8 @@ protected:
         return nv::reporting::CreateDBTableView(in ? in : window.get(), openQuery(sql));
     }
     // A server-mode view over an open source of `sql` keyed by KODU.
-    nv::grid::TableView *serverView(const QString &sql, nv::db::ServerModeDataSet **source = nullptr)
+    nv::grid::TableView *serverView(const QString &sql,
+                                    nv::db::ServerModeDataSet **source = nullptr)
     {
         auto *ds = new nv::db::ServerModeDataSet(window.get());
         ds->setConnection(cnn->reportTwin());
@@ -92,18 +94,7 @@ protected:
     }
 
     // The rows of a statement on the main connection, each as its values joined by "|".
-    QStringList rows(const QString &sql)
-    {
-        QStringList out;
-        QSqlQuery q = cnn->runQuery(sql, {}, true);
-        while (q.next()) {
-            QStringList values;
-            for (int i = 0; i < q.record().count(); ++i)
-                values << q.value(i).toString();
-            out << values.join(u'|');
-        }
-        return out;
-    }
+    QStringList rows(const QString &sql) { return rowTexts(*cnn, sql); }
 
     std::unique_ptr<TempHome> home;
     std::unique_ptr<TestDatabase> database;

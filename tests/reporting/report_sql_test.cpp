@@ -11,10 +11,10 @@ using namespace nv::reporting;
 using nv::grid::SortItem;
 using nv::grid::SortOrder;
 
-namespace {
-
-struct Frame : FilterFrameLink
+namespace
 {
+
+struct Frame : FilterFrameLink {
     QString where;
     QString GetWhere() override { return where; }
 };
@@ -32,16 +32,26 @@ TEST_P(ReportSqlTest, WrappersGiveTheExactTextsWhichRun)
         bool ordered;
     };
     const Case cases[] = {
-        {"empty condition", AddFilterToSql(base, QString()), base,
-         {"1|Cem", "2|Ali", "3|Zeki", "4|Ali"}, false},
-        {"condition", AddFilterToSql(base, QStringLiteral("  ( ADI = 'Ali' OR KODU > 3)")),
+        {"empty condition",
+         AddFilterToSql(base, QString()),
+         base,
+         {"1|Cem", "2|Ali", "3|Zeki", "4|Ali"},
+         false},
+        {"condition",
+         AddFilterToSql(base, QStringLiteral("  ( ADI = 'Ali' OR KODU > 3)")),
          "SELECT * FROM (" + base + ") T WHERE   ( ADI = 'Ali' OR KODU > 3) ",
-         {"2|Ali", "4|Ali"}, false},
-        {"empty order", AddOrderByToSql(base, QString()), base,
-         {"1|Cem", "2|Ali", "3|Zeki", "4|Ali"}, false},
-        {"order", AddOrderByToSql(base, QStringLiteral("ADI,KODU DESC ")),
+         {"2|Ali", "4|Ali"},
+         false},
+        {"empty order",
+         AddOrderByToSql(base, QString()),
+         base,
+         {"1|Cem", "2|Ali", "3|Zeki", "4|Ali"},
+         false},
+        {"order",
+         AddOrderByToSql(base, QStringLiteral("ADI,KODU DESC ")),
          "SELECT * FROM (" + base + ") T ORDER BY ADI,KODU DESC ",
-         {"4|Ali", "2|Ali", "1|Cem", "3|Zeki"}, true},
+         {"4|Ali", "2|Ali", "1|Cem", "3|Zeki"},
+         true},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(c.sql, c.expected) << c.what;
@@ -67,8 +77,8 @@ TEST_P(ReportSqlTest, OrderListFollowsTheSortIndexesAndRuns)
     EXPECT_EQ(GetGridOrderBy(view), QString());
     EXPECT_EQ(AddOrderByToSql("SELECT KODU FROM CARI", GetGridOrderBy(view)),
               "SELECT KODU FROM CARI");
-    c->setSorting({SortItem{spelled("ADI"), SortOrder::Asc},
-                   SortItem{spelled("TUTAR"), SortOrder::Desc}});
+    c->setSorting(
+        {SortItem{spelled("ADI"), SortOrder::Asc}, SortItem{spelled("TUTAR"), SortOrder::Desc}});
     EXPECT_EQ(GetGridOrderBy(view), spelled("ADI") + "," + spelled("TUTAR") + " DESC ");
     EXPECT_EQ(rows(AddOrderByToSql("SELECT KODU, ADI, TUTAR FROM CARI", GetGridOrderBy(view))),
               (QStringList{"4|Ali|40", "2|Ali|12", "1|Cem|30.5", "3|Zeki|7.25"}));
@@ -115,12 +125,9 @@ TEST_P(ReportSqlTest, SqlTestAnswersWithoutShowingAndCannotWrite)
         const char *sql;
         bool ok;
     } cases[] = {
-        {"SELECT KODU, ADI FROM CARI", true},
-        {"SELECT NOPE FROM CARI", false},
-        {"SELEC * FROM CARI", false},
-        {"DELETE FROM CARI", false},
-        {"UPDATE CARI SET ADI = 'x'", false},
-        {"DROP TABLE CARI", false},
+        {"SELECT KODU, ADI FROM CARI", true}, {"SELECT NOPE FROM CARI", false},
+        {"SELEC * FROM CARI", false},         {"DELETE FROM CARI", false},
+        {"UPDATE CARI SET ADI = 'x'", false}, {"DROP TABLE CARI", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(CheckSql(c.sql, *cnn), c.ok) << c.sql;

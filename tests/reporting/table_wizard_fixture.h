@@ -191,15 +191,7 @@ protected:
     // The rows of a statement, each as its values joined by "|".
     QStringList rows(const QString &sql)
     {
-        QStringList out;
-        QSqlQuery q = cnn->runQuery(sql, {}, true);
-        while (q.next()) {
-            QStringList values;
-            for (int i = 0; i < q.record().count(); ++i)
-                values << q.value(i).toString();
-            out << values.join(u'|');
-        }
-        return out;
+        return rowTexts(*cnn, sql);
     }
 
     std::unique_ptr<TempHome> home;

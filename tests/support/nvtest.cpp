@@ -18,6 +18,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <deque>
 #include <optional>
 
@@ -359,6 +360,19 @@ QStringList firstColumn(nv::db::Connection &c, const QString &sql)
     QStringList out;
     for (; !ds.eof(); ds.next())
         out << ds.fields(0)->asString();
+    return out;
+}
+
+QStringList rowTexts(nv::db::Connection &c, const QString &sql)
+{
+    QStringList out;
+    QSqlQuery q = c.runQuery(sql, {}, true);
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < q.record().count(); ++i)
+            values << q.value(i).toString();
+        out << values.join(u'|');
+    }
     return out;
 }
 

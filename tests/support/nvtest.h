@@ -159,6 +159,8 @@ void verifyScriptsDone();
 
 // The first column of every row of `sql` on `c`, as text.
 QStringList firstColumn(nv::db::Connection &c, const QString &sql);
+// Every row of `sql` on `c`, its values as text joined by "|".
+QStringList rowTexts(nv::db::Connection &c, const QString &sql);
 
 // Runs the event loop until `condition` holds or `ms` passed; returns the condition.
 bool waitFor(const std::function<bool()> &condition, int ms = 5000);

@@ -24,6 +24,8 @@ void IniFile::load()
 {
     m_sections.clear();
     m_sections.push_back({});
+    if (m_path.isEmpty())
+        return;
     QFile f(m_path);
     if (!f.open(QIODevice::ReadOnly))
         return;

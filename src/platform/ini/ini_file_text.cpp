@@ -4,7 +4,8 @@
 #include <cctype>
 #include <limits>
 
-namespace nv::ini {
+namespace nv::ini
+{
 
 IniFile IniFile::fromText(const QString &text)
 {
@@ -22,8 +23,8 @@ QString IniFile::text() const
             out += '[' + s.name + "]\r\n";
         for (const Line &l : s.lines)
             out += (l.key.isEmpty() ? l.raw : l.key + '=' + l.value) + "\r\n";
-        const bool endsBlank =
-            !s.lines.empty() && s.lines.back().key.isEmpty() && s.lines.back().raw.trimmed().isEmpty();
+        const bool endsBlank = !s.lines.empty() && s.lines.back().key.isEmpty() &&
+                               s.lines.back().raw.trimmed().isEmpty();
         if (m_blankAfterSections && i > 0 && !endsBlank)
             out += "\r\n";
     }
