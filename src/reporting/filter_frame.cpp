@@ -448,6 +448,8 @@ QWidget *TfrmFilter::createEditor(int row, bool last, grid::GridColumn *column, 
         break;
     case grid::EditorKind::CheckBox:
         editor = new FilterCheckBox(panel);
+        // As wide as its box, so that a click on the panel's box reaches it.
+        editor->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         break;
     case grid::EditorKind::Currency: {
         auto *c = new grid::CurrencyEdit(panel);

@@ -318,15 +318,15 @@ TEST_P(FilterFrameTest, CheckBoxRowsStartGreyThenTickAndClear)
             if (other != row)
                 TfrmFilter::SetEditorValue(f->Editor(other, false), QVariant());
         EXPECT_EQ(f->GetWhere(), QString()); // untouched: no condition
-        box->click();
+        QTest::mouseClick(box, Qt::LeftButton);
         EXPECT_EQ(box->checkState(), Qt::Checked);
         const QString ticked = f->GetWhere();
         EXPECT_TRUE(ticked.contains("<>")) << ticked.toStdString();
         EXPECT_EQ(rowsOf(ticked), (QList<int>{1, 3}));
-        box->click();
+        QTest::mouseClick(box, Qt::LeftButton);
         EXPECT_EQ(box->checkState(), Qt::Unchecked);
         EXPECT_EQ(rowsOf(f->GetWhere()), (QList<int>{2, 4}));
-        box->click();
+        QTest::mouseClick(box, Qt::LeftButton);
         EXPECT_EQ(box->checkState(), Qt::Checked); // never grey again by a click
     }
 }
