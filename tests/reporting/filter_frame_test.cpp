@@ -176,6 +176,28 @@ TEST_P(FilterFrameTest, TheProbeReadsOneRecordAndTheMarkedFieldsGetRowsWithEdito
     EXPECT_EQ(f->RowField(1), -1);
 }
 
+TEST_P(FilterFrameTest, UsersChooseAFieldFromTheListOrByTypingItsCaption)
+{
+    TfrmFilter *f = prepared();
+    showWindow();
+    QComboBox *cb = f->TableCB[4];
+    cb->setFocus();
+    QTest::keyClick(cb, Qt::Key_Down); // the first item of the list
+    EXPECT_EQ(cb->currentText(), postgres() ? "kodu" : "KODU");
+    EXPECT_EQ(f->RowField(4), 0);
+    ASSERT_NE(f->Editor(4, false), nullptr);
+    cb->lineEdit()->selectAll();
+    QTest::keyClicks(cb->lineEdit(), "tutar"); // any case
+    QTest::keyClick(cb->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(f->RowField(4), 4);
+    EXPECT_TRUE(holds<nv::grid::CurrencyEdit>(f->Editor(4, false)));
+    cb->lineEdit()->selectAll();
+    QTest::keyClick(cb->lineEdit(), Qt::Key_Backspace);
+    f->TableCB[5]->setFocus(); // leaving an emptied combo switches its row off
+    EXPECT_EQ(f->RowField(4), -1);
+    EXPECT_EQ(f->Editor(4, false), nullptr);
+}
+
 TEST_P(FilterFrameTest, ALookupColumnGivesLookupCombosOverItsList)
 {
     QList<LayoutColumn> layout = standardLayout();
