@@ -3,7 +3,7 @@
 #include <QButtonGroup>
 #include <QPointer>
 #include <QRadioButton>
-#include <QVBoxLayout>
+#include <QGridLayout>
 
 namespace nv::ui {
 
@@ -12,7 +12,7 @@ RadioGroup::RadioGroup(const QString &name, const QString &caption, const QStrin
     : QGroupBox(caption, parent), m_group(new QButtonGroup(this))
 {
     setObjectName(name);
-    new QVBoxLayout(this);
+    new QGridLayout(this);
     setItems(items);
     connect(m_group, &QButtonGroup::idClicked, this, &RadioGroup::itemClicked);
 }
@@ -59,10 +59,26 @@ void RadioGroup::setItems(const QStringList &items)
         auto *b = new QRadioButton(items[i], this);
         m_group->addButton(b, i);
         m_buttons.append(b);
-        layout()->addWidget(b);
     }
+    placeButtons();
     if (checked >= m_buttons.size())
         setItemIndex(-1);
+}
+
+void RadioGroup::setColumns(int columns)
+{
+    m_columns = std::max(1, columns);
+    placeButtons();
+}
+
+void RadioGroup::placeButtons()
+{
+    auto *grid = static_cast<QGridLayout *>(layout());
+    const int rows = std::max<int>(1, (int(m_buttons.size()) + m_columns - 1) / m_columns);
+    for (int i = 0; i < m_buttons.size(); ++i) {
+        grid->removeWidget(m_buttons[i]);
+        grid->addWidget(m_buttons[i], i % rows, i / rows);
+    }
 }
 
 QList<TextSlot> RadioGroup::textSlots()

@@ -29,6 +29,9 @@ public:
     QStringList items() const;
     // Buttons are added or removed to fit; the checked item stays while it is there.
     void setItems(const QStringList &items);
+    // The items in this many columns, filled column by column (1 by default).
+    void setColumns(int columns);
+    int columns() const { return m_columns; }
 
     QList<TextSlot> textSlots() override;
 
@@ -39,6 +42,9 @@ signals:
 private:
     QButtonGroup *m_group;
     QList<QRadioButton *> m_buttons;
+    int m_columns = 1;
+
+    void placeButtons();
 };
 
 } // namespace nv::ui
