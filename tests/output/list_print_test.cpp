@@ -67,19 +67,6 @@ public:
     }
 };
 
-// The legacy designer until it is in: its editor MM holds a line of its own.
-class TFRaporTas : public nv::forms::TFormML
-{
-public:
-    explicit TFRaporTas(QWidget *parent = nullptr) : TFormML(parent)
-    {
-        MM = new QPlainTextEdit(this);
-        MM->setObjectName("MM");
-        MM->setPlainText("-- eski satır");
-    }
-    QPlainTextEdit *MM;
-};
-
 // A chooser whose run fails.
 class TFBozukSec : public TFRaporSec
 {
@@ -118,7 +105,6 @@ protected:
     {
         if (window)
             nv::forms::FreeForm(window);
-        nv::forms::UnregisterFormClass("TFRaporTas");
         FastReportTest::TearDown();
     }
     TFRListe *open()
@@ -345,7 +331,6 @@ TEST_P(ListPrint, PrintingFromTheRecordPageSavesAndStays)
 
 TEST_P(ListPrint, TheDesignerOpensAfterItsPasswordWithTheListStatement)
 {
-    nv::forms::RegisterFormClass<TFRaporTas>("TFRaporTas");
     setSetting("Sistem", QString::fromUtf8("Rapor Tasarıma Giriş Şifresi"),
                nv::core::HashPassword("Tasarim1"));
     TFRListe *w = open();
@@ -356,6 +341,11 @@ TEST_P(ListPrint, TheDesignerOpensAfterItsPasswordWithTheListStatement)
     EXPECT_TRUE(nvtest::modalRuns().isEmpty());
     EXPECT_FALSE(FindForm("FRaporTas"));
 
+    // An open designer is used as it is: its editor keeps its own line.
+    QWidget *designer = nv::forms::CreateForm("TFRaporTas");
+    ASSERT_TRUE(designer);
+    ASSERT_EQ(designer->objectName(), "FRaporTas");
+    designer->findChild<QPlainTextEdit *>("MM")->setPlainText(QString::fromUtf8("-- eski satır"));
     nvtest::expectInput(Kind::Password, "", "Tasarim1");
     QStringList lines;
     nvtest::expectModal("FRaporTas", [&lines](QDialog *d) {

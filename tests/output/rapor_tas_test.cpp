@@ -9,6 +9,7 @@
 #include "core/fsdm.h"
 #include "core/password_store.h"
 #include "core/settings.h"
+#include "core/sql_helpers.h"
 #include "core/values.h"
 #include "forms/base/actions.h"
 #include "forms/base/form_registry.h"
