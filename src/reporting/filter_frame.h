@@ -40,7 +40,7 @@ class TableView;
 namespace nv::reporting
 {
 
-class TfrmFilter : public QFrame, public ReportFilterFrameLink, public FilterFrameLink
+class TfrmFilter : public QFrame, public ReportFilterFrameLink
 {
     Q_OBJECT
 public:

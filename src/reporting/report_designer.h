@@ -83,6 +83,8 @@ class ReportFilterFrameLink
 {
 public:
     virtual ~ReportFilterFrameLink() = default;
+    // The condition its boxes give over the report's columns; empty: no condition.
+    virtual QString GetWhere() = 0;
 };
 
 // The definition's own band report (report_designer_frx.cpp).

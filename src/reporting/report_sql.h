@@ -7,6 +7,8 @@
 // Views: a server-mode view is a table view over a `db::ServerModeDataSet` (its sort, filter
 // and footer go to the dataset's statement); a data-bound view is a table view over a data
 // source on a query. All report SQL runs on the read-only twin of its connection.
+#include "reporting/report_designer.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -31,14 +33,8 @@ namespace nv::reporting
 
 class TNorReportDesigner;
 
-// The filter frame's side the routines need; the filter frame implements it.
-class FilterFrameLink
-{
-public:
-    virtual ~FilterFrameLink() = default;
-    // The condition its boxes give over the report's columns; empty: no condition.
-    virtual QString GetWhere() = 0;
-};
+// The filter frame's side the routines need: the one the definition holds.
+using FilterFrameLink = ReportFilterFrameLink;
 
 // --- SQL text ----------------------------------------------------------------------------------
 

@@ -344,7 +344,7 @@ TEST_P(ListPrint, TheDesignerOpensAfterItsPasswordWithTheListStatement)
     // An open designer is used as it is: its editor keeps its own line.
     QWidget *designer = nv::forms::CreateForm("TFRaporTas");
     ASSERT_TRUE(designer);
-    ASSERT_EQ(designer->objectName(), "FRaporTas");
+    ASSERT_EQ(FindForm("FRaporTas"), designer);
     designer->findChild<QPlainTextEdit *>("MM")->setPlainText(QString::fromUtf8("-- eski satır"));
     nvtest::expectInput(Kind::Password, "", "Tasarim1");
     QStringList lines;
