@@ -445,6 +445,11 @@ TEST_P(DatabaseChoiceWindowTest, ReturnAndADoubleClickOnAListedDatabaseSelectIt)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, row.center());
     EXPECT_TRUE(nvtest::allExpectedPromptsShown());
+    // The question answered during the second press takes its release: let the button go, so
+    // the next tests' key states hold no mouse button.
+    if (QGuiApplication::mouseButtons() & Qt::LeftButton)
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(QGuiApplication::mouseButtons(), Qt::NoButton);
     EXPECT_EQ(iniText(), before);
     if (pgBackend)
         execOnPg({"DROP SCHEMA IF EXISTS otel3 CASCADE"});
