@@ -40,16 +40,6 @@ QStringList linesOf(const QString &text)
     return lines;
 }
 
-// Upper case of the letters a to z only.
-QString asciiUpper(const QString &text)
-{
-    QString out = text;
-    for (QChar &c : out)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
-    return out;
-}
-
 bool isWordChar(QChar c)
 {
     return c.isLetterOrNumber() || c == u'_';
@@ -323,7 +313,7 @@ TNorReportDesigner::CreateNewReportFromRprFile(int Aktif_Modul, const QString &F
 
     auto d = std::make_unique<TNorReportDesigner>();
     QString sql = lines.value(0);
-    const qsizetype orderBy = asciiUpper(sql).indexOf(QLatin1String("ORDER BY"));
+    const qsizetype orderBy = output::UpperLatinLetters(sql).indexOf(QLatin1String("ORDER BY"));
     if (orderBy >= 0)
         sql.truncate(orderBy);
     d->m_reportSql = linesOf(sql);
@@ -337,7 +327,7 @@ TNorReportDesigner::CreateNewReportFromRprFile(int Aktif_Modul, const QString &F
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QString &line = lines[i];
         if (!line.contains(QLatin1String("--"))) {
-            const QString upper = asciiUpper(line);
+            const QString upper = output::UpperLatinLetters(line);
             for (const QString &mark : titleMarks)
                 if (upper.contains(mark)) {
                     d->m_reportCaption = line.trimmed();
