@@ -66,9 +66,11 @@ echo "tests:            $(elapsed "$t3" "$t4") s wall, $(cpu "$test_user" "$test
 echo "build plus tests: $(elapsed "$t1" "$t4") s wall (configure included: $(elapsed "$t0" "$t4") s)"
 echo
 echo "slowest compile steps (s, wall on the loaded cores):"
-awk -F'\t' 'NR > 1 && !seen[$5]++ { printf "%8.1f  %s\n", ($2 - $1) / 1000, $4 }' build/.ninja_log | sort -rn | head -n 10
+# sed, not head: head leaves before the end, and pipefail then ends the script with SIGPIPE.
+awk -F'\t' 'NR > 1 && !seen[$5]++ { printf "%8.1f  %s\n", ($2 - $1) / 1000, $4 }' build/.ninja_log | sort -rn | sed -n 1,10p
 echo
 echo "slowest tests (s):"
+# A line is "name runs cost"; a parameterised test's name holds spaces.
 sed '/^---/q' build/Testing/Temporary/CTestCostData.txt | grep -v '^---' |
-    awk '{ printf "%8.1f  %s\n", $3, $1 }' | sort -rn | head -n 10
+    awk '{ printf "%8.1f  %s\n", $NF, $1 }' | sort -rn | sed -n 1,10p
 [ "$test_rc" -eq 0 ] || { echo "some tests failed: $work/test.log" >&2; exit "$test_rc"; }

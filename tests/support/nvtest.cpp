@@ -19,6 +19,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QUuid>
 #include <deque>
 #include <optional>
 
@@ -413,25 +414,103 @@ namespace {
 QAtomicInt g_privateDatabases;
 } // namespace
 
-void execOnPgDatabase(const QString &database, const QStringList &statements)
+namespace {
+
+// Runs statements on a database of the test server on a connection of its own; `failed` hears
+// each failure (the connect's too) and says whether to go on. False when anything failed.
+bool runOnPgDatabase(const QString &database, const QStringList &statements,
+                     const std::function<bool(const QString &)> &failed)
 {
     const QString cn = QStringLiteral("nvtest_on_") + database;
+    bool ok = true;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", cn);
         db.setHostName(pgHost());
         db.setPort(pgPort());
         db.setDatabaseName(database);
         db.setUserName(pgUser());
-        if (!db.open())
-            ADD_FAILURE() << db.lastError().text().toStdString();
+        bool goOn = true;
+        if (!db.open()) {
+            ok = false;
+            goOn = failed(db.lastError().text());
+        }
         for (const QString &s : statements) {
+            if (!goOn)
+                break;
             QSqlQuery q(db);
-            if (!q.exec(s))
-                ADD_FAILURE() << s.toStdString() << ": " << q.lastError().text().toStdString();
+            if (!q.exec(s)) {
+                ok = false;
+                goOn = failed(s + QStringLiteral(": ") + q.lastError().text());
+            }
         }
         db.close();
     }
     QSqlDatabase::removeDatabase(cn);
+    return ok;
+}
+
+const QString kCitext = QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext WITH SCHEMA public");
+
+// Runs statements until one fails; the failure in `error`.
+bool tryOnPgDatabase(const QString &database, const QStringList &statements,
+                     QString *error = nullptr)
+{
+    return runOnPgDatabase(database, statements, [error](const QString &e) {
+        if (error)
+            *error = e;
+        return false;
+    });
+}
+
+bool pgDatabaseExists(const QString &name)
+{
+    QSqlQuery q(adminConnection());
+    q.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"));
+    q.addBindValue(name);
+    return q.exec() && q.next();
+}
+
+// The database a private database is copied from: an empty one with citext, made once per test
+// run by the first program that needs it (making the extension took most of a new database's
+// time), or template0 when it cannot be made. Nothing connects to it once it is made.
+QString privateTemplate()
+{
+    static QString name;
+    if (!name.isEmpty())
+        return name;
+    const QString base = QStringLiteral("nvtest_private_base");
+    if (!pgDatabaseExists(base)) {
+        const QString made = QStringLiteral("nvtest_made_%1_%2")
+                                 .arg(QCoreApplication::applicationPid())
+                                 .arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+        QString error;
+        // The rename shows the whole database at once; another program may have been first.
+        const bool ok =
+            tryOnPgDatabase(pgDatabase(), {"CREATE DATABASE " + made + " TEMPLATE template0"},
+                            &error) &&
+            tryOnPgDatabase(made, {kCitext}, &error) &&
+            tryOnPgDatabase(pgDatabase(),
+                            {"ALTER DATABASE " + made + " WITH ALLOW_CONNECTIONS false",
+                             "ALTER DATABASE " + made + " RENAME TO " + base},
+                            &error);
+        if (!ok) {
+            tryOnPgDatabase(pgDatabase(), {"DROP DATABASE IF EXISTS " + made + " WITH (FORCE)"});
+            if (!pgDatabaseExists(base))
+                qWarning("the private databases' template was not made: %s", qPrintable(error));
+        }
+    }
+    name = pgDatabaseExists(base) ? base : QStringLiteral("template0");
+    return name;
+}
+
+} // namespace
+
+void execOnPgDatabase(const QString &database, const QStringList &statements)
+{
+    runOnPgDatabase(database, statements, [](const QString &error) {
+        ADD_FAILURE() << error.toStdString();
+        return true;
+    });
 }
 
 PrivatePgDatabase::PrivatePgDatabase(const QString &prefix)
@@ -440,9 +519,14 @@ PrivatePgDatabase::PrivatePgDatabase(const QString &prefix)
                  .arg(QCoreApplication::applicationPid())
                  .arg(g_privateDatabases.fetchAndAddRelaxed(1)))
 {
-    execOnPgDatabase(pgDatabase(), {"DROP DATABASE IF EXISTS " + m_name + " WITH (FORCE)",
-                                    "CREATE DATABASE " + m_name + " TEMPLATE template0"});
-    execOnPgDatabase(m_name, {"CREATE EXTENSION IF NOT EXISTS citext WITH SCHEMA public"});
+    // A file copy of the small template takes a tenth of the time of the default way, which
+    // writes every page of the copy to the log.
+    const QString from = privateTemplate();
+    execOnPgDatabase(pgDatabase(),
+                     {"DROP DATABASE IF EXISTS " + m_name + " WITH (FORCE)",
+                      "CREATE DATABASE " + m_name + " TEMPLATE " + from + " STRATEGY FILE_COPY"});
+    if (from == QLatin1String("template0"))
+        execOnPgDatabase(m_name, {kCitext});
 }
 
 PrivatePgDatabase::~PrivatePgDatabase()
