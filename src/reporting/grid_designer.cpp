@@ -19,6 +19,7 @@
 #include "platform/ui/property_grid.h"
 #include "platform/ui/sql_memo.h"
 #include "reporting/report_sql.h"
+#include "reporting/report_sql_internal.h"
 #include "reporting/report_tables.h"
 #include "reporting/report_tool_dm.h"
 #include "reporting/reporting_hooks.h"
@@ -100,23 +101,6 @@ QList<ui::ImageComboItem> summaryKindItems()
 QList<ui::ImageComboItem> alignmentItems()
 {
     return {{u8("SolaDayalı"), 0}, {u8("Ortalı"), 2}, {u8("SağaDayalı"), 1}};
-}
-
-// The platform's ordinal of a column's horizontal alignment: left 0, right 1, centre 2.
-int alignmentOrdinal(const GridColumn *col)
-{
-    Qt::Alignment a = col->properties().alignment;
-    if (!a)
-        a = col->alignment();
-    if (!a) {
-        const db::Field *f = col->field();
-        const bool number =
-            f && (db::isIntegerKind(f->dataType()) || db::isFloatKind(f->dataType()));
-        a = number ? Qt::AlignRight : Qt::AlignLeft;
-    }
-    if (a & Qt::AlignHCenter)
-        return 2;
-    return a & Qt::AlignRight ? 1 : 0;
 }
 
 Qt::Alignment alignmentOf(int ordinal)
@@ -850,7 +834,7 @@ void TfrmDesign::ShowColumnTypeRows(GridColumn *Column)
     const grid::EditorProperties &p = Column->properties();
     if (p.className.isEmpty())
         return;
-    PropertyRow *last = cxVerticalGrid1->insertRow(tip, u8("Hizalama"), alignmentOrdinal(Column),
+    PropertyRow *last = cxVerticalGrid1->insertRow(tip, u8("Hizalama"), internal::alignmentOrdinal(Column),
                                                    PropertyEditor::ImageCombo);
     last->setImageItems(alignmentItems());
     const bool date = sameClass(p.className, kDateClass);

@@ -85,7 +85,7 @@ public:
     grid::GridNavigator *navigator() const { return m_navigator; }
 
 private:
-    QPointer<grid::TableView> m_view;
+    grid::TableView *m_view = nullptr;
     grid::GridNavigator *m_navigator;
 };
 
