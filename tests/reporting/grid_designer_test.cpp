@@ -6,6 +6,8 @@
 #include "forms/base/actions.h"
 #include "platform/db/server_mode_dataset.h"
 #include "platform/grid/button_edit.h"
+#include "platform/grid/data_source.h"
+#include "platform/db/dataset.h"
 
 #include <QActionGroup>
 #include <QImage>
@@ -348,6 +350,26 @@ TEST_P(GridDesigner, EachRowEditedChangesEverySelectedColumn)
     EXPECT_EQ(dsg->FDefaultValues.value("AD"), "5");
     grid()->setFocusedColumn(column("TUTAR"));
     EXPECT_EQ(frame->cxVerticalGrid1->rowByCaption("VarsayılanDeğer1")->value().toString(), "5");
+}
+
+TEST_P(GridDesigner, TheQueryRowsButtonBuildsTheFocusedColumnsList)
+{
+    frame->Load(dsg.get());
+    grid()->setFocusedColumn(column("AKTIF"));
+    frame->SelectColumn(column("AKTIF"), false);
+    setRow("Tip", Lookup);
+    setRow("Sorgu", "T");
+    setRow("AnahtarAlan", "ID");
+    setRow("ListelenecekAlan", "AD");
+    nv::ui::PropertyRow *row = frame->cxVerticalGrid1->rowByCaption("Sorgu");
+    Q_EMIT frame->cxVerticalGrid1->ellipsisClicked(row);
+    nv::grid::DataSource *list = column("AKTIF")->listSource();
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->dataSet(), nullptr);
+    list->dataSet()->waitForFetched();
+    EXPECT_EQ(list->dataSet()->commandText(), "SELECT ID,AD FROM T");
+    EXPECT_EQ(list->dataSet()->recordCount(), 3);
+    EXPECT_TRUE(list->dataSet()->connection()->isReportTwin());
 }
 
 TEST_P(GridDesigner, CheckBoxesShowNoGreyStateAndWriteOneAndZeroOnIntegers)
