@@ -56,6 +56,12 @@ QString cellText(const QVariant &v)
     return v.isNull() ? QString() : v.toString();
 }
 
+// A node's text for a text column: empty is '', never null.
+QString textValue(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
 // A text value for an integer column: empty gives null.
 QVariant intOrNull(const QString &text)
 {
@@ -351,9 +357,9 @@ void TfrmTree::SaveNodeRow(QTreeWidgetItem *Node)
     db::Connection &c = *listConnection();
     const QString table = reportsTable();
     const int order = TTree->absoluteIndex(Node);
-    const db::Params values{{QStringLiteral("TITLE"), NodeValue(Node, cTITLE)},
-                            {QStringLiteral("GUID"), NodeValue(Node, cGUID)},
-                            {QStringLiteral("MASTERGUID"), NodeValue(Node, cMASTERGUID)},
+    const db::Params values{{QStringLiteral("TITLE"), textValue(NodeValue(Node, cTITLE))},
+                            {QStringLiteral("GUID"), textValue(NodeValue(Node, cGUID))},
+                            {QStringLiteral("MASTERGUID"), textValue(NodeValue(Node, cMASTERGUID))},
                             {QStringLiteral("REPORTTYPE"), intOrNull(NodeValue(Node, cREPORTTYPE))},
                             {QStringLiteral("MODULEID"), FAktif_Modul},
                             {QStringLiteral("ORDERNO"), order}};
