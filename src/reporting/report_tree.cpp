@@ -130,15 +130,17 @@ TfrmTree::TfrmTree(QWidget *parent) : QFrame(parent)
     for (const QString &c : TreeColumns())
         columns << QStringLiteral("TTree") + c;
     TTree->setColumnNames(columns, QStringLiteral("TTreeTITLE"));
+    // The indentation and branches go with the shown column, not the hidden first one.
+    TTree->setTreePosition(TTree->shownColumn());
     TTree->setImages({style()->standardIcon(QStyle::SP_DirIcon),
                       style()->standardIcon(QStyle::SP_FileIcon)});
     leftLayout->addWidget(TTree, 1);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(left, 1);
+    layout->addWidget(left, 2);
     buildPanel();
-    layout->addWidget(RPanel);
+    layout->addWidget(RPanel, 3);
     buildActions();
 
     // Categories in bold; the search match white on blue on the focused node, else black on
