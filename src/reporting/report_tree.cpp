@@ -590,7 +590,9 @@ QString TfrmTree::GetSelectedReportUUID(bool OnlyReport)
     if (!isReport(n) || !dsg)
         return {};
     PrepareFocusedReport();
-    return GuidText(dsg->ReportId());
+    // A report that could not be loaded leaves the definition on the one before: not that one.
+    const QString loaded = GuidText(dsg->ReportId());
+    return loaded.compare(NodeValue(n, cGUID), Qt::CaseInsensitive) == 0 ? loaded : QString();
 }
 
 void TfrmTree::PrepareFocusedReport()

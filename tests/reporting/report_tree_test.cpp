@@ -566,6 +566,13 @@ TEST_P(ReportTreeTest, TheSelectedReportIsPreparedAndPreviewedWithTheType)
     EXPECT_EQ(tree->frmFilter1->Designer(), tree->Designer());
     EXPECT_EQ(tree->frmFilter1->lblReportTitle->text(), "Gelir Raporu");
     EXPECT_FALSE(tree->isLoading());
+    // A report whose row is gone gives '', not the report prepared before it.
+    setup->execute("DELETE FROM RT_REPORTS WHERE GUID = :G", {{"G", guid["R3"]}});
+    focus("R3");
+    expectPrompt(Kind::Information, "");
+    EXPECT_EQ(tree->GetSelectedReportUUID(true), "");
+    focus("R2");
+    EXPECT_EQ(tree->GetSelectedReportUUID(true), guid["R2"]);
     // The default type's button is down and bold.
     EXPECT_TRUE(tree->btnRType[3]->isChecked());
     EXPECT_TRUE(tree->btnRType[3]->font().bold());
