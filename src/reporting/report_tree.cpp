@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeWidgetItemIterator>
@@ -392,17 +393,31 @@ void TfrmTree::DeleteNodeRow(QTreeWidgetItem *Node)
 
 void TfrmTree::Reorder()
 {
+    QList<QTreeWidgetItem *> nodes;
+    for (QTreeWidgetItemIterator it(TTree); *it; ++it)
+        nodes << *it;
+    writeOrder(nodes);
+}
+
+// ORDERNO of each node's row (found by its GUID) set to the node's absolute index, in one
+// transaction; a node without a row changes nothing.
+void TfrmTree::writeOrder(const QList<QTreeWidgetItem *> &Nodes)
+{
     db::Connection &c = *listConnection();
     const QString sql =
         QStringLiteral("UPDATE %1 SET ORDERNO = :ORDERNO WHERE GUID = :GUID").arg(reportsTable());
+    QHash<const QTreeWidgetItem *, int> indexes;
+    int i = 0;
+    for (QTreeWidgetItemIterator it(TTree); *it; ++it)
+        indexes.insert(*it, i++);
     db::TransactionScope work(c);
-    int index = 0;
-    for (QTreeWidgetItemIterator it(TTree); *it; ++it, ++index) {
-        const QString guid = NodeValue(*it, cGUID);
+    for (QTreeWidgetItem *n : Nodes) {
+        const QString guid = NodeValue(n, cGUID);
         if (guid.isEmpty())
             continue;
+        const int index = indexes.value(n);
         c.execute(sql, {{QStringLiteral("ORDERNO"), index}, {QStringLiteral("GUID"), guid}});
-        TTree->setValue(*it, QStringLiteral("TTreeORDERNO"), QString::number(index));
+        TTree->setValue(n, QStringLiteral("TTreeORDERNO"), QString::number(index));
     }
     work.commit();
 }
@@ -485,22 +500,14 @@ void TfrmTree::moveDone(QTreeWidgetItem *Node)
     }
     if (ordered)
         return;
-    db::Connection &c = *listConnection();
-    const QString sql =
-        QStringLiteral("UPDATE %1 SET ORDERNO = :ORDERNO WHERE GUID = :GUID").arg(reportsTable());
-    db::TransactionScope work(c);
+    QList<QTreeWidgetItem *> stored;
     for (int i = 0; i < count; ++i) {
-        QTreeWidgetItem *s = sibling(i);
         bool ok = false;
-        NodeValue(s, cORDERNO).toInt(&ok);
-        if (!ok || s == Node)
-            continue;
-        const int index = TTree->absoluteIndex(s);
-        c.execute(sql, {{QStringLiteral("ORDERNO"), index},
-                        {QStringLiteral("GUID"), NodeValue(s, cGUID)}});
-        TTree->setValue(s, QStringLiteral("TTreeORDERNO"), QString::number(index));
+        NodeValue(sibling(i), cORDERNO).toInt(&ok);
+        if (ok && sibling(i) != Node)
+            stored << sibling(i);
     }
-    work.commit();
+    writeOrder(stored);
 }
 
 void TfrmTree::doMoveUp()
