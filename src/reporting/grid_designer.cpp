@@ -7,6 +7,7 @@
 #include "forms/prompts/look_and_feel.h"
 #include "forms/prompts/message_box.h"
 #include "platform/db/connection.h"
+#include "platform/db/dataset.h"
 #include "platform/db/server_mode_dataset.h"
 #include "platform/error.h"
 #include "platform/grid/button_edit.h"
@@ -1142,6 +1143,11 @@ void TfrmDesign::doShowAsFR()
         return;
     prepareDataModule();
     TfReportToolDM *dm = fReportToolDM();
+    // The report reads the definition's rows: its query runs the SQL as it is now.
+    db::DataSet *rows = FDesigner->AdoQuery();
+    rows->close();
+    rows->setCommandText(FDesigner->GetSql());
+    rows->open();
     if (FDesigner->FastReportDesign().size() > 10) {
         if (!FDesigner->LoadFRDesign(dm->frx))
             return;
