@@ -26,6 +26,7 @@ class QTableView;
 class QTemporaryDir;
 class QTimer;
 class QToolButton;
+class QStandardItemModel;
 class QTableWidget;
 class QPushButton;
 
@@ -38,15 +39,16 @@ class ServerModeDataSet;
 namespace nv::grid
 {
 class DataSource;
-class DBGrid;
+class PrintLink;
+class TablePrintLink;
 class TableView;
-struct FilterList;
 } // namespace nv::grid
 
 namespace nv::report
 {
+class BandReport;
 class ReportPreview;
-}
+} // namespace nv::report
 
 namespace nv::ui
 {
@@ -141,7 +143,7 @@ public:
     ui::RibbonTab *rTabRapor = nullptr;
     ui::RibbonTab *rTabExcel = nullptr;
     QStackedWidget *PC = nullptr;
-    grid::DBGrid *cxGrid1 = nullptr;
+    QWidget *cxGrid1 = nullptr; // holds the view of the run
     QLabel *grpReporTitle = nullptr;
     QProgressBar *ProgressBar1 = nullptr;
     QWidget *cxPivot = nullptr;
@@ -164,6 +166,7 @@ public:
     // --- steps --------------------------------------------------------------------------------
     void FormShow() override;
     void FormCloseQuery(bool &canClose) override;
+    void FormClose(forms::CloseAction &Action) override;
     void FormDestroy() override;
 
     void OpenReportData();
@@ -224,9 +227,20 @@ private:
     void applyColumnCaptions();
     void cancelEngine();
 
+    void fillSheet();
+    grid::PrintLink &sheetLink();
+    void runPdfExport(const QString &Caption);
+
     std::unique_ptr<QTemporaryDir> m_tempDir;
+    std::unique_ptr<report::BandReport> m_frx; // the generated layouts shown on page 2
+    std::unique_ptr<grid::TablePrintLink> m_sheetLink;
+    QStandardItemModel *m_sheetModel = nullptr;
+    grid::TableView *repGridDefault = nullptr;
+    QString m_designedOrder; // the designed ORDER BY list of the run
     bool m_sheetStale = true;
-    bool m_inOpen = false;
+    bool m_ready = false;
+    bool m_closeWhenIdle = false;
+    bool m_restoringFilter = false;
     grid::FilterCriteria m_lastFilter;
 };
 
