@@ -73,13 +73,57 @@ QString DateTimeToSqlLiteral(const QDateTime &DateTime)
            QLatin1Char('\'');
 }
 
+namespace
+{
+bool isEmptyValue(const QVariant &v)
+{
+    return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+}
+
+// A text value of a text field compares as the start of the text (not with "<>" and "NOT
+// LIKE"); a comparison with an empty value: "=" asks for null, "<>" for not null, any other
+// operator adds nothing.
+bool isText(const db::DataSet *dataSet, const QString &fieldName)
+{
+    const db::Field *f = dataSet ? dataSet->findField(fieldName) : nullptr;
+    return f ? db::isTextKind(f->dataType()) : true;
+}
+
+void prepareValues(grid::FilterList &list, const db::DataSet *dataSet)
+{
+    for (auto it = list.items.begin(); it != list.items.end();) {
+        if (it->isList) {
+            prepareValues(it->list, dataSet);
+        } else if (grid::FilterCondition &c = it->condition;
+                   !grid::isExpressionOperator(c.op) && !c.hasPair() && !isEmptyValue(c.value) &&
+                   c.value.typeId() == QMetaType::QString && isText(dataSet, c.fieldName) &&
+                   c.op != grid::FilterOperator::NotEqual && c.op != grid::FilterOperator::NotLike) {
+            // A text value matches its start.
+            c.op = grid::FilterOperator::Like;
+        } else if (!grid::isExpressionOperator(c.op) && isEmptyValue(c.value)) {
+            if (c.op == grid::FilterOperator::Equal) {
+                c.op = grid::FilterOperator::Blank;
+            } else if (c.op == grid::FilterOperator::NotEqual) {
+                c.op = grid::FilterOperator::NonBlank;
+            } else {
+                it = list.items.erase(it);
+                continue;
+            }
+        }
+        ++it;
+    }
+}
+} // namespace
+
 QString PreviewFilterToSql(const grid::FilterCriteria &Criteria, const db::DataSet *DataSet,
                            const db::Dialect &Dialect, QStringList *Refused)
 {
+    grid::FilterCriteria criteria = Criteria;
+    prepareValues(criteria.root(), DataSet);
     forms::GridFilterSql sql{Dialect, DataSet, true, false, {}};
     sql.guestNameContains = false;
     sql.datesByDay = true;
-    const QString text = sql.criteria(Criteria);
+    const QString text = sql.criteria(criteria);
     if (Refused)
         *Refused = sql.refused;
     return sql.refused.isEmpty() ? text : QString();
@@ -487,7 +531,6 @@ TFReportingToolPreview *TFReportingToolPreview::ShowReport(TNorReportDesigner *&
     fReportToolDM();
     auto *w = new TFReportingToolPreview;
     w->runCreateStep();
-    w->setAttribute(Qt::WA_DeleteOnClose, false);
     // The tab of the output type; the pages follow once the data are there.
     w->Ribbon->setActiveTab(ReportType >= tnorRTCustom && ReportType <= tnorRTDynDotMatrix
                                 ? w->rTabRapor
@@ -689,7 +732,7 @@ void TFReportingToolPreview::applyColumnCaptions()
 
 void TFReportingToolPreview::GridSortChanged()
 {
-    if (!gridMode())
+    if (!m_ready || !gridMode())
         return;
     FGridOrder = GetGridOrderBy(FGridView);
     if (!FGridOrder.isEmpty() && QAdo->isActive())
@@ -698,7 +741,7 @@ void TFReportingToolPreview::GridSortChanged()
 
 bool TFReportingToolPreview::GridFilterChanged()
 {
-    if (!gridMode() || m_restoringFilter)
+    if (!m_ready || !gridMode() || m_restoringFilter)
         return true;
     grid::GridController *c = FGridView->controller();
     const grid::FilterCriteria &criteria = c->filter()->criteria();
@@ -1197,7 +1240,7 @@ void TFReportingToolPreview::onProgressStop()
 
 void TFReportingToolPreview::ZoomComboChanged(const QString &Text)
 {
-    if (Text == QLatin1String("Sayfa Genişliği")) {
+    if (Text == QStringLiteral("Sayfa Genişliği")) {
         frxPreview1->setZoomMode(report::ReportPreview::ZoomMode::PageWidth);
     } else if (Text == QLatin1String("Tam Sayfa")) {
         frxPreview1->setZoomMode(report::ReportPreview::ZoomMode::WholePage);
