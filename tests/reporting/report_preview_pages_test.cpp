@@ -155,7 +155,7 @@ TEST_P(ReportPreviewPagesTest, PreviewPdfAndMail)
     EXPECT_TRUE(handed);
 }
 
-TEST_P(ReportPreviewPagesTest, SpreadsheetFollowsFiltrelaAndSaves)
+TEST_P(ReportPreviewPagesTest, SpreadsheetFollowsFiltreleAndSaves)
 {
     auto org = stored();
     TNorReportDesigner *d = org.get();
