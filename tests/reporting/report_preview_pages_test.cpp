@@ -204,5 +204,26 @@ TEST_P(ReportPreviewPagesTest, PreviewTypeAndWorkbookTypeClose)
         EXPECT_FALSE(qobject_cast<TFReportingToolPreview *>(top));
 }
 
+// Under a real display (xvfb-run, NV_SCREENS=folder) each page is kept as a picture.
+TEST_P(ReportPreviewPagesTest, EachTabShowsItsPage)
+{
+    auto org = stored();
+    TNorReportDesigner *d = org.get();
+    TFReportingToolPreview *w = run(d, true, 3);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(waitFor([w] { return w->frxPreview1->pageCount() > 0 && !w->FBusy; }, 20000));
+    const QString screens = qEnvironmentVariable("NV_SCREENS");
+    const std::pair<nv::ui::RibbonTab *, const char *> tabs[] = {
+        {w->rTabListe, "grid"}, {w->rTabRapor, "fast-report"}, {w->rTabExcel, "sheet"}};
+    for (const auto &[tab, name] : tabs) {
+        ASSERT_TRUE(w->Ribbon->setActiveTab(tab));
+        EXPECT_EQ(w->PC->currentIndex(), w->Ribbon->tabs().indexOf(tab));
+        EXPECT_EQ(w->SBar->isPanelVisible(3), tab == w->rTabListe);
+        QCoreApplication::processEvents();
+        if (!screens.isEmpty() && !postgres())
+            w->grab().save(screens + "/rprev-" + name + ".png");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ReportPreviewPagesTest,
                          ::testing::Values(Backend::SQLite, Backend::PostgreSQL), BackendParamName());
