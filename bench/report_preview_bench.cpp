@@ -1,9 +1,11 @@
 // report_preview_bench: a report of 100,000 rows without key fields run in the preview window
-// (offscreen), beside the bare background fetch of the same statement on the report twin.
+// (offscreen), beside the bare background fetch of the same statement on the report twin into
+// its item model (as the report data access benchmark reads it).
 // SQLite always; PostgreSQL when NV_TEST_PG_HOST/PORT/DB/USER name a server. Goals: the first
 // rows shown within 300 ms, every row in within 1.5 times the bare fetch's time.
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dataset_model.h"
 #include "platform/grid/grid_controller.h"
 #include "platform/grid/table_view.h"
 #include "reporting/report_designer.h"
@@ -47,6 +49,7 @@ void fill(db::Connection &conn)
 double bareFetch(db::Connection &conn)
 {
     db::DataSet ds;
+    db::DataSetModel model(&ds);
     ds.setConnection(conn.reportTwin());
     ds.setBackgroundFetch(true);
     ds.setCommandText(QString::fromLatin1(kSql) + " ");
@@ -72,7 +75,8 @@ void run(const char *name, db::Connection &conn)
     t.start();
     reporting::TNorReportDesigner *ref = d;
     reporting::TFReportingToolPreview *w = reporting::TFReportingToolPreview::ShowReport(ref, nullptr, false, 0);
-    QCoreApplication::processEvents();
+    // The window painted once with the rows it holds.
+    w->FGridView->viewport()->repaint();
     const double first = ms(t);
     const int firstRows = w->FGridView->controller()->rowCount();
     bool done = !w->QAdo->fetching();
