@@ -204,6 +204,30 @@ TEST_P(ReportPreviewPagesTest, PreviewTypeAndWorkbookTypeClose)
         EXPECT_FALSE(qobject_cast<TFReportingToolPreview *>(top));
 }
 
+TEST_P(ReportPreviewPagesTest, DesignRunsTheDesignerThenTheReportAgainOnACopy)
+{
+    auto org = stored();
+    TNorReportDesigner *d = org.get();
+    QPointer<TFReportingToolPreview> w = run(d);
+    ASSERT_TRUE(w);
+    QStringList designed;
+    nv::reporting::reportingHooks().DesignReport = [&](TNorReportDesigner *dsg, const QString &db) {
+        designed << dsg->ReportCaption() + "|" + db;
+        dsg->setReportCaption("Yeni Başlık");
+    };
+    w->action("actTasarla")->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(designed, QStringList{QString::fromUtf8("Satış Listesi|KESRASETUP")});
+    EXPECT_FALSE(w);
+    TFReportingToolPreview *again = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *p = qobject_cast<TFReportingToolPreview *>(top); p && !p->isBeingDestroyed())
+            again = p;
+    ASSERT_TRUE(again);
+    windows.push_back(again);
+    EXPECT_EQ(again->windowTitle(), QString::fromUtf8("Yeni Başlık"));
+}
+
 // Under a real display (xvfb-run, NV_SCREENS=folder) each page is kept as a picture.
 TEST_P(ReportPreviewPagesTest, EachTabShowsItsPage)
 {
