@@ -1335,13 +1335,13 @@ void TFReportingToolPreview::SaveSheet()
     if (!path)
         return;
     QString file = *path;
-    if (QFileInfo(file).exists()
+    if (QFileInfo(file).suffix().compare(QLatin1String("bin"), Qt::CaseInsensitive) != 0)
+        file = workbookName(file);
+    if (QFileInfo::exists(file)
         && prompt::show(prompt::Kind::Question,
                         QFileInfo(file).fileName() + QStringLiteral(" zaten var.\nDeğiştirmek istiyor musunuz?"))
                != prompt::Answer::Yes)
         return;
-    if (QFileInfo(file).suffix().compare(QLatin1String("bin"), Qt::CaseInsensitive) != 0)
-        file = workbookName(file);
     if (m_sheetStale || SheetFileName().isEmpty() || !QFileInfo::exists(SheetFileName()))
         fillSheet();
     grid::exportWorkbook(*FGridView->controller(), file);

@@ -117,9 +117,11 @@ public:
     explicit TFReportingToolPreview(QWidget *parent = nullptr);
     ~TFReportingToolPreview() override;
 
-    // Runs a report: the definition by reference (taken over without a copy), filtered by the
-    // frame's settings, on a copy when `ReloadCopy`, in the output type 0 to 5. Returns the
-    // window (null when it closed itself: types 1 and 5).
+    // Runs a report: the definition by reference, filtered by the frame's settings (none when
+    // null), in the output type 0 to 5. With `ReloadCopy` the window works on a copy and the
+    // caller keeps its definition; without it the window takes the definition over (freed with
+    // the window) and the caller's pointer is cleared. Returns the window; null when it closed
+    // itself (types 1 and 5) or there was no definition.
     static TFReportingToolPreview *ShowReport(TNorReportDesigner *&ADesigner, TfrmFilter *AFilter,
                                               bool ReloadCopy, int ReportType);
 

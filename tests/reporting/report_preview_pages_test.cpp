@@ -182,6 +182,10 @@ TEST_P(ReportPreviewPagesTest, SpreadsheetFollowsFiltreleAndSaves)
     expectInput(nv::prompt::Kind::SaveFile, "Kaydet", home->file("x.xls"));
     w->SaveSheet();
     EXPECT_TRUE(QFileInfo::exists(home->file("x.xlsx")));
+    // An existing file is replaced only when the user says so.
+    expectInput(nv::prompt::Kind::SaveFile, "Kaydet", home->file("x.xls"));
+    expectPrompt(nv::prompt::Kind::Question, "x.xlsx", nv::prompt::Answer::No);
+    w->SaveSheet();
     expectInput(nv::prompt::Kind::SaveFile, "Kaydet", home->file("x.bin"));
     w->SaveSheet();
     EXPECT_TRUE(QFileInfo::exists(home->file("x.bin")));
