@@ -20,7 +20,7 @@ QString replaceNoCase(QString text, const QString &from, const QString &to)
 QString withoutLeadingJoin(const QString &text)
 {
     const QString t = text.trimmed();
-    for (const QString w : {QStringLiteral("AND"), QStringLiteral("OR")})
+    for (const QString &w : {QStringLiteral("AND"), QStringLiteral("OR")})
         if (t.startsWith(w, Qt::CaseInsensitive) &&
             (t.size() == w.size() || !IsFieldNameChar(t[w.size()])))
             return t.mid(w.size()).trimmed();

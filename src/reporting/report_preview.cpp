@@ -120,7 +120,7 @@ QString PreviewFilterToSql(const grid::FilterCriteria &Criteria, const db::DataS
 {
     grid::FilterCriteria criteria = Criteria;
     prepareValues(criteria.root(), DataSet);
-    forms::GridFilterSql sql{Dialect, DataSet, true, false, {}};
+    forms::GridFilterSql sql{Dialect, DataSet};
     sql.guestNameContains = false;
     sql.datesByDay = true;
     const QString text = sql.criteria(criteria);

@@ -392,8 +392,9 @@ TEST_P(GridCustomizeTest, ReadingGivesBackWhatWasSet)
         EXPECT_EQ(s.item.fieldName, e.field);
         EXPECT_EQ(s.item.kind, e.kind);
         EXPECT_EQ(!s.column.isNull(), e.hasColumn);
-        if (e.hasColumn)
+        if (e.hasColumn) {
             EXPECT_EQ(s.column->fieldName().toUpper(), e.field);
+        }
     }
     EXPECT_EQ(r.summariesAt(SummaryPosition::Footer)[0].item.format, "#,##0.00");
 

@@ -49,8 +49,9 @@ void setRow(TfrmFilter &f, int row, const QString &caption, const QVariant &firs
     f.SetRowFieldText(row, caption);
     ASSERT_NE(f.Editor(row, false), nullptr) << caption.toStdString();
     EXPECT_EQ(TfrmFilter::SetEditorValue(f.Editor(row, false), first), QString());
-    if (!last.isNull())
+    if (!last.isNull()) {
         EXPECT_EQ(TfrmFilter::SetEditorValue(f.Editor(row, true), last), QString());
+    }
 }
 
 void clearRows(TfrmFilter &f)
@@ -322,8 +323,9 @@ TEST_P(FilterFrameTest, TheWhereTextRestrictsTheReportsRows)
         for (const QString &part : c.contains)
             EXPECT_TRUE(where.contains(part)) << where.toStdString();
         EXPECT_EQ(rowsOf(where), c.rows) << where.toStdString();
-        if (c.rows.size() == 4 && c.contains.isEmpty())
+        if (c.rows.size() == 4 && c.contains.isEmpty()) {
             EXPECT_EQ(where, QString());
+        }
     }
 }
 

@@ -198,8 +198,9 @@ TEST_P(FilterWindowTest, DesignOpensTheDesignerThenClosesWithCancelAndRunsTheRep
         EXPECT_EQ(list, nullptr);
         // The window is hidden by now.
         for (QWidget *top : QApplication::topLevelWidgets())
-            if (qobject_cast<TFReportingToolFilter *>(top))
+            if (qobject_cast<TFReportingToolFilter *>(top)) {
                 EXPECT_FALSE(top->isVisible());
+            }
         calls << "show " + guid;
     };
     const bool result = runFilterForm(frame, true, [&](TFReportingToolFilter &w) {

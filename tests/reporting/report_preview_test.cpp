@@ -206,8 +206,9 @@ TEST_P(ReportPreviewFilterTest, TheProgressBarFollowsTheFetchThenHides)
         maximum = w->ProgressBar1->maximum();
     });
     waitFetched(w);
-    if (w->QAdo->recordCount() > w->QAdo->fetchChunkSize())
+    if (w->QAdo->recordCount() > w->QAdo->fetchChunkSize()) {
         EXPECT_TRUE(shown || maximum > 0);
+    }
     EXPECT_EQ(w->QAdo->recordCount(), 4 + 19991);
     EXPECT_TRUE(w->ProgressBar1->isHidden());
 }

@@ -291,8 +291,9 @@ TEST_P(ReportTreeTest, MovesKeepTheirPlaceAfterAReload)
             node(c.node)->parent() ? tree->NodeValue(node(c.node)->parent(), "GUID") : QString();
         tree->LoadTree();
         EXPECT_EQ(shape(), c.shape) << "after the reload";
-        if (c.shape != kTreeShape)
+        if (c.shape != kTreeShape) {
             EXPECT_EQ(stored(c.node, "MASTERGUID"), parentGuid);
+        }
     }
 }
 
@@ -452,8 +453,9 @@ TEST_P(ReportTreeTest, ANewReportGoesUnderTheFocusedCategory)
         EXPECT_EQ(c.master ? GuidText(tree->Designer()->MasterGuid()) : QString(),
                   c.master ? guid[c.master] : QString())
             << c.focused;
-        if (!c.master)
+        if (!c.master) {
             EXPECT_TRUE(tree->Designer()->MasterGuid().isNull());
+        }
     }
     EXPECT_EQ(raised.size(), 3);
 }

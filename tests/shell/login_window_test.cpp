@@ -198,8 +198,9 @@ TEST_P(LoginWindowTest, ShowingReadsTheLanguageListAgain)
     EXPECT_EQ(w->DBLLang->isVisibleTo(w.get()), server);
     EXPECT_EQ(w->lblDil->isVisibleTo(w.get()), server);
     EXPECT_EQ(FSDM->tLangCode->isActive(), server);
-    if (server)
+    if (server) {
         EXPECT_GT(FSDM->tLangCode->recordCount(), 0);
+    }
 }
 
 // A setup database of the test's own, so that its language list can go.

@@ -21,16 +21,22 @@ namespace nv::forms {
 
 struct GridFilterSql
 {
+    GridFilterSql(const db::Dialect &dialect, const db::DataSet *dataSet = nullptr,
+                  bool guestNameContains = true)
+        : dialect(dialect), dataSet(dataSet), guestNameContains(guestNameContains)
+    {
+    }
+
     const db::Dialect &dialect;
     // The list's dataset, whose fields give each condition's kind (null: by the values).
     const db::DataSet *dataSet = nullptr;
     // Contains-search on MADI1 and VNO (Rezervasyon / "Misafir adi filtresinde otomatik
     // iceren aramasi kullan").
     bool guestNameContains = true;
-    // Date-time fields compare whole days whatever their display shows (the report preview).
-    bool datesByDay = false;
     // What was left out, and why (a value that is no number, date or Boolean).
     QStringList refused;
+    // Date-time fields compare whole days whatever their display shows (the report preview).
+    bool datesByDay = false;
 
     // The whole filter; empty when it is not active or holds no condition.
     QString criteria(const grid::FilterCriteria &criteria);

@@ -129,7 +129,7 @@ void TFStdDev::FilterNote(const QString &text)
 
 void TFStdDev::GridFilterToSql(const grid::FilterList &L, QString &S)
 {
-    GridFilterSql sql{core::LiteralDialect(), listOf(DBG), GuestNameContainsSetting(), {}};
+    GridFilterSql sql{core::LiteralDialect(), listOf(DBG), GuestNameContainsSetting()};
     S += sql.list(L);
     if (!sql.refused.isEmpty())
         FilterNote(QStringLiteral("Filtreye eklenmedi: ") + sql.refused.join(QLatin1String("; ")));
@@ -145,7 +145,7 @@ void TFStdDev::DBGDataControllerFilterBeforeChange(const grid::FilterCriteria &c
     FilterNote(QString());
     if (!filterText.isEmpty() && criteria.isActive()) {
         GridFilterSql sql{core::LiteralDialect(), dataSet ? dataSet : listOf(DBG),
-                          GuestNameContainsSetting(), {}};
+                          GuestNameContainsSetting()};
         FGridFilter = sql.criteria(criteria);
         if (!sql.refused.isEmpty())
             FilterNote(QStringLiteral("Filtreye eklenmedi: ")

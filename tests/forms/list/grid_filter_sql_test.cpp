@@ -80,7 +80,7 @@ protected:
 
     GridFilterSql sql(bool guest = true)
     {
-        return GridFilterSql{FSDM->DB->dialect(), list.get(), guest, {}};
+        return GridFilterSql{FSDM->DB->dialect(), list.get(), guest};
     }
     QString text(const FilterCriteria &c, bool guest = true) { return sql(guest).criteria(c); }
 
@@ -269,7 +269,7 @@ TEST_P(GridFilterSqlTest, ALookupColumnFiltersByTheLookupTablesRows)
         {"between", one("ADETADI", Op::Between, "C", "E"), {3}},
     };
     for (const Case &c : cases) {
-        GridFilterSql s{db.dialect(), &withLookup, true, {}};
+        GridFilterSql s{db.dialect(), &withLookup, true};
         const QString where = s.criteria(c.criteria);
         EXPECT_TRUE(where.contains("ADET IN (SELECT KOD FROM FG WHERE")) << where.toStdString();
         EXPECT_EQ(rowsWhere(where), c.expected) << c.name << ": " << where.toStdString();
