@@ -223,7 +223,8 @@ void TFReportingToolMain::DownloadReportsFromServer(db::Connection *ServerCnn,
             const QVariant storedGuid = found.value(0);
             const QString localMaster = found.value(1).toString();
             found = QSqlQuery();
-            if (localMaster != master.toString())
+            // GUIDs alike but for case are the same parent.
+            if (localMaster.compare(master.toString(), Qt::CaseInsensitive) != 0)
                 LocalCnn->execute(
                     QStringLiteral("UPDATE %1 SET MASTERGUID = :MASTERGUID WHERE GUID = :GUID")
                         .arg(localTable),
