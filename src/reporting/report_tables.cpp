@@ -55,19 +55,20 @@ const char *const kReportViewColumns =
     "VIEW1, VIEW2, VIEW3, VIEW4, VIEW5, VIEW1_TITLE, VIEW2_TITLE, VIEW3_TITLE, VIEW4_TITLE, "
     "VIEW5_TITLE";
 
-// The rights rule: a row is left out when the group may not see it, its parent or its parent's
-// parent. Rights rows without a report take no part (a null in NOT IN would hide every row).
+// The rights rule: a row is left out when the group may not see it or any row above it
+// through MASTERGUID. HIDDEN is every row under a refused one, at any depth; UNION keeps each
+// row once, so a cycle of parents in the data ends. NOT EXISTS, unlike NOT IN, is not undone by
+// a rights row without a report or a row without a parent.
 const char *const kReportTreeSql =
+    "WITH RECURSIVE HIDDEN (REPORTID, GUID) AS ("
+    "SELECT H.REPORTID, H.GUID FROM %1 H WHERE EXISTS (SELECT 1 FROM %2 UR "
+    "WHERE UR.REPORTID = H.REPORTID AND UR.USERCODE = :USERCODE AND UR.RIGHTS < 1) "
+    "UNION SELECT C.REPORTID, C.GUID FROM %1 C JOIN HIDDEN P ON C.MASTERGUID = P.GUID "
+    "WHERE P.GUID <> '') "
     "SELECT PARENTID, REPORTID, TITLE, "
     "CASE WHEN COALESCE(REPORTTYPE, 0) = 0 THEN 0 ELSE 1 END AS IMGINDEX, ORDERNO, REPORTTYPE, "
     "GUID, MASTERGUID, MODULEID FROM %1 R WHERE R.MODULEID = :MODULEID "
-    "AND REPORTID NOT IN (SELECT UR.REPORTID FROM %2 UR WHERE UR.USERCODE = :USERCODE "
-    "AND UR.RIGHTS < 1 AND UR.REPORTID IS NOT NULL) "
-    "AND MASTERGUID NOT IN (SELECT R2.GUID FROM %1 R2 WHERE R2.REPORTID IN "
-    "(SELECT UR.REPORTID FROM %2 UR WHERE UR.USERCODE = :USERCODE AND UR.RIGHTS < 1)) "
-    "AND MASTERGUID NOT IN (SELECT RX.GUID FROM %1 RX WHERE RX.MASTERGUID IN "
-    "(SELECT R3.GUID FROM %1 R3 WHERE R3.REPORTID IN "
-    "(SELECT UR.REPORTID FROM %2 UR WHERE UR.USERCODE = :USERCODE AND UR.RIGHTS < 1))) "
+    "AND NOT EXISTS (SELECT 1 FROM HIDDEN X WHERE X.REPORTID = R.REPORTID) "
     "ORDER BY ORDERNO";
 
 QString ReportTableName(const db::Connection &c, const QString &database, const QString &table)
