@@ -196,7 +196,7 @@ QString GridFilterSql::condition(const FilterCondition &c)
         const QString format = field ? field->displayFormat.toUpper() : QString();
         const bool timeOfDay = format == QLatin1String("HH:MM")
                                || (kind == db::FieldKind::Time && format.isEmpty());
-        return dateCondition(f, c, !showsTime(field) && !timeOfDay, timeOfDay);
+        return dateCondition(f, c, (datesByDay || !showsTime(field)) && !timeOfDay, timeOfDay);
     }
 
     QString value;

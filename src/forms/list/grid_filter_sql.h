@@ -27,6 +27,8 @@ struct GridFilterSql
     // Contains-search on MADI1 and VNO (Rezervasyon / "Misafir adi filtresinde otomatik
     // iceren aramasi kullan").
     bool guestNameContains = true;
+    // Date-time fields compare whole days whatever their display shows (the report preview).
+    bool datesByDay = false;
     // What was left out, and why (a value that is no number, date or Boolean).
     QStringList refused;
 
