@@ -4,6 +4,7 @@
 #include "forms/base/form_registry.h"
 #include "output/output_state.h"
 #include "reporting/report_main.h"
+#include "reporting/report_preview.h"
 #include "reporting/report_user_rights.h"
 #include "reporting/reporting_hooks.h"
 
@@ -13,6 +14,8 @@ namespace nv::reporting
 void RegisterReporting()
 {
     forms::RegisterFormClass<TFReportUserRights>(QStringLiteral("TFReportUserRights"));
+    forms::RegisterFormClass<TFReportingToolMain>(QStringLiteral("TFReportingToolMain"));
+    InstallPreviewHooks();
 
     ReportingHooks &hooks = reportingHooks();
     // The filter window's and the preview's design buttons: for users above the design level.

@@ -13,7 +13,20 @@
 using namespace nvtest;
 using nv::prompt::Answer;
 using nv::prompt::Kind;
-using namespace nv::reporting;
+using nv::reporting::CentralReportsConnection;
+using nv::reporting::FindReportByRprName;
+using nv::reporting::GuidText;
+using nv::reporting::MayDesignReports;
+using nv::reporting::ReportDesignLevel;
+using nv::reporting::ReportHiddenFromGroup;
+using nv::reporting::reportingHooks;
+using nv::reporting::ReportUserRightsReportId;
+using nv::reporting::ShowReport;
+using nv::reporting::TfrmFilter;
+using nv::reporting::TFReportingToolFilter;
+using nv::reporting::TFReportingToolMain;
+using nv::reporting::TFReportUserRights;
+using nv::reporting::TNorReportDesigner;
 
 namespace
 {
