@@ -11,16 +11,20 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <memory>
 
 class QAction;
 class QActionGroup;
 class QComboBox;
+class QEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPainter;
 class QSplitter;
+class QStyleOptionViewItem;
 class QTabWidget;
 class QToolButton;
 
@@ -30,11 +34,18 @@ class Connection;
 class ServerModeDataSet;
 } // namespace nv::db
 
+namespace nv::forms
+{
+class TAction;
+class TActionList;
+} // namespace nv::forms
+
 namespace nv::grid
 {
 class ButtonEdit;
 class GridColumn;
 class GridControl;
+class GridNavigator;
 class TableView;
 struct GridHitTest;
 } // namespace nv::grid
@@ -61,6 +72,22 @@ QString CloneReportStatement(const QString &DatabaseName, const db::Connection &
 // Runs that statement on `Cnn`; the statement's error reaches the caller.
 void CloneReportRow(db::Connection &Cnn, const QString &DatabaseName, const QUuid &SourceGuid,
                     const QUuid &NewGuid, const QString &Title);
+
+// The frame's grid: one level whose view is replaced for every report, over its navigator.
+class TDesignGrid : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TDesignGrid(QWidget *parent = nullptr);
+    grid::TableView *view() const { return m_view; }
+    // Puts the view on the level (null: none); the view stays its owner's.
+    void setView(grid::TableView *view);
+    grid::GridNavigator *navigator() const { return m_navigator; }
+
+private:
+    grid::TableView *m_view = nullptr;
+    grid::GridNavigator *m_navigator;
+};
 
 class TfrmDesign : public QFrame
 {
@@ -119,7 +146,7 @@ public:
     QLineEdit *txtReportTitle;
     QTabWidget *DPage;
     QWidget *tsListe;
-    grid::GridControl *cxGrid1;
+    TDesignGrid *cxGrid1;
     QFrame *pnlRight;
     QLabel *lblKeyFields;
     QComboBox *cbKeyFields;
@@ -127,8 +154,8 @@ public:
     grid::ButtonEdit *txtReportId;
     ui::PropertyGrid *cxVerticalGrid1;
     db::ServerModeDataSet *Q;
-    // The template view the created views take their settings from.
-    grid::TableView *repGridDefault;
+    // The template view (and navigator) the created views take their settings from.
+    grid::GridControl *repGridDefault;
     QStringList repCurrFormat;
     QStringList repDateFormat;
     QStringList repDateKind;
@@ -145,71 +172,70 @@ public:
     QAction *mnuCopySettings;
     QAction *mnuPaste;
 
-    // ActionList1
-    QList<QAction *> ActionList1;
-    QAction *AExecuteQuery;
-    QAction *AHideAllColumns;
-    QAction *AShowAllColumns;
-    QAction *AFocusPreColumn;
-    QAction *AFocusNextColumn;
-    QAction *AMoveColumnLeft;
-    QAction *AMoveColumnRight;
-    QAction *ASaveReport;
-    QAction *AResetColumns;
-    QAction *ASqlWizard;
-    QAction *ABestFitAllColumns;
-    QAction *AShowAsFR;
-    QAction *ACreateFRDesing;
-    QAction *ACreateFRDesingDM;
-    QAction *ADesignFR;
-    QAction *AClearFRDesign;
-    QAction *APageSetup;
-    QAction *AShowGridPreview;
-    QAction *ASaveToServer;
-    QAction *AOpenRpr;
-    QAction *AShowReport;
-    QAction *AUpdateFromServer;
-    QAction *ACloneReport;
+    forms::TActionList *ActionList1;
+    forms::TAction *AExecuteQuery;
+    forms::TAction *AHideAllColumns;
+    forms::TAction *AShowAllColumns;
+    forms::TAction *AFocusPreColumn;
+    forms::TAction *AFocusNextColumn;
+    forms::TAction *AMoveColumnLeft;
+    forms::TAction *AMoveColumnRight;
+    forms::TAction *ASaveReport;
+    forms::TAction *AResetColumns;
+    forms::TAction *ASqlWizard;
+    forms::TAction *ABestFitAllColumns;
+    forms::TAction *AShowAsFR;
+    forms::TAction *ACreateFRDesing;
+    forms::TAction *ACreateFRDesingDM;
+    forms::TAction *ADesignFR;
+    forms::TAction *AClearFRDesign;
+    forms::TAction *APageSetup;
+    forms::TAction *AShowGridPreview;
+    forms::TAction *ASaveToServer;
+    forms::TAction *AOpenRpr;
+    forms::TAction *AShowReport;
+    forms::TAction *AUpdateFromServer;
+    forms::TAction *ACloneReport;
     // Captions only: the focused column's caption and its type ("Tip Ata" without one).
-    QAction *AColCaption;
-    QAction *AColFilterCaption;
+    forms::TAction *AColCaption;
+    forms::TAction *AColFilterCaption;
 
     // The editor type rows ("Sayı", "Tarih" ...) with the class names they stand for.
     static QList<QPair<QString, QString>> TypeItems();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void buildActions();
+    void updateAction(forms::TAction &Action);
     void SetupGridView();
-    void createView();
     void freeGridView();
-    void hookEditors();
+    void paintSelectedCell(QPainter *Painter, const QStyleOptionViewItem &Option) const;
     void ShowColumnTypeRows(grid::GridColumn *Column);
     void propertyValueChanged(ui::PropertyRow *Row);
     void applyRow(const QString &Caption, const QVariant &Value, grid::GridColumn *Column);
-    void applySummaryToColumns(int Position, int Kind, const QList<grid::GridColumn *> &Columns);
+    // The columns a summary change at the position affects.
     QList<grid::GridColumn *> summaryColumns(int Position) const;
-    void focusedColumnChanged();
-    void markChanged();
+    // The definition's item of the column at the position added, updated or removed.
+    void applySummaryRule(grid::GridColumn *Column, int Position, int Kind);
     void footerChosen(int Kind);
-    void paintSelection();
+    void markChanged();
+    void prepareDataModule();
+    void updatePaste();
 
-    void doExecuteQuery();
-    void doHideAll(bool Visible);
-    void doFocusColumn(int Step);
-    void doMoveColumn(int Step);
+    void focusColumn(int Step);
+    void moveColumn(int Step);
     void doSaveReport();
     void doResetColumns();
     void doSqlWizard();
-    void doBestFit();
     void doShowAsFR();
     void doCreateFR(int Type);
     void doDesignFR();
     void doClearFR();
     void doPageSetup();
     void doGridPreview();
-    void doSaveToServer();
     void doOpenRpr();
-    void doShowReport();
     void doUpdateFromServer();
     void doCloneReport();
     void doCopySettings();
@@ -225,6 +251,8 @@ private:
     std::unique_ptr<grid::GridHitTest> FLastHitTest;
     QString FDatabaseName;
     QList<grid::GridColumn *> FSelectedCells;
+    // A definition the frame made itself (from a legacy report file).
+    std::unique_ptr<TNorReportDesigner> m_ownDesigner;
 };
 
 } // namespace nv::reporting

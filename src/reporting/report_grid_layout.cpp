@@ -47,23 +47,6 @@ constexpr SummaryKeys summaryKeys[] = {
     {"Summary.GroupKind", "Summary.GroupFormat"},
 };
 
-// The platform's ordinals of a horizontal alignment: left, right, centre.
-int alignmentOrdinal(const GridColumn *col)
-{
-    Qt::Alignment a = col->properties().alignment;
-    if (!a)
-        a = col->alignment();
-    if (!a) {
-        const db::Field *f = col->field();
-        const bool number =
-            f && (db::isIntegerKind(f->dataType()) || db::isFloatKind(f->dataType()));
-        a = number ? Qt::AlignRight : Qt::AlignLeft;
-    }
-    if (a & Qt::AlignHCenter)
-        return 2;
-    return a & Qt::AlignRight ? 1 : 0;
-}
-
 int sortOrdinal(grid::SortOrder order)
 {
     return order == grid::SortOrder::Asc ? 1 : order == grid::SortOrder::Desc ? 2 : 0;
@@ -98,7 +81,7 @@ void writeSection(IniFile &ini, const GridColumn *col, const TNorReportDesigner 
     put("Properties.DisplayFormat",
         p.className.isEmpty() || isClass(p, checkBoxClass) ? QString() : p.displayFormat);
     putInt("Properties.Kind", isClass(p, dateClass) ? (p.dateAndTime ? 1 : 0) : -1);
-    putInt("Properties.Alignment", p.className.isEmpty() ? -1 : alignmentOrdinal(col));
+    putInt("Properties.Alignment", p.className.isEmpty() ? -1 : internal::alignmentOrdinal(col));
     for (const TNorGridSumItem &item : dsg.SummaryItems) {
         if (item.ColumnName.compare(col->objectName(), Qt::CaseInsensitive) != 0 ||
             item.Position < 0 || item.Position > 2)

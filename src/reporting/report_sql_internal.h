@@ -2,6 +2,9 @@
 // What the report routines' files share: the update brackets of a view.
 #include "platform/grid/grid_controller.h"
 #include "platform/grid/grid_summary.h"
+#include "platform/db/dataset_field.h"
+#include "platform/db/field_kind.h"
+#include "platform/grid/grid_column.h"
 #include "platform/grid/table_view.h"
 
 namespace nv::reporting::internal
@@ -36,6 +39,24 @@ inline void ownColumns(grid::GridController *c)
 {
     if (c->hasDefaultColumns())
         c->createColumnsFromFields();
+}
+
+// The platform's ordinal of a column's horizontal alignment: left 0, right 1, centre 2 (by
+// the field's kind when the column sets none).
+inline int alignmentOrdinal(const grid::GridColumn *col)
+{
+    Qt::Alignment a = col->properties().alignment;
+    if (!a)
+        a = col->alignment();
+    if (!a) {
+        const db::Field *f = col->field();
+        const bool number =
+            f && (db::isIntegerKind(f->dataType()) || db::isFloatKind(f->dataType()));
+        a = number ? Qt::AlignRight : Qt::AlignLeft;
+    }
+    if (a & Qt::AlignHCenter)
+        return 2;
+    return a & Qt::AlignRight ? 1 : 0;
 }
 
 } // namespace nv::reporting::internal

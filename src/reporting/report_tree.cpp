@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeWidgetItemIterator>
@@ -54,6 +55,12 @@ private:
 QString cellText(const QVariant &v)
 {
     return v.isNull() ? QString() : v.toString();
+}
+
+// A node's text for a text column: empty is '', never null.
+QString textValue(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
 }
 
 // A text value for an integer column: empty gives null.
@@ -124,15 +131,17 @@ TfrmTree::TfrmTree(QWidget *parent) : QFrame(parent)
     for (const QString &c : TreeColumns())
         columns << QStringLiteral("TTree") + c;
     TTree->setColumnNames(columns, QStringLiteral("TTreeTITLE"));
+    // The indentation and branches go with the shown column, not the hidden first one.
+    TTree->setTreePosition(TTree->shownColumn());
     TTree->setImages({style()->standardIcon(QStyle::SP_DirIcon),
                       style()->standardIcon(QStyle::SP_FileIcon)});
     leftLayout->addWidget(TTree, 1);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(left, 1);
+    layout->addWidget(left, 2);
     buildPanel();
-    layout->addWidget(RPanel);
+    layout->addWidget(RPanel, 3);
     buildActions();
 
     // Categories in bold; the search match white on blue on the focused node, else black on
@@ -351,9 +360,9 @@ void TfrmTree::SaveNodeRow(QTreeWidgetItem *Node)
     db::Connection &c = *listConnection();
     const QString table = reportsTable();
     const int order = TTree->absoluteIndex(Node);
-    const db::Params values{{QStringLiteral("TITLE"), NodeValue(Node, cTITLE)},
-                            {QStringLiteral("GUID"), NodeValue(Node, cGUID)},
-                            {QStringLiteral("MASTERGUID"), NodeValue(Node, cMASTERGUID)},
+    const db::Params values{{QStringLiteral("TITLE"), textValue(NodeValue(Node, cTITLE))},
+                            {QStringLiteral("GUID"), textValue(NodeValue(Node, cGUID))},
+                            {QStringLiteral("MASTERGUID"), textValue(NodeValue(Node, cMASTERGUID))},
                             {QStringLiteral("REPORTTYPE"), intOrNull(NodeValue(Node, cREPORTTYPE))},
                             {QStringLiteral("MODULEID"), FAktif_Modul},
                             {QStringLiteral("ORDERNO"), order}};
@@ -384,17 +393,31 @@ void TfrmTree::DeleteNodeRow(QTreeWidgetItem *Node)
 
 void TfrmTree::Reorder()
 {
+    QList<QTreeWidgetItem *> nodes;
+    for (QTreeWidgetItemIterator it(TTree); *it; ++it)
+        nodes << *it;
+    writeOrder(nodes);
+}
+
+// ORDERNO of each node's row (found by its GUID) set to the node's absolute index, in one
+// transaction; a node without a row changes nothing.
+void TfrmTree::writeOrder(const QList<QTreeWidgetItem *> &Nodes)
+{
     db::Connection &c = *listConnection();
     const QString sql =
         QStringLiteral("UPDATE %1 SET ORDERNO = :ORDERNO WHERE GUID = :GUID").arg(reportsTable());
+    QHash<const QTreeWidgetItem *, int> indexes;
+    int i = 0;
+    for (QTreeWidgetItemIterator it(TTree); *it; ++it)
+        indexes.insert(*it, i++);
     db::TransactionScope work(c);
-    int index = 0;
-    for (QTreeWidgetItemIterator it(TTree); *it; ++it, ++index) {
-        const QString guid = NodeValue(*it, cGUID);
+    for (QTreeWidgetItem *n : Nodes) {
+        const QString guid = NodeValue(n, cGUID);
         if (guid.isEmpty())
             continue;
+        const int index = indexes.value(n);
         c.execute(sql, {{QStringLiteral("ORDERNO"), index}, {QStringLiteral("GUID"), guid}});
-        TTree->setValue(*it, QStringLiteral("TTreeORDERNO"), QString::number(index));
+        TTree->setValue(n, QStringLiteral("TTreeORDERNO"), QString::number(index));
     }
     work.commit();
 }
@@ -477,22 +500,14 @@ void TfrmTree::moveDone(QTreeWidgetItem *Node)
     }
     if (ordered)
         return;
-    db::Connection &c = *listConnection();
-    const QString sql =
-        QStringLiteral("UPDATE %1 SET ORDERNO = :ORDERNO WHERE GUID = :GUID").arg(reportsTable());
-    db::TransactionScope work(c);
+    QList<QTreeWidgetItem *> stored;
     for (int i = 0; i < count; ++i) {
-        QTreeWidgetItem *s = sibling(i);
         bool ok = false;
-        NodeValue(s, cORDERNO).toInt(&ok);
-        if (!ok || s == Node)
-            continue;
-        const int index = TTree->absoluteIndex(s);
-        c.execute(sql, {{QStringLiteral("ORDERNO"), index},
-                        {QStringLiteral("GUID"), NodeValue(s, cGUID)}});
-        TTree->setValue(s, QStringLiteral("TTreeORDERNO"), QString::number(index));
+        NodeValue(sibling(i), cORDERNO).toInt(&ok);
+        if (ok && sibling(i) != Node)
+            stored << sibling(i);
     }
-    work.commit();
+    writeOrder(stored);
 }
 
 void TfrmTree::doMoveUp()
@@ -582,7 +597,9 @@ QString TfrmTree::GetSelectedReportUUID(bool OnlyReport)
     if (!isReport(n) || !dsg)
         return {};
     PrepareFocusedReport();
-    return GuidText(dsg->ReportId());
+    // A report that could not be loaded leaves the definition on the one before: not that one.
+    const QString loaded = GuidText(dsg->ReportId());
+    return loaded.compare(NodeValue(n, cGUID), Qt::CaseInsensitive) == 0 ? loaded : QString();
 }
 
 void TfrmTree::PrepareFocusedReport()

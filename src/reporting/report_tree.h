@@ -157,6 +157,7 @@ private:
     QString reportsTable() const;
     QTreeWidgetItem *addNewNode(bool category, bool under);
     void moveDone(QTreeWidgetItem *Node);
+    void writeOrder(const QList<QTreeWidgetItem *> &Nodes);
     void typeButtonClick(int Tag);
     void searchChanged(const QString &Text);
     void searchButton(int Index);

@@ -30,7 +30,7 @@ using nv::reporting::TfrmTree;
 
 // One seeded row: its name (the key of the test), its parent's name ("" top level, "-" a null
 // MASTERGUID), category or report, module, title.
-struct Seed {
+struct TreeSeed {
     const char *name;
     const char *parent;
     bool category;
@@ -40,7 +40,7 @@ struct Seed {
 
 // Module 1: categories four levels deep with a report at each level; module 2 a small tree of
 // its own.
-const Seed kTree[] = {
+const TreeSeed kTreeSeeds[] = {
     {"C1", "", true, 1, "Muhasebe"},
     {"R1", "C1", false, 1, "Kasa Raporu"},
     {"C2", "C1", true, 1, "Gelirler"},
@@ -56,7 +56,7 @@ const Seed kTree[] = {
     {"M2", "M1", false, 2, "Modül Raporu"},
 };
 
-const QString kAll = "Muhasebe(Kasa Raporu,Gelirler(Gelir Raporu,Aylık(Aylık Rapor,Detay(Detay "
+const QString kTreeShape = "Muhasebe(Kasa Raporu,Gelirler(Gelir Raporu,Aylık(Aylık Rapor,Detay(Detay "
                      "Listesi)))),Ön Büro(Oda Listesi),Randevu Raporu";
 
 class ReportTreeTest : public ReportDesignerTest
@@ -69,7 +69,7 @@ protected:
             return;
         nv::db::TransactionScope work(*setup);
         int order = 0;
-        for (const Seed &s : kTree) {
+        for (const TreeSeed &s : kTreeSeeds) {
             guid[s.name] = GuidText(QUuid::createUuid());
             const QString parent = QString::fromUtf8(s.parent);
             nv::db::Params row{{"GUID", guid[s.name]},
@@ -182,20 +182,20 @@ TEST_P(ReportTreeTest, RightsHideARowAndEverythingBelowIt)
     };
     const QString withoutMuhasebe = "Ön Büro(Oda Listesi),Randevu Raporu";
     const Case cases[] = {
-        {"no rights rows", {}, "G", kAll},
+        {"no rights rows", {}, "G", kTreeShape},
         {"RIGHTS 0 on the top category", {{"G", "C1", 0}}, "G", withoutMuhasebe},
-        {"RIGHTS 1 on it", {{"G", "C1", 1}}, "G", kAll},
+        {"RIGHTS 1 on it", {{"G", "C1", 1}}, "G", kTreeShape},
         {"RIGHTS 0 on a category two levels down", {{"G", "C3", 0}}, "G",
          "Muhasebe(Kasa Raporu,Gelirler(Gelir Raporu)),Ön Büro(Oda Listesi),Randevu Raporu"},
         {"RIGHTS 0 on a report four levels down", {{"G", "R4", 0}}, "G",
          "Muhasebe(Kasa Raporu,Gelirler(Gelir Raporu,Aylık(Aylık Rapor,Detay))),"
          "Ön Büro(Oda Listesi),Randevu Raporu"},
-        {"a rights row without a report", {{"G", nullptr, 0}}, "G", kAll},
-        {"another group's row", {{"H", "C1", 0}}, "G", kAll},
+        {"a rights row without a report", {{"G", nullptr, 0}}, "G", kTreeShape},
+        {"another group's row", {{"H", "C1", 0}}, "G", kTreeShape},
         {"a row without a parent beside a hidden one", {{"G", "C5", 0}}, "G",
          "Muhasebe(Kasa Raporu,Gelirler(Gelir Raporu,Aylık(Aylık Rapor,Detay(Detay Listesi)))),"
          "Randevu Raporu"},
-        {"the group code is a plain value", {{"G", "C1", 0}}, "x' OR '1'='1", kAll},
+        {"the group code is a plain value", {{"G", "C1", 0}}, "x' OR '1'='1", kTreeShape},
         {"the same code as a group of its own", {{"x' OR '1'='1", "C1", 0}}, "x' OR '1'='1",
          withoutMuhasebe},
     };
@@ -268,14 +268,14 @@ TEST_P(ReportTreeTest, MovesKeepTheirPlaceAfterAReload)
         {"to the top level", "R5", &TfrmTree::ATreeMoveLeft,
          "Oda Listesi,Muhasebe(Kasa Raporu,Gelirler(Gelir Raporu,Aylık(Aylık Rapor,Detay(Detay "
          "Listesi)))),Ön Büro,Randevu Raporu"},
-        {"up at the top of its siblings does nothing", "R1", &TfrmTree::ATreeMoveUp, kAll},
-        {"left at the top level does nothing", "C1", &TfrmTree::ATreeMoveLeft, kAll},
+        {"up at the top of its siblings does nothing", "R1", &TfrmTree::ATreeMoveUp, kTreeShape},
+        {"left at the top level does nothing", "C1", &TfrmTree::ATreeMoveLeft, kTreeShape},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         // Every case starts from the seeded order.
         int order = 0;
-        for (const Seed &s : kTree)
+        for (const TreeSeed &s : kTreeSeeds)
             setup->execute("UPDATE RT_REPORTS SET ORDERNO = :O, MASTERGUID = :M WHERE GUID = :G",
                            {{"O", s.module == 1 ? order++ : 70 + order++},
                             {"M", QString(s.parent).isEmpty() || QString(s.parent) == "-"
@@ -291,7 +291,7 @@ TEST_P(ReportTreeTest, MovesKeepTheirPlaceAfterAReload)
             node(c.node)->parent() ? tree->NodeValue(node(c.node)->parent(), "GUID") : QString();
         tree->LoadTree();
         EXPECT_EQ(shape(), c.shape) << "after the reload";
-        if (c.shape != kAll)
+        if (c.shape != kTreeShape)
             EXPECT_EQ(stored(c.node, "MASTERGUID"), parentGuid);
     }
 }
@@ -367,7 +367,7 @@ TEST_P(ReportTreeTest, ACloneIsANewRowWithTheNewTitle)
     EXPECT_EQ(rowTexts(*setup, "SELECT " + others + " FROM RT_REPORTS WHERE GUID = '" + copy + "'"),
               rowTexts(*setup, "SELECT " + others + " FROM RT_REPORTS WHERE GUID = '" +
                                    guid["R1"] + "'"));
-    EXPECT_GT(local("REPORTID", "GUID = '" + copy + "'").value(0).toInt(), id["R6"]);
+    EXPECT_GT(local("REPORTID", "GUID = '" + copy + "'").value(0).toInt(), id["M2"]);
     // The tree is not reloaded.
     EXPECT_EQ(tree->TTree->topLevelItemCount(), nodes);
     EXPECT_EQ(tree->NodeOfGuid(copy), nullptr);
@@ -408,7 +408,7 @@ TEST_P(ReportTreeTest, ANewCategoryIsStoredOnlyOnceRenamedMovedOrDropped)
         EXPECT_EQ(tree->NodeValue(n, "REPORTTYPE"), "0");
         EXPECT_EQ(tree->NodeValue(n, "MASTERGUID"), guid[c.parent]);
         const QString g = tree->NodeValue(n, "GUID");
-        EXPECT_TRUE(g.startsWith('{') && g.endsWith('}')) << g;
+        EXPECT_TRUE(g.startsWith('{') && g.endsWith('}')) << qPrintable(g);
         EXPECT_FALSE(tree->TTree->isEditing());
         EXPECT_EQ(local("GUID", "GUID = '" + g + "'"), QStringList());
         c.store(n);
@@ -471,7 +471,7 @@ TEST_P(ReportTreeTest, DropsGoOnlyOntoCategoriesOutsideTheNodesOwnSubtree)
                           Case{"onto itself", "C2", "C2"}, Case{"onto a report", "C5", "R2"}}) {
         focus(c.node);
         EXPECT_FALSE(tree->TTree->dropNode(node(c.node), node(c.target))) << c.what;
-        EXPECT_EQ(shape(), kAll) << c.what;
+        EXPECT_EQ(shape(), kTreeShape) << c.what;
     }
     EXPECT_EQ(allRows(), before);
 
@@ -566,6 +566,13 @@ TEST_P(ReportTreeTest, TheSelectedReportIsPreparedAndPreviewedWithTheType)
     EXPECT_EQ(tree->frmFilter1->Designer(), tree->Designer());
     EXPECT_EQ(tree->frmFilter1->lblReportTitle->text(), "Gelir Raporu");
     EXPECT_FALSE(tree->isLoading());
+    // A report whose row is gone gives '', not the report prepared before it.
+    setup->execute("DELETE FROM RT_REPORTS WHERE GUID = :G", {{"G", guid["R3"]}});
+    focus("R3");
+    expectPrompt(Kind::Information, "");
+    EXPECT_EQ(tree->GetSelectedReportUUID(true), "");
+    focus("R2");
+    EXPECT_EQ(tree->GetSelectedReportUUID(true), guid["R2"]);
     // The default type's button is down and bold.
     EXPECT_TRUE(tree->btnRType[3]->isChecked());
     EXPECT_TRUE(tree->btnRType[3]->font().bold());
