@@ -155,7 +155,7 @@ TEST_P(ReportPreviewPagesTest, PreviewPdfAndMail)
     EXPECT_TRUE(handed);
 }
 
-TEST_P(ReportPreviewPagesTest, SpreadsheetFollowsFiltrelaAndSaves)
+TEST_P(ReportPreviewPagesTest, SpreadsheetFollowsFiltreleAndSaves)
 {
     auto org = stored();
     TNorReportDesigner *d = org.get();
@@ -202,6 +202,51 @@ TEST_P(ReportPreviewPagesTest, PreviewTypeAndWorkbookTypeClose)
     EXPECT_TRUE(QFileInfo::exists(home->file("t5.xlsx")));
     for (QWidget *top : QApplication::topLevelWidgets())
         EXPECT_FALSE(qobject_cast<TFReportingToolPreview *>(top));
+}
+
+TEST_P(ReportPreviewPagesTest, DesignRunsTheDesignerThenTheReportAgainOnACopy)
+{
+    auto org = stored();
+    TNorReportDesigner *d = org.get();
+    QPointer<TFReportingToolPreview> w = run(d);
+    ASSERT_TRUE(w);
+    QStringList designed;
+    nv::reporting::reportingHooks().DesignReport = [&](TNorReportDesigner *dsg, const QString &db) {
+        designed << dsg->ReportCaption() + "|" + db;
+        dsg->setReportCaption("Yeni Başlık");
+    };
+    w->action("actTasarla")->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(designed, QStringList{QString::fromUtf8("Satış Listesi|KESRASETUP")});
+    EXPECT_FALSE(w);
+    TFReportingToolPreview *again = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *p = qobject_cast<TFReportingToolPreview *>(top); p && !p->isBeingDestroyed())
+            again = p;
+    ASSERT_TRUE(again);
+    windows.push_back(again);
+    EXPECT_EQ(again->windowTitle(), QString::fromUtf8("Yeni Başlık"));
+}
+
+// Under a real display (xvfb-run, NV_SCREENS=folder) each page is kept as a picture.
+TEST_P(ReportPreviewPagesTest, EachTabShowsItsPage)
+{
+    auto org = stored();
+    TNorReportDesigner *d = org.get();
+    TFReportingToolPreview *w = run(d, true, 3);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(waitFor([w] { return w->frxPreview1->pageCount() > 0 && !w->FBusy; }, 20000));
+    const QString screens = qEnvironmentVariable("NV_SCREENS");
+    const std::pair<nv::ui::RibbonTab *, const char *> tabs[] = {
+        {w->rTabListe, "grid"}, {w->rTabRapor, "fast-report"}, {w->rTabExcel, "sheet"}};
+    for (const auto &[tab, name] : tabs) {
+        ASSERT_TRUE(w->Ribbon->setActiveTab(tab));
+        EXPECT_EQ(w->PC->currentIndex(), w->Ribbon->tabs().indexOf(tab));
+        EXPECT_EQ(w->SBar->isPanelVisible(3), tab == w->rTabListe);
+        QCoreApplication::processEvents();
+        if (!screens.isEmpty() && !postgres())
+            w->grab().save(screens + "/rprev-" + name + ".png");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ReportPreviewPagesTest,

@@ -190,6 +190,28 @@ TEST_P(ReportPreviewFilterTest, TheWindowShowsItsPartsAndTheBackgroundRows)
     EXPECT_EQ(w2->Designer, w2->OrgDesigner.data());
 }
 
+TEST_P(ReportPreviewFilterTest, TheProgressBarFollowsTheFetchThenHides)
+{
+    cnn->execute("INSERT INTO SATIS (KODU) WITH RECURSIVE c(n) AS (SELECT 10 UNION ALL SELECT n + 1 "
+                 "FROM c WHERE n < 20000) SELECT n FROM c");
+    auto org = stored();
+    TNorReportDesigner *d = org.get();
+    TFReportingToolPreview *w = TFReportingToolPreview::ShowReport(d, nullptr, true, 0);
+    ASSERT_TRUE(w);
+    windows.push_back(w);
+    bool shown = false;
+    int maximum = 0;
+    QObject::connect(w->QAdo, &nv::db::DataSet::fetchProgress, w, [&] {
+        shown = shown || w->ProgressBar1->isVisible();
+        maximum = w->ProgressBar1->maximum();
+    });
+    waitFetched(w);
+    if (w->QAdo->recordCount() > w->QAdo->fetchChunkSize())
+        EXPECT_TRUE(shown || maximum > 0);
+    EXPECT_EQ(w->QAdo->recordCount(), 4 + 19991);
+    EXPECT_TRUE(w->ProgressBar1->isHidden());
+}
+
 TEST_P(ReportPreviewFilterTest, KeyFieldsUseTheServerModeSource)
 {
     auto org = stored("KODU");
