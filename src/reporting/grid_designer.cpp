@@ -2,6 +2,7 @@
 #include "reporting/grid_designer.h"
 
 #include "core/central_server.h"
+#include "core/fsdm.h"
 #include "core/report_connection.h"
 #include "forms/base/actions.h"
 #include "forms/prompts/look_and_feel.h"
@@ -1240,10 +1241,18 @@ void TfrmDesign::doUpdateFromServer()
     // 2.
     Q->close();
     freeGridView();
-    // 3. The central copy through its ordinary login; the definition's connections and name
-    // come back in every case.
-    db::Connection central;
-    central.setConnectionString(core::CentralConnectionString());
+    // 3. The central-server connection with the ordinary login (the run's own when there is a
+    // data module); the definition's connections and name come back in every case.
+    std::unique_ptr<db::Connection> own;
+    db::Connection *central = core::FSDM ? core::FSDM->dbNORVANI : nullptr;
+    if (!central) {
+        own = std::make_unique<db::Connection>();
+        central = own.get();
+    }
+    if (const QString cs = core::CentralConnectionString(); central->connectionString() != cs) {
+        central->close();
+        central->setConnectionString(cs);
+    }
     bool loaded = false;
     {
         const auto restore = qScopeGuard(
@@ -1252,13 +1261,14 @@ void TfrmDesign::doUpdateFromServer()
                 dsg->setCnnList(list);
                 dsg->FDBName = name;
             });
-        central.open();
-        dsg->setCnn(&central);
-        dsg->setCnnList(&central);
+        central->open();
+        dsg->setCnn(central);
+        dsg->setCnnList(central);
         dsg->FDBName = QLatin1String(kCentralDatabase);
         loaded = dsg->LoadReport(GuidText(dsg->ReportId()), false);
     }
-    central.close();
+    if (own)
+        own->close();
     if (!loaded) {
         // The definition kept what it had: shown again as it was, nothing marked.
         Load(dsg);

@@ -338,6 +338,14 @@ TEST_P(GridDesignerActions, UpdateFromTheCentralCopy)
     EXPECT_EQ(local("TITLE", where(*dsg)), QStringList{"Merkez"});
     EXPECT_EQ(local("SQL", where(*dsg)), QStringList{"SELECT ID, AD FROM T"});
     EXPECT_EQ(localRows(), 1);
+
+    // Sent back with the upload code through the publisher's login.
+    frame->txtReportTitle->setText("Gönderilen");
+    expectInput(Kind::Password, "", "4321");
+    frame->ASaveToServer->Execute();
+    EXPECT_EQ(ReportDesignerTest::column(*central, "TITLE"), QStringList{"Gönderilen"});
+    EXPECT_EQ(dsg->Cnn(), cnn.get());
+    EXPECT_EQ(dsg->FDBName, "KESRASETUP");
 }
 
 TEST_P(GridDesignerActions, CloneWritesANewRowAndKeepsTheDefinition)
