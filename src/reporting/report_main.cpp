@@ -2,6 +2,7 @@
 
 #include "core/fsdm.h"
 #include "core/values.h"
+#include "forms/base/actions.h"
 #include "forms/base/form_globals.h"
 #include "forms/base/form_registry.h"
 #include "forms/base/modal.h"
