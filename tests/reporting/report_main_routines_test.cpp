@@ -1,6 +1,8 @@
-// The reporting tool's routines on both back ends with a central copy: the design level, running
-// a report by GUID with its rights, the definition of a legacy RPR file, the download of the
-// central reports, and the report rights window's group rows.
+// The reporting tool on both back ends with a central copy: the design level, running a report
+// by GUID with its rights, the definition of a legacy RPR file, the download of the central
+// reports, the report rights window's group rows, and the main window: the design tab by the
+// level, the single library view, Ctrl+Alt+S, a failing tree, the design view and the legacy
+// report window's way in.
 #include "report_main_fixture.h"
 
 #include "forms/base/form_registry.h"
@@ -9,6 +11,14 @@
 #include "reporting/filter_window.h"
 
 #include <QMenu>
+#include "platform/ui/ribbon.h"
+#include "platform/ui/tree_list.h"
+#include "reporting/grid_designer.h"
+#include "reporting/report_tree.h"
+
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidgetItem>
 
 using namespace nvtest;
 using nv::prompt::Answer;
@@ -249,3 +259,157 @@ TEST_P(ReportMainRoutines, TheRightsWindowAddsEachGroupOnceForItsReport)
 INSTANTIATE_TEST_SUITE_P(Backends, ReportMainRoutines,
                          ::testing::Values(Backend::SQLite, Backend::PostgreSQL),
                          BackendParamName());
+
+// --- the window ---------------------------------------------------------------------------------
+
+namespace nvtest
+{
+namespace
+{
+
+using ReportMainWindow = ReportMainTest;
+using nv::prompt::Kind;
+using nv::reporting::ReportingToolWindow;
+using nv::reporting::TFReportingToolMain;
+using nv::reporting::TNorReportDesigner;
+
+QString screenPath(const char *name)
+{
+    const QByteArray dir = qgetenv("NV_SCREENS");
+    return dir.isEmpty() ? QString() : QString::fromUtf8(dir) + "/rmain-" + name + ".png";
+}
+
+TEST_P(ReportMainWindow, TheDesignTabFollowsTheLevel)
+{
+    const struct {
+        const char *setting;
+        int level;
+        bool shown;
+    } cases[] = {{"4", 4, false}, {"4", 5, true}, {"x", 1, true}};
+    for (const auto &c : cases) {
+        setDesignLevel(c.setting, c.level);
+        std::unique_ptr<TFReportingToolMain, FreeForm> w(static_cast<TFReportingToolMain *>(
+            nv::forms::CreateForm(QStringLiteral("TFReportingToolMain"))));
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->rTabTreeMain->isVisible(), c.shown) << c.setting << " " << c.level;
+        EXPECT_FALSE(w->rTabDesign->isVisible());
+        EXPECT_FALSE(w->rTabGridTasarim->isVisible());
+        EXPECT_FALSE(w->rTabTreeDesign->isVisible());
+        EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Raporlama Aracı"));
+        EXPECT_EQ(w->lstDefaultType->items().size(), 6);
+        EXPECT_EQ(w->Context0->caption(), QString::fromUtf8("Tasarım Yardımcısı"));
+    }
+}
+
+TEST_P(ReportMainWindow, OneLibraryViewAndCtrlAltSOpensTheCentralCopy)
+{
+    setDesignLevel("4", 5);
+    insertRow(*setup(), {.title = "Yerel Rapor"});
+    insertRow(*central, {.title = "Merkez Rapor"});
+    TFReportingToolMain *w = TFReportingToolMain::ShowReports(db(), 4, "G1", nullptr, "KESRASETUP");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->DBList, db());
+    EXPECT_EQ(TFReportingToolMain::ShowReports(setup(), 3, "G2", setup(), "STD_REPORTS"), w);
+    EXPECT_EQ(w->DB, db());
+    EXPECT_EQ(w->FUserG, "G1");
+    EXPECT_EQ(w->DatabaseName(), "KESRASETUP");
+    EXPECT_FALSE(w->PC->tabBar()->isVisible());
+    EXPECT_EQ(w->rTabGridTasarim->context(), w->Context0);
+    EXPECT_EQ(w->rTabTreeDesign->context(), w->Context1);
+    EXPECT_EQ(w->frmTree1->NodeValue(w->frmTree1->TTree->topLevelItem(0), "TITLE"),
+              "Yerel Rapor");
+    if (const QString path = screenPath("library"); !path.isEmpty())
+        w->grab().save(path);
+
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+    TFReportingToolMain *server = ReportingToolWindow();
+    ASSERT_TRUE(server);
+    EXPECT_NE(server, w);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(server->windowTitle(), QString::fromUtf8("Raporlama Aracı (Server Mod)"));
+    EXPECT_EQ(server->DatabaseName(), "STD_REPORTS");
+    EXPECT_EQ(server->frmTree1->NodeValue(server->frmTree1->TTree->topLevelItem(0), "TITLE"),
+              "Merkez Rapor");
+    nv::forms::FreeForm(w);
+}
+
+TEST_P(ReportMainWindow, AFailingTreeIsToldAndTheTablesAreMade)
+{
+    setup()->execute("DROP TABLE RT_USERRIGHTS");
+    setup()->execute("DROP TABLE RT_REPORTS");
+    allowPrompts(Kind::Information);
+    TFReportingToolMain *w = TFReportingToolMain::ShowReports(db(), 4, "G1", nullptr, "KESRASETUP");
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(shownPrompts().empty());
+    EXPECT_EQ(w->frmTree1->TTree->topLevelItemCount(), 0);
+    EXPECT_EQ(firstColumn(*setup(), "SELECT COUNT(*) FROM RT_REPORTS"), QStringList{"0"});
+}
+
+TEST_P(ReportMainWindow, RaporDuzenleOpensTheDesignViewAndRenamesTheNode)
+{
+    setDesignLevel("4", 5);
+    const QString guid = insertRow(*setup(), {.title = "Eski Ad"});
+    TFReportingToolMain *w = TFReportingToolMain::ShowReports(db(), 4, "G1", nullptr, "KESRASETUP");
+    ASSERT_TRUE(w);
+    w->frmTree1->TTree->setCurrentItem(w->frmTree1->NodeOfGuid(guid));
+    expectModal("FReportingToolMain", [](QDialog *d) {
+        auto *design = static_cast<TFReportingToolMain *>(d);
+        EXPECT_FALSE(design->rTabTreeMain->isVisible());
+        EXPECT_EQ(design->Ribbon->activeTab(), design->rTabDesign);
+        EXPECT_EQ(design->PC->currentIndex(), 1);
+        design->lstDefaultTypeClick(5);
+        design->lstDefaultTypeGetData();
+        EXPECT_EQ(design->lstDefaultType->itemIndex(), 5);
+        design->frmDesign1->Designer()->setReportCaption("Yeni Ad");
+        if (const QString path = screenPath("design"); !path.isEmpty())
+            design->grab().save(path);
+        design->done(nv::forms::mrCancel);
+    });
+    w->mnuRaporDuzenle->trigger();
+    EXPECT_EQ(w->frmTree1->NodeValue(w->frmTree1->FocusedNode(), "TITLE"), "Yeni Ad");
+}
+
+TEST_P(ReportMainWindow, RaporlaRunsTheFocusedReport)
+{
+    const QString guid = insertRow(*setup(), {.title = "Koşan"});
+    TFReportingToolMain *w = TFReportingToolMain::ShowReports(db(), 4, "G1", nullptr, "KESRASETUP");
+    ASSERT_TRUE(w);
+    w->frmTree1->TTree->setCurrentItem(w->frmTree1->NodeOfGuid(guid));
+    int runs = 0;
+    for (int i = 0; i < 3; ++i)
+        expectModal("FReportingToolFilter", [&runs](QDialog *d) {
+            ++runs;
+            static_cast<nv::forms::TFormML *>(d)->done(nv::forms::mrCancel);
+        });
+    w->cxButton1->click();
+    w->mnuRaporla->trigger();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->frmTree1->TTree->setFocus();
+    QTest::keyClick(w->frmTree1->TTree, Qt::Key_Return);
+    EXPECT_EQ(runs, 3);
+}
+
+TEST_P(ReportMainWindow, TheLegacyWindowReachesTheInstalledHooks)
+{
+    auto &tool = nv::output::outputState().reportTool;
+    ASSERT_TRUE(tool.FindReportByRprName && tool.ShowReport && tool.CreateNewReportFromRprFile &&
+                tool.DesignReport);
+    EXPECT_TRUE(nv::forms::IsFormClassRegistered("TFReportingToolMain"));
+    EXPECT_TRUE(nv::forms::IsFormClassRegistered("TFReportUserRights"));
+    TNorReportDesigner d;
+    d.setCnn(db());
+    d.setCnnList(db());
+    expectModal("FReportingToolMain", nv::forms::mrCancel);
+    tool.DesignReport(&d, "KESRASETUP");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ReportMainWindow,
+                         ::testing::Values(Backend::SQLite, Backend::PostgreSQL),
+                         BackendParamName());
+
+} // namespace
+} // namespace nvtest
