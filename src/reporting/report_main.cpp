@@ -126,6 +126,8 @@ TFReportingToolMain::TFReportingToolMain(QWidget *parent) : TFormML(parent)
             [this](ui::RibbonTab *tab) { guarded([this, tab] { RibbonTabChanged(tab); }); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         guarded([this, old, now] {
+            if (!frmTree1 || !frmDesign1)
+                return;
             const QWidget *grid = frmDesign1->cxGrid1;
             const QWidget *tree = frmTree1->TTree;
             if (inside(now, grid) != inside(old, grid)) {
@@ -356,6 +358,7 @@ void TFReportingToolMain::FormClose(forms::CloseAction &action)
 
 void TFReportingToolMain::FormDestroy()
 {
+    frmTree1->TTree->removeEventFilter(this);
     frmTree1->FreeAll();
     frmDesign1->FreeAll();
     delete frmTree1;
@@ -442,7 +445,7 @@ void TFReportingToolMain::RibbonTabChanged(ui::RibbonTab *tab)
 
 bool TFReportingToolMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == frmTree1->TTree && event->type() == QEvent::KeyPress) {
+    if (frmTree1 && watched == frmTree1->TTree && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !frmTree1->TTree->isEditing()) {
             guarded([this] { mnuRaporlaClick(); });

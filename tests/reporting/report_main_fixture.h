@@ -79,8 +79,8 @@ protected:
                    "\nDatabase=STD_REPORTS.DB\n";
         }
         home.writeFile("Deployment.ini", ini);
-        nv::core::CreateTableIfMissing(*nv::core::SetupTableCatalog().table("RT_REPORTS"),
-                                       central.get());
+        for (const char *t : {"RT_USERRIGHTS", "RT_REPORTS"})
+            nv::core::CreateTableIfMissing(*nv::core::SetupTableCatalog().table(t), central.get());
     }
 
     struct Row {
