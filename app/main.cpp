@@ -17,6 +17,7 @@
 #include "output/report_output.h"
 #include "pbx/main_window.h"
 #include "platform/ui/guard.h"
+#include "reporting/reporting_windows.h"
 #include "platform/ui/modal_runner.h"
 #include "platform/ui/prompt.h"
 #include "shell/access_log.h"
@@ -62,6 +63,7 @@ int main(int argc, char **argv)
     nv::shell::RegisterShellWindows();
     nv::output::RegisterOutputWindows();
     nv::messaging::RegisterMessaging();
+    nv::reporting::RegisterReporting();
     // The platform's windows (the band report's preview and page setup, the grid's page setup
     // and print preview) run through the modal seam.
     nv::ui::setModalRunner(&nv::forms::ShowModal);

@@ -11,6 +11,9 @@ void registerPromptListener();
 namespace nv::messaging {
 __attribute__((weak)) void RegisterMessaging();
 }
+namespace nv::reporting {
+__attribute__((weak)) void RegisterReporting();
+}
 
 int main(int argc, char **argv)
 {
@@ -22,6 +25,8 @@ int main(int argc, char **argv)
     nv::forms::RegisterFormsWindows();
     if (&nv::messaging::RegisterMessaging)
         nv::messaging::RegisterMessaging();
+    if (&nv::reporting::RegisterReporting)
+        nv::reporting::RegisterReporting();
     // Hashes at the lowest cost the library takes; the store's own test asks for the real one.
     nv::core::SetPasswordCostForTests({1, 8, 1});
     ::testing::InitGoogleTest(&argc, argv);
