@@ -20,6 +20,11 @@
 #include <QTest>
 #include <QTreeWidgetItem>
 
+// The rows name only what a case needs; GCC 12 warns of every member a designated list leaves
+// to its default.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 using namespace nvtest;
 using nv::prompt::Answer;
 using nv::prompt::Kind;
@@ -413,3 +418,5 @@ INSTANTIATE_TEST_SUITE_P(Backends, ReportMainWindow,
 
 } // namespace
 } // namespace nvtest
+
+#pragma GCC diagnostic pop
