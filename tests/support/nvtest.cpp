@@ -416,21 +416,16 @@ QAtomicInt g_privateDatabases;
 
 namespace {
 
-// Runs statements on a database of the test server on a connection of its own; `failed` hears
-// each failure (the connect's too) and says whether to go on. False when anything failed.
+// Runs statements on a database of the test server; `failed` hears each failure (the connect's
+// too) and says whether to go on. False when anything failed. The test server's own database
+// takes the program's admin connection: a new session costs the server a backend start.
 bool runOnPgDatabase(const QString &database, const QStringList &statements,
                      const std::function<bool(const QString &)> &failed)
 {
-    const QString cn = QStringLiteral("nvtest_on_") + database;
     bool ok = true;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", cn);
-        db.setHostName(pgHost());
-        db.setPort(pgPort());
-        db.setDatabaseName(database);
-        db.setUserName(pgUser());
+    const auto run = [&](QSqlDatabase &db) {
         bool goOn = true;
-        if (!db.open()) {
+        if (!db.isOpen()) {
             ok = false;
             goOn = failed(db.lastError().text());
         }
@@ -443,6 +438,21 @@ bool runOnPgDatabase(const QString &database, const QStringList &statements,
                 goOn = failed(s + QStringLiteral(": ") + q.lastError().text());
             }
         }
+    };
+    if (database == pgDatabase()) {
+        QSqlDatabase db = adminConnection();
+        run(db);
+        return ok;
+    }
+    const QString cn = QStringLiteral("nvtest_on_") + database;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", cn);
+        db.setHostName(pgHost());
+        db.setPort(pgPort());
+        db.setDatabaseName(database);
+        db.setUserName(pgUser());
+        db.open();
+        run(db);
         db.close();
     }
     QSqlDatabase::removeDatabase(cn);
