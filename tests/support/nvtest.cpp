@@ -416,21 +416,38 @@ QAtomicInt g_privateDatabases;
 
 namespace {
 
-// Runs statements on a database of the test server on a connection of its own; `failed` hears
-// each failure (the connect's too) and says whether to go on. False when anything failed.
-bool runOnPgDatabase(const QString &database, const QStringList &statements,
-                     const std::function<bool(const QString &)> &failed)
+// Calls `use` with a session on a database of the test server. The test server's own database
+// takes the program's admin connection: a new session costs the server a backend start.
+void withPgDatabase(const QString &database, const std::function<void(QSqlDatabase &)> &use)
 {
+    if (database == pgDatabase()) {
+        QSqlDatabase db = adminConnection();
+        use(db);
+        return;
+    }
     const QString cn = QStringLiteral("nvtest_on_") + database;
-    bool ok = true;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", cn);
         db.setHostName(pgHost());
         db.setPort(pgPort());
         db.setDatabaseName(database);
         db.setUserName(pgUser());
+        db.open();
+        use(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(cn);
+}
+
+// Runs statements on a database of the test server; `failed` hears each failure (the connect's
+// too) and says whether to go on. False when anything failed.
+bool runOnPgDatabase(const QString &database, const QStringList &statements,
+                     const std::function<bool(const QString &)> &failed)
+{
+    bool ok = true;
+    withPgDatabase(database, [&](QSqlDatabase &db) {
         bool goOn = true;
-        if (!db.open()) {
+        if (!db.isOpen()) {
             ok = false;
             goOn = failed(db.lastError().text());
         }
@@ -443,9 +460,7 @@ bool runOnPgDatabase(const QString &database, const QStringList &statements,
                 goOn = failed(s + QStringLiteral(": ") + q.lastError().text());
             }
         }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(cn);
+    });
     return ok;
 }
 
@@ -542,21 +557,12 @@ void PrivatePgDatabase::exec(const QStringList &statements) const
 QStringList PrivatePgDatabase::schemas() const
 {
     QStringList out;
-    const QString cn = QStringLiteral("nvtest_list_") + m_name;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", cn);
-        db.setHostName(pgHost());
-        db.setPort(pgPort());
-        db.setDatabaseName(m_name);
-        db.setUserName(pgUser());
-        db.open();
+    withPgDatabase(m_name, [&out](QSqlDatabase &db) {
         QSqlQuery q(db);
         q.exec("SELECT nspname FROM pg_namespace");
         while (q.next())
             out << q.value(0).toString();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(cn);
+    });
     return out;
 }
 
