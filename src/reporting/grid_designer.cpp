@@ -366,16 +366,7 @@ TfrmDesign::TfrmDesign(QWidget *parent) : QFrame(parent)
     {
         GridController *t = repGridDefault->view()->controller();
         t->filterRow()->setVisible(true);
-        t->setFooterVisible(true);
-        t->setIncrementalSearch(true);
-        t->setFocusCellOnTab(true);
-        t->setFocusCellOnCycle(true);
-        t->setQuickCustomization(true);
-        t->setColumnMoving(true);
-        t->setMultiSelect(true);
-        t->setEditing(false);
-        t->setInserting(false);
-        t->setDeleting(false);
+        ApplyReportViewDefaults(t);
         grid::GridNavigator *n = repGridDefault->navigator();
         n->setVisible(true);
         n->setInfoPanelVisible(true);

@@ -233,16 +233,7 @@ TFReportingToolPreview::TFReportingToolPreview(QWidget *parent)
     {
         // The template every view of a run takes.
         grid::GridController *t = repGridDefault->controller();
-        t->setFooterVisible(true);
-        t->setIncrementalSearch(true);
-        t->setFocusCellOnTab(true);
-        t->setFocusCellOnCycle(true);
-        t->setQuickCustomization(true);
-        t->setColumnMoving(true);
-        t->setMultiSelect(true);
-        t->setEditing(false);
-        t->setInserting(false);
-        t->setDeleting(false);
+        ApplyReportViewDefaults(t);
     }
 
     Q = new db::ServerModeDataSet(this);

@@ -24,6 +24,7 @@ class ServerModeDataSet;
 namespace nv::grid
 {
 class GridColumn;
+class GridController;
 class PrintLink;
 class TableView;
 } // namespace nv::grid
@@ -56,6 +57,10 @@ QStringList GetSqlFieldNames(const QString &Sql, db::Connection &Cnn);
 bool CheckSql(const QString &Sql, db::Connection &Cnn);
 
 // --- views -------------------------------------------------------------------------------------
+
+// The settings a report view template gives every view of a run: footer, incremental search,
+// cell focus on Tab, quick customisation, column moving, multi-select; read-only.
+void ApplyReportViewDefaults(grid::GridController *Template);
 
 // A new server-mode view owned by `Owner`, without a source.
 grid::TableView *CreateServerModeView(QWidget *Owner);

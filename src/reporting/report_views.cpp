@@ -42,6 +42,20 @@ void removeUnbound(grid::TableView *view)
 }
 } // namespace
 
+void ApplyReportViewDefaults(grid::GridController *Template)
+{
+    Template->setFooterVisible(true);
+    Template->setIncrementalSearch(true);
+    Template->setFocusCellOnTab(true);
+    Template->setFocusCellOnCycle(true);
+    Template->setQuickCustomization(true);
+    Template->setColumnMoving(true);
+    Template->setMultiSelect(true);
+    Template->setEditing(false);
+    Template->setInserting(false);
+    Template->setDeleting(false);
+}
+
 grid::TableView *CreateServerModeView(QWidget *Owner)
 {
     auto *view = new grid::TableView(Owner);
