@@ -297,6 +297,8 @@ void DataSet::fixUnknownKinds()
     }
 }
 
+// The rows an open read are in: normalised, calculated and filtered, the set browsing on its
+// first row. The lookup index stays for the caller (a background fetch keeps using it).
 void DataSet::finishRowsRead()
 {
     fixUnknownKinds();
@@ -305,6 +307,17 @@ void DataSet::finishRowsRead()
             row.values[i] = normalizeValue(m_fields[i]->dataType(), row.values[i]);
         row.original = row.values;
     }
+    m_active = true;
+    m_state = DataSetState::Browse;
+    indexLookups();
+    for (int i = 0; i < int(m_rows.size()); ++i) {
+        m_cursor = i;
+        calcRow();
+    }
+    applyFilter();
+    m_cursor = m_rows.empty() ? -1 : 0;
+    m_eof = m_rows.empty();
+    m_bof = true;
 }
 
 void DataSet::open()
@@ -368,18 +381,7 @@ void DataSet::open()
             m_rows.push_back(readRow(*m_query));
         m_query.reset();
         finishRowsRead();
-        m_active = true;
-        m_state = DataSetState::Browse;
-        indexLookups();
-        for (int i = 0; i < int(m_rows.size()); ++i) {
-            m_cursor = i;
-            calcRow();
-        }
         m_lookupIndex.clear();
-        applyFilter();
-        m_cursor = m_rows.empty() ? -1 : 0;
-        m_eof = m_rows.empty();
-        m_bof = true;
         afterRowsRead();
     }
     finishOpen();

@@ -180,17 +180,6 @@ void DataSet::startFetch(Connection *c, const QString &sql, const Params &params
     for (auto &values : first)
         m_rows.push_back(rowOf(std::move(values)));
     finishRowsRead();
-    m_active = true;
-    m_state = DataSetState::Browse;
-    indexLookups();
-    for (int i = 0; i < int(m_rows.size()); ++i) {
-        m_cursor = i;
-        calcRow();
-    }
-    applyFilter();
-    m_cursor = m_rows.empty() ? -1 : 0;
-    m_eof = m_rows.empty();
-    m_bof = true;
     m_fetch = job;
     finishOpen();
     if (m_fetch == job)
