@@ -8,6 +8,7 @@
 // page of 50, then its last row read; beside it a bare QSqlQuery running the same count and
 // last page. Goal: open and last page within 1 s. The same again shown in a table view
 // (offscreen), its focus moved to the last row.
+#include "bench_backends.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dataset_model.h"
@@ -156,34 +157,13 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    {
-        db::Connection conn;
-        conn.setConnectionString(
-            QStringLiteral("Provider=SQLite;Data Source=%1;Persist Security Info=False")
-                .arg(dir.filePath("bench.db")));
-        conn.open();
+    benchdb::onEachBackend([](const char *name, db::Connection &conn) {
         fill(conn);
-        run("SQLite", conn);
-    }
-    const QString host = qEnvironmentVariable("NV_TEST_PG_HOST");
-    if (host.isEmpty())
-        return 0;
-    const QString schema = QStringLiteral("bench_%1").arg(QCoreApplication::applicationPid());
-    db::Connection admin;
-    admin.setConnectionString(QStringLiteral("Provider=PostgreSQL;User ID=%1;Data Source=%2\\%3,%4")
-                                  .arg(qEnvironmentVariable("NV_TEST_PG_USER"), host,
-                                       qEnvironmentVariable("NV_TEST_PG_DB"),
-                                       qEnvironmentVariable("NV_TEST_PG_PORT")));
-    admin.execute("CREATE SCHEMA " + schema);
-    {
-        db::Connection conn;
-        conn.setConnectionString(admin.connectionString() + ";Initial Catalog=" + schema);
-        fill(conn);
-        run("PostgreSQL", conn);
-        conn.execute("DROP TABLE SATIR");
-        runServerMode(conn);
-    }
-    admin.execute("DROP SCHEMA " + schema + " CASCADE");
+        run(name, conn);
+        if (conn.dialect().isPostgres()) {
+            conn.execute("DROP TABLE SATIR");
+            runServerMode(conn);
+        }
+    });
     return 0;
 }

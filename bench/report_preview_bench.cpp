@@ -3,6 +3,7 @@
 // its item model (as the report data access benchmark reads it).
 // SQLite always; PostgreSQL when NV_TEST_PG_HOST/PORT/DB/USER name a server. Goals: the first
 // rows shown within 300 ms, every row in within 1.5 times the bare fetch's time.
+#include "bench_backends.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dataset_model.h"
@@ -98,32 +99,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    {
-        db::Connection conn;
-        conn.setConnectionString(
-            QStringLiteral("Provider=SQLite;Data Source=%1;Persist Security Info=False")
-                .arg(dir.filePath("bench.db")));
-        conn.open();
+    benchdb::onEachBackend([](const char *name, db::Connection &conn) {
         fill(conn);
-        run("SQLite", conn);
-    }
-    const QString host = qEnvironmentVariable("NV_TEST_PG_HOST");
-    if (host.isEmpty())
-        return 0;
-    const QString schema = QStringLiteral("bench_%1").arg(QCoreApplication::applicationPid());
-    db::Connection admin;
-    admin.setConnectionString(QStringLiteral("Provider=PostgreSQL;User ID=%1;Data Source=%2\\%3,%4")
-                                  .arg(qEnvironmentVariable("NV_TEST_PG_USER"), host,
-                                       qEnvironmentVariable("NV_TEST_PG_DB"),
-                                       qEnvironmentVariable("NV_TEST_PG_PORT")));
-    admin.execute("CREATE SCHEMA " + schema);
-    {
-        db::Connection conn;
-        conn.setConnectionString(admin.connectionString() + ";Initial Catalog=" + schema);
-        fill(conn);
-        run("PostgreSQL", conn);
-    }
-    admin.execute("DROP SCHEMA " + schema + " CASCADE");
+        run(name, conn);
+    });
     return 0;
 }

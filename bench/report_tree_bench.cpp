@@ -5,6 +5,7 @@
 // schema kesrasetup is made there and dropped). Goal: under 1 s per load on each back end.
 #include "core/schema_catalog.h"
 #include "core/schema_upkeep.h"
+#include "bench_backends.h"
 #include "platform/db/connection.h"
 #include "reporting/report_designer.h"
 #include "reporting/report_tree.h"
@@ -105,34 +106,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    {
-        QTemporaryDir dir;
-        db::Connection c;
-        c.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=%1")
-                                  .arg(dir.filePath(QStringLiteral("KESRASETUP.DB"))));
-        c.open();
-        run("SQLite", c);
-    }
-    const QString host = qEnvironmentVariable("NV_TEST_PG_HOST");
-    if (!host.isEmpty()) {
-        const QString base = QStringLiteral("Provider=PostgreSQL;User ID=%1;Data Source=%2\\%3,%4")
-                                 .arg(qEnvironmentVariable("NV_TEST_PG_USER"), host,
-                                      qEnvironmentVariable("NV_TEST_PG_DB"),
-                                      qEnvironmentVariable("NV_TEST_PG_PORT"));
-        {
-            db::Connection admin;
-            admin.setConnectionString(base + QStringLiteral(";Initial Catalog=public"));
-            admin.execute(QStringLiteral("DROP SCHEMA IF EXISTS kesrasetup CASCADE"));
-            admin.execute(QStringLiteral("CREATE SCHEMA kesrasetup"));
-        }
-        {
-            db::Connection c;
-            c.setConnectionString(base + QStringLiteral(";Initial Catalog=kesrasetup"));
-            run("PostgreSQL", c);
-        }
-        db::Connection admin;
-        admin.setConnectionString(base + QStringLiteral(";Initial Catalog=public"));
-        admin.execute(QStringLiteral("DROP SCHEMA kesrasetup CASCADE"));
-    }
+    benchdb::onEachBackend([](const char *name, db::Connection &c) { run(name, c); },
+                           QStringLiteral("KESRASETUP.DB"), QStringLiteral("kesrasetup"));
     return 0;
 }
