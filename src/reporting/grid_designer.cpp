@@ -57,11 +57,11 @@ using ui::PropertyRow;
 namespace
 {
 
-const QLatin1String kCurrencyClass("TcxCurrencyEditProperties");
-const QLatin1String kDateClass("TcxDateEditProperties");
-const QLatin1String kLookupClass("TcxLookupComboBoxProperties");
-const QLatin1String kCheckBoxClass("TcxCheckBoxProperties");
-const QLatin1String kTextClass("TcxTextEditProperties");
+using internal::kCheckBoxClass;
+using internal::kCurrencyClass;
+using internal::kDateClass;
+using internal::kLookupClass;
+using internal::kTextClass;
 const QLatin1String kCopyPrefix("~copyReport:");
 
 QString yes() { return QStringLiteral("Evet"); }

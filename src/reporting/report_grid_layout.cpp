@@ -27,9 +27,9 @@ using ini::IniFile;
 namespace
 {
 
-const QLatin1String lookupClass("TcxLookupComboBoxProperties");
-const QLatin1String dateClass("TcxDateEditProperties");
-const QLatin1String checkBoxClass("TcxCheckBoxProperties");
+using internal::kCheckBoxClass;
+using internal::kDateClass;
+using internal::kLookupClass;
 
 bool isClass(const EditorProperties &p, QLatin1String name)
 {
@@ -61,7 +61,7 @@ void writeSection(IniFile &ini, const GridColumn *col, const TNorReportDesigner 
     };
     auto putInt = [&](const char *key, int value) { put(key, QString::number(value)); };
     const EditorProperties &p = col->properties();
-    const bool lookup = isClass(p, lookupClass);
+    const bool lookup = isClass(p, kLookupClass);
     putInt("Index", col->index());
     putInt("ID", col->id());
     put("Caption", col->sourceCaption());
@@ -79,8 +79,8 @@ void writeSection(IniFile &ini, const GridColumn *col, const TNorReportDesigner 
     put("Properties.KeyFieldNames", lookup ? p.keyFieldNames : QString());
     put("Properties.ListFieldNames", lookup ? p.listFieldNames : QString());
     put("Properties.DisplayFormat",
-        p.className.isEmpty() || isClass(p, checkBoxClass) ? QString() : p.displayFormat);
-    putInt("Properties.Kind", isClass(p, dateClass) ? (p.dateAndTime ? 1 : 0) : -1);
+        p.className.isEmpty() || isClass(p, kCheckBoxClass) ? QString() : p.displayFormat);
+    putInt("Properties.Kind", isClass(p, kDateClass) ? (p.dateAndTime ? 1 : 0) : -1);
     putInt("Properties.Alignment", p.className.isEmpty() ? -1 : internal::alignmentOrdinal(col));
     for (const TNorGridSumItem &item : dsg.SummaryItems) {
         if (item.ColumnName.compare(col->objectName(), Qt::CaseInsensitive) != 0 ||
@@ -158,7 +158,7 @@ void applyProperties(GridColumn *col, const SectionReader &r)
         col->setProperties(p, col->listSource());
         p = col->properties();
     }
-    const bool lookup = isClass(p, lookupClass);
+    const bool lookup = isClass(p, kLookupClass);
     if (const QString keys = r.text("Properties.KeyFieldNames", {}); !keys.isEmpty()) {
         if (!lookup)
             refuse(col, "Properties.KeyFieldNames");
@@ -170,7 +170,7 @@ void applyProperties(GridColumn *col, const SectionReader &r)
         p.listFieldNames = list;
     }
     if (const QString format = r.text("Properties.DisplayFormat", {}); !format.isEmpty()) {
-        if (p.className.isEmpty() || isClass(p, checkBoxClass))
+        if (p.className.isEmpty() || isClass(p, kCheckBoxClass))
             refuse(col, "Properties.DisplayFormat");
         p.displayFormat = format;
         if (db::Field *f = col->field();
@@ -180,7 +180,7 @@ void applyProperties(GridColumn *col, const SectionReader &r)
     }
     // A kind on another editor than a date editor is ignored.
     if (const int kind = r.number("Properties.Kind", -1);
-        (kind == 0 || kind == 1) && isClass(p, dateClass))
+        (kind == 0 || kind == 1) && isClass(p, kDateClass))
         p.dateAndTime = kind == 1;
     if (const int align = r.number("Properties.Alignment", -1); align != -1) {
         if (p.className.isEmpty() || align < 0 || align > 2)

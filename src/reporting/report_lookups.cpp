@@ -13,7 +13,7 @@ namespace
 {
 bool isLookupColumn(const grid::GridColumn *col)
 {
-    return col->properties().className.compare(QLatin1String("TcxLookupComboBoxProperties"),
+    return col->properties().className.compare(internal::kLookupClass,
                                                Qt::CaseInsensitive) == 0;
 }
 } // namespace

@@ -10,6 +10,13 @@
 namespace nv::reporting::internal
 {
 
+// The editor classes a layout names (the grid's own class names).
+inline constexpr QLatin1String kTextClass("TcxTextEditProperties");
+inline constexpr QLatin1String kCurrencyClass("TcxCurrencyEditProperties");
+inline constexpr QLatin1String kDateClass("TcxDateEditProperties");
+inline constexpr QLatin1String kLookupClass("TcxLookupComboBoxProperties");
+inline constexpr QLatin1String kCheckBoxClass("TcxCheckBoxProperties");
+
 // A view's update: no painting and one summary change at the end, closed however the scope
 // ends.
 class ViewUpdate
