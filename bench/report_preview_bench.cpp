@@ -2,7 +2,9 @@
 // (offscreen), beside the bare background fetch of the same statement on the report twin into
 // its item model (as the report data access benchmark reads it).
 // SQLite always; PostgreSQL when NV_TEST_PG_HOST/PORT/DB/USER name a server. Goals: the first
-// rows shown within 300 ms, every row in within 1.5 times the bare fetch's time.
+// rows shown within 300 ms, every row in within 1.5 times the bare fetch's time. Each round runs
+// the bare fetch and the preview one after the other; the median and the best of the rounds are
+// printed, so the ratio can be read on a busy machine.
 #include "bench_backends.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -16,13 +18,16 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace nv;
 
 namespace
 {
 constexpr int kRows = 100000;
+constexpr int kRounds = 5;
 const char *const kSql = "SELECT ID, KODU, ADI, SEHIR, TUTAR, ADET, TARIH, NOTU FROM SATIR";
 
 double ms(const QElapsedTimer &t)
@@ -47,7 +52,7 @@ void fill(db::Connection &conn)
                  + ", 'Açıklama satırı' FROM c");
 }
 
-double bareFetch(db::Connection &conn)
+[[gnu::noinline]] double bareFetch(db::Connection &conn)
 {
     db::DataSet ds;
     db::DataSetModel model(&ds);
@@ -65,9 +70,15 @@ double bareFetch(db::Connection &conn)
     return ms(t);
 }
 
-void run(const char *name, db::Connection &conn)
+struct Preview {
+    double first = 0;
+    int firstRows = 0;
+    double all = 0;
+    int rows = 0;
+};
+
+[[gnu::noinline]] Preview previewRun(db::Connection &conn)
 {
-    const double bare = bareFetch(conn);
     auto *d = new reporting::TNorReportDesigner;
     d->setCnn(&conn);
     d->setReportCaption("Bench");
@@ -84,12 +95,37 @@ void run(const char *name, db::Connection &conn)
     QObject::connect(w->QAdo, &db::DataSet::fetchComplete, [&] { done = true; });
     while (!done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    const double all = ms(t);
-    std::printf("%s, %d rows: bare background fetch %.0f ms; preview first rows %.0f ms (%d rows "
-                "shown), all rows %.0f ms (%d rows) = %.2f x bare\n",
-                name, kRows, bare, first, firstRows, all, w->QAdo->recordCount(), all / bare);
+    const Preview p{first, firstRows, ms(t), w->QAdo->recordCount()};
     w->Release();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return p;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void run(const char *name, db::Connection &conn)
+{
+    std::vector<double> bare, first, all, ratio;
+    int firstRows = 0, rows = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        bare.push_back(bareFetch(conn));
+        const Preview p = previewRun(conn);
+        first.push_back(p.first);
+        all.push_back(p.all);
+        ratio.push_back(p.all / bare.back());
+        std::printf("  round %d: bare %.0f preview %.0f first %.0f\n", round, bare.back(), p.all, p.first);
+        firstRows = p.firstRows;
+        rows = p.rows;
+    }
+    std::printf("%s, %d rows, median of %d rounds: bare background fetch %.0f ms; preview first "
+                "rows %.0f ms (%d rows shown), all rows %.0f ms (%d rows) = %.2f x bare (best "
+                "round %.2f x)\n",
+                name, kRows, kRounds, median(bare), median(first), firstRows, median(all), rows,
+                median(ratio), *std::min_element(ratio.begin(), ratio.end()));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "platform/text/formats.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/prompt.h"
+#include "platform/ui/status_bar.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -209,8 +210,7 @@ TfrmFilter::TfrmFilter(QWidget *parent)
 
     Q->setObjectName(QStringLiteral("Q"));
     connect(Q, &db::DataSet::fetchProgress, mnuProgress, [this](int rows, int maximum) {
-        mnuProgress->setRange(0, std::max(1, maximum));
-        mnuProgress->setValue(std::min(rows, std::max(1, maximum)));
+        ui::setProgress(mnuProgress, std::min(rows, std::max(1, maximum)), std::max(1, maximum));
     });
     connect(Q, &db::DataSet::fetchComplete, mnuProgress,
             [this] { mnuProgress->setValue(mnuProgress->maximum()); });

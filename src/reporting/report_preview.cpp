@@ -255,8 +255,7 @@ TFReportingToolPreview::TFReportingToolPreview(QWidget *parent)
     top->addWidget(SBar);
 
     connect(QAdo, &db::DataSet::fetchProgress, this, [this](int rows, int maximum) {
-        ProgressBar1->setMaximum(std::max(maximum, rows));
-        ProgressBar1->setValue(rows);
+        ui::setProgress(ProgressBar1, rows, std::max(maximum, rows));
         ProgressBar1->show();
     });
     connect(QAdo, &db::DataSet::fetchComplete, this, [this] {

@@ -7,7 +7,23 @@ namespace nv::db
 
 DataSetModel::DataSetModel(DataSet *dataSet, QObject *parent) : QAbstractTableModel(parent)
 {
+    m_heldTimer.setSingleShot(true);
+    connect(&m_heldTimer, &QTimer::timeout, this, &DataSetModel::reportFetched);
     setDataSet(dataSet);
+}
+
+void DataSetModel::reportFetched()
+{
+    m_heldTimer.stop();
+    if (m_heldLast < m_rows)
+        return;
+    m_changing = true;
+    beginInsertRows({}, m_rows, m_heldLast);
+    m_rows = m_heldLast + 1;
+    m_heldLast = -1;
+    m_changing = false;
+    endInsertRows();
+    m_fetchedTold.start();
 }
 
 void DataSetModel::setDataSet(DataSet *ds)
@@ -16,6 +32,9 @@ void DataSetModel::setDataSet(DataSet *ds)
         disconnect(m_ds, nullptr, this, nullptr);
     m_changing = true;
     beginResetModel();
+    m_heldTimer.stop();
+    m_heldLast = -1;
+    m_fetchedTold.invalidate();
     m_ds = ds;
     m_rows = ds && ds->isActive() ? std::max(0, ds->recordCount()) : 0;
     m_columns = ds && ds->isActive() ? ds->fieldCount() : 0;
@@ -32,6 +51,7 @@ void DataSetModel::setDataSet(DataSet *ds)
     });
     connect(ds, &DataSet::rowsReset, this, [this] { reset(); });
     connect(ds, &DataSet::rowAboutToBeInserted, this, [this](int row) {
+        reportFetched();
         m_changing = true;
         beginInsertRows({}, row, row);
     });
@@ -40,16 +60,33 @@ void DataSetModel::setDataSet(DataSet *ds)
         m_changing = false;
         endInsertRows();
     });
-    connect(ds, &DataSet::rowsAboutToBeAppended, this, [this](int first, int last) {
+    // The held rows are the last ones, so an insert told later starts after the rows told.
+    connect(ds, &DataSet::rowsAboutToBeAppended, this, [this](int, int last) {
+        m_holding = m_fetchedTold.isValid()
+                    && !m_fetchedTold.hasExpired(fetchedRowsInterval(m_rows));
+        if (m_holding)
+            return;
         m_changing = true;
-        beginInsertRows({}, first, last);
+        beginInsertRows({}, m_rows, last);
     });
-    connect(ds, &DataSet::rowsAppended, this, [this](int first, int last) {
-        m_rows += last - first + 1;
+    connect(ds, &DataSet::rowsAppended, this, [this](int, int last) {
+        if (m_holding) {
+            m_heldLast = last;
+            if (!m_heldTimer.isActive())
+                m_heldTimer.start(int(std::max<qint64>(
+                    0, fetchedRowsInterval(m_rows) - m_fetchedTold.elapsed())));
+            return;
+        }
+        m_heldTimer.stop();
+        m_heldLast = -1;
+        m_rows = last + 1;
         m_changing = false;
         endInsertRows();
+        m_fetchedTold.start();
     });
+    connect(ds, &DataSet::fetchComplete, this, &DataSetModel::reportFetched);
     connect(ds, &DataSet::rowAboutToBeRemoved, this, [this](int row) {
+        reportFetched();
         m_changing = true;
         beginRemoveRows({}, row, row);
     });
@@ -72,6 +109,9 @@ void DataSetModel::reset()
         beginResetModel();
     }
     m_resetting = false;
+    m_heldTimer.stop();
+    m_heldLast = -1;
+    m_fetchedTold.invalidate();
     m_rows = m_ds && m_ds->isActive() ? std::max(0, m_ds->recordCount()) : 0;
     m_columns = m_ds && m_ds->isActive() ? m_ds->fieldCount() : 0;
     m_changing = false;

@@ -7,7 +7,11 @@
 #include "platform/db/dataset.h"
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace nv::db
 {
@@ -53,8 +57,15 @@ public:
     // the user's.
     bool isChanging() const { return m_changing; }
 
+    // Rows of a background fetch are told to the views at most once in this many milliseconds,
+    // longer as the rows grow: each insert lays a tree view out again over all its rows. The end
+    // of the fetch tells the rest at once.
+    static int fetchedRowsInterval(int rows) { return std::clamp(rows / 100, 100, 2000); }
+
 private:
     void reset();
+    // Tells the views the fetched rows held back.
+    void reportFetched();
     bool canWrite(const Field *f) const;
 
     QPointer<DataSet> m_ds;
@@ -62,6 +73,12 @@ private:
     int m_columns = 0;
     bool m_resetting = false;
     bool m_changing = false;
+    // Fetched rows held back (the dataset's last such row; -1 for none), the timer that tells
+    // them and the time the views last heard of fetched rows.
+    int m_heldLast = -1;
+    bool m_holding = false;
+    QTimer m_heldTimer;
+    QElapsedTimer m_fetchedTold;
 };
 
 } // namespace nv::db

@@ -14,7 +14,7 @@ GroupProxy::GroupProxy(SortProxy *source, QObject *parent)
 {
     QAbstractProxyModel::setSourceModel(source);
     connect(source, &QAbstractItemModel::modelReset, this, &GroupProxy::rebuildReset);
-    connect(source, &QAbstractItemModel::rowsInserted, this, &GroupProxy::rebuildReset);
+    connect(source, &QAbstractItemModel::rowsInserted, this, &GroupProxy::rowsInsertedSource);
     connect(source, &QAbstractItemModel::rowsRemoved, this, &GroupProxy::rebuildReset);
     connect(source, &QAbstractItemModel::columnsInserted, this, &GroupProxy::rebuildReset);
     connect(source, &QAbstractItemModel::columnsRemoved, this, &GroupProxy::rebuildReset);
@@ -100,8 +100,7 @@ db::FieldKind GroupProxy::kindOf(int section) const
 
 QVariant GroupProxy::valueAt(int sortRow, int section) const
 {
-    const auto *model = qobject_cast<const db::DataSetModel *>(m_sort->sourceModel());
-    const db::DataSet *ds = model ? model->dataSet() : nullptr;
+    const db::DataSet *ds = dataSet();
     return ds ? ds->fieldValue(m_sourceRows[size_t(sortRow)], section) : QVariant();
 }
 
@@ -112,8 +111,62 @@ void GroupProxy::rebuildReset()
     endResetModel();
 }
 
+// Rows added after the last row of an ungrouped list (a background fetch's chunks) extend the
+// one leaf and its sums, keeping the views' positions; any other insert builds the tree again.
+void GroupProxy::rowsInsertedSource(const QModelIndex &parent, int first, int last)
+{
+    const int before = int(m_sourceRows.size());
+    const int added = last - first + 1;
+    const int sourceTotal = sourceRowTotal();
+    bool tail = !isGrouped() && !parent.isValid() && first == before && m_root->count == before
+                && sourceTotal - m_sourceTotal == added;
+    std::vector<int> rows;
+    if (tail) {
+        rows.reserve(size_t(added));
+        for (int r = first; r <= last && tail; ++r) {
+            rows.push_back(m_sort->mapToSource(m_sort->index(r, 0)).row());
+            tail = rows.back() >= m_sourceTotal;
+        }
+    }
+    if (!tail) {
+        rebuildReset();
+        return;
+    }
+    beginInsertRows({}, first, last);
+    m_sourceRows.insert(m_sourceRows.end(), rows.begin(), rows.end());
+    m_root->count += added;
+    m_sourceTotal = sourceTotal;
+    endInsertRows();
+    const std::vector<SummaryColumn> items = summaryColumns();
+    if (!items.empty() && m_root->sums.size() == items.size()) {
+        const db::DataSet *ds = dataSet();
+        for (int src : rows)
+            for (size_t i = 0; i < items.size(); ++i)
+                m_root->sums[i].add(items[i].kind, items[i].section >= 0
+                                                       ? ds->fieldValue(src, items[i].section)
+                                                       : QVariant());
+        ++m_computed;
+    } else if (!items.empty()) {
+        computeSummaries();
+        return;
+    }
+    Q_EMIT summariesChanged();
+}
+
+int GroupProxy::sourceRowTotal() const
+{
+    return m_sort->sourceModel() ? m_sort->sourceModel()->rowCount() : 0;
+}
+
+const db::DataSet *GroupProxy::dataSet() const
+{
+    const auto *model = qobject_cast<const db::DataSetModel *>(m_sort->sourceModel());
+    return model ? model->dataSet() : nullptr;
+}
+
 void GroupProxy::rebuild()
 {
+    m_sourceTotal = sourceRowTotal();
     const int n = m_sort->rowCount();
     m_sourceRows.resize(size_t(n));
     for (int r = 0; r < n; ++r)
@@ -154,21 +207,24 @@ void GroupProxy::buildLevel(Node *node)
         buildLevel(child.get());
 }
 
-void GroupProxy::computeSummaries()
+// The column and kind of each summary item; none while summaries are off or the set is shut.
+std::vector<GroupProxy::SummaryColumn> GroupProxy::summaryColumns() const
 {
-    struct Item {
-        int section;
-        db::FieldKind kind;
-    };
-    std::vector<Item> items;
-    const auto *model = qobject_cast<const db::DataSetModel *>(m_sort->sourceModel());
-    const db::DataSet *ds = model ? model->dataSet() : nullptr;
+    std::vector<SummaryColumn> items;
+    const db::DataSet *ds = dataSet();
     if (m_summariesOn && ds && ds->isActive())
         for (const auto &list : m_items)
             for (const SummaryItem &item : list) {
                 const db::Field *f = ds->findField(item.fieldName);
                 items.push_back({f ? f->index() : -1, f ? f->dataType() : db::FieldKind::Unknown});
             }
+    return items;
+}
+
+void GroupProxy::computeSummaries()
+{
+    const std::vector<SummaryColumn> items = summaryColumns();
+    const db::DataSet *ds = dataSet();
     std::function<void(Node *)> walk = [&](Node *node) {
         node->sums.assign(items.size(), {});
         if (isLeaf(node)) {

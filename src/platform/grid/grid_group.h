@@ -13,6 +13,11 @@
 #include <memory>
 #include <vector>
 
+namespace nv::db
+{
+class DataSet;
+}
+
 namespace nv::grid
 {
 
@@ -87,8 +92,16 @@ Q_SIGNALS:
     void summariesChanged();
 
 private:
+    struct SummaryColumn {
+        int section;
+        db::FieldKind kind;
+    };
     void rebuild();
     void rebuildReset();
+    void rowsInsertedSource(const QModelIndex &parent, int first, int last);
+    int sourceRowTotal() const;
+    const db::DataSet *dataSet() const;
+    std::vector<SummaryColumn> summaryColumns() const;
     void buildLevel(Node *node);
     void computeSummaries();
     bool isLeaf(const Node *node) const;
@@ -111,6 +124,7 @@ private:
     std::vector<Node *> m_leaves; // in row order
     std::vector<int> m_sourceRows; // the dataset row of each row of the sorting proxy
     int m_computed = 0;
+    int m_sourceTotal = 0; // the source's rows when the tree was last built or extended
     // Kept over a change of the layout: records by their source index, groups by path.
     QList<QPersistentModelIndex> m_savedSources;
     QStringList m_savedPaths;

@@ -1,7 +1,9 @@
 #include "platform/ui/status_bar.h"
 
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 
 namespace nv::ui
 {
@@ -83,6 +85,27 @@ bool StatusBar::isPanelVisible(int index) const
 {
     const QWidget *w = panelWidget(index);
     return w && !w->isHidden();
+}
+
+void setProgress(QProgressBar *bar, int value, int maximum)
+{
+    static const char *const paintedAt = "nvProgressPaintedAt";
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    // The attribute itself, as setUpdatesEnabled(true) would queue a paint of its own.
+    const bool disabled = bar->testAttribute(Qt::WA_UpdatesDisabled);
+    bar->setAttribute(Qt::WA_UpdatesDisabled, true);
+    bar->setMaximum(maximum);
+    bar->setValue(value);
+    bar->setAttribute(Qt::WA_UpdatesDisabled, disabled);
+    // Painted at the end and at most every 50 ms on the way.
+    const qint64 now = clock.elapsed() + 1;
+    const qint64 last = bar->property(paintedAt).toLongLong();
+    if (!disabled && (value >= maximum || !last || now - last >= 50)) {
+        bar->setProperty(paintedAt, now);
+        bar->update();
+    }
 }
 
 } // namespace nv::ui

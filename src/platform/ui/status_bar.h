@@ -7,6 +7,7 @@
 #include <QStatusBar>
 
 class QLabel;
+class QProgressBar;
 
 namespace nv::ui
 {
@@ -39,5 +40,9 @@ public:
 private:
     QList<QWidget *> m_panels;
 };
+
+// Moves a progress bar to `value` of `maximum` with its paint queued like any other: QProgressBar
+// paints at once on each step, flushing every paint its window has pending along with it.
+void setProgress(QProgressBar *bar, int value, int maximum);
 
 } // namespace nv::ui
