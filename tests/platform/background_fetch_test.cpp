@@ -5,8 +5,10 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QAbstractItemModelTester>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTreeView>
 
 using namespace nv::db;
@@ -95,6 +97,61 @@ TEST_P(BackgroundFetchTest, RowsArriveInChunksWhileViewAndCursorWork)
     QCoreApplication::processEvents();
     EXPECT_EQ(complete.count(), 1);
     EXPECT_FALSE(ds.fetching());
+}
+
+// The views hear of fetched rows in few inserts, each right after the rows told before and
+// holding what the dataset holds; a row inserted and removed meanwhile and the end of the fetch
+// tell the rows held back first.
+TEST_P(BackgroundFetchTest, FetchedRowsReachTheViewsInFewInsertsInOrder)
+{
+    for (const bool editMeanwhile : {false, true}) {
+        SCOPED_TRACE(editMeanwhile);
+        DataSet ds;
+        DataSetModel model(&ds);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::Fatal);
+        QTreeView view;
+        view.setModel(&model);
+        std::vector<std::pair<int, int>> inserts;
+        bool consistent = true;
+        bool editing = false;
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted,
+                         [&](const QModelIndex &, int first, int last) {
+                             if (!(editing && first == 3 && last == 3))
+                                 inserts.push_back({first, last});
+                             consistent = consistent && model.rowCount() == last + 1
+                                          && last < ds.recordCount();
+                         });
+        openBackground(ds, "SELECT N, AD FROM B ORDER BY N", 10);
+        ASSERT_EQ(model.rowCount(), 10);
+        // The worker fills its queue meanwhile, so the next chunks come together.
+        QThread::msleep(200);
+        QCoreApplication::processEvents();
+        if (editMeanwhile) {
+            ASSERT_TRUE(ds.fetching());
+            editing = true;
+            ds.moveTo(3);
+            ds.insert();
+            EXPECT_EQ(model.rowCount(), ds.recordCount());
+            EXPECT_TRUE(model.data(model.index(3, 0)).toString().isEmpty());
+            ds.cancel();
+            editing = false;
+            EXPECT_EQ(model.rowCount(), ds.recordCount());
+        }
+        QSignalSpy complete(&ds, &DataSet::fetchComplete);
+        ASSERT_TRUE(waitFor([&] { return complete.count() > 0; }));
+        EXPECT_TRUE(consistent);
+        EXPECT_EQ(ds.recordCount(), 1000);
+        ASSERT_EQ(model.rowCount(), 1000);
+        for (int row : {0, 9, 10, 500, 999})
+            EXPECT_EQ(model.data(model.index(row, 0)).toInt(), row + 1);
+        ASSERT_FALSE(inserts.empty());
+        for (size_t i = 1; i < inserts.size(); ++i)
+            EXPECT_EQ(inserts[i].first, inserts[i - 1].second + 1);
+        EXPECT_EQ(inserts.back().second, 999);
+        // 99 chunks after the first.
+        EXPECT_LT(inserts.size(), 99u);
+    }
 }
 
 TEST_P(BackgroundFetchTest, WaitForFetchedGivesEveryRow)

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using nv::ui::StatusBar;
@@ -98,4 +99,40 @@ TEST(StatusBarTest, AToolPanelIsShownAndHiddenByIndexBesideTheTextPanels)
     EXPECT_FALSE(bar->setPanelVisible(4, true));
     EXPECT_FALSE(bar->isPanelVisible(-1));
     EXPECT_TRUE(progress->isVisible());
+}
+
+// A progress step never paints the bar at once (that would flush the window's pending paints
+// with it on every step); its paint is queued, and the last step is always painted.
+TEST(StatusBarTest, ProgressStepsQueueTheirPaint)
+{
+    QWidget window;
+    auto *bar = new QProgressBar(&window);
+    bar->resize(200, 20);
+    window.resize(300, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            count += e->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    bar->installEventFilter(&paints);
+    for (int value = 0; value < 1000; value += 100) {
+        nv::ui::setProgress(bar, value, value + 100);
+        EXPECT_EQ(paints.count, 0) << value;
+        EXPECT_EQ(bar->value(), value);
+        EXPECT_EQ(bar->maximum(), value + 100);
+    }
+    QCoreApplication::processEvents();
+    const int queued = paints.count;
+    EXPECT_GE(queued, 1);
+    nv::ui::setProgress(bar, 1000, 1000);
+    EXPECT_EQ(paints.count, queued);
+    QCoreApplication::processEvents();
+    EXPECT_GT(paints.count, queued);
+    EXPECT_TRUE(bar->updatesEnabled());
 }

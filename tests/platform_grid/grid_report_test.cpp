@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QLineEdit>
@@ -35,6 +36,15 @@ namespace
 QString u8(const char *s)
 {
     return QString::fromUtf8(s);
+}
+
+EditorProperties props(const char *className, const char *format = "", bool dateAndTime = false)
+{
+    EditorProperties p;
+    p.className = className;
+    p.displayFormat = format;
+    p.dateAndTime = dateAndTime;
+    return p;
 }
 
 class GridReportTest : public ::testing::TestWithParam<nvtest::Backend>
@@ -112,6 +122,14 @@ protected:
         for (int r = 0; r < m->rowCount(parent); ++r)
             if (c->groupOf(m->index(r, 0, parent)))
                 out << m->index(r, 0, parent).data().toString();
+        return out;
+    }
+    static QStringList groupValuesOf(const TableView &v)
+    {
+        QStringList out;
+        for (int r = 0; r < v.model()->rowCount(); ++r)
+            if (v.controller()->groupOf(v.model()->index(r, 0)))
+                out << v.model()->index(r, 0).data().toString();
         return out;
     }
     QModelIndex groupIndex(const QString &value) const
@@ -196,13 +214,13 @@ TEST_P(GridReportTest, EditorPropertiesByClassName)
         EditorKind kind;
         QString row0; // text of the first row
     };
-    EditorProperties currency{"TcxCurrencyEditProperties", "#,##0.00"};
-    EditorProperties date{"TcxDateEditProperties", "dd.MM.yyyy"};
-    EditorProperties dateTime{"TcxDateEditProperties", "dd.MM.yyyy hh:nn", true};
-    EditorProperties lookup{"TcxLookupComboBoxProperties"};
+    const EditorProperties currency = props("TcxCurrencyEditProperties", "#,##0.00");
+    const EditorProperties date = props("TcxDateEditProperties", "dd.MM.yyyy");
+    const EditorProperties dateTime = props("TcxDateEditProperties", "dd.MM.yyyy hh:nn", true);
+    EditorProperties lookup = props("TcxLookupComboBoxProperties");
     lookup.keyFieldNames = "KODU";
     lookup.listFieldNames = "ADI";
-    EditorProperties check{"TcxCheckBoxProperties"};
+    EditorProperties check = props("TcxCheckBoxProperties");
     check.valueChecked = "1";
     check.valueUnchecked = "0";
     const Case cases[] = {
@@ -210,8 +228,8 @@ TEST_P(GridReportTest, EditorPropertiesByClassName)
         {"date", "TARIH", date, EditorKind::Date, "01.03.2024"},
         {"date and time", "TARIH", dateTime, EditorKind::Date, "01.03.2024 10:00"},
         {"lookup", "BAYRAK", lookup, EditorKind::LookupCombo, "Evet"},
-        {"text", "AD", EditorProperties{"TcxTextEditProperties"}, EditorKind::Text, "ali"},
-        {"unknown", "AD", EditorProperties{"TcxSpinEditProperties"}, EditorKind::Auto, "ali"},
+        {"text", "AD", props("TcxTextEditProperties"), EditorKind::Text, "ali"},
+        {"unknown", "AD", props("TcxSpinEditProperties"), EditorKind::Auto, "ali"},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
@@ -238,7 +256,7 @@ TEST_P(GridReportTest, EditorPropertiesByClassName)
 
     // The three alignments of the editor go to the cells.
     for (Qt::Alignment a : {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight}) {
-        EditorProperties p{"TcxTextEditProperties"};
+        EditorProperties p = props("TcxTextEditProperties");
         p.alignment = a | Qt::AlignVCenter;
         GridColumn *ad = c->columnByFieldName("AD");
         ad->setProperties(p);
@@ -251,7 +269,7 @@ TEST_P(GridReportTest, EditorPropertiesByClassName)
 TEST_P(GridReportTest, CheckBoxWithoutGreyStoresTwoStates)
 {
     GridColumn *flag = c->columnByFieldName("BAYRAK");
-    EditorProperties check{"TcxCheckBoxProperties"};
+    EditorProperties check = props("TcxCheckBoxProperties");
     check.valueChecked = "1";
     check.valueUnchecked = "0";
     flag->setProperties(check);
@@ -546,9 +564,9 @@ TEST_P(GridReportTest, SummariesByKindAndPosition)
     // Three items in one bracket: one recomputation.
     const int before = c->groupProxy()->computeCount();
     c->summary()->beginUpdate();
-    c->summary()->addItem(SummaryPosition::Footer, {"TUTAR", SummaryKind::Max});
-    c->summary()->addItem(SummaryPosition::GroupRow, {"TUTAR", SummaryKind::Min});
-    c->summary()->addItem(SummaryPosition::GroupFooter, {"AD", SummaryKind::Count});
+    c->summary()->addItem(SummaryPosition::Footer, {"TUTAR", SummaryKind::Max, ""});
+    c->summary()->addItem(SummaryPosition::GroupRow, {"TUTAR", SummaryKind::Min, ""});
+    c->summary()->addItem(SummaryPosition::GroupFooter, {"AD", SummaryKind::Count, ""});
     EXPECT_EQ(c->groupProxy()->computeCount(), before);
     c->summary()->endUpdate();
     EXPECT_EQ(c->groupProxy()->computeCount(), before + 1);
@@ -558,6 +576,61 @@ TEST_P(GridReportTest, SummariesByKindAndPosition)
     EXPECT_EQ(c->footerText(0), "");
     c->summary()->setGivenFooterValues({99.5, 7});
     EXPECT_EQ(c->footerText(0), "99,50");
+}
+
+// Rows of a background fetch reach the view and its sums in chunks: every row counts once,
+// plain, grouped and under a local filter, and the ungrouped tree is extended, not rebuilt.
+TEST_P(GridReportTest, SummariesFollowABackgroundFetch)
+{
+    conn.execute("DELETE FROM SATIS");
+    conn.execute(u8("INSERT INTO SATIS (SEHIR, AD, TUTAR) WITH RECURSIVE c(n) AS (SELECT 1 "
+                    "UNION ALL SELECT n + 1 FROM c WHERE n < 2000) SELECT CASE WHEN n % 2 = 1 "
+                    "THEN 'Ankara' ELSE 'İzmir' END, 'ad', n FROM c"));
+    struct Case {
+        bool grouped;
+        bool filtered;
+        const char *footer; // the sum of TUTAR over the rows shown
+        int rows;
+    };
+    for (const Case k : {Case{false, false, "2.001.000,00", 2000},
+                         Case{true, false, "2.001.000,00", 2000},
+                         Case{false, true, "1.000.000,00", 1000}}) {
+        SCOPED_TRACE(testing::Message() << k.grouped << k.filtered);
+        nv::db::DataSet bg;
+        bg.setConnection(conn.reportTwin());
+        bg.setBackgroundFetch(true);
+        bg.setFetchChunkSize(100);
+        bg.setCommandText("SELECT ID, SEHIR, AD, TUTAR FROM SATIS ORDER BY ID");
+        DataSource bgSource(&bg);
+        TableView bgView;
+        GridController *g = bgView.controller();
+        g->setDataSource(&bgSource);
+        bg.open();
+        ASSERT_TRUE(bg.fetching());
+        g->summary()->setItems(SummaryPosition::Footer, {{"TUTAR", SummaryKind::Sum, "#,##0.00"}});
+        if (k.grouped)
+            g->setGrouping({g->columnByFieldName("SEHIR")});
+        if (k.filtered) {
+            FilterCriteria criteria;
+            criteria.root().addCondition("SEHIR", FilterOperator::Equal, "Ankara");
+            g->filter()->setCriteria(criteria);
+        }
+        int resets = 0;
+        QObject::connect(g->groupProxy(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+        QDeadlineTimer deadline(30000);
+        while (bg.fetching() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_FALSE(bg.fetching());
+        EXPECT_EQ(bg.recordCount(), 2000);
+        EXPECT_EQ(g->footerText(0), k.footer);
+        EXPECT_EQ(g->proxy()->rowCount(), k.rows);
+        if (k.grouped) {
+            EXPECT_EQ(groupValuesOf(bgView), (QStringList{"Ankara", u8("İzmir")}));
+        }
+        if (!k.grouped && !k.filtered) {
+            EXPECT_EQ(resets, 0);
+        }
+    }
 }
 
 TEST_P(GridReportTest, HitTestsAndContextMenuZones)

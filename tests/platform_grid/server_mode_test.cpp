@@ -202,8 +202,8 @@ TEST_P(ServerModeTest, PagesReadFromTheEndGiveTheRowsOfTheFullOrder)
 
 TEST_P(ServerModeTest, FooterSumsComeFromSql)
 {
-    c->summary()->addItem(SummaryPosition::Footer, {"TUTAR", SummaryKind::Sum});
-    c->summary()->addItem(SummaryPosition::Footer, {"ID", SummaryKind::Count});
+    c->summary()->addItem(SummaryPosition::Footer, {"TUTAR", SummaryKind::Sum, ""});
+    c->summary()->addItem(SummaryPosition::Footer, {"ID", SummaryKind::Count, ""});
     ds.open();
     EXPECT_DOUBLE_EQ(c->footerValue(0).toDouble(), scalar("SELECT SUM(TUTAR) FROM S").toDouble());
     EXPECT_EQ(c->footerValue(1).toLongLong(), 10000);
@@ -249,7 +249,7 @@ TEST_P(ServerModeTest, GridModeOnADataBoundViewSwitchesWhileShown)
     w.layout()->addWidget(v);
     GridController *g = v->controller();
     g->setDataSource(&bound);
-    g->summary()->addItem(SummaryPosition::Footer, {"TUTAR", SummaryKind::Sum});
+    g->summary()->addItem(SummaryPosition::Footer, {"TUTAR", SummaryKind::Sum, ""});
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     QSignalSpy sorted(g, &GridController::sortingChanged);

@@ -24,6 +24,7 @@ void DataSetModel::reportFetched()
     m_changing = false;
     endInsertRows();
     m_fetchedTold.start();
+    Q_EMIT fetchedRowsInserted();
 }
 
 void DataSetModel::setDataSet(DataSet *ds)
@@ -83,6 +84,7 @@ void DataSetModel::setDataSet(DataSet *ds)
         m_changing = false;
         endInsertRows();
         m_fetchedTold.start();
+        Q_EMIT fetchedRowsInserted();
     });
     connect(ds, &DataSet::fetchComplete, this, &DataSetModel::reportFetched);
     connect(ds, &DataSet::rowAboutToBeRemoved, this, [this](int row) {

@@ -62,6 +62,10 @@ public:
     // of the fetch tells the rest at once.
     static int fetchedRowsInterval(int rows) { return std::clamp(rows / 100, 100, 2000); }
 
+Q_SIGNALS:
+    // Rows of a background fetch were told to the views (after rowsInserted).
+    void fetchedRowsInserted();
+
 private:
     void reset();
     // Tells the views the fetched rows held back.

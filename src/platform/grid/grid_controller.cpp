@@ -68,6 +68,13 @@ GridController::GridController(QAbstractItemView *view, GridHeader *header, View
         Q_EMIT rowsChanged();
     };
     connect(m_proxy, &QAbstractItemModel::rowsInserted, this, rows);
+    // Fetched rows come in unsorted at the end: they take their places (and groups) unless a
+    // row is being edited, which the post sorts in.
+    connect(m_model, &db::DataSetModel::fetchedRowsInserted, this, [this] {
+        const DataSet *ds = dataSet();
+        if (!m_proxy->keys().isEmpty() && ds && ds->state() == DataSetState::Browse)
+            m_proxy->resort();
+    });
     connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, rows);
     connect(m_view, &QAbstractItemView::doubleClicked, this, [this] { Q_EMIT doubleClicked(); });
     connect(m_header, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
