@@ -117,8 +117,9 @@ TEST_P(BackgroundFetchTest, FetchedRowsReachTheViewsInFewInsertsInOrder)
         bool editing = false;
         QObject::connect(&model, &QAbstractItemModel::rowsInserted,
                          [&](const QModelIndex &, int first, int last) {
-                             if (!(editing && first == 3 && last == 3))
-                                 inserts.push_back({first, last});
+                             if (editing && first == 3 && last == 3)
+                                 return;
+                             inserts.push_back({first, last});
                              consistent = consistent && model.rowCount() == last + 1
                                           && last < ds.recordCount();
                          });
