@@ -633,10 +633,12 @@ TEST(SmsTextTest, TheDeliveryQueryEnvelopeHoldsItsThreeElements)
         {"username", "u"}, {"password", "p&"}, {"msgid", "<9>"}};
     EXPECT_EQ(children(text.toUtf8(), "getSmsDetailFromID"), expected);
     QXmlStreamReader xml(text);
-    while (!xml.atEnd())
+    while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::StartElement &&
-            xml.name() == QLatin1String("getSmsDetailFromID"))
+            xml.name() == QLatin1String("getSmsDetailFromID")) {
             EXPECT_EQ(xml.namespaceUri(), QLatin1String(kService1Namespace));
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SmsTest, ::testing::Values(nvtest::Backend::SQLite),

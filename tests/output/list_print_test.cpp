@@ -145,7 +145,7 @@ protected:
                 for (int i = 0; i < c->CBPrinter->count(); ++i)
                     handed->printers << c->CBPrinter->itemText(i);
                 if (auto *host = nv::forms::FindReportHost())
-                    for (const QString &name : {"frDB", "frDB2", "frDB3", "frDB4", "frDB6"})
+                    for (const char *name : {"frDB", "frDB2", "frDB3", "frDB4", "frDB6"})
                         handed->sources[name] = host->boundDataSet(name);
                 handed->listView = c->DBG;
                 handed->recordView = c->RDBD;

@@ -332,15 +332,18 @@ TEST_F(ReportDesignerTest, PropertiesTakeGoodValuesAndRefuseBadOnes)
             if (!c.taken)
                 nvtest::expectPrompt(nv::prompt::Kind::Error, QLatin1String(c.name));
             editProperty(d, QLatin1String(c.name), QString::fromUtf8(c.value));
-            if (c.taken)
+            if (c.taken) {
                 EXPECT_EQ(d->propertyValue(QLatin1String(c.name)), QString::fromUtf8(c.value)) << c.name;
-            else
+            } else {
                 EXPECT_EQ(reportToXml(report), before) << c.name << " " << c.value;
+            }
             // The table shows the value the model holds.
-            for (int i = 0; i < d->propertyTable()->rowCount(); ++i)
-                if (d->propertyTable()->item(i, 0)->text() == QLatin1String(c.name))
+            for (int i = 0; i < d->propertyTable()->rowCount(); ++i) {
+                if (d->propertyTable()->item(i, 0)->text() == QLatin1String(c.name)) {
                     EXPECT_EQ(d->propertyTable()->item(i, 1)->text(),
                               d->propertyValue(QLatin1String(c.name)));
+                }
+            }
         }
         EXPECT_EQ(t->name, QStringLiteral("Baslik"));
         EXPECT_EQ(t->font.style, Bold | Italic);

@@ -11,7 +11,8 @@
 
 namespace nv::report {
 
-namespace {
+// The run's parts, named (not anonymous) because the engine's friend ReportRun holds them.
+namespace engine_run {
 
 struct Accumulator {
     double sum = 0;
@@ -50,7 +51,9 @@ struct ActiveRun {
     bool headerPrinted = false;
 };
 
-} // namespace
+} // namespace engine_run
+
+using namespace engine_run;
 
 class ReportRun : public ExpressionContext
 {
