@@ -84,13 +84,7 @@ protected:
 
     void TearDown() override
     {
-        for (auto &w : windows)
-            if (w) {
-                w->FBusy = false;
-                w->Release();
-            }
-        windows.clear();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The windows read their rows on the test's own connections, not the module's.
         nv::lang::resetDictionary();
         nv::core::DestroyDataModule();
         nv::core::ResetCaches();
