@@ -56,6 +56,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 namespace nv::reporting
 {
@@ -799,6 +800,32 @@ void TFReportingToolPreview::FormDestroy()
         while (frxPreview1->busy() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
+    if (frxPreview1->busy()) {
+        // The job runs below this call (a Release from the events it lets through) and still
+        // reads the definition's rows: the rest of the destroy waits for its end.
+        m_destroyWhenIdle = true;
+        return;
+    }
+    finishDestroy();
+}
+
+bool TFReportingToolPreview::event(QEvent *e)
+{
+    if (e->type() == QEvent::DeferredDelete) {
+        if (frxPreview1->busy()) {
+            // Deleted once the job stopped (onProgressStop).
+            frxPreview1->cancel();
+            m_deleteWhenIdle = true;
+            return true;
+        }
+        if (std::exchange(m_destroyWhenIdle, false))
+            finishDestroy();
+    }
+    return TFormML::event(e);
+}
+
+void TFReportingToolPreview::finishDestroy()
+{
     if (Designer)
         Designer->SetFrxPreviewObject(nullptr);
     m_frx->bindSource(QString::fromLatin1(MasterDataSetName), nullptr);
@@ -1219,6 +1246,13 @@ void TFReportingToolPreview::onProgress(int Work, int Position, int Max)
 
 void TFReportingToolPreview::onProgressStop()
 {
+    if (isBeingDestroyed()) {
+        // A job stopped by the free: nothing more is shown, the window goes now.
+        FBusy = false;
+        if (std::exchange(m_deleteWhenIdle, false))
+            deleteLater();
+        return;
+    }
     SBar->setPanelVisible(1, false);
     SBar->setPanelText(0, QString::asprintf("Hazır - %d / %d", frxPreview1->currentPage(),
                                             frxPreview1->pageCount()));

@@ -215,7 +215,11 @@ public:
     static int &ShellOpenDelayMs();
     static int &CloseWaitMs();
 
+protected:
+    bool event(QEvent *e) override;
+
 private:
+    void finishDestroy();
     void buildRibbon();
     void buildPages();
     void buildStatusBar();
@@ -242,6 +246,8 @@ private:
     bool m_sheetStale = true;
     bool m_ready = false;
     bool m_closeWhenIdle = false;
+    bool m_destroyWhenIdle = false; // freed while a job ran below: the rest waits for its end
+    bool m_deleteWhenIdle = false;  // the deletion came during the job
     bool m_restoringFilter = false;
     grid::FilterCriteria m_lastFilter;
 };

@@ -3,6 +3,11 @@
 // types that close the window, and "Filtrele".
 #include "report_preview_fixture.h"
 
+#include "core/fsdm.h"
+#include "core/settings.h"
+#include "core/setup_database.h"
+#include "core/values.h"
+#include "lang/dictionary.h"
 #include "platform/report/band_report.h"
 #include "platform/report/report_file.h"
 #include "platform/report/report_preview.h"
@@ -12,13 +17,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QThread>
+#include <QTimer>
 
 using namespace nvtest;
 using nv::report::ReportPreview;
@@ -37,6 +46,63 @@ protected:
             for (const auto &item : page.items)
                 out << item.text;
         return out;
+    }
+
+    // The texts of the generated layout's text objects, in their order.
+    static QStringList layoutTexts()
+    {
+        QStringList out;
+        for (const auto &page : nv::reporting::fReportToolDM()->frx.report().pages())
+            for (const auto &band : page->bands())
+                for (const auto &object : band->objects())
+                    if (object->kind() == nv::report::ObjectKind::Text)
+                        out << static_cast<nv::report::TextObject *>(object.get())->text;
+        return out;
+    }
+};
+
+// The same, with the data module on the company database and its setup database, so that the
+// language dictionary is there.
+class ReportPreviewLanguageTest : public ReportPreviewPagesTest
+{
+protected:
+    void SetUp() override
+    {
+        ReportPreviewPagesTest::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        writeDatabaseIni(home->path(), GetParam(), QStringLiteral("DB\\HOTEL.DB"),
+                         pg ? pg->name() : QString(), QStringLiteral("firma"));
+        nv::core::resetValues();
+        nv::core::ResetCaches();
+        nv::lang::resetDictionary();
+        nv::core::CreateDataModule();
+        ASSERT_TRUE(nv::core::FSDM && nv::core::FSDM->DBSetup);
+        ASSERT_TRUE(nv::core::SetupDBOlustur());
+        setLanguage("TR");
+    }
+
+    void TearDown() override
+    {
+        // The windows read their rows on the test's own connections, not the module's.
+        nv::lang::resetDictionary();
+        nv::core::DestroyDataModule();
+        nv::core::ResetCaches();
+        nv::core::resetValues();
+        ReportPreviewPagesTest::TearDown();
+    }
+
+    static void setLanguage(const QString &code)
+    {
+        nv::core::gv().LanguageCode = code;
+        nv::core::gv().TranslationOn = code != QLatin1String("TR");
+    }
+
+    static void addWord(const QString &tr, const QString &en)
+    {
+        nv::core::FSDM->DBSetup->execute(
+            "INSERT INTO LANGDICT (APPNAME, TYPE, TR, EN) VALUES ('', 0, :T, :E)",
+            {{"T", tr}, {"E", en}});
     }
 };
 
@@ -232,6 +298,131 @@ TEST_P(ReportPreviewPagesTest, DesignRunsTheDesignerThenTheReportAgainOnACopy)
     EXPECT_EQ(again->windowTitle(), QString::fromUtf8("Yeni Başlık"));
 }
 
+TEST_P(ReportPreviewLanguageTest, GeneratedLayoutsTranslateStaticTextsOnly)
+{
+    // The title, a column caption, and a data value that must stay as it is.
+    addWord(QString::fromUtf8("SATIS LISTESI"), "Sales List");
+    addWord("ADI", "Name");
+    addWord("ABC", "Alphabet");
+    const QMap<QString, QString> english{{QString::fromUtf8("Satış Listesi"), "Sales List"},
+                                         {"ADI", "Name"}};
+    for (int type : {3, 4}) {
+        SCOPED_TRACE(type);
+        const auto generate = [&](const QString &language) {
+            setLanguage(language);
+            nv::lang::SozlukYukle();
+            auto org = stored();
+            TNorReportDesigner *d = org.get();
+            TFReportingToolPreview *w = run(d, true, type);
+            EXPECT_TRUE(w && waitFor([w] { return w->frxPreview1->pageCount() > 0 && !w->FBusy; }, 20000));
+            return std::pair{layoutTexts(), w ? preparedTexts(w) : QStringList()};
+        };
+        const auto [turkish, turkishPages] = generate("TR");
+        // Entries for the field texts too: they must not be used.
+        if (type == 3)
+            for (const QString &text : turkish)
+                if (text.contains(u'['))
+                    addWord(nv::lang::NormalizeKey(text), "Field " + text);
+        const auto [translated, pages] = generate("EN");
+        ASSERT_EQ(translated.size(), turkish.size());
+        ASSERT_TRUE(turkish.contains(QString::fromUtf8("Satış Listesi"))) << turkish.join('|').toStdString();
+        ASSERT_TRUE(turkish.contains("ADI"));
+        int fields = 0;
+        for (qsizetype i = 0; i < turkish.size(); ++i) {
+            SCOPED_TRACE(turkish[i].toStdString());
+            if (turkish[i].contains(u'[')) {
+                // A field text is the same expression in every language.
+                ++fields;
+                EXPECT_EQ(translated[i], turkish[i]);
+            } else {
+                EXPECT_EQ(translated[i], english.value(turkish[i], turkish[i]));
+            }
+        }
+        EXPECT_GT(fields, 0);
+        const QString shown = pages.join('|');
+        EXPECT_TRUE(shown.contains("Sales List")) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QString::fromUtf8("Satış Listesi")));
+        EXPECT_TRUE(pages.contains("Name"));
+        EXPECT_TRUE(pages.contains("abc"));
+        EXPECT_TRUE(pages.contains("FalseX1"));
+        EXPECT_FALSE(shown.contains("Alphabet"));
+        EXPECT_TRUE(turkishPages.contains("ADI"));
+    }
+}
+
+// Release() of the window while page 2 prepares a long report, from the job's own progress and
+// from a timer that fires in the events the job lets through: the job stops, Release returns,
+// the window goes once the job is over, and nothing of the job reaches it afterwards.
+TEST_P(ReportPreviewPagesTest, ReleaseDuringPreparationStopsTheJobBeforeTheFree)
+{
+    cnn->beginTrans();
+    for (int k = 5; k <= 600; ++k)
+        cnn->execute("INSERT INTO SATIS (KODU, ADI) VALUES (:K, :A)",
+                     {{"K", k}, {"A", QStringLiteral("Satır %1").arg(k)}});
+    cnn->commitTrans();
+    enum class From { Progress, Timer };
+    for (From from : {From::Progress, From::Timer}) {
+        SCOPED_TRACE(int(from));
+        auto org = stored();
+        TNorReportDesigner *d = org.get();
+        QPointer<TFReportingToolPreview> w = run(d);
+        ASSERT_TRUE(w);
+        QObject probe;
+        int progress = 0, afterRelease = 0, stops = 0;
+        bool releasing = false, released = false;
+        QString status;
+        const auto release = [&] {
+            releasing = true;
+            EXPECT_TRUE(w && w->FBusy);
+            w->Release();
+            released = true;
+            if (w)
+                status = w->SBar->panelText(0);
+        };
+        QObject::connect(w->frxPreview1, &ReportPreview::workProgress, &probe, [&] {
+            ++progress;
+            if (releasing) {
+                ++afterRelease;
+                return;
+            }
+            if (progress != 3)
+                return;
+            if (from == From::Progress) {
+                release();
+            } else {
+                // The job lets events through once 50 ms went by.
+                QTimer::singleShot(0, &probe, release);
+                QThread::msleep(80);
+            }
+        });
+        QObject::connect(w->frxPreview1, &ReportPreview::workStopped, &probe, [&] {
+            if (releasing)
+                ++stops;
+        });
+        QPointer<nv::ui::StatusBar> bar = w->SBar;
+        w->Ribbon->setActiveTab(w->rTabRapor);
+        EXPECT_TRUE(released);
+        EXPECT_EQ(afterRelease, 0);
+        EXPECT_LE(stops, 1);
+        // The status texts stopped with the free.
+        if (bar) {
+            EXPECT_EQ(bar->panelText(0), status);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QDeadlineTimer settle(300);
+        while (!settle.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_FALSE(w);
+        EXPECT_FALSE(bar);
+        EXPECT_EQ(afterRelease, 0);
+        EXPECT_GT(progress, 0);
+        // The caller's definition is whole.
+        EXPECT_EQ(org->ReportCaption(), QString::fromUtf8("Satış Listesi"));
+    }
+}
+
 // Under a real display (xvfb-run, NV_SCREENS=folder) each page is kept as a picture.
 TEST_P(ReportPreviewPagesTest, EachTabShowsItsPage)
 {
@@ -254,4 +445,6 @@ TEST_P(ReportPreviewPagesTest, EachTabShowsItsPage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ReportPreviewPagesTest,
+                         ::testing::Values(Backend::SQLite, Backend::PostgreSQL), BackendParamName());
+INSTANTIATE_TEST_SUITE_P(Backends, ReportPreviewLanguageTest,
                          ::testing::Values(Backend::SQLite, Backend::PostgreSQL), BackendParamName());
