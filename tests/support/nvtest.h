@@ -76,12 +76,7 @@ public:
     QString connectionString() const;
     // For SQLite the file's path; for PostgreSQL the schema.
     QString name() const { return m_name; }
-    // Takes a connection away in the middle of its work: on PostgreSQL the server ends its session
-// (the call returns once it is gone); a SQLite file does not go away, so the connection is
-// closed, as the runners close a lost one.
-void loseConnection(nv::db::Connection &c);
-
-// Writes Database.ini of `home` so that the data module connects here.
+    // Writes Database.ini of `home` so that the data module connects here.
     void writeDatabaseIni(const QString &home) const;
     // Runs statements on a connection of its own (fixtures).
     void exec(const QStringList &statements) const;
