@@ -27,15 +27,20 @@ void DataSetModel::reportFetched()
     Q_EMIT fetchedRowsInserted();
 }
 
+void DataSetModel::forgetFetched()
+{
+    m_heldTimer.stop();
+    m_heldLast = -1;
+    m_fetchedTold.invalidate();
+}
+
 void DataSetModel::setDataSet(DataSet *ds)
 {
     if (m_ds)
         disconnect(m_ds, nullptr, this, nullptr);
     m_changing = true;
     beginResetModel();
-    m_heldTimer.stop();
-    m_heldLast = -1;
-    m_fetchedTold.invalidate();
+    forgetFetched();
     m_ds = ds;
     m_rows = ds && ds->isActive() ? std::max(0, ds->recordCount()) : 0;
     m_columns = ds && ds->isActive() ? ds->fieldCount() : 0;
@@ -61,30 +66,18 @@ void DataSetModel::setDataSet(DataSet *ds)
         m_changing = false;
         endInsertRows();
     });
-    // The held rows are the last ones, so an insert told later starts after the rows told.
-    connect(ds, &DataSet::rowsAboutToBeAppended, this, [this](int, int last) {
-        m_holding = m_fetchedTold.isValid()
-                    && !m_fetchedTold.hasExpired(fetchedRowsInterval(m_rows));
-        if (m_holding)
-            return;
-        m_changing = true;
-        beginInsertRows({}, m_rows, last);
-    });
+    // Fetched rows are the last ones, and the views hear of them only from this count: they are
+    // told after the dataset holds them, at once or once the interval since the last telling
+    // is over.
     connect(ds, &DataSet::rowsAppended, this, [this](int, int last) {
-        if (m_holding) {
-            m_heldLast = last;
-            if (!m_heldTimer.isActive())
-                m_heldTimer.start(int(std::max<qint64>(
-                    0, fetchedRowsInterval(m_rows) - m_fetchedTold.elapsed())));
-            return;
-        }
-        m_heldTimer.stop();
-        m_heldLast = -1;
-        m_rows = last + 1;
-        m_changing = false;
-        endInsertRows();
-        m_fetchedTold.start();
-        Q_EMIT fetchedRowsInserted();
+        m_heldLast = last;
+        const qint64 wait = m_fetchedTold.isValid()
+                                ? fetchedRowsInterval(m_rows) - m_fetchedTold.elapsed()
+                                : 0;
+        if (wait <= 0)
+            reportFetched();
+        else if (!m_heldTimer.isActive())
+            m_heldTimer.start(int(wait));
     });
     connect(ds, &DataSet::fetchComplete, this, &DataSetModel::reportFetched);
     connect(ds, &DataSet::rowAboutToBeRemoved, this, [this](int row) {
@@ -111,9 +104,7 @@ void DataSetModel::reset()
         beginResetModel();
     }
     m_resetting = false;
-    m_heldTimer.stop();
-    m_heldLast = -1;
-    m_fetchedTold.invalidate();
+    forgetFetched();
     m_rows = m_ds && m_ds->isActive() ? std::max(0, m_ds->recordCount()) : 0;
     m_columns = m_ds && m_ds->isActive() ? m_ds->fieldCount() : 0;
     m_changing = false;

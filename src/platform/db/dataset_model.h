@@ -68,8 +68,9 @@ Q_SIGNALS:
 
 private:
     void reset();
-    // Tells the views the fetched rows held back.
+    // Tells the views the fetched rows held back; forgets them (a reset tells the count anew).
     void reportFetched();
+    void forgetFetched();
     bool canWrite(const Field *f) const;
 
     QPointer<DataSet> m_ds;
@@ -80,7 +81,6 @@ private:
     // Fetched rows held back (the dataset's last such row; -1 for none), the timer that tells
     // them and the time the views last heard of fetched rows.
     int m_heldLast = -1;
-    bool m_holding = false;
     QTimer m_heldTimer;
     QElapsedTimer m_fetchedTold;
 };

@@ -138,17 +138,15 @@ void GroupProxy::rowsInsertedSource(const QModelIndex &parent, int first, int la
     m_sourceTotal = sourceTotal;
     endInsertRows();
     const std::vector<SummaryColumn> items = summaryColumns();
-    if (!items.empty() && m_root->sums.size() == items.size()) {
-        const db::DataSet *ds = dataSet();
-        for (int src : rows)
-            for (size_t i = 0; i < items.size(); ++i)
-                m_root->sums[i].add(items[i].kind, items[i].section >= 0
-                                                       ? ds->fieldValue(src, items[i].section)
-                                                       : QVariant());
-        ++m_computed;
-    } else if (!items.empty()) {
+    if (m_root->sums.size() != items.size()) {
         computeSummaries();
         return;
+    }
+    if (!items.empty()) {
+        const db::DataSet *ds = dataSet();
+        for (int src : rows)
+            addRow(m_root->sums, items, ds, src);
+        ++m_computed;
     }
     Q_EMIT summariesChanged();
 }
@@ -207,6 +205,14 @@ void GroupProxy::buildLevel(Node *node)
         buildLevel(child.get());
 }
 
+void GroupProxy::addRow(std::vector<SummaryAccumulator> &sums,
+                        const std::vector<SummaryColumn> &items, const db::DataSet *ds, int row)
+{
+    for (size_t i = 0; i < items.size(); ++i)
+        sums[i].add(items[i].kind,
+                    items[i].section >= 0 ? ds->fieldValue(row, items[i].section) : QVariant());
+}
+
 // The column and kind of each summary item; none while summaries are off or the set is shut.
 std::vector<GroupProxy::SummaryColumn> GroupProxy::summaryColumns() const
 {
@@ -228,13 +234,8 @@ void GroupProxy::computeSummaries()
     std::function<void(Node *)> walk = [&](Node *node) {
         node->sums.assign(items.size(), {});
         if (isLeaf(node)) {
-            for (int r = node->first; r < node->first + node->count; ++r) {
-                const int src = m_sourceRows[size_t(r)];
-                for (size_t i = 0; i < items.size(); ++i)
-                    node->sums[i].add(items[i].kind, items[i].section >= 0
-                                                          ? ds->fieldValue(src, items[i].section)
-                                                          : QVariant());
-            }
+            for (int r = node->first; r < node->first + node->count; ++r)
+                addRow(node->sums, items, ds, m_sourceRows[size_t(r)]);
             return;
         }
         for (auto &child : node->children) {

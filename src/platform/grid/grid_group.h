@@ -102,6 +102,9 @@ private:
     int sourceRowTotal() const;
     const db::DataSet *dataSet() const;
     std::vector<SummaryColumn> summaryColumns() const;
+    // Adds the items' values of a dataset row to `sums` (one per item).
+    static void addRow(std::vector<SummaryAccumulator> &sums,
+                       const std::vector<SummaryColumn> &items, const db::DataSet *ds, int row);
     void buildLevel(Node *node);
     void computeSummaries();
     bool isLeaf(const Node *node) const;
