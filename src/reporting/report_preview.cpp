@@ -1175,19 +1175,14 @@ void TFReportingToolPreview::Dinamik(int Type)
     dm->CompPrinter.CompPrinterLink1.settings = CompPrinter->CompPrinterLink1.settings;
     dm->ACreateFRDesingExecute(Designer, Type, false);
     // Static texts (not data fields) are shown in the user's language.
-    for (const auto &page : dm->frx.report().pages())
-        for (const auto &band : page->bands())
-            for (const auto &object : band->objects()) {
-                if (object->kind() != report::ObjectKind::Text)
-                    continue;
-                auto *t = static_cast<report::TextObject *>(object.get());
-                if (t->text.isEmpty() || t->text.contains(u'['))
-                    continue;
-                QString s = t->text.trimmed();
-                s.remove(u'\r');
-                s.remove(u'\n');
-                t->text = lang::Tr(s);
-            }
+    for (report::TextObject *t : dm->frx.report().textObjects()) {
+        if (t->text.isEmpty() || t->text.contains(u'['))
+            continue;
+        QString s = t->text.trimmed();
+        s.remove(u'\r');
+        s.remove(u'\n');
+        t->text = lang::Tr(s);
+    }
     const QByteArray xml = report::reportToXml(dm->frx.report());
     report::reportFromXml(m_frx->report(), xml, Designer->ReportCaption());
     m_frx->report().dataSourceNames = {QString::fromLatin1(MasterDataSetName)};

@@ -52,11 +52,8 @@ protected:
     static QStringList layoutTexts()
     {
         QStringList out;
-        for (const auto &page : nv::reporting::fReportToolDM()->frx.report().pages())
-            for (const auto &band : page->bands())
-                for (const auto &object : band->objects())
-                    if (object->kind() == nv::report::ObjectKind::Text)
-                        out << static_cast<nv::report::TextObject *>(object.get())->text;
+        for (const nv::report::TextObject *t : nv::reporting::fReportToolDM()->frx.report().textObjects())
+            out << t->text;
         return out;
     }
 };

@@ -71,11 +71,8 @@ public:
 
     void compile()
     {
-        for (const auto &page : m_report.pages())
-            for (const auto &band : page->bands())
-                for (const auto &o : band->objects())
-                    if (o->kind() == ObjectKind::Text)
-                        compileText(static_cast<TextObject *>(o.get()));
+        for (TextObject *t : m_report.textObjects())
+            compileText(t);
         for (auto &[call, home] : m_aggregateHome) {
             if (call->band.isEmpty()) {
                 m_aggregateBand[call] = firstMasterBand(home->page());

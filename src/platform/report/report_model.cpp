@@ -175,6 +175,17 @@ TextObject *Report::findText(const QString &name, bool firstPageOnly) const
     return o && o->kind() == ObjectKind::Text ? static_cast<TextObject *>(o) : nullptr;
 }
 
+std::vector<TextObject *> Report::textObjects() const
+{
+    std::vector<TextObject *> out;
+    for (const auto &page : m_pages)
+        for (const auto &band : page->bands())
+            for (const auto &o : band->objects())
+                if (o->kind() == ObjectKind::Text)
+                    out.push_back(static_cast<TextObject *>(o.get()));
+    return out;
+}
+
 Band *Report::findBand(const QString &name) const
 {
     for (const auto &page : m_pages)

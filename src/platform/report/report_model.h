@@ -248,6 +248,8 @@ public:
     // An object by name (without case) on all pages, or on the first page only; null if none.
     ReportObject *findObject(const QString &name, bool firstPageOnly = false) const;
     TextObject *findText(const QString &name, bool firstPageOnly = false) const;
+    // Every text object, page by page, band by band, in each band's order.
+    std::vector<TextObject *> textObjects() const;
     Band *findBand(const QString &name) const;
     // Each returns false when the object is missing or of another kind; nothing changes then.
     bool setText(const QString &objectName, const QString &text);
