@@ -9,6 +9,7 @@
 // last page. Goal: open and last page within 1 s. The same again shown in a table view
 // (offscreen), its focus moved to the last row.
 #include "bench_backends.h"
+#include "bench_sales_rows.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dataset_model.h"
@@ -30,29 +31,8 @@ using namespace nv;
 namespace
 {
 constexpr int kRows = 200000;
-const char *const kSql = "SELECT ID, KODU, ADI, SEHIR, TUTAR, ADET, TARIH, NOTU FROM SATIR";
-
-double ms(const QElapsedTimer &t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-void fill(db::Connection &conn)
-{
-    const db::Dialect &d = conn.dialect();
-    conn.execute("CREATE TABLE SATIR (ID " + d.columnType(db::FieldKind::Integer) + ", KODU "
-                 + d.columnType(db::FieldKind::WideString, 20) + ", ADI "
-                 + d.columnType(db::FieldKind::WideString, 60) + ", SEHIR "
-                 + d.columnType(db::FieldKind::WideString, 30) + ", TUTAR "
-                 + d.columnType(db::FieldKind::Float) + ", ADET "
-                 + d.columnType(db::FieldKind::Integer) + ", TARIH "
-                 + d.columnType(db::FieldKind::DateTime) + ", NOTU "
-                 + d.columnType(db::FieldKind::WideString, 100) + ")");
-    conn.execute("INSERT INTO SATIR WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 "
-                 "FROM c WHERE n < 200000) SELECT n, 'K' || n, 'Müşteri adı ' || n, 'İzmir', "
-                 "n * 1.5, n % 100, " + d.dateLiteral(QDate(2024, 3, 4))
-                 + ", 'Açıklama satırı' FROM c");
-}
+const char *const kSql = benchdb::salesRowsSql;
+using benchdb::ms;
 
 void run(const char *name, db::Connection &conn)
 {
@@ -69,27 +49,13 @@ void run(const char *name, db::Connection &conn)
     }
     const double bareMs = ms(t);
 
-    db::DataSet ds;
-    db::DataSetModel model(&ds);
-    ds.setConnection(conn.reportTwin());
-    ds.setBackgroundFetch(true);
-    ds.setFetchChunkSize(1000);
-    ds.setCommandText(QString::fromLatin1(kSql));
-    conn.reportTwin()->open();
-    bool done = false;
-    QObject::connect(&ds, &db::DataSet::fetchComplete, [&] { done = true; });
-    t.restart();
-    ds.open();
-    const double firstMs = ms(t);
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    const double allMs = ms(t);
+    const benchdb::FetchTimes fetch = benchdb::timeBackgroundFetch(conn, QString::fromLatin1(kSql));
     const double bareRate = kRows / (bareMs / 1000.0);
-    const double rate = ds.recordCount() / (allMs / 1000.0);
+    const double rate = fetch.rows / (fetch.allMs / 1000.0);
     std::printf("%s: bare QSqlQuery loop %.0f ms (%.0f rows/s, %lld values); background fetch "
                 "%.0f ms (%.0f rows/s, %d rows, model %d) = %.0f%% of bare; first chunk %.1f ms\n",
-                name, bareMs, bareRate, static_cast<long long>(bare), allMs, rate,
-                ds.recordCount(), model.rowCount(), 100.0 * rate / bareRate, firstMs);
+                name, bareMs, bareRate, static_cast<long long>(bare), fetch.allMs, rate,
+                fetch.rows, fetch.modelRows, 100.0 * rate / bareRate, fetch.firstMs);
 }
 
 void runServerMode(db::Connection &conn)
@@ -158,7 +124,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchdb::onEachBackend([](const char *name, db::Connection &conn) {
-        fill(conn);
+        benchdb::fillSalesRows(conn, kRows);
         run(name, conn);
         if (conn.dialect().isPostgres()) {
             conn.execute("DROP TABLE SATIR");

@@ -6,9 +6,9 @@
 // the bare fetch and the preview one after the other; the median and the best of the rounds are
 // printed, so the ratio can be read on a busy machine.
 #include "bench_backends.h"
+#include "bench_sales_rows.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
-#include "platform/db/dataset_model.h"
 #include "platform/grid/grid_controller.h"
 #include "platform/grid/table_view.h"
 #include "reporting/report_designer.h"
@@ -28,47 +28,8 @@ namespace
 {
 constexpr int kRows = 100000;
 constexpr int kRounds = 5;
-const char *const kSql = "SELECT ID, KODU, ADI, SEHIR, TUTAR, ADET, TARIH, NOTU FROM SATIR";
-
-double ms(const QElapsedTimer &t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-void fill(db::Connection &conn)
-{
-    const db::Dialect &d = conn.dialect();
-    conn.execute("CREATE TABLE SATIR (ID " + d.columnType(db::FieldKind::Integer) + ", KODU "
-                 + d.columnType(db::FieldKind::WideString, 20) + ", ADI "
-                 + d.columnType(db::FieldKind::WideString, 60) + ", SEHIR "
-                 + d.columnType(db::FieldKind::WideString, 30) + ", TUTAR "
-                 + d.columnType(db::FieldKind::Float) + ", ADET "
-                 + d.columnType(db::FieldKind::Integer) + ", TARIH "
-                 + d.columnType(db::FieldKind::DateTime) + ", NOTU "
-                 + d.columnType(db::FieldKind::WideString, 100) + ")");
-    conn.execute("INSERT INTO SATIR WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 "
-                 "FROM c WHERE n < " + QString::number(kRows) + ") SELECT n, 'K' || n, "
-                 "'Müşteri adı ' || n, 'İzmir', n * 1.5, n % 100, " + d.dateLiteral(QDate(2024, 3, 4))
-                 + ", 'Açıklama satırı' FROM c");
-}
-
-[[gnu::noinline]] double bareFetch(db::Connection &conn)
-{
-    db::DataSet ds;
-    db::DataSetModel model(&ds);
-    ds.setConnection(conn.reportTwin());
-    ds.setBackgroundFetch(true);
-    ds.setCommandText(QString::fromLatin1(kSql) + " ");
-    conn.reportTwin()->open();
-    bool done = false;
-    QObject::connect(&ds, &db::DataSet::fetchComplete, [&] { done = true; });
-    QElapsedTimer t;
-    t.start();
-    ds.open();
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return ms(t);
-}
+const char *const kSql = benchdb::salesRowsSql;
+using benchdb::ms;
 
 struct Preview {
     double first = 0;
@@ -77,7 +38,7 @@ struct Preview {
     int rows = 0;
 };
 
-[[gnu::noinline]] Preview previewRun(db::Connection &conn)
+Preview previewRun(db::Connection &conn)
 {
     auto *d = new reporting::TNorReportDesigner;
     d->setCnn(&conn);
@@ -112,7 +73,7 @@ void run(const char *name, db::Connection &conn)
     std::vector<double> bare, first, all, ratio;
     int firstRows = 0, rows = 0;
     for (int round = 0; round < kRounds; ++round) {
-        bare.push_back(bareFetch(conn));
+        bare.push_back(benchdb::timeBackgroundFetch(conn, QString::fromLatin1(kSql) + " ").allMs);
         const Preview p = previewRun(conn);
         first.push_back(p.first);
         all.push_back(p.all);
@@ -136,7 +97,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchdb::onEachBackend([](const char *name, db::Connection &conn) {
-        fill(conn);
+        benchdb::fillSalesRows(conn, kRows);
         run(name, conn);
     });
     return 0;

@@ -1,0 +1,73 @@
+#pragma once
+// The wide rows of the report data benchmarks: table SATIR with eight columns of the usual
+// kinds, the statement that reads them, and the time of a dataset's background fetch of a
+// statement into its item model, as the reporting tool reads it.
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/db/dataset_model.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+
+namespace benchdb
+{
+
+inline const char *const salesRowsSql =
+    "SELECT ID, KODU, ADI, SEHIR, TUTAR, ADET, TARIH, NOTU FROM SATIR";
+
+inline double ms(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+inline void fillSalesRows(nv::db::Connection &conn, int rows)
+{
+    using nv::db::FieldKind;
+    const nv::db::Dialect &d = conn.dialect();
+    conn.execute("CREATE TABLE SATIR (ID " + d.columnType(FieldKind::Integer) + ", KODU "
+                 + d.columnType(FieldKind::WideString, 20) + ", ADI "
+                 + d.columnType(FieldKind::WideString, 60) + ", SEHIR "
+                 + d.columnType(FieldKind::WideString, 30) + ", TUTAR "
+                 + d.columnType(FieldKind::Float) + ", ADET " + d.columnType(FieldKind::Integer)
+                 + ", TARIH " + d.columnType(FieldKind::DateTime) + ", NOTU "
+                 + d.columnType(FieldKind::WideString, 100) + ")");
+    conn.execute("INSERT INTO SATIR WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 "
+                 "FROM c WHERE n < " + QString::number(rows) + ") SELECT n, 'K' || n, "
+                 "'Müşteri adı ' || n, 'İzmir', n * 1.5, n % 100, " + d.dateLiteral(QDate(2024, 3, 4))
+                 + ", 'Açıklama satırı' FROM c");
+}
+
+struct FetchTimes {
+    double firstMs = 0; // until open returned with the first chunk
+    double allMs = 0;   // until fetch-complete
+    int rows = 0;
+    int modelRows = 0;
+};
+
+// `sql` fetched in the background on the report twin into an item model, the event loop
+// running until the fetch is complete.
+inline FetchTimes timeBackgroundFetch(nv::db::Connection &conn, const QString &sql)
+{
+    nv::db::DataSet ds;
+    nv::db::DataSetModel model(&ds);
+    ds.setConnection(conn.reportTwin());
+    ds.setBackgroundFetch(true);
+    ds.setCommandText(sql);
+    conn.reportTwin()->open();
+    bool done = false;
+    QObject::connect(&ds, &nv::db::DataSet::fetchComplete, [&] { done = true; });
+    QElapsedTimer t;
+    t.start();
+    ds.open();
+    FetchTimes times;
+    times.firstMs = ms(t);
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    times.allMs = ms(t);
+    times.rows = ds.recordCount();
+    times.modelRows = model.rowCount();
+    return times;
+}
+
+} // namespace benchdb
