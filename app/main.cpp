@@ -16,6 +16,7 @@
 #include "output/output_windows.h"
 #include "output/report_output.h"
 #include "pbx/main_window.h"
+#include "platform/local_time.h"
 #include "platform/ui/guard.h"
 #include "reporting/reporting_windows.h"
 #include "platform/ui/modal_runner.h"
@@ -34,6 +35,7 @@
 
 int main(int argc, char **argv)
 {
+    nv::ReadLocalTimeZoneOnce();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("santral"));
 
