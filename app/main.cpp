@@ -16,7 +16,6 @@
 #include "output/output_windows.h"
 #include "output/report_output.h"
 #include "pbx/main_window.h"
-#include "platform/local_time.h"
 #include "platform/ui/guard.h"
 #include "reporting/reporting_windows.h"
 #include "platform/ui/modal_runner.h"
@@ -35,7 +34,6 @@
 
 int main(int argc, char **argv)
 {
-    nv::ReadLocalTimeZoneOnce();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("santral"));
 

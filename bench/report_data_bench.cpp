@@ -11,7 +11,6 @@
 #include "bench_backends.h"
 #include "bench_sales_rows.h"
 #include "platform/db/connection.h"
-#include "platform/local_time.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dataset_model.h"
 #include "platform/db/server_mode_dataset.h"
@@ -121,8 +120,6 @@ void runServerMode(db::Connection &conn)
 
 int main(int argc, char **argv)
 {
-    // Local times as the program reads them.
-    nv::ReadLocalTimeZoneOnce();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

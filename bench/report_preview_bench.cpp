@@ -8,7 +8,6 @@
 #include "bench_backends.h"
 #include "bench_sales_rows.h"
 #include "platform/db/connection.h"
-#include "platform/local_time.h"
 #include "platform/db/dataset.h"
 #include "platform/grid/grid_controller.h"
 #include "platform/grid/table_view.h"
@@ -94,8 +93,6 @@ void run(const char *name, db::Connection &conn)
 
 int main(int argc, char **argv)
 {
-    // Local times as the program reads them.
-    nv::ReadLocalTimeZoneOnce();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -1,6 +1,5 @@
 #include "core/password_store.h"
 #include "forms/base/form_registry.h"
-#include "platform/local_time.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -18,8 +17,6 @@ __attribute__((weak)) void RegisterReporting();
 
 int main(int argc, char **argv)
 {
-    // Local times as the program reads them.
-    nv::ReadLocalTimeZoneOnce();
     // Offscreen unless a screenshot run under Xvfb asks for another platform.
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsSet("NV_TEST_QPA_PLATFORM")
                                    ? qgetenv("NV_TEST_QPA_PLATFORM")
