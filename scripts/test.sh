@@ -5,11 +5,6 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/check-rooms.sh
 
-# A clone in any folder shares the compiler cache with the others. Without the sloppiness the
-# cache refuses every file compiled with a precompiled header, which is nearly all of them.
-export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-
 # The cores this process may use (its CPU set and a cgroup's quota), and no more compiler jobs
 # than memory holds: a compiler process takes up to about 1.5 GB.
 cores=$(nproc)
