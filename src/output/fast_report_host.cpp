@@ -1,5 +1,6 @@
 #include "output/fast_report_host.h"
 
+#include "core/report_connection.h"
 #include "core/amount_words.h"
 #include "core/ddset.h"
 #include "core/fsdm.h"
@@ -390,17 +391,14 @@ void TFFastReport3::bindDetailQuery(const QString &sourceName, core::TDDSet *que
     if (i < 0)
         throw Error(QStringLiteral("Bilinmeyen rapor kaynağı : ") + sourceName);
     query->close();
-    query->setConnection(core::FSDM->DB);
+    query->setConnection(&core::ReportConnectionOf(*core::FSDM->DB));
     const db::Backend backend = core::FSDM->DB->backend();
     // Layouts are files others replace: their detail SQL reads rows and changes nothing.
     if (!core::IsOneSelect(sql, backend))
         throw Error(QStringLiteral("Rapor dizaynındaki SQL bir sorgu degil; calistirilmadi : ")
                     + sql.left(200));
     query->setCommandText(sql);
-    {
-        const db::ReadOnlyScope readOnly(core::FSDM->DB);
-        query->open();
-    }
+    query->open();
     m_preparedLayout = false;
     m_sources[size_t(i)]->setDataSet(query);
     // The details follow frDB's dataset, the one the report walks.

@@ -25,6 +25,7 @@ protected:
                      + d.columnType(FieldKind::WideString, 100) + ")");
         conn.execute("INSERT INTO KESRASETUP.RT_REPORTS (GUID, TITLE) VALUES (:G, 'Rapor')",
                      {{"G", guid}});
+        db->giveReportRole(conn);
     }
     void TearDown() override
     {

@@ -3,6 +3,8 @@
 #include "platform/db/dataset_fetch.h"
 #include "platform/db/row_source.h"
 
+#include <optional>
+
 namespace nv::db
 {
 
@@ -355,6 +357,9 @@ void DataSet::open()
         m_openParams = params;
         return;
     }
+    std::optional<ReadOnlyScope> userText;
+    if (m_userText && !m_forwardOnly)
+        userText.emplace(c);
     m_query = c->openRows(sql, params, m_forwardOnly, m_maxRecords);
     m_openSql = sql;
     m_openParams = params;
@@ -380,6 +385,7 @@ void DataSet::open()
         while ((m_maxRecords == 0 || int(m_rows.size()) < m_maxRecords) && m_query->next())
             m_rows.push_back(readRow(*m_query));
         m_query.reset();
+        userText.reset();
         finishRowsRead();
         m_lookupIndex.clear();
         afterRowsRead();
