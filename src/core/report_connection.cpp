@@ -23,10 +23,37 @@ const QString kSetupSchema = QStringLiteral("kesrasetup");
 // only.
 const QString kLogins = QStringLiteral("public.nv_report_logins");
 
+// The text after its leading blanks and comments (a block comment with another opened in it is
+// left, as the back ends read nesting differently).
+QString afterLeadingComments(const QString &sql)
+{
+    qsizetype i = 0;
+    for (;;) {
+        while (i < sql.size() && sql[i].isSpace())
+            ++i;
+        if (sql.mid(i, 2) == QLatin1String("--")) {
+            const qsizetype end = sql.indexOf(u'\n', i);
+            if (end < 0)
+                return {};
+            i = end + 1;
+        } else if (sql.mid(i, 2) == QLatin1String("/*")) {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            const qsizetype inner = sql.indexOf(QLatin1String("/*"), i + 2);
+            if (end < 0 || (inner >= 0 && inner < end))
+                return sql.mid(i);
+            i = end + 2;
+        } else {
+            return sql.mid(i).trimmed();
+        }
+    }
+}
+
 // One query: a SELECT, or WITH ... and a SELECT with no statement that writes in it.
 bool isReportQuery(const QString &sql, db::Backend backend)
 {
-    const QString text = sql.trimmed();
+    if (!IsSingleStatement(sql, backend))
+        return false;
+    const QString text = afterLeadingComments(sql);
     if (IsOneSelect(text, backend))
         return true;
     if (!text.startsWith(QLatin1String("WITH"), Qt::CaseInsensitive)

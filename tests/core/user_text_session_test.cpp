@@ -161,6 +161,7 @@ TEST_F(ServerRolesTest, ReportSqlReadsThisCompanyAndReachesNothingElse)
                            "WHERE R.GUID = '{R}'", false),
               2);
     EXPECT_EQ(rowsOf(twin, "WITH m AS (SELECT ID FROM MUSTERI) SELECT ID FROM m", false), 2);
+    EXPECT_EQ(rowsOf(twin, "--- rapor\n/* iki */ SELECT ID FROM MUSTERI", false), 2);
     EXPECT_EQ(scalar(other, "SELECT 1"), "1");
     const QString twinState = QStringLiteral("on|firma, public|0");
     struct Case {
@@ -174,6 +175,8 @@ TEST_F(ServerRolesTest, ReportSqlReadsThisCompanyAndReachesNothingElse)
         {"SET search_path TO diger", "tek bir sorgu"},
         {"WITH x AS (DELETE FROM MUSTERI RETURNING ID) SELECT ID FROM x", "tek bir sorgu"},
         {"SELECT * INTO KOPYA FROM MUSTERI", "tek bir sorgu"},
+        {"/* /* */ SELECT 1 */ DELETE FROM MUSTERI", "tek bir sorgu"},
+        {"-- SELECT\nDELETE FROM MUSTERI", "tek bir sorgu"},
         {"SELECT pg_read_file('/etc/hostname') AS F", ""},
         {"SELECT * FROM MUSTERI WHERE CAST(pg_read_file('/etc/hostname') AS int) = 1", ""},
         {"SELECT lo_import('/etc/hostname') AS O", ""},
