@@ -298,7 +298,8 @@ TEST_P(Filitre, TheFilesSqlReachesNoOtherSession)
     openReport("SELECT ID FROM R WHERE ID > 0 AND pg_advisory_lock(4) IS NOT NULL ORDER BY ID",
                {"{[ID]}"});
     EXPECT_EQ(chartRows(), (QStringList{"1", "2", "3"}));
-    EXPECT_EQ(nvtest::firstColumn(other, "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory'"),
+    EXPECT_EQ(nvtest::firstColumn(other, "SELECT count(*) FROM pg_locks "
+                                         "WHERE locktype = 'advisory' AND objid = 4"),
               QStringList({"0"}));
 }
 

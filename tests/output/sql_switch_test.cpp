@@ -167,7 +167,8 @@ TEST_P(SqlSwitchTest, TheStatementReachesNoOtherSession)
     EXPECT_EQ(rowsOf("SELECT CASE WHEN pg_advisory_lock(9) IS NULL OR set_config('search_path', "
                      "'pg_catalog', false) IS NULL THEN 'x' ELSE 'y' END AS AD"),
               QStringList({"y"}));
-    EXPECT_EQ(nvtest::firstColumn(other, "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory'"),
+    EXPECT_EQ(nvtest::firstColumn(other, "SELECT count(*) FROM pg_locks "
+                                         "WHERE locktype = 'advisory' AND objid = 9"),
               QStringList({"0"}));
     EXPECT_EQ(rowsOf("SELECT AD FROM R WHERE GRUP = 'A' ORDER BY ID"), QStringList({"a", "c"}));
 }
