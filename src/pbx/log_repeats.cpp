@@ -1,6 +1,6 @@
 #include "pbx/log_repeats.h"
 
-#include "core/translate.h"
+#include "core/text/translate.h"
 #include "pbx/pbx_protocol.h"
 
 namespace nv::pbx {

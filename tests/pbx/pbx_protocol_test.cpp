@@ -1,5 +1,5 @@
 // The handshake, the framer and the sequence queue, driven with an injected clock.
-#include "core/translate.h"
+#include "core/text/translate.h"
 #include "pbx/pbx_protocol.h"
 #include "pbx_test_print.h"
 

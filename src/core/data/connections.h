@@ -1,7 +1,7 @@
 #pragma once
 // The main connection's parameters, connection strings, and the small services around
 // connections.
-#include "core/norvani_db.h"
+#include "core/data/norvani_db.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
 // Grouped transactions: the group's membership, open, close, post and cancel, and the apply
 // step of its datasets. Rows are written with bound values, located by the key they were read
 // with, and each statement must hit exactly one row; generated values come back into the row.
-#include "core/dd_transaction.h"
+#include "core/data/dd_transaction.h"
 
-#include "core/ddset.h"
+#include "core/data/ddset.h"
 #include "platform/db/table_info.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // The framework's dataset. It builds its own SELECT from its properties when it has no command
 // text, takes the main connection when it has none, and fills new rows, keys, branch and stamps,
 // and writes the audit rows of edits and deletes into LOG.
-#include "core/dd_transaction.h"
+#include "core/data/dd_transaction.h"
 #include "platform/db/dataset.h"
 
 #include <QFlags>

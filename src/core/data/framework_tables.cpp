@@ -1,7 +1,7 @@
-#include "core/framework_tables.h"
+#include "core/data/framework_tables.h"
 
-#include "core/schema_catalog.h"
-#include "core/schema_upkeep.h"
+#include "core/data/schema_catalog.h"
+#include "core/data/schema_upkeep.h"
 
 #include "platform/db/dataset.h"
 

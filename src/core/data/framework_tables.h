@@ -1,7 +1,7 @@
 #pragma once
 // The framework tables of a company database, made when the main connection opens a database
 // that has no CONFIG table yet.
-#include "core/norvani_db.h"
+#include "core/data/norvani_db.h"
 #include "platform/db/field_kind.h"
 
 #include <QList>

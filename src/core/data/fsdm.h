@@ -1,9 +1,9 @@
 #pragma once
 // The central data module: owns the connections, the shared scratch datasets and the
 // framework table datasets for the whole run. One instance, `FSDM`.
-#include "core/ddset.h"
-#include "core/norvani_db.h"
-#include "platform/grid/grid_style.h"
+#include "core/data/ddset.h"
+#include "core/data/norvani_db.h"
+#include "platform/grid/model/grid_style.h"
 
 #include <QObject>
 #include <functional>

@@ -1,7 +1,7 @@
-#include "core/logs.h"
+#include "core/data/logs.h"
 
-#include "core/fsdm.h"
-#include "core/settings.h"
+#include "core/data/fsdm.h"
+#include "core/data/settings.h"
 #include "platform/app_folder.h"
 #include "platform/error.h"
 #include "platform/ini/append_log.h"

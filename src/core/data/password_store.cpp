@@ -1,8 +1,8 @@
-#include "core/password_store.h"
+#include "core/data/password_store.h"
 
-#include "core/connections.h"
-#include "core/settings.h"
-#include "core/values.h"
+#include "core/data/connections.h"
+#include "core/data/settings.h"
+#include "core/data/values.h"
 #include "platform/db/dataset.h"
 #include "platform/error.h"
 #include "platform/text/turkish.h"

@@ -1,8 +1,8 @@
-#include "core/protected_settings.h"
+#include "core/data/protected_settings.h"
 
-#include "core/logs.h"
-#include "core/settings.h"
-#include "core/values.h"
+#include "core/data/logs.h"
+#include "core/data/settings.h"
+#include "core/data/values.h"
 #include "platform/app_folder.h"
 #include "platform/deployment.h"
 #include "platform/error.h"

@@ -13,7 +13,7 @@
 //
 // These are not the Argon2 secret settings of password_store.h (passwords the program checks):
 // those are hashes, these must be read back.
-#include "core/password_store.h"
+#include "core/data/password_store.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "core/schema_catalog.h"
+#include "core/data/schema_catalog.h"
 
 #include "platform/db/schema_reader.h"
 

@@ -2,7 +2,7 @@
 // The catalogs of table definitions: the framework tables of every company database, the setup
 // database's tables, and the hotel catalogs. A table the program knows only by name (no columns)
 // stays in its catalog as a named entry and creates nothing.
-#include "core/framework_tables.h"
+#include "core/data/framework_tables.h"
 
 namespace nv::core
 {

@@ -2,7 +2,7 @@
 // The schema follows the program: tables made and completed from their definitions, views,
 // functions and procedures made once per version (a CONFIG marker remembers each), columns added
 // once, object probes, the menu tables and the Users.Cfg caption list.
-#include "core/schema_catalog.h"
+#include "core/data/schema_catalog.h"
 #include "platform/db/sql_functions.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 // SQL text helpers, query runners on the shared scratch datasets, lookups and ad hoc queries.
-#include "core/ddset.h"
+#include "core/data/ddset.h"
 
 #include <QDateTime>
 #include <memory>

@@ -1,12 +1,12 @@
-#include "core/transaction_log.h"
+#include "core/data/transaction_log.h"
 
-#include "core/ddset.h"
-#include "core/fsdm.h"
-#include "core/logs.h"
-#include "core/settings.h"
-#include "core/translate.h"
-#include "core/utilities.h"
-#include "core/values.h"
+#include "core/data/ddset.h"
+#include "core/data/fsdm.h"
+#include "core/data/logs.h"
+#include "core/data/settings.h"
+#include "core/text/translate.h"
+#include "core/data/utilities.h"
+#include "core/data/values.h"
 #include "platform/ui/prompt.h"
 
 #include <QElapsedTimer>

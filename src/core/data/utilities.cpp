@@ -1,6 +1,6 @@
-#include "core/utilities.h"
+#include "core/data/utilities.h"
 
-#include "core/settings.h"
+#include "core/data/settings.h"
 #include "platform/error.h"
 #include "platform/ui/prompt.h"
 

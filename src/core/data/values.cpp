@@ -1,5 +1,5 @@
-#include "core/values.h"
-#include "core/connections.h"
+#include "core/data/values.h"
+#include "core/data/connections.h"
 
 namespace nv::core {
 

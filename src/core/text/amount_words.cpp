@@ -1,4 +1,4 @@
-#include "core/amount_words.h"
+#include "core/text/amount_words.h"
 
 #include "platform/error.h"
 

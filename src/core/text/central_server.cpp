@@ -1,4 +1,4 @@
-#include "core/central_server.h"
+#include "core/text/central_server.h"
 
 #include "platform/db/connection_string.h"
 #include "platform/deployment.h"

@@ -1,4 +1,4 @@
-#include "core/keys.h"
+#include "core/text/keys.h"
 
 #include "platform/db/dataset.h"
 

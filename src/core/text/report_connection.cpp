@@ -1,4 +1,4 @@
-#include "core/report_connection.h"
+#include "core/text/report_connection.h"
 
 #include "platform/deployment.h"
 

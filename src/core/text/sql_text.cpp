@@ -1,4 +1,4 @@
-#include "core/sql_text.h"
+#include "core/text/sql_text.h"
 
 #include "platform/db/dataset.h"
 #include "platform/error.h"

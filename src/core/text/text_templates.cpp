@@ -1,4 +1,4 @@
-#include "core/text_templates.h"
+#include "core/text/text_templates.h"
 
 #include "platform/app_folder.h"
 #include "platform/error.h"

@@ -1,4 +1,4 @@
-#include "core/translate.h"
+#include "core/text/translate.h"
 
 namespace nv::core {
 

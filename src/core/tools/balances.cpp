@@ -1,8 +1,8 @@
-#include "core/balances.h"
+#include "core/tools/balances.h"
 
-#include "core/fsdm.h"
-#include "core/logs.h"
-#include "core/settings.h"
+#include "core/data/fsdm.h"
+#include "core/data/logs.h"
+#include "core/data/settings.h"
 #include "platform/error.h"
 #include "platform/text/formats.h"
 

@@ -1,11 +1,11 @@
 // The audit rows of TDDSet in LOG, and WriteAuditLog for callers with rows of their own. All
 // values are bound; the row of a change is written in the change's transaction, after its
 // statement succeeded.
-#include "core/connections.h"
-#include "core/ddset.h"
-#include "core/fsdm.h"
-#include "core/logs.h"
-#include "core/norvani_db.h"
+#include "core/data/connections.h"
+#include "core/data/ddset.h"
+#include "core/data/fsdm.h"
+#include "core/data/logs.h"
+#include "core/data/norvani_db.h"
 
 namespace nv::core
 {

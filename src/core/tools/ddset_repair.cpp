@@ -1,10 +1,10 @@
-#include "core/ddset_repair.h"
+#include "core/tools/ddset_repair.h"
 
-#include "core/fsdm.h"
-#include "core/logs.h"
-#include "core/schema_upkeep.h"
-#include "core/sql_helpers.h"
-#include "core/translate.h"
+#include "core/data/fsdm.h"
+#include "core/data/logs.h"
+#include "core/data/schema_upkeep.h"
+#include "core/data/sql_helpers.h"
+#include "core/text/translate.h"
 #include "platform/db/schema_reader.h"
 #include "platform/ui/prompt.h"
 

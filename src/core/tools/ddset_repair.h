@@ -1,7 +1,7 @@
 #pragma once
 // Tables made and completed from the persistent fields of datasets.
-#include "core/ddset.h"
-#include "core/framework_tables.h"
+#include "core/data/ddset.h"
+#include "core/data/framework_tables.h"
 
 namespace nv::core {
 

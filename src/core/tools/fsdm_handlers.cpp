@@ -1,9 +1,9 @@
 // Event handlers of the data module's own datasets.
-#include "core/counters.h"
-#include "core/fsdm.h"
-#include "core/logs.h"
-#include "core/sql_helpers.h"
-#include "core/values.h"
+#include "core/data/counters.h"
+#include "core/data/fsdm.h"
+#include "core/data/logs.h"
+#include "core/data/sql_helpers.h"
+#include "core/data/values.h"
 
 namespace nv::core {
 

@@ -1,16 +1,16 @@
 // The dataset and grid exports to Excel and the CSV export: settings, files, the busy state
 // and the desktop's opener around what the exporter writes.
-#include "output/excel_export.h"
+#include "output/export/excel_export.h"
 
-#include "core/fsdm.h"
-#include "core/settings.h"
-#include "core/sql_helpers.h"
-#include "core/values.h"
+#include "core/data/fsdm.h"
+#include "core/data/settings.h"
+#include "core/data/sql_helpers.h"
+#include "core/data/values.h"
 #include "forms/ado/std_ado_window.h"
 #include "forms/base/desktop_programs.h"
 #include "forms/base/form_registry.h"
 #include "forms/prompts/wait_window.h"
-#include "output/output_state.h"
+#include "output/values/output_state.h"
 #include "platform/error.h"
 #include "platform/text/codec.h"
 

@@ -2,7 +2,7 @@
 // Export of a dataset to an Excel workbook (.xlsx in the export folder) with the heading
 // block, the ledger and trial-balance formatting of the grid export, and the semicolon-separated
 // text file that a per-computer setting chooses instead.
-#include "output/excel_settings.h"
+#include "output/values/excel_settings.h"
 #include "platform/db/dataset.h"
 #include "platform/xlsx/xlsx_writer.h"
 

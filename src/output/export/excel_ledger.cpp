@@ -1,10 +1,10 @@
 // The grid export's formatting of a ledger (running balances, hidden column groups) and of a
 // trial balance (bold main accounts, totals).
-#include "output/excel_export.h"
+#include "output/export/excel_export.h"
 
-#include "core/balances.h"
-#include "core/settings.h"
-#include "core/values.h"
+#include "core/tools/balances.h"
+#include "core/data/settings.h"
+#include "core/data/values.h"
 
 namespace nv::output {
 

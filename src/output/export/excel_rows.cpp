@@ -1,9 +1,9 @@
 // What the Excel exporter writes from a dataset: column titles, rows, the summary row, and the
 // heading block over them.
-#include "output/excel_export.h"
+#include "output/export/excel_export.h"
 
-#include "core/values.h"
-#include "output/output_values.h"
+#include "core/data/values.h"
+#include "output/values/output_values.h"
 #include "platform/error.h"
 #include "platform/text/formats.h"
 

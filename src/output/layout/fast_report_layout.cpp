@@ -1,12 +1,12 @@
 // The host's built-in layout and the text form turned into a layout (Duzenle).
-#include "output/fast_report_host.h"
+#include "output/layout/fast_report_host.h"
 
-#include "core/fsdm.h"
-#include "core/sql_helpers.h"
-#include "core/values.h"
+#include "core/data/fsdm.h"
+#include "core/data/sql_helpers.h"
+#include "core/data/values.h"
 #include "lang/dictionary.h"
-#include "output/text_report.h"
-#include "output/text_template_file.h"
+#include "output/text/text_report.h"
+#include "output/text/text_template_file.h"
 #include "platform/app_folder.h"
 #include "platform/error.h"
 #include "platform/report/report_file.h"

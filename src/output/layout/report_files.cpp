@@ -1,8 +1,8 @@
-#include "output/report_files.h"
+#include "output/layout/report_files.h"
 
-#include "core/settings.h"
-#include "core/values.h"
-#include "output/output_state.h"
+#include "core/data/settings.h"
+#include "core/data/values.h"
+#include "output/values/output_state.h"
 #include "platform/app_folder.h"
 #include "platform/error.h"
 

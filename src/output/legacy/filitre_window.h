@@ -5,7 +5,7 @@
 // output; edits the file, adds it to the user's report menu, designs its layout, sets its rights
 // and moves it to and from the maker's server.
 #include "forms/base/form_ml.h"
-#include "output/rpr_file.h"
+#include "output/legacy/rpr_file.h"
 
 #include <QPointer>
 #include <QStringList>

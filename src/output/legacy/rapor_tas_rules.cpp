@@ -1,4 +1,4 @@
-#include "output/rapor_tas_rules.h"
+#include "output/legacy/rapor_tas_rules.h"
 
 #include "platform/db/connection.h"
 #include "platform/error.h"

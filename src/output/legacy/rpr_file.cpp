@@ -1,6 +1,6 @@
-#include "output/rpr_file.h"
+#include "output/legacy/rpr_file.h"
 
-#include "output/text_template_file.h"
+#include "output/text/text_template_file.h"
 #include "platform/error.h"
 
 #include <QDir>

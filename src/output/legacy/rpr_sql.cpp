@@ -1,8 +1,8 @@
-#include "output/rpr_sql.h"
+#include "output/legacy/rpr_sql.h"
 
-#include "core/sql_helpers.h"
-#include "core/values.h"
-#include "core/sql_text.h"
+#include "core/data/sql_helpers.h"
+#include "core/data/values.h"
+#include "core/text/sql_text.h"
 #include "platform/error.h"
 
 #include <QLocale>

@@ -2,7 +2,7 @@
 // The SQL of an RPR report run: the file's text rules (BUGUN, the period macros, the quote and
 // wildcard rule), the alias of a field in the file's SELECT list, the condition rows and the
 // extra conditions joined to every WHERE as bracketed conditions, and the order.
-#include "output/rpr_file.h"
+#include "output/legacy/rpr_file.h"
 #include "platform/db/dialect.h"
 
 #include <QList>

@@ -1,4 +1,4 @@
-#include "output/mail_form.h"
+#include "output/mail/mail_form.h"
 
 #include <QFormLayout>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
-#include "output/mail_program.h"
+#include "output/mail/mail_program.h"
 
-#include "core/sql_helpers.h"
-#include "output/dos_print.h"
+#include "core/data/sql_helpers.h"
+#include "output/print/dos_print.h"
 #include "platform/error.h"
 #include "platform/ui/prompt.h"
 

@@ -1,4 +1,4 @@
-#include "output/dos_printer_window.h"
+#include "output/print/dos_printer_window.h"
 
 #include "forms/base/desktop_programs.h"
 #include "platform/app_folder.h"

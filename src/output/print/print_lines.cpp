@@ -1,7 +1,7 @@
-#include "output/print_lines.h"
+#include "output/print/print_lines.h"
 
-#include "core/logs.h"
-#include "core/translate.h"
+#include "core/data/logs.h"
+#include "core/text/translate.h"
 #include "platform/print/line_printer.h"
 
 #include <algorithm>

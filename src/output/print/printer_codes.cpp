@@ -1,4 +1,4 @@
-#include "output/printer_codes.h"
+#include "output/print/printer_codes.h"
 
 #include "platform/text/codec.h"
 

@@ -1,6 +1,6 @@
-#include "output/text_cells.h"
+#include "output/print/text_cells.h"
 
-#include "output/printer_codes.h"
+#include "output/print/printer_codes.h"
 #include "platform/text/formats.h"
 
 #include <cmath>

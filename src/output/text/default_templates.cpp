@@ -1,14 +1,14 @@
-#include "output/default_templates.h"
+#include "output/text/default_templates.h"
 
-#include "core/logs.h"
-#include "core/text_templates.h"
-#include "core/values.h"
+#include "core/data/logs.h"
+#include "core/text/text_templates.h"
+#include "core/data/values.h"
 #include "forms/ado/std_ado_window.h"
 #include "platform/app_folder.h"
 #include "platform/db/dataset.h"
 #include "platform/error.h"
-#include "platform/grid/db_grid.h"
-#include "platform/grid/grid_controller.h"
+#include "platform/grid/views/db_grid.h"
+#include "platform/grid/controller/grid_controller.h"
 
 #include <QFileInfo>
 

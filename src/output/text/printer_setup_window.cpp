@@ -1,9 +1,9 @@
-#include "output/printer_setup_window.h"
+#include "output/text/printer_setup_window.h"
 
-#include "core/settings.h"
-#include "core/values.h"
-#include "output/output_state.h"
-#include "output/text_report_window.h"
+#include "core/data/settings.h"
+#include "core/data/values.h"
+#include "output/values/output_state.h"
+#include "output/text/text_report_window.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/radio_group.h"
 

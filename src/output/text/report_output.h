@@ -3,7 +3,7 @@
 // detail dataset and sent where its name and the session's output settings say (the screen
 // preview, a DOS printer, Excel, a text file, an XML file or a layout report), and its output
 // routines.
-#include "output/text_report.h"
+#include "output/text/text_report.h"
 
 #include <QString>
 #include <QStringList>

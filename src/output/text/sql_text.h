@@ -1,6 +1,6 @@
 #pragma once
 // The SQL text edits of the report layer, kept in core where the windows use them too.
-#include "core/sql_text.h"
+#include "core/text/sql_text.h"
 
 namespace nv::output
 {

@@ -1,15 +1,15 @@
 // The expansion of a detail line: one line per detail row, group and subgroup headers and
 // footers, grand totals, padding to a minimum row count and the row count.
-#include "output/text_report.h"
+#include "output/text/text_report.h"
 
-#include "core/balances.h"
-#include "core/logs.h"
-#include "core/settings.h"
-#include "core/translate.h"
-#include "core/values.h"
-#include "output/output_values.h"
-#include "output/text_cells.h"
-#include "output/text_report_values.h"
+#include "core/tools/balances.h"
+#include "core/data/logs.h"
+#include "core/data/settings.h"
+#include "core/text/translate.h"
+#include "core/data/values.h"
+#include "output/values/output_values.h"
+#include "output/print/text_cells.h"
+#include "output/text/text_report_values.h"
 #include "platform/db/dataset.h"
 #include "platform/error.h"
 

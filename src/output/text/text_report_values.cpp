@@ -1,10 +1,10 @@
-#include "output/text_report_values.h"
+#include "output/text/text_report_values.h"
 
-#include "core/counters.h"
-#include "core/fsdm.h"
-#include "core/settings.h"
-#include "core/values.h"
-#include "output/output_values.h"
+#include "core/data/counters.h"
+#include "core/data/fsdm.h"
+#include "core/data/settings.h"
+#include "core/data/values.h"
+#include "output/values/output_values.h"
 #include "platform/text/formats.h"
 
 namespace nv::output

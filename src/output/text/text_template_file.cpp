@@ -1,4 +1,4 @@
-#include "output/text_template_file.h"
+#include "output/text/text_template_file.h"
 
 #include "platform/text/codec.h"
 

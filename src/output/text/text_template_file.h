@@ -1,7 +1,7 @@
 #pragma once
 // Text template files of the Tsr folder: read in the ANSI code page unless a byte-order mark
 // says otherwise, written as UTF-8 with a mark so that nothing is lost.
-#include "core/text_templates.h"
+#include "core/text/text_templates.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "output/output_state.h"
+#include "output/values/output_state.h"
 
-#include "core/fsdm.h"
+#include "core/data/fsdm.h"
 #include "platform/print/tran_prn.h"
 
 #include <QThread>

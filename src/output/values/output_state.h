@@ -2,7 +2,7 @@
 // Output's module state: what the central data module holds in the original but core cannot
 // link (its Excel exporter, its spooler component and the like), and the hooks that later
 // parts of output install, in one struct with a reset so that tests start clean.
-#include "output/excel_settings.h"
+#include "output/values/excel_settings.h"
 #include "platform/net/smtp_client.h"
 
 #include <QPointer>

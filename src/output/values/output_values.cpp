@@ -1,4 +1,4 @@
-#include "output/output_values.h"
+#include "output/values/output_values.h"
 
 namespace nv::output
 {

@@ -1,17 +1,17 @@
-#include "reporting/report_designer.h"
+#include "reporting/definitions/report_designer.h"
 
-#include "core/central_server.h"
-#include "core/report_connection.h"
+#include "core/text/central_server.h"
+#include "core/text/report_connection.h"
 #include "forms/prompts/message_box.h"
-#include "output/rpr_file.h"
+#include "output/legacy/rpr_file.h"
 #include "platform/app_folder.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/schema_reader.h"
 #include "platform/error.h"
-#include "platform/grid/data_source.h"
+#include "platform/grid/editors/data_source.h"
 #include "platform/ui/prompt.h"
-#include "reporting/report_tables.h"
+#include "reporting/definitions/report_tables.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 // The band-engine members of a report definition: the source "MasterDataSet" over its query,
 // its own report object and the preview of its stored layout.
-#include "reporting/report_designer.h"
+#include "reporting/definitions/report_designer.h"
 
 #include "platform/db/dataset.h"
 #include "platform/error.h"
@@ -8,7 +8,7 @@
 #include "platform/report/report_file.h"
 #include "platform/report/report_preview.h"
 #include "platform/ui/prompt.h"
-#include "reporting/report_tool_dm.h"
+#include "reporting/definitions/report_tool_dm.h"
 
 namespace nv::reporting {
 

@@ -1,8 +1,8 @@
-#include "reporting/report_tables.h"
+#include "reporting/definitions/report_tables.h"
 
-#include "core/schema_catalog.h"
-#include "core/schema_upkeep.h"
-#include "core/setup_database.h"
+#include "core/data/schema_catalog.h"
+#include "core/data/schema_upkeep.h"
+#include "core/data/setup_database.h"
 #include "platform/db/connection.h"
 #include "platform/db/connection_string.h"
 #include "platform/db/schema_reader.h"

@@ -1,10 +1,10 @@
-#include "reporting/report_tool_dm.h"
+#include "reporting/definitions/report_tool_dm.h"
 
 #include "platform/app_folder.h"
 #include "platform/db/dataset.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/views/table_view.h"
 #include "platform/report/report_file.h"
-#include "reporting/report_designer.h"
+#include "reporting/definitions/report_designer.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>

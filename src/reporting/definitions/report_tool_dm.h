@@ -5,10 +5,10 @@
 // export, and the component printer whose grid link's print settings shape a generated layout.
 // ACreateFRDesingExecute builds the layout of a definition's grid view (report_tool_layout.h)
 // for a laser or a dot-matrix printer, shown at once or stored in the definition and designed.
-#include "output/fast_report_host.h"
-#include "platform/grid/grid_print_link.h"
+#include "output/layout/fast_report_host.h"
+#include "platform/grid/export/grid_print_link.h"
 #include "platform/report/band_report.h"
-#include "reporting/report_tool_layout.h"
+#include "reporting/definitions/report_tool_layout.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,10 +1,10 @@
-#include "reporting/report_tool_layout.h"
+#include "reporting/definitions/report_tool_layout.h"
 
 #include "platform/db/dataset_field.h"
-#include "platform/grid/grid_column.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/grid_print_settings.h"
-#include "platform/grid/grid_reading.h"
+#include "platform/grid/controller/grid_column.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/export/grid_print_settings.h"
+#include "platform/grid/views/grid_reading.h"
 #include "platform/report/report_format.h"
 
 #include <QFile>

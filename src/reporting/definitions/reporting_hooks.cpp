@@ -1,4 +1,4 @@
-#include "reporting/reporting_hooks.h"
+#include "reporting/definitions/reporting_hooks.h"
 
 namespace nv::reporting
 {

@@ -1,7 +1,7 @@
 // The evaluator of filter default values: a lexer and a recursive-descent reader that evaluates
 // as it reads, with Pascal's precedence (not and unary signs, then * / div mod and, then
 // + - or, then one comparison).
-#include "reporting/default_value.h"
+#include "reporting/routines/default_value.h"
 
 #include "platform/text/formats.h"
 

@@ -1,7 +1,7 @@
-#include "reporting/filter_where.h"
+#include "reporting/routines/filter_where.h"
 
-#include "core/sql_helpers.h"
-#include "platform/grid/number_edits.h"
+#include "core/data/sql_helpers.h"
+#include "platform/grid/editors/number_edits.h"
 
 #include <QDateTime>
 #include <cmath>

@@ -1,15 +1,15 @@
 // A definition's grid layout text (one INI section per column, named by its field) written
 // from a view and applied to one, and the print settings of the definition.
-#include "reporting/report_sql.h"
+#include "reporting/routines/report_sql.h"
 
 #include "platform/db/dataset.h"
 #include "platform/error.h"
-#include "platform/grid/grid_print_link.h"
+#include "platform/grid/export/grid_print_link.h"
 #include "platform/ini/ini_file.h"
 #include "platform/text/codec.h"
 #include "platform/ui/prompt.h"
-#include "reporting/report_designer.h"
-#include "reporting/report_sql_internal.h"
+#include "reporting/definitions/report_designer.h"
+#include "reporting/routines/report_sql_internal.h"
 
 #include <QLoggingCategory>
 #include <QSet>

@@ -1,10 +1,10 @@
 // The lookup lists of a report view's lookup columns and the definition's summaries.
-#include "reporting/report_sql.h"
+#include "reporting/routines/report_sql.h"
 
 #include "platform/db/dataset.h"
 #include "platform/ui/prompt.h"
-#include "reporting/report_designer.h"
-#include "reporting/report_sql_internal.h"
+#include "reporting/definitions/report_designer.h"
+#include "reporting/routines/report_sql_internal.h"
 
 namespace nv::reporting
 {

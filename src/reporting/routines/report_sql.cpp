@@ -1,12 +1,12 @@
 // The SQL text routines: the wrappers, the order list, the field probe, the SQL test and the
 // caption rule.
-#include "reporting/report_sql.h"
+#include "reporting/routines/report_sql.h"
 
-#include "core/report_connection.h"
+#include "core/text/report_connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/row_source.h"
 #include "platform/db/server_mode_dataset.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/views/table_view.h"
 
 #include <algorithm>
 #include <memory>

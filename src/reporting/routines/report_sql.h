@@ -7,7 +7,7 @@
 // Views: a server-mode view is a table view over a `db::ServerModeDataSet` (its sort, filter
 // and footer go to the dataset's statement); a data-bound view is a table view over a data
 // source on a query. All report SQL runs on the read-only twin of its connection.
-#include "reporting/report_designer.h"
+#include "reporting/definitions/report_designer.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,11 +1,11 @@
 #pragma once
 // What the report routines' files share: the update brackets of a view.
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/grid_summary.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/model/grid_summary.h"
 #include "platform/db/dataset_field.h"
 #include "platform/db/field_kind.h"
-#include "platform/grid/grid_column.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/controller/grid_column.h"
+#include "platform/grid/views/table_view.h"
 
 namespace nv::reporting::internal
 {

@@ -1,11 +1,11 @@
 // The report grid views: made over a server-mode source or a query, their columns refreshed
 // from the data, and released.
-#include "reporting/report_sql.h"
+#include "reporting/routines/report_sql.h"
 
 #include "platform/db/server_mode_dataset.h"
-#include "platform/grid/grid_filter.h"
-#include "platform/grid/server_mode_view.h"
-#include "reporting/report_sql_internal.h"
+#include "platform/grid/controller/grid_filter.h"
+#include "platform/grid/views/server_mode_view.h"
+#include "reporting/routines/report_sql_internal.h"
 
 namespace nv::reporting
 {

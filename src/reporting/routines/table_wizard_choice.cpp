@@ -1,4 +1,4 @@
-#include "reporting/table_wizard_choice.h"
+#include "reporting/routines/table_wizard_choice.h"
 
 #include "platform/db/dialect.h"
 #include "platform/text/turkish.h"

@@ -5,10 +5,10 @@
 // grid layout gives captions, default values and the fields shown at once; GetWhere writes the
 // WHERE text the report's SQL is wrapped in.
 #include "platform/db/field_kind.h"
-#include "reporting/default_value.h"
-#include "reporting/filter_where.h"
-#include "reporting/report_designer.h"
-#include "reporting/report_sql.h"
+#include "reporting/routines/default_value.h"
+#include "reporting/routines/filter_where.h"
+#include "reporting/definitions/report_designer.h"
+#include "reporting/routines/report_sql.h"
 
 #include <QFrame>
 #include <QHash>

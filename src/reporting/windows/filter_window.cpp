@@ -1,10 +1,10 @@
-#include "reporting/filter_window.h"
+#include "reporting/windows/filter_window.h"
 
 #include "forms/base/modal.h"
 #include "forms/base/modal_form.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/radio_group.h"
-#include "reporting/reporting_hooks.h"
+#include "reporting/definitions/reporting_hooks.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

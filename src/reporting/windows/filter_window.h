@@ -2,7 +2,7 @@
 // TFReportingToolFilter ("Raporu Yenile"): a filter frame of its own, a copy of the caller's,
 // with either OK and cancel or the output-type choice and the run, design and close buttons.
 #include "forms/base/form_ml.h"
-#include "reporting/filter_frame.h"
+#include "reporting/windows/filter_frame.h"
 
 class QPushButton;
 

@@ -5,7 +5,7 @@
 // alignment, lookups, summaries), saving into the definition, the band layout of the report
 // through the data module, the grid's page setup and preview, the table wizard, the central
 // copy, legacy report files, the clone and the grid layout through the clipboard.
-#include "reporting/report_designer.h"
+#include "reporting/definitions/report_designer.h"
 
 #include <QFrame>
 #include <QList>

@@ -6,7 +6,7 @@
 // how the rest of the program reaches the tool: run a report by its GUID, find the definition
 // that stands in for a legacy RPR file, design one, open the library.
 #include "forms/base/form_ml.h"
-#include "reporting/report_designer.h"
+#include "reporting/definitions/report_designer.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,18 +1,18 @@
 // The reporting tool's unit routines: running a report by GUID with its rights, the definition of
 // a legacy RPR file, the download of the central reports, and the design level.
-#include "core/central_server.h"
-#include "core/fsdm.h"
-#include "core/logs.h"
-#include "core/settings.h"
-#include "core/values.h"
+#include "core/text/central_server.h"
+#include "core/data/fsdm.h"
+#include "core/data/logs.h"
+#include "core/data/settings.h"
+#include "core/data/values.h"
 #include "platform/db/connection.h"
 #include "platform/db/schema_reader.h"
 #include "platform/error.h"
-#include "reporting/filter_frame.h"
-#include "reporting/filter_window.h"
-#include "reporting/report_main.h"
-#include "reporting/report_tables.h"
-#include "reporting/reporting_hooks.h"
+#include "reporting/windows/filter_frame.h"
+#include "reporting/windows/filter_window.h"
+#include "reporting/windows/report_main.h"
+#include "reporting/definitions/report_tables.h"
+#include "reporting/definitions/reporting_hooks.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

@@ -6,7 +6,7 @@
 // from the grid. TFReportingViews picks the slot a grid view is saved into.
 #include "forms/base/form_ml.h"
 #include "platform/db/dialect.h"
-#include "platform/grid/filter_criteria.h"
+#include "platform/grid/controller/filter_criteria.h"
 
 #include <QDate>
 #include <QDateTime>

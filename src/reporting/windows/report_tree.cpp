@@ -1,18 +1,18 @@
-#include "reporting/report_tree.h"
+#include "reporting/windows/report_tree.h"
 
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/error.h"
-#include "platform/grid/button_edit.h"
-#include "platform/grid/data_source.h"
+#include "platform/grid/editors/button_edit.h"
+#include "platform/grid/editors/data_source.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/tree_list.h"
-#include "reporting/filter_frame.h"
-#include "reporting/grid_designer.h"
-#include "reporting/report_sql.h"
-#include "reporting/report_tables.h"
-#include "reporting/reporting_hooks.h"
+#include "reporting/windows/filter_frame.h"
+#include "reporting/windows/grid_designer.h"
+#include "reporting/routines/report_sql.h"
+#include "reporting/definitions/report_tables.h"
+#include "reporting/definitions/reporting_hooks.h"
 
 #include <QAction>
 #include <QApplication>

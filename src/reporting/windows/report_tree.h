@@ -5,7 +5,7 @@
 // change is written to the table at once. The frame keeps one definition (`dsg`) for the
 // focused report, prepared with the filter frame on its right-hand panel, for the preview and
 // the grid designer.
-#include "reporting/report_designer.h"
+#include "reporting/definitions/report_designer.h"
 
 #include <QFrame>
 #include <QList>

@@ -1,16 +1,16 @@
-#include "reporting/report_user_rights.h"
+#include "reporting/windows/report_user_rights.h"
 
-#include "core/fsdm.h"
-#include "core/sql_helpers.h"
+#include "core/data/fsdm.h"
+#include "core/data/sql_helpers.h"
 #include "forms/base/form_registry.h"
 #include "platform/db/connection.h"
 #include "platform/db/dialect.h"
 #include "platform/error.h"
-#include "platform/grid/grid_column.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/lookup_combo.h"
+#include "platform/grid/controller/grid_column.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/editors/lookup_combo.h"
 #include "platform/ui/guard.h"
-#include "reporting/report_tables.h"
+#include "reporting/definitions/report_tables.h"
 
 #include <QAbstractItemView>
 #include <QChildEvent>

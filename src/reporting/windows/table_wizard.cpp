@@ -1,4 +1,4 @@
-#include "reporting/table_wizard.h"
+#include "reporting/windows/table_wizard.h"
 
 #include "platform/db/connection.h"
 #include "platform/db/schema_reader.h"

@@ -2,7 +2,7 @@
 // The table wizard ("Tablo/View Seç"): a SELECT written from a chosen table or view, its
 // fields, their order and up to six sort fields. A plain dialog: never translated, no
 // framework keys.
-#include "reporting/table_wizard_choice.h"
+#include "reporting/routines/table_wizard_choice.h"
 
 #include <QDialog>
 #include <array>

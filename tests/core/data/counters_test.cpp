@@ -1,12 +1,12 @@
 // Counters, exchange rates, the program date, filter fragments, balances and the small
 // utilities of the data module, on both back ends.
-#include "core/balances.h"
-#include "core/counters.h"
-#include "core/utilities.h"
-#include "core/fsdm.h"
-#include "core/settings.h"
-#include "core/sql_helpers.h"
-#include "core/values.h"
+#include "core/tools/balances.h"
+#include "core/data/counters.h"
+#include "core/data/utilities.h"
+#include "core/data/fsdm.h"
+#include "core/data/settings.h"
+#include "core/data/sql_helpers.h"
+#include "core/data/values.h"
 #include "platform/db/dataset.h"
 #include "nvtest.h"
 

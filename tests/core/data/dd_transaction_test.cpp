@@ -2,9 +2,9 @@
 // all or nothing; rows found by the key they were read with; every field of every post kept;
 // generated keys read back; deletes details first and inserts masters first; groups over two
 // connections refused; cancel and the read-only group.
-#include "core/ddset.h"
-#include "core/fsdm.h"
-#include "core/norvani_db.h"
+#include "core/data/ddset.h"
+#include "core/data/fsdm.h"
+#include "core/data/norvani_db.h"
 #include "nvtest.h"
 #include "platform/db/db_error.h"
 

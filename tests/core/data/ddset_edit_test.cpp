@@ -2,10 +2,10 @@
 // stamps, null handling, the key copied from the master, the audit rows in LOG (written with
 // the change, never for a change that failed), WriteAuditLog, Clone, defaults from the
 // catalogue, the detail routines of FSDM, and keys drawn by two connections at once.
-#include "core/ddset.h"
-#include "core/fsdm.h"
-#include "core/keys.h"
-#include "core/norvani_db.h"
+#include "core/data/ddset.h"
+#include "core/data/fsdm.h"
+#include "core/text/keys.h"
+#include "core/data/norvani_db.h"
 #include "nvtest.h"
 
 #include <QSqlQuery>

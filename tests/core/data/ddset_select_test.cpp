@@ -1,8 +1,8 @@
 // TDDSet's query side: the SELECT it builds (the reference strings after the fixed
 // substitution: no table hint, LIMIT for TOP, quoted names), the table name it finds, the life
 // of its command text and its default connection, on both back ends.
-#include "core/ddset.h"
-#include "core/fsdm.h"
+#include "core/data/ddset.h"
+#include "core/data/fsdm.h"
 #include "nvtest.h"
 
 #include <QRegularExpression>

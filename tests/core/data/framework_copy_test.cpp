@@ -3,7 +3,7 @@
 #include "framework_copy.h"
 #include "nvtest.h"
 
-#include "core/fsdm.h"
+#include "core/data/fsdm.h"
 #include "platform/db/connection.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
 // The password store: Argon2id hashes in the library's encoded form, old values compared the old
 // way and hashed once they passed, in CONFIG and in USER rows on both back ends.
-#include "core/connections.h"
-#include "core/fsdm.h"
-#include "core/password_store.h"
-#include "core/settings.h"
-#include "core/values.h"
+#include "core/data/connections.h"
+#include "core/data/fsdm.h"
+#include "core/data/password_store.h"
+#include "core/data/settings.h"
+#include "core/data/values.h"
 #include "nvtest.h"
 
 #include <QSqlQuery>

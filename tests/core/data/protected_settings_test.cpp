@@ -1,9 +1,9 @@
 // Protected settings: passwords the program sends on, kept in CONFIG under a key file.
-#include "core/connections.h"
-#include "core/protected_settings.h"
-#include "core/settings.h"
-#include "core/sql_helpers.h"
-#include "core/values.h"
+#include "core/data/connections.h"
+#include "core/data/protected_settings.h"
+#include "core/data/settings.h"
+#include "core/data/sql_helpers.h"
+#include "core/data/values.h"
 #include "nvtest.h"
 #include "platform/error.h"
 

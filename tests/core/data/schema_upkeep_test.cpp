@@ -1,10 +1,10 @@
 // The schema upkeep on both back ends: the framework catalog on an empty database, a second run
 // without DDL, counters, widening, column additions, versioned views and the object probes.
-#include "core/fsdm.h"
-#include "core/keys.h"
-#include "core/schema_upkeep.h"
-#include "core/settings.h"
-#include "core/values.h"
+#include "core/data/fsdm.h"
+#include "core/text/keys.h"
+#include "core/data/schema_upkeep.h"
+#include "core/data/settings.h"
+#include "core/data/values.h"
 #include "nvtest.h"
 #include "platform/db/connection.h"
 #include "platform/db/schema_reader.h"

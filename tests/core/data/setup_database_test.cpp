@@ -1,11 +1,11 @@
 // The setup database and the creation of company databases, on both back ends. On PostgreSQL
 // each test gets a database of its own, so that its KESRASETUP schema is its own too.
-#include "core/connections.h"
-#include "core/fsdm.h"
-#include "core/schema_upkeep.h"
-#include "core/settings.h"
-#include "core/setup_database.h"
-#include "core/values.h"
+#include "core/data/connections.h"
+#include "core/data/fsdm.h"
+#include "core/data/schema_upkeep.h"
+#include "core/data/settings.h"
+#include "core/data/setup_database.h"
+#include "core/data/values.h"
 #include "nvtest.h"
 #include "platform/db/connection.h"
 #include "platform/db/schema_reader.h"

@@ -1,9 +1,9 @@
 #include "nvtest.h"
 
-#include "core/connections.h"
-#include "core/fsdm.h"
-#include "core/settings.h"
-#include "core/values.h"
+#include "core/data/connections.h"
+#include "core/data/fsdm.h"
+#include "core/data/settings.h"
+#include "core/data/values.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dialect.h"
 

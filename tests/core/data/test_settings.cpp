@@ -1,9 +1,9 @@
 // The settings store: CONFIG rows through the cache, per-computer settings, INI files and
 // window layouts beside the program.
-#include "core/connections.h"
-#include "core/fsdm.h"
-#include "core/settings.h"
-#include "core/values.h"
+#include "core/data/connections.h"
+#include "core/data/fsdm.h"
+#include "core/data/settings.h"
+#include "core/data/values.h"
 #include "platform/ini/ini_file.h"
 #include "nvtest.h"
 

@@ -1,6 +1,6 @@
 // Literal helpers, date helpers and the small utilities of the SQL helpers.
-#include "core/sql_helpers.h"
-#include "core/values.h"
+#include "core/data/sql_helpers.h"
+#include "core/data/values.h"
 #include "nvtest.h"
 
 #include <QDir>

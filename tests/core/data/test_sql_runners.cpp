@@ -1,9 +1,9 @@
 // The query runners, openers, lookups and ad hoc queries on both back ends, on the scratch
 // datasets of a started data module.
-#include "core/fsdm.h"
-#include "core/settings.h"
-#include "core/sql_helpers.h"
-#include "core/values.h"
+#include "core/data/fsdm.h"
+#include "core/data/settings.h"
+#include "core/data/sql_helpers.h"
+#include "core/data/values.h"
 #include "nvtest.h"
 
 #include <QCursor>

@@ -1,12 +1,12 @@
 // The transaction log of the main connection and the long-statement log of the setup
 // connection, on both back ends. On PostgreSQL each test gets a database of its own, so that its
 // KESRASETUP schema is its own too.
-#include "core/utilities.h"
-#include "core/ddset.h"
-#include "core/fsdm.h"
-#include "core/settings.h"
-#include "core/transaction_log.h"
-#include "core/values.h"
+#include "core/data/utilities.h"
+#include "core/data/ddset.h"
+#include "core/data/fsdm.h"
+#include "core/data/settings.h"
+#include "core/data/transaction_log.h"
+#include "core/data/values.h"
 #include "nvtest.h"
 #include "platform/ini/ini_file.h"
 

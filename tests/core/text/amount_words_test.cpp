@@ -1,5 +1,5 @@
 // Amounts in Turkish words: the table of amounts printed documents state.
-#include "core/amount_words.h"
+#include "core/text/amount_words.h"
 #include "platform/error.h"
 
 #include <cmath>

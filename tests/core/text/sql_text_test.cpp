@@ -1,9 +1,9 @@
 // The one-statement and one-condition checks of texts that users type and files bring, read by
 // each back end's lexical rules and judged against the back ends themselves; texts that only
 // read run in a read-only transaction on PostgreSQL, and quoting holds whatever the role says.
-#include "core/fsdm.h"
-#include "core/sql_helpers.h"
-#include "core/sql_text.h"
+#include "core/data/fsdm.h"
+#include "core/data/sql_helpers.h"
+#include "core/text/sql_text.h"
 #include "nvtest.h"
 #include "platform/db/connection.h"
 #include "platform/db/connection_string.h"

@@ -1,7 +1,7 @@
 #include "nvtest.h"
 
-#include "core/ddset_repair.h"
-#include "core/fsdm.h"
+#include "core/tools/ddset_repair.h"
+#include "core/data/fsdm.h"
 #include "platform/db/schema_reader.h"
 
 using namespace nv::core;

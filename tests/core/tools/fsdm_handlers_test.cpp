@@ -1,9 +1,9 @@
 #include "nvtest.h"
 
-#include "core/counters.h"
-#include "core/fsdm.h"
-#include "core/setup_database.h"
-#include "core/values.h"
+#include "core/data/counters.h"
+#include "core/data/fsdm.h"
+#include "core/data/setup_database.h"
+#include "core/data/values.h"
 
 using namespace nv::core;
 using nv::prompt::Answer;

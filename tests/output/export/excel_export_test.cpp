@@ -1,13 +1,13 @@
 // The Excel and CSV exports on both back ends, read back with openpyxl and Python's csv
 // module: the heading block, titles, rows and sums, the colours and their switch, sheet names,
 // visible fields, the ledger and trial-balance steps, the CSV file and the desktop's opener.
-#include "core/fsdm.h"
-#include "core/sql_helpers.h"
-#include "core/values.h"
+#include "core/data/fsdm.h"
+#include "core/data/sql_helpers.h"
+#include "core/data/values.h"
 #include "forms/ado/std_ado_window.h"
 #include "forms/prompts/wait_window.h"
-#include "output/excel_export.h"
-#include "output/output_state.h"
+#include "output/export/excel_export.h"
+#include "output/values/output_state.h"
 #include "report_fixture.h"
 #include "xlsx_readback.h"
 

@@ -1,10 +1,10 @@
 // The chart window over the shared query: bars over dates, pies otherwise, the summary tab
 // grouped by X through the back end, and the landscape print.
-#include "core/fsdm.h"
+#include "core/data/fsdm.h"
 #include "cups_server.h"
 #include "forms/base/form_registry.h"
-#include "output/chart_window.h"
-#include "output/output_state.h"
+#include "output/layout/chart_window.h"
+#include "output/values/output_state.h"
 #include "output/output_windows.h"
 #include "report_fixture.h"
 

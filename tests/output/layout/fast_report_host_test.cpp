@@ -2,14 +2,14 @@
 // mail export.
 #include "fast_report_fixture.h"
 
-#include "core/fsdm.h"
-#include "core/norvani_db.h"
-#include "core/settings.h"
-#include "core/sql_helpers.h"
-#include "core/values.h"
-#include "output/fast_report_host.h"
-#include "output/output_state.h"
-#include "output/text_template_file.h"
+#include "core/data/fsdm.h"
+#include "core/data/norvani_db.h"
+#include "core/data/settings.h"
+#include "core/data/sql_helpers.h"
+#include "core/data/values.h"
+#include "output/layout/fast_report_host.h"
+#include "output/values/output_state.h"
+#include "output/text/text_template_file.h"
 #include "platform/report/report_file.h"
 
 #include <QFileInfo>

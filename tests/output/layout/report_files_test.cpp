@@ -2,11 +2,11 @@
 // from the maker's server through the transfer hook, on both back ends.
 #include "nvtest.h"
 
-#include "core/fsdm.h"
-#include "core/settings.h"
-#include "core/values.h"
-#include "output/output_state.h"
-#include "output/report_files.h"
+#include "core/data/fsdm.h"
+#include "core/data/settings.h"
+#include "core/data/values.h"
+#include "output/values/output_state.h"
+#include "output/layout/report_files.h"
 #include "platform/db/connection.h"
 #include "platform/error.h"
 

@@ -1,7 +1,7 @@
 // The legacy designer's rules without its window: refusals and date forms of the run, the
 // generated template's widths and marks, the structure text, the two text commands and the
 // English walk over a template.
-#include "output/rapor_tas_rules.h"
+#include "output/legacy/rapor_tas_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // RPR files as read: the output-type line, the title, the fields and their kinds, the layout
 // name; and the SQL a run builds from the condition rows.
-#include "output/rpr_file.h"
-#include "output/rpr_sql.h"
+#include "output/legacy/rpr_file.h"
+#include "output/legacy/rpr_sql.h"
 
 #include <gtest/gtest.h>
 

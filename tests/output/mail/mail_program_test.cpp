@@ -1,7 +1,7 @@
 // The hand-off of a message to the mail program (recorded, never started).
 #include "nvtest.h"
 
-#include "output/mail_program.h"
+#include "output/mail/mail_program.h"
 
 #include <QFile>
 #include <QStandardPaths>

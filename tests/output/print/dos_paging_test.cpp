@@ -1,9 +1,9 @@
 // The paging of DOS print files and bills, over the lines and the print file's bytes.
 #include "nvtest.h"
 
-#include "core/settings.h"
-#include "output/dos_print.h"
-#include "output/text_cells.h"
+#include "core/data/settings.h"
+#include "output/print/dos_print.h"
+#include "output/print/text_cells.h"
 
 #include <QFile>
 

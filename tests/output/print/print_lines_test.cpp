@@ -2,7 +2,7 @@
 #include "nvtest.h"
 #include "recording_printer.h"
 
-#include "output/print_lines.h"
+#include "output/print/print_lines.h"
 
 using namespace nv::output;
 using outtest::RecordingPrinter;

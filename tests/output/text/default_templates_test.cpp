@@ -1,14 +1,14 @@
 // The default record form and list template of the dispatcher's callers, on both back ends.
 #include "report_fixture.h"
 
-#include "core/text_templates.h"
-#include "core/values.h"
-#include "output/default_templates.h"
-#include "output/text_template_file.h"
-#include "platform/grid/data_source.h"
-#include "platform/grid/db_grid.h"
-#include "platform/grid/grid_column.h"
-#include "platform/grid/grid_controller.h"
+#include "core/text/text_templates.h"
+#include "core/data/values.h"
+#include "output/text/default_templates.h"
+#include "output/text/text_template_file.h"
+#include "platform/grid/editors/data_source.h"
+#include "platform/grid/views/db_grid.h"
+#include "platform/grid/controller/grid_column.h"
+#include "platform/grid/controller/grid_controller.h"
 
 using namespace nv::output;
 using outtest::blanks;

@@ -1,8 +1,8 @@
 // Template files of the Tsr folder: code pages and byte-order marks, line ends, names found
 // whatever their case, refused names and missing files, and the writer.
 #include "nvtest.h"
-#include "output/text_report.h"
-#include "output/text_template_file.h"
+#include "output/text/text_report.h"
+#include "output/text/text_template_file.h"
 #include "platform/error.h"
 #include "platform/text/codec.h"
 #include "qt_print.h"

@@ -4,11 +4,11 @@
 #include "cups_server.h"
 #include "nvtest.h"
 
-#include "core/settings.h"
+#include "core/data/settings.h"
 #include "forms/base/virtual_keys.h"
-#include "output/output_state.h"
+#include "output/values/output_state.h"
 #include "output/output_windows.h"
-#include "output/text_report_window.h"
+#include "output/text/text_report_window.h"
 
 #include <QFile>
 #include <QProcess>

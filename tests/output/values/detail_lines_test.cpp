@@ -1,9 +1,9 @@
 // Detail lines of a text template: one line per row, groups and subgroups with their totals,
 // computed and running columns, bold rows, split rows, grand totals and the row count, on both
 // back ends.
-#include "core/fsdm.h"
-#include "core/values.h"
-#include "output/output_values.h"
+#include "core/data/fsdm.h"
+#include "core/data/values.h"
+#include "output/values/output_values.h"
 #include "platform/error.h"
 #include "report_fixture.h"
 

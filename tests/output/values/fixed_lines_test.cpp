@@ -1,10 +1,10 @@
 // Fixed lines of a text template: value cells filled from the header record and the session's
 // variables, and printer-code groups, on both back ends.
-#include "core/amount_words.h"
-#include "core/fsdm.h"
-#include "core/settings.h"
-#include "core/values.h"
-#include "output/output_values.h"
+#include "core/text/amount_words.h"
+#include "core/data/fsdm.h"
+#include "core/data/settings.h"
+#include "core/data/values.h"
+#include "output/values/output_values.h"
 #include "report_fixture.h"
 
 using namespace nv::core;

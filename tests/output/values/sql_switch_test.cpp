@@ -1,7 +1,7 @@
 // The SQL switch of a text template: the statement after the switch line becomes the detail
 // dataset; the program date and the legacy filter's extra condition go into it; it only reads.
-#include "core/fsdm.h"
-#include "output/output_values.h"
+#include "core/data/fsdm.h"
+#include "output/values/output_values.h"
 #include "platform/error.h"
 #include "report_fixture.h"
 

@@ -1,8 +1,8 @@
 // Filter criteria: nested lists with every operator, their display texts and the rows a local
 // view shows by them.
 #include "filter_fixture.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/grid_filter.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/controller/grid_filter.h"
 #include "qt_print.h"
 
 using namespace nv::grid;

@@ -4,12 +4,12 @@
 // committing a value); sorting and selection never see the row.
 #include "filter_fixture.h"
 #include "platform/db/dataset_model.h"
-#include "platform/grid/date_edits.h"
-#include "platform/grid/filter_row.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/grid_filter.h"
-#include "platform/grid/grid_header.h"
-#include "platform/grid/lookup_combo.h"
+#include "platform/grid/editors/date_edits.h"
+#include "platform/grid/controller/filter_row.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/controller/grid_filter.h"
+#include "platform/grid/controller/grid_header.h"
+#include "platform/grid/editors/lookup_combo.h"
 #include "qt_print.h"
 
 #include <QApplication>

@@ -2,9 +2,9 @@
 // automatic edit, writing on exit and on "update record", refreshing as the dataset moves,
 // a refused value, and the data-aware marker.
 #include "grid_fixture.h"
-#include "platform/grid/date_edits.h"
-#include "platform/grid/db_editors.h"
-#include "platform/grid/lookup_combo.h"
+#include "platform/grid/editors/date_edits.h"
+#include "platform/grid/editors/db_editors.h"
+#include "platform/grid/editors/lookup_combo.h"
 #include "platform/ui/data_aware.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The platform's edit masks read for QLineEdit: the converter as a table, the values a masked
 // edit stores, and masks it cannot read.
 #include "log_capture.h"
-#include "platform/grid/edit_mask.h"
+#include "platform/grid/editors/edit_mask.h"
 
 #include <QLineEdit>
 #include <QTest>

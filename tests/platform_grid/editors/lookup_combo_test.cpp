@@ -1,7 +1,7 @@
 // Lookup combos over real tables on both back ends: bound on a lookup field, bound on a plain
 // field with a list of its own, unbound; the header switch, the hooks and Alt+Down.
 #include "grid_fixture.h"
-#include "platform/grid/lookup_combo.h"
+#include "platform/grid/editors/lookup_combo.h"
 
 #include <QHeaderView>
 #include <QTest>

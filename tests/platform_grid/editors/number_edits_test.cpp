@@ -1,5 +1,5 @@
 // The spin edit and the currency edit: empty as a state of their own, stepping and typing.
-#include "platform/grid/number_edits.h"
+#include "platform/grid/editors/number_edits.h"
 #include "qt_print.h"
 
 #include <QApplication>

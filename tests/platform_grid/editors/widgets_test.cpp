@@ -1,8 +1,8 @@
 // The unbound editors and the layout control, offscreen: the solar date editor, the plain date
 // edit, the button edit, layout items and groups, and their texts for translation.
-#include "platform/grid/button_edit.h"
-#include "platform/grid/date_edits.h"
-#include "platform/grid/layout_control.h"
+#include "platform/grid/editors/button_edit.h"
+#include "platform/grid/editors/date_edits.h"
+#include "platform/grid/editors/layout_control.h"
 
 #include <QLabel>
 #include <QLineEdit>

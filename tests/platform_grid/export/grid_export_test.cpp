@@ -5,10 +5,10 @@
 
 #include "platform/db/dataset_model.h"
 #include "platform/error.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/grid_export.h"
-#include "platform/grid/grid_filter.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/export/grid_export.h"
+#include "platform/grid/controller/grid_filter.h"
+#include "platform/grid/views/table_view.h"
 #include "platform/grid/xlsx/grid_xlsx_export.h"
 
 #include <QDir>

@@ -4,14 +4,14 @@
 // columns to the page and the view's styles; a plain model's rows; margins that leave no room.
 #include "print_test_tools.h"
 
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/grid_filter.h"
-#include "platform/grid/grid_export.h"
-#include "platform/grid/grid_print_link.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/controller/grid_filter.h"
+#include "platform/grid/export/grid_export.h"
+#include "platform/grid/export/grid_print_link.h"
+#include "platform/grid/views/table_view.h"
 
 #include "platform/error.h"
-#include "platform/grid/grid_style.h"
+#include "platform/grid/model/grid_style.h"
 
 #include <QRegularExpression>
 #include <QStandardItemModel>

@@ -2,9 +2,9 @@
 // texts that are not ours.
 #include "sales_view_fixture.h"
 
-#include "platform/grid/grid_print_settings.h"
-#include "platform/grid/grid_view_state.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/export/grid_print_settings.h"
+#include "platform/grid/layouts/grid_view_state.h"
+#include "platform/grid/views/table_view.h"
 
 using namespace nv::grid;
 

@@ -7,9 +7,9 @@
 #include "print_test_tools.h"
 
 #include "platform/error.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/grid_print_link.h"
-#include "platform/grid/grid_print_windows.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/export/grid_print_link.h"
+#include "platform/grid/export/grid_print_windows.h"
 
 #include <QAction>
 #include <QComboBox>

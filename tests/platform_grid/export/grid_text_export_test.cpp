@@ -3,11 +3,11 @@
 #include "sales_view_fixture.h"
 
 #include "platform/db/dataset_model.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/grid_filter.h"
-#include "platform/grid/grid_filter_box.h"
-#include "platform/grid/grid_text_export.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/controller/grid_filter.h"
+#include "platform/grid/views/grid_filter_box.h"
+#include "platform/grid/export/grid_text_export.h"
+#include "platform/grid/views/table_view.h"
 
 #include <QApplication>
 #include <QCheckBox>

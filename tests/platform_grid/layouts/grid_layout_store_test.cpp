@@ -1,9 +1,9 @@
 // The layout store: three views round-trip through one file; what a restore skips; a file that
 // cannot be read leaves the designed columns.
 #include "grid_fixture.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/grid_layout_store.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/layouts/grid_layout_store.h"
+#include "platform/grid/views/table_view.h"
 #include "platform/ini/ini_file.h"
 #include "qt_print.h"
 

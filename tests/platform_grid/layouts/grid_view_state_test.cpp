@@ -2,11 +2,11 @@
 // one equals it; the caller's sections come back; foreign or broken texts change nothing.
 #include "sales_view_fixture.h"
 
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/grid_filter.h"
-#include "platform/grid/grid_summary.h"
-#include "platform/grid/grid_view_state.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/controller/grid_filter.h"
+#include "platform/grid/model/grid_summary.h"
+#include "platform/grid/layouts/grid_view_state.h"
+#include "platform/grid/views/table_view.h"
 #include "qt_print.h"
 
 using namespace nv::grid;

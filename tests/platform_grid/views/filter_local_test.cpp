@@ -2,12 +2,12 @@
 // application, the cursor moved off a row that went, the rows counted by the navigator, and
 // the row being edited kept until it is posted.
 #include "filter_fixture.h"
-#include "platform/grid/date_edits.h"
-#include "platform/grid/filter_row.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/grid_filter.h"
-#include "platform/grid/navigator.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/editors/date_edits.h"
+#include "platform/grid/controller/filter_row.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/controller/grid_filter.h"
+#include "platform/grid/views/navigator.h"
+#include "platform/grid/views/table_view.h"
 #include "qt_print.h"
 
 #include <QComboBox>

@@ -4,14 +4,14 @@
 // one reading of a view a layout generator takes.
 #include "sales_view_fixture.h"
 
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/grid_header.h"
-#include "platform/grid/grid_indicator.h"
-#include "platform/grid/grid_quick_customize.h"
-#include "platform/grid/grid_reading.h"
-#include "platform/grid/grid_style_sheet.h"
-#include "platform/grid/grid_summary.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/controller/grid_header.h"
+#include "platform/grid/views/grid_indicator.h"
+#include "platform/grid/views/grid_quick_customize.h"
+#include "platform/grid/views/grid_reading.h"
+#include "platform/grid/model/grid_style_sheet.h"
+#include "platform/grid/model/grid_summary.h"
+#include "platform/grid/views/table_view.h"
 #include "qt_print.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 // Editing in the grid views: a row is posted once when it is left, a post that fails keeps the
 // row, new rows, and the editing, inserting, appending and deleting switches.
 #include "grid_fixture.h"
-#include "platform/grid/db_grid.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/views/db_grid.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/views/table_view.h"
 #include "qt_print.h"
 
 #include <QLineEdit>

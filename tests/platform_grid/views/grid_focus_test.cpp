@@ -1,10 +1,10 @@
 // The focused row kept equal to the dataset's cursor both ways (also through the local sorting
 // proxy), the selection as row ids, deleting the selected rows, and sorting by the titles.
 #include "grid_fixture.h"
-#include "platform/grid/db_grid.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/grid_header.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/views/db_grid.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/controller/grid_header.h"
+#include "platform/grid/views/table_view.h"
 #include "qt_print.h"
 
 #include <QSignalSpy>

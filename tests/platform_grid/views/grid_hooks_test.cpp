@@ -1,8 +1,8 @@
 // The view's signals and hooks: double click, context menu, the editor key-down hook, moving
 // through the columns, the always-shown editor and the column auto-width.
 #include "grid_fixture.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/views/table_view.h"
 #include "qt_print.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 // The navigator, the plain grid's row-style hook and wheel mode.
 #include "grid_fixture.h"
-#include "platform/grid/db_grid.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/navigator.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/views/db_grid.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/views/navigator.h"
+#include "platform/grid/views/table_view.h"
 #include "qt_print.h"
 
 #include <QApplication>

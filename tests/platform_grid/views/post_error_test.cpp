@@ -1,8 +1,8 @@
 // The post-error event of a dataset: every way a row is posted reaches it, and it can end the
 // post silently, the row still edited, or try it again.
 #include "grid_fixture.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/views/table_view.h"
 
 #include <QTest>
 

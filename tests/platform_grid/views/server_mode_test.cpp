@@ -4,12 +4,12 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/server_mode_dataset.h"
-#include "platform/grid/data_source.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/grid_filter.h"
-#include "platform/grid/grid_summary.h"
-#include "platform/grid/server_mode_view.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/editors/data_source.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/controller/grid_filter.h"
+#include "platform/grid/model/grid_summary.h"
+#include "platform/grid/views/server_mode_view.h"
+#include "platform/grid/views/table_view.h"
 #include "platform/ui/guard.h"
 
 #include <QSignalSpy>

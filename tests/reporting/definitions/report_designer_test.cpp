@@ -2,13 +2,13 @@
 // the central copy, the legacy conversion, the lookup queries and the table creation.
 #include "report_designer_fixture.h"
 
-#include "core/central_server.h"
+#include "core/text/central_server.h"
 #include "platform/app_folder.h"
 #include "platform/db/dataset.h"
 #include "platform/db/schema_reader.h"
 #include "platform/error.h"
-#include "platform/grid/data_source.h"
-#include "reporting/report_tables.h"
+#include "platform/grid/editors/data_source.h"
+#include "reporting/definitions/report_tables.h"
 
 using namespace nv::reporting;
 using nv::prompt::Answer;

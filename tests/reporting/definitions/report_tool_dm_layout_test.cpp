@@ -2,10 +2,10 @@
 // expressions, display formats, styles, the title with and without a logo, the page texts.
 #include "report_tool_fixture.h"
 
-#include "reporting/report_tool_dm.h"
+#include "reporting/definitions/report_tool_dm.h"
 
-#include "platform/grid/grid_style_sheet.h"
-#include "platform/grid/grid_summary.h"
+#include "platform/grid/model/grid_style_sheet.h"
+#include "platform/grid/model/grid_summary.h"
 #include "platform/report/report_engine.h"
 #include "platform/report/report_format.h"
 #include "platform/report/report_source.h"

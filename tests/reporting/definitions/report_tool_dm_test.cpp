@@ -3,14 +3,14 @@
 #include "report_tool_fixture.h"
 
 #include "modal_script.h"
-#include "platform/grid/grid_summary.h"
+#include "platform/grid/model/grid_summary.h"
 #include "platform/report/band_report.h"
 #include "platform/report/report_designer.h"
 #include "platform/report/report_file.h"
 #include "platform/report/report_preview.h"
 #include "platform/report/report_preview_window.h"
-#include "reporting/report_designer.h"
-#include "reporting/report_tool_dm.h"
+#include "reporting/definitions/report_designer.h"
+#include "reporting/definitions/report_tool_dm.h"
 
 #include <QImage>
 #include <QProcess>

@@ -1,5 +1,5 @@
 // Filter default values: entries evaluated on a fixed clock, and the errors they give.
-#include "reporting/default_value.h"
+#include "reporting/routines/default_value.h"
 
 #include "qt_print.h"
 

@@ -2,9 +2,9 @@
 #include "report_designer_fixture.h"
 
 #include "platform/db/dataset.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/table_view.h"
-#include "reporting/report_sql.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/views/table_view.h"
+#include "reporting/routines/report_sql.h"
 
 #include <QWidget>
 

@@ -3,8 +3,8 @@
 #include "report_sql_fixture.h"
 
 #include "log_capture.h"
-#include "platform/grid/grid_print_link.h"
-#include "platform/grid/grid_summary.h"
+#include "platform/grid/export/grid_print_link.h"
+#include "platform/grid/model/grid_summary.h"
 #include "platform/text/codec.h"
 
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 // The SELECT the table wizard hands back, the rows it gives on each back end, and the modal run.
 #include "table_wizard_fixture.h"
 
-#include "reporting/table_wizard_choice.h"
+#include "reporting/routines/table_wizard_choice.h"
 
 #include <QPushButton>
 #include <QScreen>

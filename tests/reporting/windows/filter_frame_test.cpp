@@ -2,10 +2,10 @@
 // default values, value browsing, and the WHERE text run on the report's SQL.
 #include "filter_frame_fixture.h"
 
-#include "platform/grid/button_edit.h"
-#include "platform/grid/date_edits.h"
-#include "platform/grid/lookup_combo.h"
-#include "platform/grid/number_edits.h"
+#include "platform/grid/editors/button_edit.h"
+#include "platform/grid/editors/date_edits.h"
+#include "platform/grid/editors/lookup_combo.h"
+#include "platform/grid/editors/number_edits.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,8 +4,8 @@
 
 #include "modal_script.h"
 #include "platform/ui/radio_group.h"
-#include "reporting/filter_window.h"
-#include "reporting/reporting_hooks.h"
+#include "reporting/windows/filter_window.h"
+#include "reporting/definitions/reporting_hooks.h"
 
 #include <QComboBox>
 #include <QGridLayout>

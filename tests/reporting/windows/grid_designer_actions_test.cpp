@@ -6,12 +6,12 @@
 #include "forms/base/actions.h"
 #include "modal_script.h"
 #include "platform/db/server_mode_dataset.h"
-#include "platform/grid/button_edit.h"
-#include "platform/grid/grid_print_windows.h"
+#include "platform/grid/editors/button_edit.h"
+#include "platform/grid/export/grid_print_windows.h"
 #include "platform/report/report_file.h"
 #include "platform/report/report_preview.h"
 #include "platform/report/report_preview_window.h"
-#include "reporting/table_wizard.h"
+#include "reporting/windows/table_wizard.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -5,8 +5,8 @@
 
 #include "forms/base/actions.h"
 #include "platform/db/server_mode_dataset.h"
-#include "platform/grid/button_edit.h"
-#include "platform/grid/data_source.h"
+#include "platform/grid/editors/button_edit.h"
+#include "platform/grid/editors/data_source.h"
 #include "platform/db/dataset.h"
 
 #include <QActionGroup>

@@ -7,14 +7,14 @@
 
 #include "forms/base/form_registry.h"
 #include "modal_script.h"
-#include "output/output_state.h"
-#include "reporting/filter_window.h"
+#include "output/values/output_state.h"
+#include "reporting/windows/filter_window.h"
 
 #include <QMenu>
 #include "platform/ui/ribbon.h"
 #include "platform/ui/tree_list.h"
-#include "reporting/grid_designer.h"
-#include "reporting/report_tree.h"
+#include "reporting/windows/grid_designer.h"
+#include "reporting/windows/report_tree.h"
 
 #include <QTabWidget>
 #include <QTest>

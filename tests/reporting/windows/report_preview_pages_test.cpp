@@ -3,17 +3,17 @@
 // types that close the window, and "Filtrele".
 #include "report_preview_fixture.h"
 
-#include "core/fsdm.h"
-#include "core/settings.h"
-#include "core/setup_database.h"
-#include "core/values.h"
+#include "core/data/fsdm.h"
+#include "core/data/settings.h"
+#include "core/data/setup_database.h"
+#include "core/data/values.h"
 #include "lang/dictionary.h"
 #include "platform/report/band_report.h"
 #include "platform/report/report_file.h"
 #include "platform/report/report_preview.h"
 #include "platform/ui/ribbon.h"
 #include "platform/ui/status_bar.h"
-#include "reporting/filter_window.h"
+#include "reporting/windows/filter_window.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,11 +3,11 @@
 #include "report_preview_fixture.h"
 
 #include "platform/db/server_mode_dataset.h"
-#include "platform/grid/grid_column.h"
-#include "platform/grid/grid_summary.h"
+#include "platform/grid/controller/grid_column.h"
+#include "platform/grid/model/grid_summary.h"
 #include "platform/ui/ribbon.h"
 #include "platform/ui/status_bar.h"
-#include "reporting/report_sql.h"
+#include "reporting/routines/report_sql.h"
 
 #include <QAction>
 #include <QFileInfo>

@@ -3,12 +3,13 @@
 // focused report.
 #include "report_designer_fixture.h"
 
-#include "platform/grid/button_edit.h"
+#include "platform/db/dataset.h"
+#include "platform/grid/editors/button_edit.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/tree_list.h"
-#include "reporting/filter_frame.h"
-#include "reporting/report_tree.h"
-#include "reporting/reporting_hooks.h"
+#include "reporting/windows/filter_frame.h"
+#include "reporting/windows/report_tree.h"
+#include "reporting/definitions/reporting_hooks.h"
 
 #include <QAction>
 #include <QApplication>

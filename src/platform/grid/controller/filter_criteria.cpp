@@ -1,7 +1,7 @@
-#include "platform/grid/filter_criteria.h"
+#include "platform/grid/controller/filter_criteria.h"
 
 #include "platform/db/dataset_field.h"
-#include "platform/grid/grid_column.h"
+#include "platform/grid/controller/grid_column.h"
 
 namespace nv::grid
 {

@@ -1,14 +1,14 @@
-#include "platform/grid/filter_row.h"
+#include "platform/grid/controller/filter_row.h"
 
 #include "platform/db/dataset.h"
 #include "platform/db/dataset_model.h"
-#include "platform/grid/date_edits.h"
-#include "platform/grid/edit_mask.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/grid_filter.h"
-#include "platform/grid/grid_header.h"
-#include "platform/grid/grid_log.h"
-#include "platform/grid/lookup_combo.h"
+#include "platform/grid/editors/date_edits.h"
+#include "platform/grid/editors/edit_mask.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/controller/grid_filter.h"
+#include "platform/grid/controller/grid_header.h"
+#include "platform/grid/model/grid_log.h"
+#include "platform/grid/editors/lookup_combo.h"
 #include "platform/ui/guard.h"
 
 #include <QAbstractItemView>

@@ -14,7 +14,7 @@
 // hook where it runs); a key it sets to 0 is consumed. Otherwise Enter commits, Escape puts
 // back the committed value and closes the editor, Tab and Shift+Tab move to the next and the
 // previous column's editor, Down in a text editor leaves the row for the data rows.
-#include "platform/grid/grid_column.h"
+#include "platform/grid/controller/grid_column.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "platform/grid/grid_bands.h"
+#include "platform/grid/controller/grid_bands.h"
 
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/grid_header.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/controller/grid_header.h"
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>

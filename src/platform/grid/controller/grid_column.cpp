@@ -1,9 +1,9 @@
-#include "platform/grid/grid_column.h"
+#include "platform/grid/controller/grid_column.h"
 
 #include "platform/db/dataset.h"
-#include "platform/grid/data_source.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/grid_log.h"
+#include "platform/grid/editors/data_source.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/model/grid_log.h"
 
 namespace nv::grid
 {

@@ -2,8 +2,8 @@
 // A column of a grid view, shared by the table view and the plain data grid: the field it
 // shows (by name), its caption, visibility, width and position, alignments, content and title
 // styles, its editor and its sorting. Its caption is offered to translation.
-#include "platform/grid/grid_sort.h"
-#include "platform/grid/grid_style.h"
+#include "platform/grid/model/grid_sort.h"
+#include "platform/grid/model/grid_style.h"
 #include "platform/ui/text_holder.h"
 
 #include <QDate>

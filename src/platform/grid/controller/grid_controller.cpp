@@ -1,13 +1,13 @@
 // The binding, the columns, the cursor kept in step with the view, sorting and styles.
-#include "platform/grid/grid_controller.h"
+#include "platform/grid/controller/grid_controller.h"
 
 #include "platform/db/dataset_model.h"
-#include "platform/grid/data_source.h"
-#include "platform/grid/grid_bands.h"
-#include "platform/grid/filter_row.h"
-#include "platform/grid/grid_delegate.h"
-#include "platform/grid/grid_filter.h"
-#include "platform/grid/grid_header.h"
+#include "platform/grid/editors/data_source.h"
+#include "platform/grid/controller/grid_bands.h"
+#include "platform/grid/controller/filter_row.h"
+#include "platform/grid/controller/grid_delegate.h"
+#include "platform/grid/controller/grid_filter.h"
+#include "platform/grid/controller/grid_header.h"
 #include "platform/ui/guard.h"
 
 #include <QAbstractItemView>

@@ -4,13 +4,13 @@
 // the dataset's cursor both ways, the selection as row ids, the editing switches, sorting by
 // the titles, styles and the view's hooks and signals. Each view owns one and forwards its
 // events to it.
-#include "platform/grid/data_source.h"
-#include "platform/grid/grid_column.h"
-#include "platform/grid/grid_hit.h"
-#include "platform/grid/grid_sort.h"
-#include "platform/grid/grid_style.h"
-#include "platform/grid/grid_style_sheet.h"
-#include "platform/grid/grid_group.h"
+#include "platform/grid/editors/data_source.h"
+#include "platform/grid/controller/grid_column.h"
+#include "platform/grid/model/grid_hit.h"
+#include "platform/grid/model/grid_sort.h"
+#include "platform/grid/model/grid_style.h"
+#include "platform/grid/model/grid_style_sheet.h"
+#include "platform/grid/model/grid_group.h"
 #include "platform/ui/text_holder.h"
 
 #include <QItemSelectionModel>

@@ -1,11 +1,11 @@
 // Grouping, summaries, the footer and the group-by box, hit tests, best fit and the view
 // switches of the reporting views.
 #include "platform/db/dataset_model.h"
-#include "platform/grid/grid_bands.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/filter_row.h"
-#include "platform/grid/grid_delegate.h"
-#include "platform/grid/grid_header.h"
+#include "platform/grid/controller/grid_bands.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/controller/filter_row.h"
+#include "platform/grid/controller/grid_delegate.h"
+#include "platform/grid/controller/grid_header.h"
 #include "platform/text/turkish.h"
 
 #include <QKeyEvent>

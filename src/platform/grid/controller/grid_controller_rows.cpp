@@ -1,11 +1,11 @@
 // The focused row and column, the selection, the editing switches and what the user's keys,
 // wheel and focus do in a grid view.
 #include "platform/db/dataset_model.h"
-#include "platform/grid/data_source.h"
-#include "platform/grid/filter_row.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/grid_delegate.h"
-#include "platform/grid/grid_header.h"
+#include "platform/grid/editors/data_source.h"
+#include "platform/grid/controller/filter_row.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/controller/grid_delegate.h"
+#include "platform/grid/controller/grid_header.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/prompt.h"
 

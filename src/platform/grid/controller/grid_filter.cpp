@@ -1,8 +1,8 @@
-#include "platform/grid/grid_filter.h"
+#include "platform/grid/controller/grid_filter.h"
 
 #include "platform/db/dataset.h"
 #include "platform/db/dataset_model.h"
-#include "platform/grid/grid_controller.h"
+#include "platform/grid/controller/grid_controller.h"
 #include "platform/text/turkish.h"
 #include "platform/ui/guard.h"
 

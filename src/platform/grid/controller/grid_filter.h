@@ -11,7 +11,7 @@
 // a condition on a date-time value compares its date; a time column compares the time of day.
 // A null value matches only blank and the negated operators (<>, NOT LIKE, NOT BETWEEN). The
 // row being edited or inserted stays shown until it is posted.
-#include "platform/grid/filter_criteria.h"
+#include "platform/grid/controller/filter_criteria.h"
 
 #include <QObject>
 

@@ -1,8 +1,8 @@
-#include "platform/grid/grid_header.h"
+#include "platform/grid/controller/grid_header.h"
 
-#include "platform/grid/filter_row.h"
-#include "platform/grid/grid_bands.h"
-#include "platform/grid/grid_controller.h"
+#include "platform/grid/controller/filter_row.h"
+#include "platform/grid/controller/grid_bands.h"
+#include "platform/grid/controller/grid_controller.h"
 
 #include <QHelpEvent>
 #include <QToolTip>

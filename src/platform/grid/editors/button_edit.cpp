@@ -1,4 +1,4 @@
-#include "platform/grid/button_edit.h"
+#include "platform/grid/editors/button_edit.h"
 
 #include <QStyle>
 #include <QToolButton>

@@ -1,7 +1,7 @@
 #pragma once
 // A one-line edit with buttons inside its right edge, each with a caption; a click tells the
 // button's index. The captions are offered to translation as one slot.
-#include "platform/grid/editor.h"
+#include "platform/grid/editors/editor.h"
 #include "platform/ui/text_holder.h"
 
 #include <QLineEdit>

@@ -4,8 +4,8 @@
 // automatic edit puts it there, and writes its value into the field when the focus leaves and
 // on the dataset's "update record"; it never posts. A value the field refuses shows the
 // dataset's error through the handler guard, writes nothing and keeps the text and the focus.
-#include "platform/grid/data_source.h"
-#include "platform/grid/editor.h"
+#include "platform/grid/editors/data_source.h"
+#include "platform/grid/editors/editor.h"
 #include "platform/ui/data_aware.h"
 
 namespace nv::grid

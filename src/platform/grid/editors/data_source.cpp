@@ -1,4 +1,4 @@
-#include "platform/grid/data_source.h"
+#include "platform/grid/editors/data_source.h"
 
 #include <QTimer>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "platform/grid/date_edits.h"
+#include "platform/grid/editors/date_edits.h"
 
 namespace nv::grid
 {

@@ -1,7 +1,7 @@
 #pragma once
 // Date editors: the plain date edit, the data-aware one ("DBDateEdit") and the solar date
 // editor that stands in for the Persian date picker.
-#include "platform/grid/data_editor.h"
+#include "platform/grid/editors/data_editor.h"
 
 #include <QCalendar>
 #include <QDateEdit>

@@ -1,4 +1,4 @@
-#include "platform/grid/db_editors.h"
+#include "platform/grid/editors/db_editors.h"
 
 #include <QWheelEvent>
 

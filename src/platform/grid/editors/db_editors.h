@@ -1,8 +1,8 @@
 #pragma once
 // The data-aware text editors, check box and combo box. Each carries the data-aware marker
 // with its kind ("DBEdit", "DBMemo", "DBCheckBox", "DBComboBox").
-#include "platform/grid/data_editor.h"
-#include "platform/grid/edit_mask.h"
+#include "platform/grid/editors/data_editor.h"
+#include "platform/grid/editors/edit_mask.h"
 
 #include <QCheckBox>
 #include <QComboBox>

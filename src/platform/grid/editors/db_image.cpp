@@ -1,4 +1,4 @@
-#include "platform/grid/db_image.h"
+#include "platform/grid/editors/db_image.h"
 
 #include <QBuffer>
 #include <QPixmap>

@@ -2,7 +2,7 @@
 // A data-aware picture of a binary field: shows the picture the field holds (any format Qt
 // reads), takes a new one (stored as PNG), and Delete clears it. Carries the data-aware marker
 // "DBImage".
-#include "platform/grid/data_editor.h"
+#include "platform/grid/editors/data_editor.h"
 
 #include <QImage>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "platform/grid/edit_mask.h"
+#include "platform/grid/editors/edit_mask.h"
 
-#include "platform/grid/grid_log.h"
+#include "platform/grid/model/grid_log.h"
 #include "platform/text/formats.h"
 
 #include <QLineEdit>

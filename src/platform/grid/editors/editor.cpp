@@ -1,4 +1,4 @@
-#include "platform/grid/editor.h"
+#include "platform/grid/editors/editor.h"
 
 #include <QApplication>
 #include <QKeySequence>

@@ -1,4 +1,4 @@
-#include "platform/grid/layout_control.h"
+#include "platform/grid/editors/layout_control.h"
 
 #include <QBoxLayout>
 #include <QLabel>

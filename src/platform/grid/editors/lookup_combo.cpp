@@ -1,4 +1,4 @@
-#include "platform/grid/lookup_combo.h"
+#include "platform/grid/editors/lookup_combo.h"
 
 #include "platform/db/dataset_model.h"
 

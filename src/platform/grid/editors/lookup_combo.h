@@ -2,7 +2,7 @@
 // Lookup combos: a box showing one row of a list dataset, chosen from a drop-down list of its
 // rows. The key fields of the chosen row are the combo's edit value; the list fields are the
 // columns of the drop-down list, the first of them the text in the box.
-#include "platform/grid/data_editor.h"
+#include "platform/grid/editors/data_editor.h"
 
 #include <QComboBox>
 #include <functional>

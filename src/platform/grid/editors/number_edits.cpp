@@ -1,4 +1,4 @@
-#include "platform/grid/number_edits.h"
+#include "platform/grid/editors/number_edits.h"
 
 #include "platform/text/formats.h"
 

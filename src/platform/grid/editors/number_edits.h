@@ -3,7 +3,7 @@
 // one) and the currency edit (a number with the decimal comma, shown in its display format
 // while it has no focus). An empty one has a null value, so it stands for "no value" rather
 // than 0.
-#include "platform/grid/editor.h"
+#include "platform/grid/editors/editor.h"
 
 #include <QAbstractSpinBox>
 #include <QLineEdit>

@@ -1,12 +1,12 @@
-#include "platform/grid/grid_export.h"
+#include "platform/grid/export/grid_export.h"
 
 #include "platform/db/dataset_field.h"
 #include "platform/db/dataset_model.h"
 #include "platform/error.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/grid_delegate.h"
-#include "platform/grid/grid_group.h"
-#include "platform/grid/grid_sort.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/controller/grid_delegate.h"
+#include "platform/grid/model/grid_group.h"
+#include "platform/grid/model/grid_sort.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>

@@ -1,11 +1,11 @@
-#include "platform/grid/grid_print_link.h"
+#include "platform/grid/export/grid_print_link.h"
 
 #include "platform/db/dataset_field.h"
 #include "platform/error.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/grid_export.h"
-#include "platform/grid/grid_log.h"
-#include "platform/grid/grid_print_windows.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/export/grid_export.h"
+#include "platform/grid/model/grid_log.h"
+#include "platform/grid/export/grid_print_windows.h"
 #include "platform/ui/modal_runner.h"
 #include "platform/ui/prompt.h"
 

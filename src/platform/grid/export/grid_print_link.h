@@ -8,8 +8,8 @@
 // view's styles: the captions in the header styles, the records in the content styles and the
 // row-style hook, group rows, group footers and the footer in their band styles. With shrink
 // on, the columns are scaled to the printable width.
-#include "platform/grid/grid_print_pages.h"
-#include "platform/grid/grid_print_settings.h"
+#include "platform/grid/export/grid_print_pages.h"
+#include "platform/grid/export/grid_print_settings.h"
 
 #include <QDateTime>
 

@@ -1,7 +1,7 @@
-#include "platform/grid/grid_print_pages.h"
+#include "platform/grid/export/grid_print_pages.h"
 
 #include "platform/error.h"
-#include "platform/grid/grid_controller.h"
+#include "platform/grid/controller/grid_controller.h"
 #include "platform/text/formats.h"
 
 #include <QPainter>

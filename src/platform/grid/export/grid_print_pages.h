@@ -4,9 +4,9 @@
 // on the first page, the column captions on every page, the page header and footer texts with
 // their macros replaced. The layout is reckoned in points, so a preview and a printer of
 // another resolution break the pages alike.
-#include "platform/grid/grid_export.h"
-#include "platform/grid/grid_print_settings.h"
-#include "platform/grid/grid_style.h"
+#include "platform/grid/export/grid_export.h"
+#include "platform/grid/export/grid_print_settings.h"
+#include "platform/grid/model/grid_style.h"
 
 #include <QDateTime>
 #include <QFont>

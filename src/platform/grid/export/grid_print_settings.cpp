@@ -1,6 +1,6 @@
-#include "platform/grid/grid_print_settings.h"
+#include "platform/grid/export/grid_print_settings.h"
 
-#include "platform/grid/grid_ini_text.h"
+#include "platform/grid/model/grid_ini_text.h"
 #include "platform/ini/ini_file.h"
 
 #include <optional>

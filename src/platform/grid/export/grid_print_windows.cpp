@@ -1,7 +1,7 @@
-#include "platform/grid/grid_print_windows.h"
+#include "platform/grid/export/grid_print_windows.h"
 
-#include "platform/grid/grid_log.h"
-#include "platform/grid/grid_print_link.h"
+#include "platform/grid/model/grid_log.h"
+#include "platform/grid/export/grid_print_link.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/prompt.h"
 

@@ -3,7 +3,7 @@
 // orientation, margins, header and footer distances, the six header and footer texts) and the
 // print preview over a link's pages, whose print and page setup buttons are the link's. Both
 // run through the modal seam (platform/ui/modal_runner.h).
-#include "platform/grid/grid_print_settings.h"
+#include "platform/grid/export/grid_print_settings.h"
 
 #include <QDialog>
 #include <QPrintPreviewDialog>

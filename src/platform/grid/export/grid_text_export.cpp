@@ -1,6 +1,6 @@
-#include "platform/grid/grid_text_export.h"
+#include "platform/grid/export/grid_text_export.h"
 
-#include "platform/grid/grid_controller.h"
+#include "platform/grid/controller/grid_controller.h"
 
 #include <QAbstractItemView>
 #include <QClipboard>

@@ -10,7 +10,7 @@
 // caption alone. The clipboard text is the same without group rows and summaries (what a
 // spreadsheet pastes as cells). A text holding a tab, a line break or a double quote is
 // written quoted, its quotes doubled, as spreadsheets write it.
-#include "platform/grid/grid_export.h"
+#include "platform/grid/export/grid_export.h"
 
 namespace nv::grid
 {

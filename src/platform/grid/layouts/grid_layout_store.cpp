@@ -1,7 +1,7 @@
-#include "platform/grid/grid_layout_store.h"
+#include "platform/grid/layouts/grid_layout_store.h"
 
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/grid_log.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/model/grid_log.h"
 #include "platform/ini/ini_file.h"
 
 #include <QAbstractItemView>

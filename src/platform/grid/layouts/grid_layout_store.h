@@ -10,7 +10,7 @@
 // come after the named ones; a key naming no column or a value that is no number is skipped;
 // a section of another layout version, or a file that cannot be read, leaves the view as
 // designed.
-#include "platform/grid/grid_sort.h"
+#include "platform/grid/model/grid_sort.h"
 
 #include <QList>
 #include <QString>

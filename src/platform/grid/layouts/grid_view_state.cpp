@@ -1,11 +1,11 @@
-#include "platform/grid/grid_view_state.h"
+#include "platform/grid/layouts/grid_view_state.h"
 
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/grid_filter.h"
-#include "platform/grid/grid_ini_text.h"
-#include "platform/grid/grid_layout_store.h"
-#include "platform/grid/grid_log.h"
-#include "platform/grid/grid_summary.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/controller/grid_filter.h"
+#include "platform/grid/model/grid_ini_text.h"
+#include "platform/grid/layouts/grid_layout_store.h"
+#include "platform/grid/model/grid_log.h"
+#include "platform/grid/model/grid_summary.h"
 
 #include <QAbstractItemView>
 

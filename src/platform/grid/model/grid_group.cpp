@@ -1,7 +1,7 @@
-#include "platform/grid/grid_group.h"
+#include "platform/grid/model/grid_group.h"
 
 #include "platform/db/dataset_model.h"
-#include "platform/grid/grid_sort.h"
+#include "platform/grid/model/grid_sort.h"
 
 #include <QHash>
 #include <algorithm>

@@ -6,7 +6,7 @@
 // the group is open) or, for footers shown always, the sibling right after the group's row
 // (under its rows while open, under the group row while closed). The proxy also adds up the
 // summary items over each group and over all rows shown.
-#include "platform/grid/grid_summary.h"
+#include "platform/grid/model/grid_summary.h"
 
 #include <QAbstractProxyModel>
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "platform/grid/grid_ini_text.h"
+#include "platform/grid/model/grid_ini_text.h"
 
 namespace nv::grid::initext
 {

@@ -1,4 +1,4 @@
-#include "platform/grid/grid_sort.h"
+#include "platform/grid/model/grid_sort.h"
 
 #include "platform/db/dataset_model.h"
 #include "platform/text/turkish.h"

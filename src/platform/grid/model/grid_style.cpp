@@ -1,4 +1,4 @@
-#include "platform/grid/grid_style.h"
+#include "platform/grid/model/grid_style.h"
 
 #include <QStyleOptionViewItem>
 

@@ -1,4 +1,4 @@
-#include "platform/grid/grid_style_sheet.h"
+#include "platform/grid/model/grid_style_sheet.h"
 
 #include <QCoreApplication>
 #include <QFont>

@@ -2,7 +2,7 @@
 // Style sheets of the table view: a named set of styles, one per part of the view. A view with
 // a sheet draws each part that has no style of its own with the sheet's. One sheet is built in,
 // "DevExpress".
-#include "platform/grid/grid_style.h"
+#include "platform/grid/model/grid_style.h"
 
 #include <QObject>
 #include <QPointer>

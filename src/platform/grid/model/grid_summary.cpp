@@ -1,7 +1,7 @@
-#include "platform/grid/grid_summary.h"
+#include "platform/grid/model/grid_summary.h"
 
-#include "platform/grid/grid_log.h"
-#include "platform/grid/grid_sort.h"
+#include "platform/grid/model/grid_log.h"
+#include "platform/grid/model/grid_sort.h"
 #include "platform/text/formats.h"
 
 #include <cmath>

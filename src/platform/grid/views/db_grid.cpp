@@ -1,4 +1,4 @@
-#include "platform/grid/db_grid.h"
+#include "platform/grid/views/db_grid.h"
 
 #include "platform/db/dataset.h"
 #include "platform/ui/data_aware.h"

@@ -4,7 +4,7 @@
 // read-only, cancel on exit, always-shown selection, a title-click signal (the controller's
 // titleClick), the row-style hook (the controller's onRowStyle) and a wheel mode, off by
 // default, that moves the dataset by the wheel-scroll lines.
-#include "platform/grid/grid_view.h"
+#include "platform/grid/views/grid_view.h"
 
 #include <QTableView>
 

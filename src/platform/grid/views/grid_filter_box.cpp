@@ -1,8 +1,8 @@
-#include "platform/grid/grid_filter_box.h"
+#include "platform/grid/views/grid_filter_box.h"
 
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/grid_filter.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/controller/grid_filter.h"
+#include "platform/grid/views/table_view.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>

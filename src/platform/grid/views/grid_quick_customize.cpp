@@ -1,6 +1,6 @@
-#include "platform/grid/grid_quick_customize.h"
+#include "platform/grid/views/grid_quick_customize.h"
 
-#include "platform/grid/grid_controller.h"
+#include "platform/grid/controller/grid_controller.h"
 
 #include <QApplication>
 #include <QMouseEvent>

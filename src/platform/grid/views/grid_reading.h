@@ -2,8 +2,8 @@
 // What a layout generator reads of a table view, in one place: the grouped columns in grouping
 // order with their levels, the columns shown with their widths and tags, the summary items of
 // each position with their columns, and the values each part of the view is drawn with.
-#include "platform/grid/grid_style_sheet.h"
-#include "platform/grid/grid_summary.h"
+#include "platform/grid/model/grid_style_sheet.h"
+#include "platform/grid/model/grid_summary.h"
 
 #include <QList>
 #include <QPointer>

@@ -2,8 +2,8 @@
 // What both grid views do with their events: each one goes to the view's controller first
 // (editing gates, the view's keys, the wheel mode, leaving the view, the empty text, the
 // context menu), then to the Qt view. `GridView<V>` puts it on a Qt item view class.
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/grid_header.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/controller/grid_header.h"
 
 #include <QContextMenuEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
-#include "platform/grid/navigator.h"
+#include "platform/grid/views/navigator.h"
 
 #include "platform/db/dataset.h"
-#include "platform/grid/grid_controller.h"
+#include "platform/grid/controller/grid_controller.h"
 #include "platform/ui/guard.h"
 
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
-#include "platform/grid/server_mode_view.h"
+#include "platform/grid/views/server_mode_view.h"
 
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/grid_filter.h"
-#include "platform/grid/grid_summary.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/controller/grid_filter.h"
+#include "platform/grid/model/grid_summary.h"
 #include "platform/ui/guard.h"
 
 namespace nv::grid

@@ -2,7 +2,7 @@
 // A view over a server-mode dataset: the view's header sort and filter go into the dataset's
 // statement (grid mode on), and its footer summaries come from one aggregate statement.
 #include "platform/db/server_mode_dataset.h"
-#include "platform/grid/filter_criteria.h"
+#include "platform/grid/controller/filter_criteria.h"
 
 #include <functional>
 

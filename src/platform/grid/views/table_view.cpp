@@ -1,9 +1,9 @@
-#include "platform/grid/table_view.h"
+#include "platform/grid/views/table_view.h"
 
-#include "platform/grid/grid_bands.h"
-#include "platform/grid/grid_indicator.h"
-#include "platform/grid/grid_quick_customize.h"
-#include "platform/grid/navigator.h"
+#include "platform/grid/controller/grid_bands.h"
+#include "platform/grid/views/grid_indicator.h"
+#include "platform/grid/views/grid_quick_customize.h"
+#include "platform/grid/views/navigator.h"
 #include "platform/ui/data_aware.h"
 
 #include <QPainter>

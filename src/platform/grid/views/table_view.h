@@ -3,7 +3,7 @@
 // `DBD`): a flat tree view (no root decoration, uniform rows, grid lines drawn by the delegate,
 // one band level and no band row), so that group rows can come later without another view. The
 // grid control (`cxStdGrid` ...) holds one view and its navigator under it.
-#include "platform/grid/grid_view.h"
+#include "platform/grid/views/grid_view.h"
 
 #include <QTreeView>
 
