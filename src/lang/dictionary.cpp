@@ -3,7 +3,7 @@
 #include "core/data/fsdm.h"
 #include "core/data/logs.h"
 #include "core/data/sql_helpers.h"
-#include "core/text/translate.h"
+#include "platform/text/translate.h"
 #include "core/data/values.h"
 #include "lang/dictionary_store.h"
 #include "platform/db/db_error.h"

@@ -8,7 +8,7 @@
 #include "core/data/sql_helpers.h"
 #include "pbx/hotel_link_sql.h"
 #include "pbx/hotel_tables.h"
-#include "core/text/translate.h"
+#include "platform/text/translate.h"
 #include "core/data/framework_tables.h"
 #include "platform/app_folder.h"
 #include "platform/db/db_error.h"

@@ -4,7 +4,7 @@
 #include "core/data/logs.h"
 #include "core/data/settings.h"
 #include "core/data/setup_database.h"
-#include "core/text/translate.h"
+#include "platform/text/translate.h"
 #include "core/data/values.h"
 #include "forms/base/form_globals.h"
 #include "forms/base/page_control.h"

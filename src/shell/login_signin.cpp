@@ -6,7 +6,7 @@
 #include "core/data/schema_upkeep.h"
 #include "core/data/settings.h"
 #include "core/data/sql_helpers.h"
-#include "core/text/translate.h"
+#include "platform/text/translate.h"
 #include "core/data/values.h"
 #include "forms/base/modal.h"
 #include "forms/opening/form_opener.h"

@@ -1,6 +1,6 @@
 // The dictionary: keys, caches, lookups that learn, adds and updates, on both back ends.
 #include "core/data/fsdm.h"
-#include "core/text/translate.h"
+#include "platform/text/translate.h"
 #include "core/data/values.h"
 #include "lang/dictionary.h"
 #include "lang/form_translate.h"

@@ -3,7 +3,7 @@
 #include "core/data/fsdm.h"
 #include "core/data/settings.h"
 #include "core/data/setup_database.h"
-#include "core/text/translate.h"
+#include "platform/text/translate.h"
 #include "core/data/values.h"
 #include "lang/dictionary.h"
 

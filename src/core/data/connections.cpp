@@ -7,7 +7,7 @@
 #include "core/data/setup_database.h"
 #include "core/data/sql_helpers.h"
 #include "core/data/transaction_log.h"
-#include "core/text/translate.h"
+#include "platform/text/translate.h"
 #include "core/data/values.h"
 #include "platform/app_folder.h"
 #include "platform/db/connection_string.h"

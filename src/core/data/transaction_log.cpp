@@ -4,7 +4,7 @@
 #include "core/data/fsdm.h"
 #include "core/data/logs.h"
 #include "core/data/settings.h"
-#include "core/text/translate.h"
+#include "platform/text/translate.h"
 #include "core/data/utilities.h"
 #include "core/data/values.h"
 #include "platform/ui/prompt.h"

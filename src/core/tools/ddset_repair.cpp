@@ -4,7 +4,7 @@
 #include "core/data/logs.h"
 #include "core/data/schema_upkeep.h"
 #include "core/data/sql_helpers.h"
-#include "core/text/translate.h"
+#include "platform/text/translate.h"
 #include "platform/db/schema_reader.h"
 #include "platform/ui/prompt.h"
 

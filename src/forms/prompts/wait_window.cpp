@@ -1,7 +1,7 @@
 #include "forms/prompts/wait_window.h"
 
 #include "core/data/sql_helpers.h"
-#include "core/text/translate.h"
+#include "platform/text/translate.h"
 #include "forms/base/form_registry.h"
 
 #include <QGuiApplication>

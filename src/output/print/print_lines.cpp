@@ -1,7 +1,7 @@
 #include "output/print/print_lines.h"
 
 #include "core/data/logs.h"
-#include "core/text/translate.h"
+#include "platform/text/translate.h"
 #include "platform/print/line_printer.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "core/tools/balances.h"
 #include "core/data/logs.h"
 #include "core/data/settings.h"
-#include "core/text/translate.h"
+#include "platform/text/translate.h"
 #include "core/data/values.h"
 #include "output/values/output_values.h"
 #include "output/print/text_cells.h"

@@ -3,7 +3,7 @@
 #include "core/data/logs.h"
 #include "core/data/settings.h"
 #include "core/data/sql_helpers.h"
-#include "core/text/translate.h"
+#include "platform/text/translate.h"
 #include "core/data/values.h"
 #include "forms/base/desktop_programs.h"
 #include "forms/base/virtual_keys.h"

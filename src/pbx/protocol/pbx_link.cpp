@@ -1,4 +1,4 @@
-#include "pbx/pbx_link.h"
+#include "pbx/protocol/pbx_link.h"
 
 #include "platform/text/codec.h"
 #include "platform/ui/guard.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Drives PbxProtocol over a TCP socket to the exchange: reads go to the protocol, its bytes go
 // out, one single-shot timer follows the protocol's next deadline.
-#include "pbx/pbx_protocol.h"
+#include "pbx/protocol/pbx_protocol.h"
 
 #include <QElapsedTimer>
 #include <QObject>

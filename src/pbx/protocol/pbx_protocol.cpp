@@ -1,6 +1,6 @@
-#include "pbx/pbx_protocol.h"
+#include "pbx/protocol/pbx_protocol.h"
 
-#include "core/text/translate.h"
+#include "platform/text/translate.h"
 #include "platform/text/codec.h"
 #include "platform/text/formats.h"
 

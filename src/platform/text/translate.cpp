@@ -1,4 +1,4 @@
-#include "core/text/translate.h"
+#include "platform/text/translate.h"
 
 namespace nv::core {
 

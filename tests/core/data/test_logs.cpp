@@ -2,7 +2,7 @@
 #include "core/data/fsdm.h"
 #include "core/data/logs.h"
 #include "core/data/settings.h"
-#include "core/text/translate.h"
+#include "platform/text/translate.h"
 #include "core/data/values.h"
 #include "platform/ini/ini_file.h"
 #include "platform/text/formats.h"

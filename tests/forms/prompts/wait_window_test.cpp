@@ -4,7 +4,7 @@
 
 #include "core/data/schema_upkeep.h"
 #include "core/data/sql_helpers.h"
-#include "core/text/translate.h"
+#include "platform/text/translate.h"
 #include "forms/base/form_registry.h"
 
 #include <QApplication>
