@@ -2,14 +2,14 @@
 // A database with a customer table CARI and a wide table of twelve columns, a definition on it,
 // and report views over its queries in a window of their own.
 #include "nvtest.h"
-#include "core/report_connection.h"
+#include "core/data/report_connection.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/server_mode_dataset.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/table_view.h"
-#include "reporting/report_designer.h"
-#include "reporting/report_sql.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/views/table_view.h"
+#include "reporting/definitions/report_designer.h"
+#include "reporting/routines/report_sql.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
