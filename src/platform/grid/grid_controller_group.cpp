@@ -81,15 +81,21 @@ void GridController::setColumnGroupIndex(GridColumn *column, int index)
     setGrouping(now);
 }
 
+QList<int> GridController::groupedSections() const
+{
+    QList<int> sections;
+    for (const GridColumn *c : groupedColumns())
+        if (sectionOf(c) >= 0)
+            sections << sectionOf(c);
+    return sections;
+}
+
 void GridController::applyGrouping()
 {
     const QList<GridColumn *> grouped = groupedColumns();
     for (GridColumn *c : m_columns)
         c->m_groupIndex = int(grouped.indexOf(c));
-    QList<int> sections;
-    for (GridColumn *c : grouped)
-        if (sectionOf(c) >= 0)
-            sections << sectionOf(c);
+    const QList<int> sections = groupedSections();
     applySorting(false);
     m_group->setGroupColumns(sections);
     useViewModel(sections.isEmpty() ? static_cast<QAbstractItemModel *>(m_proxy) : m_group);
