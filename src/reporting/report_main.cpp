@@ -395,7 +395,13 @@ void TFReportingToolMain::mnuRaporDuzenleClick()
 
 void TFReportingToolMain::mnuYetkilendirmeClick()
 {
-    forms::OpenForm(QStringLiteral("TFReportUserRights"), &g_rightsWindow, 0);
+    // The rights of the focused report; with none focused the whole list, which adds nothing.
+    QString filter;
+    if (!focusedReportGuid().isEmpty())
+        if (const int id = frmTree1->NodeValue(frmTree1->FocusedNode(), QStringLiteral("REPORTID")).toInt();
+            id > 0)
+            filter = QStringLiteral("REPORTID=") + QString::number(id);
+    forms::OpenForm(QStringLiteral("TFReportUserRights"), &g_rightsWindow, 0, filter);
 }
 
 void TFReportingToolMain::mnuDownloadClick()

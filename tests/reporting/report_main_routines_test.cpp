@@ -6,6 +6,7 @@
 #include "report_main_fixture.h"
 
 #include "forms/base/form_registry.h"
+#include "forms/opening/form_opener.h"
 #include "modal_script.h"
 #include "output/output_state.h"
 #include "reporting/filter_window.h"
@@ -375,6 +376,51 @@ TEST_P(ReportMainWindow, RaporDuzenleOpensTheDesignViewAndRenamesTheNode)
     });
     w->mnuRaporDuzenle->trigger();
     EXPECT_EQ(w->frmTree1->NodeValue(w->frmTree1->FocusedNode(), "TITLE"), "Yeni Ad");
+}
+
+// "Yetkilendirme" opens the rights of the focused report: its groups added there, one of them
+// unticked, the report is hidden from that group; with no report focused nothing is added.
+TEST_P(ReportMainWindow, YetkilendirmeGivesTheFocusedReportsRightsToGroups)
+{
+    nv::forms::InstallFormOpener();
+    addUser("G1", "Resepsiyon", true);
+    addUser("G2", "Muhasebe", true);
+    insertRow(*setup(), {.title = "Önce"});
+    const QString guid = insertRow(*setup(), {.title = "Gizlenecek"});
+    const int report = reportIdOf(*setup(), guid);
+    TFReportingToolMain *w = TFReportingToolMain::ShowReports(db(), 4, "G1", nullptr, "KESRASETUP");
+    ASSERT_TRUE(w);
+    const auto rightsWindow = [] {
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (auto *r = qobject_cast<TFReportUserRights *>(t))
+                return r;
+        return static_cast<TFReportUserRights *>(nullptr);
+    };
+    w->frmTree1->TTree->setCurrentItem(w->frmTree1->NodeOfGuid(guid));
+    w->mnuYetkilendirme->trigger();
+    TFReportUserRights *r = rightsWindow();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->tDBG->eFilter.simplified(), "REPORTID=" + QString::number(report));
+    EXPECT_EQ(ReportUserRightsReportId(), report);
+    r->KullaniciGruplariniEkle1->trigger();
+    ASSERT_TRUE(r->tDBG->locate("USERCODE", "G2"));
+    r->tDBG->edit();
+    r->tDBG->fieldByName("RIGHTS")->setValue(0);
+    r->tDBG->post();
+    EXPECT_TRUE(ReportHiddenFromGroup(*db(), "KESRASETUP", guid, "G2"));
+    EXPECT_FALSE(ReportHiddenFromGroup(*db(), "KESRASETUP", guid, "G1"));
+    nv::forms::FreeForm(r);
+
+    // No report focused: the list of all rows, and the refusal.
+    nv::reporting::ResetReportUserRights();
+    w->frmTree1->TTree->setCurrentItem(nullptr);
+    w->mnuYetkilendirme->trigger();
+    r = rightsWindow();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->tDBG->eFilter.trimmed(), "");
+    expectPrompt(Kind::Error, "Yetkileri eklenecek rapor seçilmedi.");
+    r->KullaniciGruplariniEkle1->trigger();
+    nv::forms::FreeForm(r);
 }
 
 TEST_P(ReportMainWindow, RaporlaRunsTheFocusedReport)

@@ -270,7 +270,9 @@ QVariant GridController::groupValue(const QModelIndex &groupIndex, SummaryPositi
 {
     const QList<SummaryItem> &items = m_summary->items(position);
     const SummaryAccumulator *a = m_group->summaryOf(groupOf(groupIndex), position, item);
-    return a && m_group->summariesEnabled() ? a->result(items[item].kind) : QVariant();
+    // Groups are built over every row, so their sums are the view's own in grid mode too.
+    return a && (m_group->summariesEnabled() || m_group->isGrouped()) ? a->result(items[item].kind)
+                                                                       : QVariant();
 }
 
 QString GridController::groupText(const QModelIndex &groupIndex, SummaryPosition position,
