@@ -8,7 +8,9 @@
 #include "forms/base/form_registry.h"
 #include "forms/opening/form_opener.h"
 #include "modal_script.h"
+#include "output/filitre_window.h"
 #include "output/output_state.h"
+#include "output/output_windows.h"
 #include "reporting/filter_window.h"
 
 #include <QMenu>
@@ -456,6 +458,45 @@ TEST_P(ReportMainWindow, TheLegacyWindowReachesTheInstalledHooks)
     d.setCnnList(db());
     expectModal("FReportingToolMain", nv::forms::mrCancel);
     tool.DesignReport(&d, "KESRASETUP");
+}
+
+// "Yeni Rapor Formatı" of the legacy report window converts its file and opens the designer
+// when no central server is configured, and when the central copy has no report tables yet.
+TEST_P(ReportMainWindow, ANewReportStyleNeedsNoCentralServer)
+{
+    nv::output::RegisterOutputWindows();
+    nv::forms::InstallFormOpener();
+    db()->execute("CREATE TABLE MUSTERI (ADI " + db()->dialect().columnType(nv::db::FieldKind::WideString, 30) + ")");
+    home.writeFile("RPR/SATIS.RPR", "SELECT ADI FROM MUSTERI\r\nAdi\r\n----------\r\n[ADI     ]\r\n");
+    const struct {
+        const char *name;
+        std::function<void()> arrange;
+    } cases[] = {
+        {"no central server", [&] { home.writeFile("Deployment.ini", "[Security]\n"); }},
+        {"an empty central copy",
+         [&] {
+             makeCentral();
+             for (const char *t : {"RT_USERRIGHTS", "RT_REPORTS"})
+                 central->execute(QStringLiteral("DROP TABLE ") + t);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        std::unique_ptr<nv::output::TFFilitre, FreeForm> w(
+            static_cast<nv::output::TFFilitre *>(nv::forms::CreateForm("TFFilitre")));
+        ASSERT_TRUE(w);
+        w->RaporAdi = "SATIS.RPR";
+        w->show();
+        QString sql;
+        expectModal("FReportingToolMain", [&sql](QDialog *d) {
+            auto *design = static_cast<TFReportingToolMain *>(d);
+            sql = design->frmDesign1->Designer()->ReportSqlText();
+            design->done(nv::forms::mrCancel);
+        });
+        w->btnNewReportStyleClick();
+        EXPECT_EQ(sql.trimmed(), "SELECT ADI FROM MUSTERI");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ReportMainWindow,
