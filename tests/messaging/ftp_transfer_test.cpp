@@ -1,5 +1,7 @@
 // The transfer window and its routines against the loopback FTP server, on both back ends.
+#include "core/fsdm.h"
 #include "core/password_store.h"
+#include "core/sql_helpers.h"
 #include "core/protected_settings.h"
 #include "core/settings.h"
 #include "forms/base/form_registry.h"
@@ -8,11 +10,14 @@
 #include "messaging/ftp_values.h"
 #include "messaging/std_ftp.h"
 #include "nvtest.h"
+#include "output/fast_report_runners.h"
 #include "output/output_state.h"
+#include "output/output_windows.h"
 #include "output/report_files.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QProcess>
 
@@ -263,6 +268,59 @@ TEST_P(FtpTransferTest, OutputsHooksReachTheRoutinesOverTls)
     EXPECT_EQ(home->readFile("FR3/F.FR3"), "<frx/>");
     EXPECT_TRUE(nv::forms::IsFormClassRegistered("TFStdFtp"));
 }
+
+// A first layout report on a fresh install (no key passwords set): with no update server the
+// Part's question comes without a password asked; with a server that cannot be reached the
+// download's password is defined, the download fails and the question comes.
+class FirstLayoutReport : public FtpTransferTest
+{
+protected:
+    void SetUp() override
+    {
+        FtpTransferTest::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        nv::core::WriteConfig("Sistem", kDownloadKey, "");
+        nv::output::RegisterOutputWindows();
+    }
+};
+
+TEST_P(FirstLayoutReport, AsksToMakeTheDesignWithOrWithoutAServer)
+{
+    nv::db::DataSet rows;
+    rows.setConnection(nv::core::FSDM->DB);
+    rows.setCommandText("SELECT 1 AS A");
+    rows.open();
+    const QString question = QString::fromUtf8("FR3 dizaynı bulunmadı; şimdi siz oluşturmak ister misiniz ? ");
+
+    nv::core::WriteConfig("ftp params", "host II", "");
+    nvtest::expectPrompt(Kind::Question, question, Answer::No);
+    nv::output::RunFR3Report("YENI.FR3", &rows);
+    EXPECT_EQ(window(), nullptr);
+
+    nv::core::WriteConfig("ftp params", "host II", "127.0.0.1");
+    server.reset();
+    ftpValues().clientOptions = [](const QString &h, const QString &u, const QString &p) {
+        nv::net::FtpOptions o;
+        o.host = h;
+        o.port = 1;
+        o.user = u;
+        o.password = p;
+        o.security.plainAllowed = true;
+        return o;
+    };
+    nvtest::expectInput(Kind::Password, QString::fromUtf8("Şifre tanımlı değil"), "indir");
+    nvtest::expectInput(Kind::Password, QString::fromUtf8("tekrar"), "indir");
+    nvtest::expectPrompt(Kind::Question, "Emin misiniz", Answer::Yes);
+    nvtest::expectPrompt(Kind::Question, question, Answer::No);
+    nv::output::RunFR3Report("YENI.FR3", &rows);
+    ASSERT_NE(window(), nullptr);
+    EXPECT_EQ(window()->pnlStatus->text(), "FTP ye bağlanılamadı");
+    EXPECT_FALSE(QFileInfo::exists(nv::core::FR3Folder() + "YENI.FR3"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, FirstLayoutReport, ::testing::ValuesIn(nvtest::AllBackends),
+                         nvtest::BackendParamName());
 
 INSTANTIATE_TEST_SUITE_P(Backends, FtpTransferTest, ::testing::ValuesIn(nvtest::AllBackends),
                          nvtest::BackendParamName());
