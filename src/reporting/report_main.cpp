@@ -196,11 +196,9 @@ void TFReportingToolMain::buildRibbon()
     TfrmDesign *d = frmDesign1;
     rTabDesign = Ribbon->addTab(QStringLiteral("rTabDesign"), QStringLiteral("Tasarım"));
     g = rTabDesign->addGroup(QStringLiteral("grpTasarim"), QStringLiteral("Tasarım"));
-    auto *saveMenu = new QMenu(this);
-    saveMenu->setObjectName(QStringLiteral("popSave"));
-    saveMenu->addAction(d->ASaveToServer);
-    g->addDropDownButton(saveMenu, d->ASaveReport);
-    for (QAction *a : {d->ACloneReport, d->AUpdateFromServer, d->AOpenRpr, d->AExecuteQuery})
+    // Sending to the server does not wait for a change to save: a button of its own.
+    for (QAction *a : {d->ASaveReport, d->ASaveToServer, d->ACloneReport, d->AUpdateFromServer,
+                       d->AOpenRpr, d->AExecuteQuery})
         g->addLargeButton(a);
     g = rTabDesign->addGroup(QStringLiteral("grpYardimci"), QStringLiteral("Yardımcı"));
     g->addLargeButton(d->ASqlWizard);
@@ -251,6 +249,8 @@ void TFReportingToolMain::FormCreate()
     for (ui::RibbonTab *tab : Ribbon->tabs())
         if (tab != rTabTreeMain)
             tab->setVisible(false);
+    // With no tab to show, no empty band either.
+    Ribbon->setVisible(MayDesignReports());
     // Centred on the screen.
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -327,6 +327,7 @@ void TFReportingToolMain::DesignReport(TNorReportDesigner *dsg, const QString &A
     auto *w = static_cast<TFReportingToolMain *>(forms::CreateForm(QStringLiteral("TFReportingToolMain")));
     w->DB = dsg->Cnn();
     w->setDatabaseName(ADatabaseName);
+    w->Ribbon->setVisible(true);
     w->Ribbon->setTabHeadersVisible(true);
     w->Ribbon->setGroupsVisible(true);
     w->rTabTreeMain->setVisible(false);

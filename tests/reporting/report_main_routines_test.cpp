@@ -20,6 +20,7 @@
 #include "reporting/report_tree.h"
 
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTest>
 #include <QTreeWidgetItem>
 
@@ -300,6 +301,7 @@ TEST_P(ReportMainWindow, TheDesignTabFollowsTheLevel)
             nv::forms::CreateForm(QStringLiteral("TFReportingToolMain"))));
         ASSERT_TRUE(w);
         EXPECT_EQ(w->rTabTreeMain->isVisible(), c.shown) << c.setting << " " << c.level;
+        EXPECT_EQ(!w->Ribbon->isHidden(), c.shown) << c.setting << " " << c.level;
         EXPECT_FALSE(w->rTabDesign->isVisible());
         EXPECT_FALSE(w->rTabGridTasarim->isVisible());
         EXPECT_FALSE(w->rTabTreeDesign->isVisible());
@@ -372,6 +374,18 @@ TEST_P(ReportMainWindow, RaporDuzenleOpensTheDesignViewAndRenamesTheNode)
         design->lstDefaultTypeGetData();
         EXPECT_EQ(design->lstDefaultType->itemIndex(), 5);
         design->frmDesign1->Designer()->setReportCaption("Yeni Ad");
+        EXPECT_FALSE(design->Ribbon->isHidden());
+        // Sending to the server needs no change to save.
+        design->frmDesign1->Designer()->SetDesigned(false);
+        design->frmDesign1->UpdateActions();
+        EXPECT_FALSE(design->frmDesign1->ASaveReport->isEnabled());
+        int sendButtons = 0;
+        for (auto *b : design->Ribbon->findChildren<QToolButton *>())
+            if (b->defaultAction() == design->frmDesign1->ASaveToServer) {
+                ++sendButtons;
+                EXPECT_TRUE(b->isEnabled());
+            }
+        EXPECT_EQ(sendButtons, 1);
         if (const QString path = screenPath("design"); !path.isEmpty())
             design->grab().save(path);
         design->done(nv::forms::mrCancel);
