@@ -450,8 +450,7 @@ TEST_P(RaporTas, NorvaniExcelTakesTheVisibleColumnsOnly)
                 return false;
         return true;
     };
-    const QString path =
-        nv::core::ExportFolder() + ExcelSheetName(w->windowTitle()) + ".xlsx";
+    const QString path = nv::core::ExportFolder() + "Rapor Tasarim.xlsx";
     act("ANorvaniExcel");
     EXPECT_TRUE(allVisible());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
