@@ -62,6 +62,20 @@ protected:
     {
         return qobject_cast<TFStdFtp *>(nv::forms::FindForm("FStdFtp"));
     }
+    // The server gone, the client sent to a port nothing listens on.
+    void serverDown()
+    {
+        server.reset();
+        ftpValues().clientOptions = [](const QString &h, const QString &u, const QString &p) {
+            nv::net::FtpOptions o;
+            o.host = h;
+            o.port = 1;
+            o.user = u;
+            o.password = p;
+            o.security.plainAllowed = true;
+            return o;
+        };
+    }
     QString failedText() const { return window()->mmGelmedi->toPlainText(); }
     QString doneText() const { return window()->mmGeldi->toPlainText(); }
     // The names in a local folder.
@@ -219,16 +233,7 @@ TEST_P(FtpTransferTest, DecliningRefusalsAndFailedConnections)
 
     // The server down.
     nv::core::WriteProtectedConfig("ftp params", "password II", FtpServer::password());
-    server.reset();
-    ftpValues().clientOptions = [](const QString &h, const QString &u, const QString &p) {
-        nv::net::FtpOptions o;
-        o.host = h;
-        o.port = 1;
-        o.user = u;
-        o.password = p;
-        o.security.plainAllowed = true;
-        return o;
-    };
+    serverDown();
     typeKey("yukle");
     confirm();
     nvtest::expectPrompt(Kind::Information, "ftp sitesine bağlanılamadı.");
@@ -299,16 +304,7 @@ TEST_P(FirstLayoutReport, AsksToMakeTheDesignWithOrWithoutAServer)
     EXPECT_EQ(window(), nullptr);
 
     nv::core::WriteConfig("ftp params", "host II", "127.0.0.1");
-    server.reset();
-    ftpValues().clientOptions = [](const QString &h, const QString &u, const QString &p) {
-        nv::net::FtpOptions o;
-        o.host = h;
-        o.port = 1;
-        o.user = u;
-        o.password = p;
-        o.security.plainAllowed = true;
-        return o;
-    };
+    serverDown();
     nvtest::expectInput(Kind::Password, QString::fromUtf8("Şifre tanımlı değil"), "indir");
     nvtest::expectInput(Kind::Password, QString::fromUtf8("tekrar"), "indir");
     nvtest::expectPrompt(Kind::Question, "Emin misiniz", Answer::Yes);

@@ -471,6 +471,13 @@ TEST_P(ReportPreviewFilterTest, AGroupedLayoutShowsItsGroupsAndSumsAndItsWorkboo
     EXPECT_EQ(firsts, (QStringList{"AKTIF : False/", "2/2.5", "4/3", "/5.5", "AKTIF : True/",
                                    "1/1.5", "3/1.5", "/3"}))
         << lines.join('\n').toStdString();
+
+    // Under a real display (NV_SCREENS=folder) the preview is kept as a picture, groups open.
+    if (const QString screens = qEnvironmentVariable("NV_SCREENS"); !screens.isEmpty()) {
+        c->expandAll();
+        QTest::qWait(300);
+        w->grab().save(screens + "/r86-grouped-preview.png");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ReportPreviewFilterTest,
