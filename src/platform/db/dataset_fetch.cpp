@@ -53,6 +53,8 @@ void FetchJob::run()
             postgres::StatementOptions o;
             o.readOnly = settings.reportTwin;
             o.maxRows = maxRows;
+            o.cursorRows = chunk;
+            o.timeoutSeconds = settings.commandTimeout;
             o.cancel = &pgCancel;
             {
                 std::lock_guard<std::mutex> g(lock);
@@ -272,7 +274,9 @@ void DataSet::takeFetched(int fetchNo)
     job->worker.join();
     {
         std::lock_guard<std::mutex> g(job->lock);
-        m_fetchError = job->error;
+        if (!job->error.isEmpty())
+            m_fetchError =
+                QStringLiteral("Rapor %1 satırdan sonra durdu: %2").arg(read).arg(job->error);
     }
     m_fetch.reset();
     m_lookupIndex.clear();

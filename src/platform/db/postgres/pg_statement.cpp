@@ -157,6 +157,93 @@ QByteArray textOf(const QVariant &v)
     }
 }
 
+std::vector<ResultColumn> columnsOf(const PGresult *r, std::vector<Oid> &types)
+{
+    std::vector<ResultColumn> cols;
+    const int nf = PQnfields(r);
+    for (int k = 0; k < nf; ++k) {
+        const Oid t = PQftype(r, k);
+        types.push_back(t);
+        ResultColumn col;
+        col.name = QString::fromUtf8(PQfname(r, k));
+        col.kind = kindOfPgType(int(t));
+        const int mod = PQfmod(r, k);
+        if ((t == 1043 || t == 1042) && mod > 4)
+            col.size = mod - 4;
+        cols.push_back(col);
+    }
+    return cols;
+}
+
+std::vector<QVariant> rowOf(const PGresult *r, int at, const std::vector<Oid> &types)
+{
+    std::vector<QVariant> row(types.size());
+    for (size_t k = 0; k < types.size(); ++k)
+        if (!PQgetisnull(r, at, int(k)))
+            row[k] = valueOf(types[k], PQgetvalue(r, at, int(k)), PQgetlength(r, at, int(k)));
+    return row;
+}
+
+struct Result {
+    PGresult *r;
+    ~Result() { PQclear(r); }
+};
+
+// The statement as a cursor of the open transaction, read `options.cursorRows` rows a FETCH.
+void readThroughCursor(PGconn *conn, const QByteArray &text, int paramCount,
+                       const char *const *values, const int *lengths, const int *formats,
+                       const StatementOptions &options,
+                       const std::function<void(std::vector<ResultColumn>)> &onColumns,
+                       const std::function<bool(std::vector<QVariant> &&)> &onRow)
+{
+    if (options.timeoutSeconds > 0)
+        command(conn, QByteArray("SET LOCAL statement_timeout = "
+                                 + QByteArray::number(qint64(options.timeoutSeconds) * 1000))
+                          .constData());
+    const QByteArray declare = "DECLARE nv_rows NO SCROLL CURSOR FOR " + text;
+    {
+        const Result d{PQexecParams(conn, declare.constData(), paramCount, nullptr, values,
+                                    lengths, formats, 0)};
+        if (!d.r || PQresultStatus(d.r) != PGRES_COMMAND_OK)
+            fail(conn, d.r);
+    }
+    if (options.cancel)
+        options.cancel->arm(conn);
+    struct Disarm {
+        CancelHandle *h;
+        ~Disarm()
+        {
+            if (h)
+                h->disarm();
+        }
+    } disarm{options.cancel};
+    std::vector<Oid> types;
+    bool columnsGiven = false;
+    int rows = 0;
+    for (;;) {
+        int n = options.cursorRows;
+        if (options.maxRows > 0)
+            n = std::min(n, options.maxRows - rows);
+        const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(n) + " FROM nv_rows";
+        const Result f{PQexecParams(conn, fetch.constData(), 0, nullptr, nullptr, nullptr,
+                                    nullptr, 0)};
+        if (!f.r || PQresultStatus(f.r) != PGRES_TUPLES_OK)
+            fail(conn, f.r);
+        if (!columnsGiven) {
+            onColumns(columnsOf(f.r, types));
+            columnsGiven = true;
+        }
+        const int got = PQntuples(f.r);
+        for (int i = 0; i < got; ++i) {
+            ++rows;
+            if (!onRow(rowOf(f.r, i, types)))
+                return;
+        }
+        if (got < n || (options.maxRows > 0 && rows >= options.maxRows))
+            return;
+    }
+}
+
 } // namespace
 
 QString positionalText(const QString &sql, QStringList *names)
@@ -263,6 +350,11 @@ void streamStatement(pg_conn *conn, const QString &sql, const QVariantMap &param
         }
     } end{conn, options.readOnly};
 
+    if (options.readOnly && options.cursorRows > 0) {
+        readThroughCursor(conn, text, int(names.size()), pointers.data(), lengths.data(),
+                          formats.data(), options, onColumns, onRow);
+        return;
+    }
     if (!PQsendQueryParams(conn, text.constData(), int(names.size()), nullptr, pointers.data(),
                            lengths.data(), formats.data(), 0))
         fail(conn, nullptr);
@@ -302,30 +394,12 @@ void streamStatement(pg_conn *conn, const QString &sql, const QVariantMap &param
         }
         if (st == PGRES_SINGLE_TUPLE || st == PGRES_TUPLES_OK) {
             if (!columnsGiven) {
-                std::vector<ResultColumn> cols;
-                const int nf = PQnfields(r);
-                for (int k = 0; k < nf; ++k) {
-                    const Oid t = PQftype(r, k);
-                    types.push_back(t);
-                    ResultColumn col;
-                    col.name = QString::fromUtf8(PQfname(r, k));
-                    col.kind = kindOfPgType(int(t));
-                    const int mod = PQfmod(r, k);
-                    if ((t == 1043 || t == 1042) && mod > 4)
-                        col.size = mod - 4;
-                    cols.push_back(col);
-                }
-                onColumns(std::move(cols));
+                onColumns(columnsOf(r, types));
                 columnsGiven = true;
             }
             if (st == PGRES_SINGLE_TUPLE) {
-                std::vector<QVariant> row(types.size());
-                for (size_t k = 0; k < types.size(); ++k)
-                    if (!PQgetisnull(r, 0, int(k)))
-                        row[k] = valueOf(types[k], PQgetvalue(r, 0, int(k)),
-                                         PQgetlength(r, 0, int(k)));
                 ++rows;
-                const bool more = onRow(std::move(row));
+                const bool more = onRow(rowOf(r, 0, types));
                 if (!more || (options.maxRows > 0 && rows >= options.maxRows))
                     stopped = true;
             }
