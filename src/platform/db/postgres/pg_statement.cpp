@@ -1,6 +1,7 @@
 #include "platform/db/postgres/pg_statement.h"
 
 #include "platform/db/db_error.h"
+#include "platform/db/local_dates.h"
 #include "platform/db/postgres/postgres_support.h"
 
 #include <QDateTime>
@@ -97,7 +98,7 @@ void command(PGconn *conn, const char *sql)
     PQclear(r);
 }
 
-QVariant valueOf(Oid type, const char *p, int len)
+QVariant valueOf(Oid type, const char *p, int len, LocalDates &dates)
 {
     switch (type) {
     case 16:
@@ -113,8 +114,16 @@ QVariant valueOf(Oid type, const char *p, int len)
     case 1700:
         return QByteArray::fromRawData(p, len).toDouble();
     case 1082:
-        return QDateTime(QDate::fromString(QString::fromLatin1(p, len), Qt::ISODate), QTime(0, 0));
+        return dates.make(QDate::fromString(QString::fromLatin1(p, len), Qt::ISODate), QTime(0, 0));
     case 1114:
+        if (len >= 19 && p[10] == ' ') {
+            const QString t = QString::fromLatin1(p, len);
+            const QDate d = QDate::fromString(QStringView(t).left(10), Qt::ISODate);
+            const QTime tm = QTime::fromString(QStringView(t).mid(11), Qt::ISODateWithMs);
+            if (d.isValid() && tm.isValid())
+                return dates.make(d, tm);
+        }
+        [[fallthrough]];
     case 1184: {
         QString t = QString::fromLatin1(p, len);
         t.replace(10, 1, u'T');
@@ -175,12 +184,14 @@ std::vector<ResultColumn> columnsOf(const PGresult *r, std::vector<Oid> &types)
     return cols;
 }
 
-std::vector<QVariant> rowOf(const PGresult *r, int at, const std::vector<Oid> &types)
+std::vector<QVariant> rowOf(const PGresult *r, int at, const std::vector<Oid> &types,
+                            LocalDates &dates)
 {
     std::vector<QVariant> row(types.size());
     for (size_t k = 0; k < types.size(); ++k)
         if (!PQgetisnull(r, at, int(k)))
-            row[k] = valueOf(types[k], PQgetvalue(r, at, int(k)), PQgetlength(r, at, int(k)));
+            row[k] = valueOf(types[k], PQgetvalue(r, at, int(k)), PQgetlength(r, at, int(k)),
+                             dates);
     return row;
 }
 
@@ -218,6 +229,7 @@ void readThroughCursor(PGconn *conn, const QByteArray &text, int paramCount,
         }
     } disarm{options.cancel};
     std::vector<Oid> types;
+    LocalDates dates;
     bool columnsGiven = false;
     int rows = 0;
     for (;;) {
@@ -236,7 +248,7 @@ void readThroughCursor(PGconn *conn, const QByteArray &text, int paramCount,
         const int got = PQntuples(f.r);
         for (int i = 0; i < got; ++i) {
             ++rows;
-            if (!onRow(rowOf(f.r, i, types)))
+            if (!onRow(rowOf(f.r, i, types, dates)))
                 return;
         }
         if (got < n || (options.maxRows > 0 && rows >= options.maxRows))
@@ -375,6 +387,7 @@ void streamStatement(pg_conn *conn, const QString &sql, const QVariantMap &param
     bool cancelSent = false;
     int rows = 0;
     std::vector<Oid> types;
+    LocalDates dates;
     while (PGresult *r = PQgetResult(conn)) {
         struct Free {
             PGresult *r;
@@ -399,7 +412,7 @@ void streamStatement(pg_conn *conn, const QString &sql, const QVariantMap &param
             }
             if (st == PGRES_SINGLE_TUPLE) {
                 ++rows;
-                const bool more = onRow(rowOf(r, 0, types));
+                const bool more = onRow(rowOf(r, 0, types, dates));
                 if (!more || (options.maxRows > 0 && rows >= options.maxRows))
                     stopped = true;
             }
