@@ -250,6 +250,47 @@ TEST_P(BackgroundFetchTest, DatasetFreedDuringFetchLeavesNoWorker)
     waitFor([] { return false; }, 100);
 }
 
+// Fetched rows keep no copy until edited: the old value, a cancel, and cached changes taken back
+// still give the values read.
+TEST_P(BackgroundFetchTest, FetchedRowsKeepWhatTheyWereReadWithFromTheirFirstEdit)
+{
+    for (const bool cached : {false, true}) {
+        SCOPED_TRACE(cached);
+        DataSet ds;
+        ds.setConnection(&conn);
+        ds.setBackgroundFetch(true);
+        ds.setFetchChunkSize(100);
+        ds.setCachedUpdates(cached);
+        ds.setCommandText("SELECT N, AD FROM B ORDER BY N");
+        ds.open();
+        ds.waitForFetched();
+        ASSERT_EQ(ds.recordCount(), 1000);
+        ds.moveTo(500);
+        Field *ad = ds.fieldByName("AD");
+        EXPECT_EQ(ad->oldValue().toString(), QString::fromUtf8("satır"));
+        ds.edit();
+        ad->setAsString("yeni");
+        EXPECT_EQ(ad->oldValue().toString(), QString::fromUtf8("satır"));
+        ds.cancel();
+        EXPECT_EQ(ad->asString(), QString::fromUtf8("satır"));
+        if (!cached)
+            continue;
+        ds.edit();
+        ad->setAsString("yeni");
+        ds.post();
+        ds.moveTo(700);
+        ds.deleteRecord();
+        EXPECT_EQ(ds.recordCount(), 999);
+        ds.cancelUpdates();
+        ASSERT_EQ(ds.recordCount(), 1000);
+        ds.moveTo(500);
+        EXPECT_EQ(ad->asString(), QString::fromUtf8("satır"));
+        ds.moveTo(700);
+        EXPECT_EQ(ds.fieldByName("N")->asInteger(), 701);
+        EXPECT_EQ(ad->asString(), QString::fromUtf8("satır"));
+    }
+}
+
 TEST_P(BackgroundFetchTest, FailingStatementRaisesFromOpen)
 {
     DataSet ds;

@@ -22,7 +22,8 @@ QDateTime LocalDates::make(QDate date, QTime time)
 {
     if (!m_zone.isValid() || !date.isValid() || !time.isValid())
         return QDateTime(date, time);
-    const qint64 localMs = (date.toJulianDay() - kEpochDay) * 86400000 + time.msecsSinceStartOfDay();
+    const qint64 localMs =
+        (date.toJulianDay() - kEpochDay) * 86400000 + time.msecsSinceStartOfDay();
     const qint64 hour = localMs >= 0 ? localMs / 3600000 : (localMs - 3599999) / 3600000;
     int offset;
     if (hour == m_lastHour) {
