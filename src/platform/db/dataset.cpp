@@ -357,7 +357,9 @@ void DataSet::open()
         m_openParams = params;
         return;
     }
-    m_query = c->openRows(sql, params, m_forwardOnly, m_maxRecords);
+    // Read forward only either way: the rows are held here, so a scrollable result would keep
+    // a second copy of them in the driver while they are read.
+    m_query = c->openRows(sql, params, true, m_maxRecords);
     m_openSql = sql;
     m_openParams = params;
     m_rows.clear();
