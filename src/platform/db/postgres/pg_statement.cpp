@@ -200,6 +200,23 @@ struct Result {
     ~Result() { PQclear(r); }
 };
 
+// The cancel handle armed for the statement running on `conn` while it lives.
+struct ArmedCancel {
+    CancelHandle *h;
+    ArmedCancel(CancelHandle *handle, PGconn *conn) : h(handle)
+    {
+        if (h)
+            h->arm(conn);
+    }
+    ~ArmedCancel()
+    {
+        if (h)
+            h->disarm();
+    }
+    ArmedCancel(const ArmedCancel &) = delete;
+    ArmedCancel &operator=(const ArmedCancel &) = delete;
+};
+
 // The statement as a cursor of the open transaction, read `options.cursorRows` rows a FETCH.
 void readThroughCursor(PGconn *conn, const QByteArray &text, int paramCount,
                        const char *const *values, const int *lengths, const int *formats,
@@ -218,16 +235,7 @@ void readThroughCursor(PGconn *conn, const QByteArray &text, int paramCount,
         if (!d.r || PQresultStatus(d.r) != PGRES_COMMAND_OK)
             fail(conn, d.r);
     }
-    if (options.cancel)
-        options.cancel->arm(conn);
-    struct Disarm {
-        CancelHandle *h;
-        ~Disarm()
-        {
-            if (h)
-                h->disarm();
-        }
-    } disarm{options.cancel};
+    const ArmedCancel armed(options.cancel, conn);
     std::vector<Oid> types;
     LocalDates dates;
     bool columnsGiven = false;
@@ -371,16 +379,7 @@ void streamStatement(pg_conn *conn, const QString &sql, const QVariantMap &param
                            lengths.data(), formats.data(), 0))
         fail(conn, nullptr);
     PQsetSingleRowMode(conn);
-    if (options.cancel)
-        options.cancel->arm(conn);
-    struct Disarm {
-        CancelHandle *h;
-        ~Disarm()
-        {
-            if (h)
-                h->disarm();
-        }
-    } disarm{options.cancel};
+    const ArmedCancel armed(options.cancel, conn);
 
     bool columnsGiven = false;
     bool stopped = false;
