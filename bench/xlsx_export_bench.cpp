@@ -6,7 +6,7 @@
 // own; the two take turns for NV_BENCH_ROUNDS rounds (at least 4); min and median of the time
 // and of the peak RSS. Goals: ours within twice the bare time; at 1,000,000 rows a peak RSS of
 // at most 500 MB.
-#include "output/excel_export.h"
+#include "output/export/excel_export.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 
