@@ -237,6 +237,14 @@ TEST_P(ReportPreviewFilterTest, AFetchThatFailsIsShownWithItsRows)
     EXPECT_TRUE(said.contains(postgres() ? "division by zero" : "integer overflow"))
         << said.toStdString();
     EXPECT_EQ(w->SBar->panelText(0), said);
+    // A layout report over those rows stops with the same words.
+    const auto source = nv::reporting::NewMasterSource(w->QAdo);
+    try {
+        source->waitForAllRows();
+        ADD_FAILURE() << "the rows were taken as whole";
+    } catch (const nv::Error &e) {
+        EXPECT_EQ(e.message(), said);
+    }
 }
 
 TEST_P(ReportPreviewFilterTest, KeyFieldsUseTheServerModeSource)
