@@ -324,6 +324,7 @@ protected:
         conn.execute("INSERT INTO BIG (N, AD) WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL "
                      "SELECT n + 1 FROM c WHERE n < "
                      + QString::number(kBig) + ") SELECT n, 'satır' FROM c");
+        db->giveReportRole(conn);
     }
     // Takes the fetched rows slowly: nothing for a while, then a drain now and then.
     static bool consumeSlowly(DataSet &ds, QSignalSpy &complete)

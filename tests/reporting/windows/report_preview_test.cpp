@@ -223,7 +223,10 @@ TEST_P(ReportPreviewFilterTest, HostileReportSqlReachesNoFileAndNoOtherSession)
     }
     EXPECT_FALSE(QFileInfo::exists(file));
     EXPECT_EQ(firstColumn(other, "SELECT pg_backend_pid()").value(0), pid);
-    EXPECT_EQ(firstColumn(other, "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory'"),
+    // Locks of this database (the view shows the server's), but for the program's own upkeep.
+    EXPECT_EQ(firstColumn(other, "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND "
+                                 "database = (SELECT oid FROM pg_database WHERE datname = "
+                                 "current_database()) AND objid <> 1262834514"),
               QStringList({"0"}));
     for (const ShownPrompt &shown : shownPrompts())
         refusedUnsent += shown.text.contains("tek bir sorgu") ? 1 : 0;
