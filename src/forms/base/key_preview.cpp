@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QPointer>
 
+#include <vector>
+
 namespace nv::forms {
 
 namespace {
@@ -30,6 +32,10 @@ bool isFirstDelivery(QObject *receiver)
     return w->isWindow();
 }
 
+// A key handed over at its shortcut-override step is remembered until its press comes, so the
+// press is not handed over again. The handler may run a modal window in between, whose own keys
+// (and the key's release) come first: the records are kept on a stack, each matched by its
+// receiver, key, modifiers and time stamp.
 class KeyPreviewFilter : public QObject
 {
 public:
@@ -39,6 +45,13 @@ protected:
     bool eventFilter(QObject *receiver, QEvent *event) override
     {
         const QEvent::Type t = event->type();
+        if (t == QEvent::Shortcut) {
+            // A shortcut fired instead of the press: the override that let it through has no
+            // press to wait for.
+            if (!m_pending.empty() && !m_pending.back().consumed)
+                m_pending.pop_back();
+            return false;
+        }
         if (t != QEvent::ShortcutOverride && t != QEvent::KeyPress && t != QEvent::KeyRelease)
             return false;
         if (!isFirstDelivery(receiver))
@@ -46,12 +59,19 @@ protected:
         auto *key = static_cast<QKeyEvent *>(event);
         TFormML *form = previewWindowOf(receiver);
         if (t == QEvent::ShortcutOverride) {
-            m_pending = Pending{receiver, key->key(), key->modifiers(), false, true};
+            if (m_pending.size() >= kMaxPending)
+                m_pending.erase(m_pending.begin());
+            m_pending.push_back(
+                Pending{receiver, key->key(), key->modifiers(), key->timestamp(), false});
             if (!form)
                 return false;
-            m_pending.consumed =
+            const std::size_t at = m_pending.size() - 1;
+            const bool consumed =
                 form->previewKey(true, key->key(), key->modifiers(), key->isAutoRepeat());
-            if (m_pending.consumed) {
+            // The handler's own keys have taken their records off by now.
+            if (at < m_pending.size())
+                m_pending[at].consumed = consumed;
+            if (consumed) {
                 key->accept();
                 return true;
             }
@@ -59,29 +79,31 @@ protected:
         }
         if (t == QEvent::KeyPress) {
             // The press of an override step already handed over is not handed again.
-            if (m_pending.valid && m_pending.receiver == receiver && m_pending.key == key->key()
-                && m_pending.modifiers == key->modifiers()) {
-                const bool consumed = m_pending.consumed;
-                m_pending = Pending();
-                return consumed;
+            for (std::size_t i = m_pending.size(); i-- > 0;) {
+                const Pending &p = m_pending[i];
+                if (p.receiver == receiver && p.key == key->key()
+                    && p.modifiers == key->modifiers() && p.timestamp == key->timestamp()) {
+                    const bool consumed = p.consumed;
+                    m_pending.resize(i);
+                    return consumed;
+                }
             }
-            m_pending = Pending();
             return form && form->previewKey(true, key->key(), key->modifiers(), key->isAutoRepeat());
         }
-        m_pending = Pending();
         return form && form->previewKey(false, key->key(), key->modifiers(), key->isAutoRepeat());
     }
 
 private:
+    static constexpr std::size_t kMaxPending = 16;
     struct Pending
     {
         QPointer<QObject> receiver;
         int key = 0;
         Qt::KeyboardModifiers modifiers;
+        quint64 timestamp = 0;
         bool consumed = false;
-        bool valid = false;
     };
-    Pending m_pending;
+    std::vector<Pending> m_pending;
 };
 
 } // namespace
