@@ -34,8 +34,10 @@ bool isFirstDelivery(QObject *receiver)
 
 // A key handed over at its shortcut-override step is remembered until its press comes, so the
 // press is not handed over again. The handler may run a modal window in between, whose own keys
-// (and the key's release) come first: the records are kept on a stack, each matched by its
-// receiver, key, modifiers and time stamp.
+// (and the key's release) come first, and after which the focus may be elsewhere: the records
+// are kept on a stack, each matched by its key, modifiers and time stamp (and by its receiver
+// when the event has no time stamp). Qt sends a non-spontaneous press another override step;
+// a record matches that one as well.
 class KeyPreviewFilter : public QObject
 {
 public:
@@ -48,7 +50,7 @@ protected:
         if (t == QEvent::Shortcut) {
             // A shortcut fired instead of the press: the override that let it through has no
             // press to wait for.
-            if (!m_pending.empty() && !m_pending.back().consumed)
+            if (!m_pending.empty() && m_pending.back().handed && !m_pending.back().consumed)
                 m_pending.pop_back();
             return false;
         }
@@ -59,18 +61,26 @@ protected:
         auto *key = static_cast<QKeyEvent *>(event);
         TFormML *form = previewWindowOf(receiver);
         if (t == QEvent::ShortcutOverride) {
+            if (const Pending *p = find(receiver, *key)) {
+                if (!p->consumed)
+                    return false;
+                key->accept();
+                return true;
+            }
             if (m_pending.size() >= kMaxPending)
                 m_pending.erase(m_pending.begin());
             m_pending.push_back(
-                Pending{receiver, key->key(), key->modifiers(), key->timestamp(), false});
+                Pending{receiver, key->key(), key->modifiers(), key->timestamp(), false, false});
             if (!form)
                 return false;
             const std::size_t at = m_pending.size() - 1;
             const bool consumed =
                 form->previewKey(true, key->key(), key->modifiers(), key->isAutoRepeat());
             // The handler's own keys have taken their records off by now.
-            if (at < m_pending.size())
+            if (at < m_pending.size()) {
                 m_pending[at].consumed = consumed;
+                m_pending[at].handed = true;
+            }
             if (consumed) {
                 key->accept();
                 return true;
@@ -79,14 +89,10 @@ protected:
         }
         if (t == QEvent::KeyPress) {
             // The press of an override step already handed over is not handed again.
-            for (std::size_t i = m_pending.size(); i-- > 0;) {
-                const Pending &p = m_pending[i];
-                if (p.receiver == receiver && p.key == key->key()
-                    && p.modifiers == key->modifiers() && p.timestamp == key->timestamp()) {
-                    const bool consumed = p.consumed;
-                    m_pending.resize(i);
-                    return consumed;
-                }
+            if (const Pending *p = find(receiver, *key)) {
+                const bool consumed = p->consumed;
+                m_pending.resize(std::size_t(p - m_pending.data()));
+                return consumed;
             }
             return form && form->previewKey(true, key->key(), key->modifiers(), key->isAutoRepeat());
         }
@@ -102,7 +108,21 @@ private:
         Qt::KeyboardModifiers modifiers;
         quint64 timestamp = 0;
         bool consumed = false;
+        bool handed = false; // the override step has run
     };
+
+    // The newest record of this key event whose override step has run.
+    const Pending *find(QObject *receiver, const QKeyEvent &key) const
+    {
+        for (std::size_t i = m_pending.size(); i-- > 0;) {
+            const Pending &p = m_pending[i];
+            if (p.handed && p.key == key.key() && p.modifiers == key.modifiers()
+                && p.timestamp == key.timestamp() && (p.timestamp != 0 || p.receiver == receiver))
+                return &p;
+        }
+        return nullptr;
+    }
+
     std::vector<Pending> m_pending;
 };
 
