@@ -2,6 +2,7 @@
 
 #include "core/ddset.h"
 #include "core/settings.h"
+#include "forms/base/modal.h"
 #include "core/sql_helpers.h"
 #include "forms/base/form_registry.h"
 #include "forms/documents/document_list.h"
@@ -205,8 +206,7 @@ void TFStdBelge::BBTaraClick()
     QWidget *window = FindForm(QStringLiteral("FStdBelgeTara"));
     if (!window)
         window = CreateForm(QStringLiteral("TFStdBelgeTara"));
-    window->show();
-    window->raise();
+    ShowNonModal(window);
 }
 
 // --- TFBelge ------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "core/ddset.h"
 #include "core/logs.h"
+#include "forms/base/modal.h"
 #include "core/settings.h"
 #include "core/sql_helpers.h"
 #include "core/utilities.h"
@@ -294,7 +295,7 @@ void TFStdDev::ABelgelerExecute()
     dialog->setProperty("HdfFilterFileExt", mask);
     dialog->setProperty("HedefDizin", folder);
     QDir().mkpath(folder);
-    dialog->show();
+    ShowNonModal(dialog);
 }
 
 } // namespace nv::forms
