@@ -7,8 +7,11 @@
 
 #include "forms/base/form_registry.h"
 #include "modal_script.h"
+#include "window_input.h"
 #include "output/output_state.h"
 #include "reporting/filter_window.h"
+#include "forms/base/modal.h"
+#include "forms/prompts/simple_form.h"
 
 #include <QMenu>
 #include "platform/ui/ribbon.h"
@@ -337,6 +340,38 @@ TEST_P(ReportMainWindow, OneLibraryViewAndCtrlAltSOpensTheCentralCopy)
     EXPECT_EQ(server->DatabaseName(), "STD_REPORTS");
     EXPECT_EQ(server->frmTree1->NodeValue(server->frmTree1->TTree->topLevelItem(0), "TITLE"),
               "Merkez Rapor");
+    nv::forms::FreeForm(w);
+}
+
+// The library view shown while a modal window is open takes clicks and keys beside it.
+TEST_P(ReportMainWindow, TheLibraryViewShownFromAModalWindowTakesClicksAndKeys)
+{
+    setDesignLevel("4", 5);
+    insertRow(*setup(), {.title = "Birinci"});
+    insertRow(*setup(), {.title = "Ikinci"});
+    bool worked = false;
+    TFReportingToolMain *w = nullptr;
+    expectModal("FSimple", [&](QDialog *dialog) {
+        w = TFReportingToolMain::ShowReports(db(), 4, "G1", nullptr, "KESRASETUP");
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        auto *tree = w->frmTree1->TTree;
+        ASSERT_GE(tree->topLevelItemCount(), 2);
+        QTreeWidgetItem *first = tree->topLevelItem(0);
+        nvtest::clickWidget(tree->viewport(), tree->visualItemRect(first).center());
+        EXPECT_EQ(tree->currentItem(), first) << "the library view took the click";
+        nvtest::pressKey(w->windowHandle(), Qt::Key_Down);
+        EXPECT_EQ(tree->currentItem(), tree->itemBelow(first)) << "the library view took the key";
+        EXPECT_TRUE(dialog->isVisible());
+        worked = true;
+        dialog->done(nv::forms::mrCancel);
+    });
+    auto *asking = nv::forms::MakeForm<nv::forms::TFSimple>();
+    asking->setObjectName("FSimple");
+    nv::forms::ShowModalAndFree(asking);
+    EXPECT_TRUE(worked);
+    ASSERT_TRUE(w && ReportingToolWindow() == w);
+    EXPECT_TRUE(w->isVisible()) << "the library view stays open";
     nv::forms::FreeForm(w);
 }
 
