@@ -10,6 +10,7 @@
 #include "window_input.h"
 #include "output/output_state.h"
 #include "reporting/filter_window.h"
+#include "reporting/report_preview.h"
 #include "forms/base/modal.h"
 #include "forms/prompts/simple_form.h"
 
@@ -19,7 +20,10 @@
 #include "reporting/grid_designer.h"
 #include "reporting/report_tree.h"
 
+#include <QApplication>
+#include <QScreen>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTest>
 #include <QTreeWidgetItem>
 
@@ -111,6 +115,54 @@ TEST_P(ReportMainRoutines, ShowReportLoadsLocallyOrFromTheCentralCopy)
     EXPECT_EQ(seen.title, "Merkez");
     EXPECT_EQ(seen.database, "STD_REPORTS");
     EXPECT_EQ(seen.runs, 2);
+}
+
+// "&Raporla" of the filter window shows the preview beside it, not behind it: the preview takes
+// a click while the filter window stays open, and stays open after it.
+TEST_P(ReportMainRoutines, RaporlaShowsAPreviewBesideTheFilterWindow)
+{
+    const QString guid =
+        insertRow(*setup(), {.title = "Yanyana", .sql = "SELECT 1 AS A UNION ALL SELECT 2"});
+    nv::reporting::InstallPreviewHooks();
+    QPointer<nv::reporting::TFReportingToolPreview> preview;
+    expectModal("FReportingToolFilter", [&](QDialog *d) {
+        auto *w = static_cast<TFReportingToolFilter *>(d);
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        nvtest::clickWidget(w->btnRaporla);
+        waitFor([&] {
+            for (QWidget *t : QApplication::topLevelWidgets())
+                if (auto *p = qobject_cast<nv::reporting::TFReportingToolPreview *>(t);
+                    p && p->isVisible())
+                    preview = p;
+            return preview && !preview->QAdo->fetching();
+        });
+        ASSERT_TRUE(preview) << "Raporla showed no preview";
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(preview));
+        QToolButton *excel = nullptr;
+        for (QToolButton *b : preview->findChildren<QToolButton *>())
+            if (b->isVisible() && b->defaultAction() == preview->action("actGridExcel"))
+                excel = b;
+        ASSERT_TRUE(excel);
+        expectInput(nv::prompt::Kind::SaveFile, "Excel", QString(), nv::prompt::Answer::Cancel);
+        nvtest::clickWidget(excel);
+        EXPECT_TRUE(allExpectedPromptsShown()) << "the preview took the click";
+        EXPECT_TRUE(w->isVisible()) << "the filter window stays open";
+        if (const QString shots = qEnvironmentVariable("NV_SCREENS"); !shots.isEmpty()) {
+            w->move(10, 120);
+            preview->showNormal();
+            preview->setGeometry(540, 40, 720, 560);
+            QTest::qWait(300);
+            QGuiApplication::primaryScreen()->grabWindow(0).save(
+                shots + "/w84-preview-beside-filter.png");
+        }
+        w->done(nv::forms::mrCancel);
+    });
+    ShowReport(guid);
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(preview->isVisible()) << "the preview outlives the filter window";
+    preview->Release();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_P(ReportMainRoutines, ShowReportRunsThePreviewOnOk)
