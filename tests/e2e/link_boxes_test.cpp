@@ -2,12 +2,7 @@
 // of a window the user opened while the link runs is asked of the user.
 #include "link_fixture.h"
 
-#include "core/fsdm.h"
-#include "platform/db/connection.h"
-#include "platform/ini/ini_file.h"
-
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -23,23 +18,6 @@ namespace {
 class LinkBoxesTest : public e2e::LinkTest
 {
 };
-
-// Points the data module's settings at no server and closes its connection: the database is
-// down under the running link.
-void takeTheDatabaseDown(LinkFixture &f, Backend backend)
-{
-    nv::ini::IniFile ini(f.home.path() + QStringLiteral("Database.ini"));
-    const bool sqlite = backend == Backend::SQLite;
-    const QString section = sqlite ? QStringLiteral("Hotel") : QStringLiteral("SQL Server Params");
-    const QString key = sqlite ? QString::fromUtf8("Veri Tabanı Dosyası")
-                               : QStringLiteral("Server Name");
-    const QString good = ini.readString(section, key, QString());
-    ini.writeString(section, key,
-                    sqlite ? QStringLiteral("Database.ini\\yok.db")
-                           : QString(good).replace(QRegularExpression(",\\d+$"), ",1"));
-    ASSERT_TRUE(ini.flush());
-    nv::core::FSDM->DB->close();
-}
 
 } // namespace
 
@@ -125,7 +103,7 @@ TEST_P(LinkBoxesTest, ABoxOfThePollRepeatsAsTheLinksOtherLines)
     f->tick();
     ASSERT_TRUE(f->eventually([&] { return f->recordedRoom(1801) == "181"; }));
 
-    takeTheDatabaseDown(*f, GetParam());
+    f->takeDatabaseDown();
     f->tick();
     f->window->flushRepeatedLines();
     EXPECT_GE(f->logCount(QStringLiteral("Query Calismadi")), 1) << "the searches' box is logged";

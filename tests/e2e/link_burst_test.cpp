@@ -328,17 +328,7 @@ TEST_P(LinkBurstTest, StatusPanelsTellTheExchangeAndTheDatabaseApart)
               QString::fromUtf8("Santrale bağlı, 07:05 itibarıyla cevap vermiyor"));
 
     // The database goes down: the connection is closed and its settings point nowhere.
-    nv::ini::IniFile ini(f->home.path() + QStringLiteral("Database.ini"));
-    const bool sqlite = GetParam() == Backend::SQLite;
-    const QString section = sqlite ? QStringLiteral("Hotel") : QStringLiteral("SQL Server Params");
-    const QString key = sqlite ? QString::fromUtf8("Veri Tabanı Dosyası")
-                               : QStringLiteral("Server Name");
-    const QString good = ini.readString(section, key, QString());
-    ini.writeString(section, key,
-                    sqlite ? QStringLiteral("Database.ini\\yok.db")
-                           : QString(good).replace(QRegularExpression(",\\d+$"), ",1"));
-    ASSERT_TRUE(ini.flush());
-    nv::core::FSDM->DB->close();
+    const QString good = f->takeDatabaseDown();
     const int before = f->window->logLines().size();
     f->tick();
     const int afterOne = f->window->logLines().size();
@@ -365,8 +355,7 @@ TEST_P(LinkBurstTest, StatusPanelsTellTheExchangeAndTheDatabaseApart)
         << f->window->logLines().value(0).toStdString();
 
     // Back, but a hotel table is missing: named once, in plain words.
-    ini.writeString(section, key, good);
-    ASSERT_TRUE(ini.flush());
+    f->databaseBack(good);
     f->sql({"DROP TABLE ICHAT"});
     ASSERT_TRUE(f->eventually([&] {
         f->tick();
@@ -393,17 +382,8 @@ TEST_P(LinkBurstTest, TheMainWindowKeepsItsSizeThroughALongFailure)
     const QSize size = f->window->size();
     EXPECT_EQ(size.width(), 640);
 
-    nv::ini::IniFile ini(f->home.path() + QStringLiteral("Database.ini"));
-    const bool sqlite = GetParam() == Backend::SQLite;
-    const QString section = sqlite ? QStringLiteral("Hotel") : QStringLiteral("SQL Server Params");
-    const QString key = sqlite ? QString::fromUtf8("Veri Tabanı Dosyası")
-                               : QStringLiteral("Server Name");
-    const QString good = ini.readString(section, key, QString());
-    ini.writeString(section, key,
-                    sqlite ? QStringLiteral("Database.ini\\%1\\yok.db").arg(QString(80, u'k'))
-                           : QString(good).replace(QRegularExpression(",\\d+$"), ",1"));
-    ASSERT_TRUE(ini.flush());
-    nv::core::FSDM->DB->close();
+    const QString good =
+        f->takeDatabaseDown(QStringLiteral("Database.ini\\") + QString(80, u'k'));
     f->tick();
     f->settle(50);
     QLabel *failure = f->window->SB->panel(1);
@@ -414,8 +394,7 @@ TEST_P(LinkBurstTest, TheMainWindowKeepsItsSizeThroughALongFailure)
     EXPECT_EQ(f->window->size(), size);
     EXPECT_EQ(failure->toolTip(), panel(*f, 1)) << "the whole text in its tip";
 
-    ini.writeString(section, key, good);
-    ASSERT_TRUE(ini.flush());
+    f->databaseBack(good);
     ASSERT_TRUE(f->eventually([&] {
         f->tick();
         return panel(*f, 1) == QString::fromUtf8("Veri tabanı bağlı");

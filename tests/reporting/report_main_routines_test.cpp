@@ -12,7 +12,6 @@
 #include "reporting/filter_window.h"
 #include "reporting/report_preview.h"
 #include "forms/base/modal.h"
-#include "forms/prompts/simple_form.h"
 
 #include <QMenu>
 #include "platform/ui/ribbon.h"
@@ -139,10 +138,7 @@ TEST_P(ReportMainRoutines, RaporlaShowsAPreviewBesideTheFilterWindow)
         });
         ASSERT_TRUE(preview) << "Raporla showed no preview";
         ASSERT_TRUE(QTest::qWaitForWindowExposed(preview));
-        QToolButton *excel = nullptr;
-        for (QToolButton *b : preview->findChildren<QToolButton *>())
-            if (b->isVisible() && b->defaultAction() == preview->action("actGridExcel"))
-                excel = b;
+        QToolButton *excel = nvtest::toolButtonOf(preview, preview->action("actGridExcel"));
         ASSERT_TRUE(excel);
         expectInput(nv::prompt::Kind::SaveFile, "Excel", QString(), nv::prompt::Answer::Cancel);
         nvtest::clickWidget(excel);
@@ -403,7 +399,7 @@ TEST_P(ReportMainWindow, TheLibraryViewShownFromAModalWindowTakesClicksAndKeys)
     insertRow(*setup(), {.title = "Ikinci"});
     bool worked = false;
     TFReportingToolMain *w = nullptr;
-    expectModal("FSimple", [&](QDialog *dialog) {
+    nvtest::runInModalWindow([&](QDialog *dialog) {
         w = TFReportingToolMain::ShowReports(db(), 4, "G1", nullptr, "KESRASETUP");
         ASSERT_TRUE(w);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
@@ -418,9 +414,6 @@ TEST_P(ReportMainWindow, TheLibraryViewShownFromAModalWindowTakesClicksAndKeys)
         worked = true;
         dialog->done(nv::forms::mrCancel);
     });
-    auto *asking = nv::forms::MakeForm<nv::forms::TFSimple>();
-    asking->setObjectName("FSimple");
-    nv::forms::ShowModalAndFree(asking);
     EXPECT_TRUE(worked);
     ASSERT_TRUE(w && ReportingToolWindow() == w);
     EXPECT_TRUE(w->isVisible()) << "the library view stays open";

@@ -11,7 +11,6 @@
 #include "platform/ui/status_bar.h"
 #include "reporting/report_sql.h"
 #include "forms/base/modal.h"
-#include "forms/prompts/simple_form.h"
 
 #include <QAction>
 #include <QToolButton>
@@ -372,7 +371,7 @@ TEST_P(ReportPreviewFilterTest, ThePreviewRunFromAModalWindowTakesClicksAndKeys)
     auto org = stored();
     TNorReportDesigner *d = org.get();
     bool worked = false;
-    expectModal("FSimple", [&](QDialog *dialog) {
+    nvtest::runInModalWindow([&](QDialog *dialog) {
         TFReportingToolPreview *w = run(d);
         ASSERT_TRUE(w);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
@@ -385,10 +384,7 @@ TEST_P(ReportPreviewFilterTest, ThePreviewRunFromAModalWindowTakesClicksAndKeys)
         nvtest::pressKey(w->windowHandle(), Qt::Key_Down);
         EXPECT_EQ(c->focusedRow(), 1) << "the preview took the key";
 
-        QToolButton *excel = nullptr;
-        for (QToolButton *b : w->findChildren<QToolButton *>())
-            if (b->isVisible() && b->defaultAction() == w->action("actGridExcel"))
-                excel = b;
+        QToolButton *excel = nvtest::toolButtonOf(w, w->action("actGridExcel"));
         ASSERT_TRUE(excel);
         expectInput(nv::prompt::Kind::SaveFile, "Excel", home->file("yan.xlsx"));
         nvtest::clickWidget(excel);
@@ -398,9 +394,6 @@ TEST_P(ReportPreviewFilterTest, ThePreviewRunFromAModalWindowTakesClicksAndKeys)
         worked = true;
         dialog->done(nv::forms::mrCancel);
     });
-    auto *asking = nv::forms::MakeForm<nv::forms::TFSimple>();
-    asking->setObjectName("FSimple");
-    nv::forms::ShowModalAndFree(asking);
     EXPECT_TRUE(worked);
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_TRUE(windows[0] && windows[0]->isVisible()) << "the preview stays open";

@@ -1,6 +1,9 @@
 #include "window_input.h"
 
 #include "forms/base/modal.h"
+#include "forms/base/form_registry.h"
+#include "forms/prompts/simple_form.h"
+#include "modal_script.h"
 #include "platform/ui/prompt.h"
 
 #include <QDialog>
@@ -8,6 +11,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 #include <QWindow>
 
@@ -53,6 +57,24 @@ void clickWidget(QWidget *widget, QPoint pos)
     QWidget *top = widget->window();
     const QPoint at = widget->mapTo(top, pos.isNull() ? widget->rect().center() : pos);
     QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, at);
+}
+
+QToolButton *toolButtonOf(QWidget *window, QAction *action)
+{
+    if (!window || !action)
+        return nullptr;
+    for (QToolButton *b : window->findChildren<QToolButton *>())
+        if (b->isVisible() && b->defaultAction() == action)
+            return b;
+    return nullptr;
+}
+
+void runInModalWindow(const std::function<void(QDialog *dialog)> &script)
+{
+    expectModal(QStringLiteral("FSimple"), script);
+    auto *dialog = nv::forms::MakeForm<nv::forms::TFSimple>();
+    dialog->setObjectName(QStringLiteral("FSimple"));
+    nv::forms::ShowModalAndFree(dialog);
 }
 
 void typeText(QWindow *window, const QString &text)

@@ -5,6 +5,11 @@
 #include <QString>
 #include <Qt>
 
+#include <functional>
+
+class QAction;
+class QDialog;
+class QToolButton;
 class QWidget;
 class QWindow;
 
@@ -16,6 +21,11 @@ namespace nvtest {
 void pressKey(QWindow *window, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
 // Clicks `widget` at `pos` (its centre when null) through its window.
 void clickWidget(QWidget *widget, QPoint pos = {});
+// The visible tool button of `action` in `window`, to be clicked as a person does; null if none.
+QToolButton *toolButtonOf(QWidget *window, QAction *action);
+// Runs a plain framework dialog ("FSimple") modally with `script` inside its modal loop, as a
+// modal window of the program runs while the user works in others; the script ends it.
+void runInModalWindow(const std::function<void(QDialog *dialog)> &script);
 // Types `text` into the focus widget of `window` through the window system.
 void typeText(QWindow *window, const QString &text);
 

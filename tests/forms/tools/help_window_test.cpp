@@ -8,7 +8,6 @@
 #include "forms/base/form_handlers.h"
 #include "forms/base/form_registry.h"
 #include "forms/base/modal.h"
-#include "forms/prompts/simple_form.h"
 #include "forms/tools/help_window.h"
 #include "forms/tools/tool_windows.h"
 
@@ -76,7 +75,7 @@ TEST_F(HelpWindow, WithoutFilesBothPagesAreEmptyCloseWritesEmptyNotesAndEscNone)
 TEST_F(HelpWindow, AltHOfAModalWindowShowsAHelpThatTakesClicksAndKeys)
 {
     bool worked = false;
-    nvtest::expectModal(QStringLiteral("FSIMPLE"), [&](QDialog *dialog) {
+    nvtest::runInModalWindow([&](QDialog *dialog) {
         ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
         nvtest::pressKey(dialog->windowHandle(), Qt::Key_H, Qt::AltModifier);
         // The button's mnemonic clicks it as a person sees it: pressed, then let go.
@@ -92,9 +91,6 @@ TEST_F(HelpWindow, AltHOfAModalWindowShowsAHelpThatTakesClicksAndKeys)
         worked = true;
         dialog->done(mrCancel);
     });
-    TFSimple *asking = MakeForm<TFSimple>();
-    asking->setObjectName(QStringLiteral("FSimple"));
-    ShowModalAndFree(asking);
     EXPECT_TRUE(worked);
     QWidget *help = FindForm(QStringLiteral("FHELP"));
     ASSERT_TRUE(help);
