@@ -153,7 +153,7 @@ TFMain::TFMain(QWidget *parent)
     // The link's own work, with the handler guard's boxes of it.
     const auto linkWork = [this](auto work) {
         return [this, work] {
-            const LinkWork scope(*this);
+            const LinkWork linkScope(*this);
             guarded([&] { work(); });
         };
     };
@@ -163,15 +163,15 @@ TFMain::TFMain(QWidget *parent)
     connect(ServerCmd, &PbxLink::connected, this, linkWork([this] { ServerCmdConnect(); }));
     connect(ServerCmd, &PbxLink::disconnected, this, linkWork([this] { ServerCmdDisconnect(); }));
     connect(ServerCmd, &PbxLink::frameReceived, this, [this](const QString &frame) {
-        const LinkWork scope(*this);
+        const LinkWork linkScope(*this);
         guarded([&] { ServerCmdRead(frame); });
     });
     connect(ServerCmd, &PbxLink::logLine, this, [this](const QString &line) {
-        const LinkWork scope(*this);
+        const LinkWork linkScope(*this);
         guarded([&] { LogKayit(line); });
     });
     connect(ServerCmd, &PbxLink::sequenceEnded, this, [this](const PbxSequenceEnd &end) {
-        const LinkWork scope(*this);
+        const LinkWork linkScope(*this);
         guarded([&] { recordSequence(end); });
     });
     connect(ServerCmd->socket(), &QAbstractSocket::errorOccurred, this,
@@ -424,7 +424,6 @@ void TFMain::ServerSocketBaglan()
 
 void TFMain::onSocketError()
 {
-    const LinkWork linkScope(*this);
     const auto error = ServerCmd->socket()->error();
     // A drop is told by the disconnect; a zero-time read check is no failure.
     if (error == QAbstractSocket::RemoteHostClosedError
@@ -437,7 +436,6 @@ void TFMain::onSocketError()
 
 void TFMain::ServerCmdConnect()
 {
-    const LinkWork linkScope(*this);
     setExchangePanel(QStringLiteral("Santrale Bağlandı"));
     LogKayit(QStringLiteral("Santrale Bağlandı"));
     btnKaydet->setEnabled(false);
@@ -445,7 +443,7 @@ void TFMain::ServerCmdConnect()
     // After a reconnect what waited for the exchange goes now, not at the next tick.
     if (std::exchange(m_wasConnected, true) && tmGonder->isActive())
         QTimer::singleShot(0, this, [this] {
-            const LinkWork scope(*this);
+            const LinkWork linkScope(*this);
             if (tmGonder->isActive())
                 guarded([this] { tmGonderTimer(); });
         });
@@ -453,7 +451,6 @@ void TFMain::ServerCmdConnect()
 
 void TFMain::ServerCmdDisconnect()
 {
-    const LinkWork linkScope(*this);
     m_exchangeDown = QStringLiteral("Santrale Bağlantı Koptu");
     setExchangePanel(m_exchangeDown);
     LogKayit(QStringLiteral("Santrale Bağlantı Koptu"));
@@ -819,7 +816,6 @@ void TFMain::WakeUpKomutIsle(core::TDDSet &row)
 
 void TFMain::recordSequence(const PbxSequenceEnd &end)
 {
-    const LinkWork linkScope(*this);
     if (end.reason == PbxEndReason::LinkLost && end.wasRunning)
         m_lostKind = end.kind;
     if (end.reason == PbxEndReason::Acknowledged)

@@ -1,8 +1,8 @@
 #include "forms/base/form_handlers.h"
 
 #include "forms/base/form_ml.h"
-#include "forms/base/modal.h"
 #include "forms/base/form_registry.h"
+#include "forms/base/modal.h"
 
 #include "core/settings.h"
 

@@ -2,9 +2,9 @@
 
 #include "core/ddset.h"
 #include "core/settings.h"
-#include "forms/base/modal.h"
 #include "core/sql_helpers.h"
 #include "forms/base/form_registry.h"
+#include "forms/base/modal.h"
 #include "forms/documents/document_list.h"
 #include "forms/documents/qr_code.h"
 #include "forms/documents/scan_window.h"

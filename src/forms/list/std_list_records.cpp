@@ -4,12 +4,12 @@
 
 #include "core/ddset.h"
 #include "core/logs.h"
-#include "forms/base/modal.h"
 #include "core/settings.h"
 #include "core/sql_helpers.h"
 #include "core/utilities.h"
 #include "forms/base/form_globals.h"
 #include "forms/base/form_registry.h"
+#include "forms/base/modal.h"
 #include "forms/list/record_rules.h"
 #include "lang/dictionary.h"
 #include "platform/db/xml_rowset.h"
