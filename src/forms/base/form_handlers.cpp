@@ -4,7 +4,7 @@
 #include "forms/base/form_registry.h"
 #include "forms/base/modal.h"
 
-#include "core/settings.h"
+#include "core/data/settings.h"
 
 #include <QAbstractButton>
 #include <QAction>

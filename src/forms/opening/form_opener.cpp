@@ -9,13 +9,13 @@
 #include "forms/opening/form_tabs.h"
 #include "forms/opening/user_rights.h"
 
-#include "core/ddset.h"
-#include "core/ddset_repair.h"
-#include "core/fsdm.h"
-#include "core/logs.h"
-#include "core/schema_upkeep.h"
-#include "core/sql_helpers.h"
-#include "core/values.h"
+#include "core/data/ddset.h"
+#include "core/tools/ddset_repair.h"
+#include "core/data/fsdm.h"
+#include "core/data/logs.h"
+#include "core/data/schema_upkeep.h"
+#include "core/data/sql_helpers.h"
+#include "core/data/values.h"
 #include "platform/error.h"
 
 #include <QTabWidget>
