@@ -93,13 +93,49 @@ Answer fontDialog(const Request &r, QWidget *parent)
     return Answer::Ok;
 }
 
+// A hand-off: the program runs as a child whose end is watched; an error exit is told. One still
+// running when the application quits is left running (never killed by its QProcess).
+Answer startWatched(const Request &r)
+{
+    auto *p = new QProcess(QCoreApplication::instance());
+    p->setProgram(r.program);
+    p->setArguments(r.arguments);
+    p->setWorkingDirectory(r.workingFolder);
+    p->setStandardOutputFile(QProcess::nullDevice());
+    p->start();
+    if (!p->waitForStarted()) {
+        delete p;
+        return Answer::Cancel;
+    }
+    const QString handed = r.handedOver;
+    const QString program = r.program;
+    QObject::connect(p, &QProcess::finished, p,
+                     [p, handed, program](int code, QProcess::ExitStatus status) {
+                         const QString err = QString::fromLocal8Bit(p->readAllStandardError());
+                         p->deleteLater();
+                         if (status == QProcess::NormalExit && code == 0)
+                             return;
+                         show(Kind::Warning, handOffFailedText(handed, program,
+                                                               status == QProcess::NormalExit
+                                                                   ? code
+                                                                   : -1,
+                                                               err));
+                     });
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, p,
+                     [p] { p->setParent(nullptr); });
+    return Answer::Ok;
+}
+
 Answer qtBox(const Request &r)
 {
-    if (r.kind == Kind::StartProgram)
-        return !r.program.isEmpty()
-                       && QProcess::startDetached(r.program, r.arguments, r.workingFolder)
-                   ? Answer::Ok
-                   : Answer::Cancel;
+    if (r.kind == Kind::StartProgram) {
+        if (r.program.isEmpty())
+            return Answer::Cancel;
+        if (!r.handedOver.isEmpty())
+            return startWatched(r);
+        return QProcess::startDetached(r.program, r.arguments, r.workingFolder) ? Answer::Ok
+                                                                                : Answer::Cancel;
+    }
     const QString title = r.title.isEmpty() ? g_title : r.title;
     if (!screenCanAnswer())
         return unattended(title, r);
@@ -271,7 +307,7 @@ std::optional<QString> askSaveFile(const QString &caption, const QString &filter
 }
 
 bool startProgram(const QString &program, const QStringList &arguments,
-                  const QString &workingFolder)
+                  const QString &workingFolder, const QString &handedOver)
 {
     Request r;
     r.kind = Kind::StartProgram;
@@ -279,7 +315,20 @@ bool startProgram(const QString &program, const QStringList &arguments,
     r.program = program;
     r.arguments = arguments;
     r.workingFolder = workingFolder;
+    r.handedOver = handedOver;
     return show(r) == Answer::Ok;
+}
+
+QString handOffFailedText(const QString &handedOver, const QString &program, int exitCode,
+                          const QString &errorText)
+{
+    QString text = QStringLiteral("Açılamadı: ") + handedOver + QStringLiteral("\n") + program
+                   + (exitCode >= 0 ? QStringLiteral(" hata ile bitti (çıkış kodu %1)").arg(exitCode)
+                                    : QStringLiteral(" yarıda kesildi"));
+    const QString why = errorText.trimmed();
+    if (!why.isEmpty())
+        text += QStringLiteral(": ") + why.left(500);
+    return text;
 }
 
 bool askPrinter(PrinterChoice &choice, const QString &title)

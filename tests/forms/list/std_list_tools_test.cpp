@@ -25,6 +25,7 @@
 #include "platform/grid/grid_summary.h"
 #include "platform/grid/table_view.h"
 #include "platform/ui/guard.h"
+#include "platform/ui/prompt.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -37,6 +38,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -255,6 +257,42 @@ TEST_P(ListTools, ExcelExportTakesTheChosenRowsAsNumbersOrShownTexts)
     }
     // The "XLSX" setting is read and kept; the export is a workbook whatever it says.
     EXPECT_EQ(nv::core::ReadConfig("Excel", "XLSX Formatinda Olsun", "x"), "");
+}
+
+TEST_P(ListTools, AFailedHandOffSaysSoAndNamesTheFile)
+{
+    // A desktop without a handler: its opener starts, complains on standard error and fails.
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    {
+        QFile opener(bin.filePath("xdg-open"));
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\necho 'xdg-open: no method available for opening' >&2\nexit 3\n");
+        opener.close();
+        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+    struct RestorePath {
+        QByteArray path;
+        ~RestorePath() { qputenv("PATH", path); }
+    } restore{path};
+    // The program is really started here, every other prompt goes to the script.
+    nv::prompt::ScopedHandler real([scripted = nvtest::scriptedPrompts()](const nv::prompt::Request &r) {
+        return r.kind == nv::prompt::Kind::StartProgram ? nv::prompt::platformAnswer(r) : scripted(r);
+    });
+    TFOrnekListe *w = openShaped();
+    ASSERT_TRUE(w);
+    const QString file = folder() + "Cari_Hesap_Liste Raporu U_2024_3_55.xlsx";
+    nvtest::expectPrompt(nv::prompt::Kind::Warning, QString::fromUtf8("Açılamadı: ") + file);
+    w->action("AExceleGonder")->trigger();
+    EXPECT_TRUE(QFile::exists(file));
+    ASSERT_TRUE(nvtest::waitFor([] { return nvtest::allExpectedPromptsShown(); }, 20000))
+        << "the failed opening was told";
+    const QString told = nvtest::shownPrompts().back().text;
+    EXPECT_TRUE(told.contains("xdg-open")) << told.toStdString();
+    EXPECT_TRUE(told.contains("no method available")) << told.toStdString();
+    EXPECT_TRUE(told.contains("3")) << told.toStdString();
 }
 
 TEST_P(ListTools, ExcelExportOfOneFocusedRowOrOfAllAfterCtrlA)
