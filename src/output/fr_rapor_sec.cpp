@@ -149,6 +149,8 @@ void TFRaporSec::setPrinterNames(const QStringList &names)
     CBPrinter->clear();
     CBPrinter->addItems(names);
     CBPrinter->setCurrentIndex(-1);
+    // An empty list says why: the system has no printer ("&Yazıcı" then asks with the dialog).
+    CBPrinter->setPlaceholderText(names.isEmpty() ? QStringLiteral("Yüklü yazıcı yok") : QString());
 }
 
 void TFRaporSec::setGridViews(grid::TableView *listView, grid::TableView *detailView)

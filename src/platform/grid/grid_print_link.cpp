@@ -84,6 +84,10 @@ bool PrintLink::printWithDialog(const QString &title) const
     choice.landscape = settings.orientation == QPageLayout::Landscape;
     if (!prompt::askPrinter(choice, title.isEmpty() ? documentName() : title))
         return false;
+    if (!choice.outputFile.isEmpty()) {
+        exportPdf(choice.outputFile);
+        return true;
+    }
     printTo(choice.printerName, choice.copies, choice.fromPage, choice.toPage);
     return true;
 }

@@ -64,6 +64,8 @@ Answer printerDialog(const Request &r, QWidget *parent)
     if (dialog.exec() != QDialog::Accepted)
         return Answer::Cancel;
     choice->printerName = printer.printerName();
+    choice->outputFile = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName()
+                                                                       : QString();
     choice->landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
     choice->copies = printer.copyCount();
     choice->fromPage = printer.fromPage();
@@ -317,6 +319,16 @@ bool startProgram(const QString &program, const QStringList &arguments,
     r.workingFolder = workingFolder;
     r.handedOver = handedOver;
     return show(r) == Answer::Ok;
+}
+
+void setPrinterOf(QPrinter &printer, const PrinterChoice &choice)
+{
+    if (!choice.outputFile.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(choice.outputFile);
+    } else if (!choice.printerName.isEmpty()) {
+        printer.setPrinterName(choice.printerName);
+    }
 }
 
 QString handOffFailedText(const QString &handedOver, const QString &program, int exitCode,

@@ -26,6 +26,8 @@
 #include <functional>
 #include <optional>
 
+class QPrinter;
+
 namespace nv::prompt {
 
 enum class Kind {
@@ -38,6 +40,8 @@ enum class Answer { Ok, Yes, No, Cancel };
 struct PrinterChoice
 {
     QString printerName;
+    // "Print to File": the PDF file chosen instead of a printer (empty: the printer).
+    QString outputFile;
     bool landscape = false;
     int copies = 1;
     int fromPage = 0;
@@ -128,6 +132,8 @@ QString handOffFailedText(const QString &handedOver, const QString &program, int
 // The printer setup dialog and the font dialog; `choice` holds the start values and, when true
 // is returned, the user's choice.
 bool askPrinter(PrinterChoice &choice, const QString &title = {});
+// Points a printer at the choice: its PDF file when one was chosen, else its printer (when named).
+void setPrinterOf(QPrinter &printer, const PrinterChoice &choice);
 bool askFont(FontChoice &choice, bool fixedPitchOnly, const QString &title = {});
 
 // Installs a handler (null: the platform's dialogs); returns the one it replaces.
