@@ -383,6 +383,11 @@ TEST_P(DatabaseChoiceWindowTest, NamesInputsAndListingErrorsAreRefused)
     w->EDBName->clear();
     nvtest::expectPrompt(Kind::Error, "Please Enter New Database Name");
     w->YSKur->click();
+    // Return in the name presses "Create" (not the window's default "&Select").
+    w->EDBName->setFocus();
+    nvtest::expectPrompt(Kind::Error, "Please Enter New Database Name");
+    QTest::keyClick(w->EDBName, Qt::Key_Return);
+    EXPECT_TRUE(nvtest::allExpectedPromptsShown());
     EXPECT_EQ(iniText(), before);
 
     // The server page's missing inputs, on a window that listed nothing yet.
