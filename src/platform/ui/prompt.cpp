@@ -337,9 +337,10 @@ QString handOffFailedText(const QString &handedOver, const QString &program, int
     QString text = QStringLiteral("Açılamadı: ") + handedOver + QStringLiteral("\n") + program
                    + (exitCode >= 0 ? QStringLiteral(" hata ile bitti (çıkış kodu %1)").arg(exitCode)
                                     : QStringLiteral(" yarıda kesildi"));
-    const QString why = errorText.trimmed();
-    if (!why.isEmpty())
-        text += QStringLiteral(": ") + why.left(500);
+    // The program's last words say why (a desktop opener lists every handler it tried first).
+    const QStringList lines = errorText.trimmed().split(u'\n', Qt::SkipEmptyParts);
+    if (!lines.isEmpty())
+        text += QStringLiteral(": ") + lines.last().trimmed().left(300);
     return text;
 }
 
