@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QUuid>
 
 using namespace nv::db;
 using TB = nvtest::Backend;
@@ -17,7 +18,8 @@ protected:
         conn.execute("CREATE TABLE T (ID " + d.columnType(FieldKind::Integer) + ", AD "
                      + d.columnType(FieldKind::WideString, 30) + ")");
         conn.execute("INSERT INTO T (ID, AD) VALUES (1, 'bir'), (2, 'iki'), (3, 'üç')");
-        guid = QStringLiteral("{TWIN-%1}").arg(QDateTime::currentMSecsSinceEpoch());
+        // Tests in parallel share the setup schema: each row its own key.
+        guid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
         if (GetParam() == TB::PostgreSQL)
             conn.execute("CREATE SCHEMA IF NOT EXISTS kesrasetup");
         conn.execute("CREATE TABLE IF NOT EXISTS KESRASETUP.RT_REPORTS (GUID "
@@ -102,6 +104,23 @@ TEST_P(ReportTwinTest, RefusesEveryWriteAndKeepsTheDataAndFolders)
     EXPECT_EQ(rowsOfT(), 3);
     EXPECT_EQ(folderFiles(), before);
     EXPECT_FALSE(QFile::exists(out));
+}
+
+// Two statements where SQLite takes one: a sentence that says so, not the engine's
+// "not an error".
+TEST_P(ReportTwinTest, TwoStatementsOnSQLiteAreToldAsSuch)
+{
+    if (GetParam() != TB::SQLite)
+        GTEST_SKIP() << "PostgreSQL runs a text of several reads";
+    for (Connection *c : {&conn, conn.reportTwin()}) {
+        try {
+            openRows(c, "SELECT ID FROM T; SELECT AD FROM T");
+            ADD_FAILURE() << "no error";
+        } catch (const nv::Error &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8("SQL metni birden çok komut içeriyor; bir "
+                                                     "seferde tek komut çalıştırılabilir."));
+        }
+    }
 }
 
 TEST_P(ReportTwinTest, ReadsJoinsWithTheSetupDatabaseAndRecursiveQueries)

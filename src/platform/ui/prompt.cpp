@@ -1,6 +1,7 @@
 #include "platform/ui/prompt.h"
 
 #include "platform/text/formats.h"
+#include "platform/ui/guard.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -173,10 +174,11 @@ Answer qtBox(const Request &r)
     case Kind::OpenFile:
     case Kind::SaveFile: {
         const QString caption = text.isEmpty() ? title : text;
+        const QString filter = qtFileFilter(r.filter);
         const QString file =
             r.kind == Kind::SaveFile
-                ? QFileDialog::getSaveFileName(parent, caption, r.value, r.filter)
-                : QFileDialog::getOpenFileName(parent, caption, r.value, r.filter);
+                ? QFileDialog::getSaveFileName(parent, caption, r.value, filter)
+                : QFileDialog::getOpenFileName(parent, caption, r.value, filter);
         return inputAnswer(r, !file.isEmpty(), file);
     }
     case Kind::Printer:
@@ -195,6 +197,24 @@ Handler &current()
     return h;
 }
 } // namespace
+
+QString qtFileFilter(const QString &filter)
+{
+    if (!filter.contains(u'|'))
+        return filter;
+    const QStringList parts = filter.split(u'|');
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString description = parts[i].trimmed();
+        QString patterns = parts[i + 1].trimmed();
+        patterns.replace(u';', u' ');
+        if (description.contains(u'(' + patterns + u')'))
+            out << description;
+        else
+            out << description + QStringLiteral(" (") + patterns + u')';
+    }
+    return out.join(QStringLiteral(";;"));
+}
 
 QString Request::formattedText() const
 {
@@ -280,6 +300,14 @@ std::optional<QString> askPassword(const QString &title, const QString &prompt)
 }
 
 namespace {
+void showHandlerError(const QString &text)
+{
+    show(Kind::Error, text);
+}
+
+// Every program that links this seam gets the guard's errors as error boxes.
+[[maybe_unused]] const bool g_guardReporterSet = (setGuardReporter(&showHandlerError), true);
+
 std::optional<QString> askFile(Kind kind, const QString &caption, const QString &filter,
                                const QString &start)
 {
