@@ -51,7 +51,7 @@ for n in ${NV_JOURNEY_DISPLAYS:-$(seq 200 299)}; do
     for _ in $(seq 1 $((wait_s * 5))); do
         kill -0 "$xvfb" 2>/dev/null || break
         # Ours when its lock names our server (another run may have taken the number first).
-        if [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$xvfb" ] \
+        if [ "$(tr -d ' \n' 2>/dev/null <"/tmp/.X$n-lock")" = "$xvfb" ] \
             && DISPLAY=":$n" xdotool getmouselocation >/dev/null 2>&1; then
             display=":$n"
             break
@@ -184,7 +184,7 @@ documents() {
     w=$(window '^Şirket Tanımları$') || fail "no company list"
     focus "$w" || fail "the company list takes no keyboard"
     settle
-    xdotool mousemove --window "$w" 356 60 click 1 # "Belgeler" on the tool bar
+    xdotool mousemove --window "$w" 356 72 click 1 # "Belgeler" on the tool bar
     local d
     d=$(window '^İlgili Dökümanlar$') || fail "Belgeler showed no documents dialog"
     settle
