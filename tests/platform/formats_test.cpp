@@ -249,4 +249,7 @@ TEST(DelphiFormat, NumberPatterns)
     };
     for (const Case &c : cases)
         EXPECT_EQ(fmt::formatNumber(c.format, c.value), QString::fromUtf8(c.expected)) << c.format;
+    // A format from a layout pads no more than a thousand characters, whatever it asks.
+    for (const char *format : {"%2000000000d", "%.2000000000d", "%-2000000000.2f"})
+        EXPECT_EQ(fmt::formatNumber(QString::fromLatin1(format), 7).size(), 1000) << format;
 }
