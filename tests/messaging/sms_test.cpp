@@ -344,11 +344,7 @@ TEST_P(SmsTest, ALongOrTricklingAnswerEndsTheSendWithAnError)
 
     // Each piece comes well within the time-out; the whole takes twelve times as long.
     smsValues().httpOptions = SmsValues::smsHttpOptions(1000);
-    HttpStub::Response trickle;
-    trickle.body = "<sonuc>tamam</sonuc>";
-    trickle.pieces = 60;
-    trickle.pauseMs = 200;
-    stub.setResponse(trickle);
+    stub.setResponse(HttpStub::Response::trickling("<sonuc>tamam</sonuc>", 60, 200));
     QElapsedTimer clock;
     clock.start();
     nvtest::expectPrompt(Kind::Error, "no whole answer within 1000 ms");
