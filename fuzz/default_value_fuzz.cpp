@@ -1,6 +1,6 @@
 // The filter frame's default values.
 #include "fuzz_support.h"
-#include "reporting/default_value.h"
+#include "reporting/routines/default_value.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {

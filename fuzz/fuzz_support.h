@@ -1,8 +1,7 @@
 #pragma once
-// What the fuzz targets share: the application object some readers need, quiet Qt messages, and
-// the input as text.
+// What the fuzz targets share: quiet Qt messages and the input as bytes or text (Qt Core only:
+// some targets link no more).
 #include <QByteArray>
-#include <QGuiApplication>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -11,19 +10,6 @@
 namespace nvfuzz {
 
 inline void quietMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
-
-// An offscreen application (fonts for the layout engine), made once.
-inline void ensureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(quietMessages);
-    static int argc = 1;
-    static char name[] = "santral-fuzz";
-    static char *argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
-}
 
 inline QByteArray bytes(const uint8_t *data, size_t size)
 {

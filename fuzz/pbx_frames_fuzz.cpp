@@ -1,7 +1,7 @@
 // What the exchange sends: the byte stream split at every 0xFF of the input into reads, each
 // read a little later than the one before, while sequences wait for their answers.
 #include "fuzz_support.h"
-#include "pbx/pbx_protocol.h"
+#include "pbx/protocol/pbx_protocol.h"
 
 using namespace nv::pbx;
 

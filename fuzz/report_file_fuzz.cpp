@@ -1,10 +1,19 @@
 // Layout files: the reader, then the preparation of what it took (no data sources bound).
-#include "fuzz_support.h"
+#include "fuzz_gui.h"
 #include "platform/error.h"
 #include "platform/report/report_engine.h"
 #include "platform/report/report_file.h"
 
 using namespace nv::report;
+
+#if defined(__clang__)
+// Fontconfig's caches, which Qt's font database keeps for the life of the process, are still
+// held at exit: no leak of a run.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+#endif
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {

@@ -1,8 +1,8 @@
 // RPR report files: the SQL line, the output type and what the report window reads of the
 // template.
 #include "fuzz_support.h"
-#include "output/rpr_file.h"
-#include "output/text_template_file.h"
+#include "output/legacy/rpr_file.h"
+#include "output/text/text_template_file.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {

@@ -1,7 +1,7 @@
 // Text print templates: the file's text, its cells, printer codes and the fitting of values.
 #include "fuzz_support.h"
-#include "output/text_cells.h"
-#include "output/text_template_file.h"
+#include "output/print/text_cells.h"
+#include "output/text/text_template_file.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {

@@ -4,7 +4,7 @@
 
 #include <QElapsedTimer>
 
-#include "core/settings.h"
+#include "core/data/settings.h"
 #include "forms/base/form_registry.h"
 #include "messaging/send_sms.h"
 #include "messaging/sms_requests.h"
