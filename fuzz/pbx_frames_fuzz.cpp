@@ -20,9 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     callbacks.frameReceived = [](const QByteArray &) {};
     PbxProtocol protocol(callbacks);
     qint64 now = 0;
-    protocol.enqueueCheckIn(QStringLiteral("101"), QStringLiteral("Şükrü Öztürk"), {}, now);
-    protocol.enqueueWakeUp(QStringLiteral("102"), QStringLiteral("0630"), {}, now);
-    protocol.enqueueCheckOut(QStringLiteral("103"), {}, now);
+    // Made once: their texts go through the code page of Deployment.ini, read on every call.
+    static const PbxSequence sequences[] = {
+        checkInSequence(QStringLiteral("101"), QStringLiteral("Şükrü Öztürk")),
+        wakeUpSequence(QStringLiteral("102"), QStringLiteral("0630")),
+        checkOutSequence(QStringLiteral("103"))};
+    for (const PbxSequence &s : sequences)
+        protocol.enqueue(s, now);
     protocol.connected(now);
     for (const QByteArray &chunk : nvfuzz::bytes(data, size).split('\xff')) {
         now += chunk.isEmpty() ? 1000 : 7 * qint64(uchar(chunk.front()));
