@@ -433,6 +433,12 @@ void Connection::raise(const QSqlError &err, const QString &sql, const QString &
     if (kind == ErrorKind::Other && be == Backend::PostgreSQL && postgres::connectionBad(m_db))
         kind = ErrorKind::ConnectionLost;
     QString text = err.databaseText().isEmpty() ? err.text() : err.databaseText();
+    // SQLite's own text for a refused text of several statements is "not an error".
+    if (be == Backend::SQLite && text == QLatin1String("not an error"))
+        text = err.driverText().contains(QLatin1String("multiple statements"))
+                   ? QStringLiteral("SQL metni birden çok komut içeriyor; bir seferde tek komut "
+                                    "çalıştırılabilir.")
+                   : err.driverText();
     if (kind == ErrorKind::ConnectionLost) {
         if (!text.contains(QLatin1String("Bağlantı ")))
             text = QStringLiteral("Bağlantı koptu: ") + text;
@@ -478,14 +484,16 @@ QSqlQuery Connection::runQuery(const QString &sql, const Params &params, bool fo
     // Inside the connection's own open (its before-connect step) nothing can run on it yet.
     if (!isOpen())
         throw DbError(ErrorKind::ConnectFailed, QStringLiteral("Bağlantı henüz açılmadı"));
-    if (backend() == Backend::SQLite)
-        sqlite::setStatementTimeout(m_db, m_commandTimeout);
-    else
+    if (backend() == Backend::PostgreSQL)
         applyStatementTimeout();
     if (onWillExecute)
         onWillExecute(*this, sql);
     if (m_transactionLost)
         raiseLostTransaction();
+    // SQLite's exec takes the first step, which runs the statement; the rows read later are
+    // not bounded.
+    const sqlite::StatementDeadline deadline(m_db,
+                                             backend() == Backend::SQLite ? m_commandTimeout : 0);
     QSqlQuery q(m_db);
     q.setForwardOnly(forwardOnly);
     bool ok;
@@ -510,7 +518,8 @@ std::unique_ptr<RowSource> Connection::openRows(const QString &sql, const Params
 {
     if (m_reportTwin && backend() == Backend::PostgreSQL)
         return openTwinRows(sql, params, maxRows);
-    return queryRowSource(runQuery(sql, params, forwardOnly || maxRows > 0), backend());
+    return queryRowSource(runQuery(sql, params, forwardOnly || maxRows > 0), backend(),
+                          [this, sql](const QSqlQuery &q) { raise(q, sql); });
 }
 
 std::unique_ptr<RowSource> Connection::openTwinRows(const QString &sql, const Params &params,

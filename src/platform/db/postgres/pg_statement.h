@@ -35,6 +35,10 @@ struct StatementOptions {
     bool readOnly = true; // inside BEGIN READ ONLY ... ROLLBACK
     int maxRows = 0;      // 0: every row; else the rest is cancelled, not read
     CancelHandle *cancel = nullptr;
+    // With readOnly: > 0 reads through a cursor, this many rows a statement, so the time-out
+    // bounds each of them and not the time the rows wait for their reader.
+    int cursorRows = 0;
+    int timeoutSeconds = 0; // with readOnly, each statement's time-out (0: none)
 };
 
 // Runs `sql` (with :NAME parameters bound from `params`) and hands its columns once, then each
