@@ -20,6 +20,7 @@ PACKAGES=(
     python3-openpyxl tzdata
     libcups2-dev cups fonts-liberation2 poppler-utils xdg-utils
     libsane-dev libqrencode-dev zbar-tools
+    xvfb openbox xdotool x11-apps imagemagick fonts-dejavu-core
 )
 
 missing=()

@@ -592,7 +592,7 @@ TFReportingToolPreview *TFReportingToolPreview::ShowReport(TNorReportDesigner *&
     } catch (...) {
         w->m_ready = true;
         w->UpdateViewActions();
-        w->showMaximized();
+        forms::ShowNonModal(w, forms::WindowShow::Maximized);
         throw;
     }
     w->m_ready = true;
@@ -612,7 +612,7 @@ TFReportingToolPreview *TFReportingToolPreview::ShowReport(TNorReportDesigner *&
         return nullptr;
     default: break;
     }
-    w->showMaximized();
+    forms::ShowNonModal(w, forms::WindowShow::Maximized);
     switch (ReportType) {
     case tnorRTCustom: w->action(QStringLiteral("actOzelTasarim"))->trigger(); break;
     case tnorRTDynLaser: w->action(QStringLiteral("actDinamikLazer"))->trigger(); break;

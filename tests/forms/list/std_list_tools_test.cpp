@@ -7,6 +7,7 @@
 #include "list/list_windows.h"
 #include "modal_script.h"
 #include "nvtest.h"
+#include "window_input.h"
 
 #include "core/data/fsdm.h"
 #include "core/data/settings.h"
@@ -685,6 +686,20 @@ TEST_P(ListTools, TheAddressBookOpensModallyByItsClassName)
     RegisterFormClass<TFRehber>("TFRehber");
     nvtest::expectModal("FREHBER", 2);
     w->elefonRehberi1Click();
+    UnregisterFormClass("TFRehber");
+    EXPECT_EQ(nvtest::modalRuns(), QStringList{"FREHBER"});
+}
+
+// Ctrl+Shift+F11 pressed once through the window system opens the address book once.
+TEST_P(ListTools, OnePressOfCtrlShiftF11OpensTheAddressBookOnce)
+{
+    TFOrnekListe *w = openShaped();
+    ASSERT_TRUE(w);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    RegisterFormClass<TFRehber>("TFRehber");
+    nvtest::expectModal("FREHBER", 2);
+    nvtest::pressKey(w->windowHandle(), Qt::Key_F11, Qt::ControlModifier | Qt::ShiftModifier);
     UnregisterFormClass("TFRehber");
     EXPECT_EQ(nvtest::modalRuns(), QStringList{"FREHBER"});
 }
