@@ -657,7 +657,8 @@ void TFMain::readUnsettled()
         u.refusals = ds.fieldByName(QStringLiteral("RET"))->asInteger();
         u.refusedAt = ds.fieldByName(QStringLiteral("ZAMAN"))->asDateTime();
         u.roomAwaited = ds.fieldByName(QStringLiteral("BEKLENEN"))->asInteger() == 1;
-        if (u.refusals >= LinkRecords::kMaxRefusals)
+        // Refused now: given up, or waiting to be offered again.
+        if (u.refusals > 0)
             ++m_refusedCommands;
         m_unsettled << u;
     }
@@ -818,10 +819,14 @@ void TFMain::recordSequence(const PbxSequenceEnd &end)
 {
     if (end.reason == PbxEndReason::LinkLost && end.wasRunning)
         m_lostKind = end.kind;
-    if (end.reason == PbxEndReason::Acknowledged)
+    if (end.reason == PbxEndReason::Acknowledged) {
         m_lastAcknowledged = kindName(end.kind) + u' '
                              + end.values.value(QStringLiteral("ODANO")).toString() + u' '
                              + fmt::formatDateTime(QStringLiteral("hh:nn:ss"), now());
+        // A command refused before and taken now is no longer refused.
+        if (end.values.value(QStringLiteral("RET")).toInt() > 0 && m_refusedCommands > 0)
+            --m_refusedCommands;
+    }
     // Only what the exchange answered is recorded; a sequence that got no answer or lost the
     // link stays unsettled and a later poll resolves it.
     m_records.ended(end);

@@ -173,6 +173,8 @@ TEST_P(Refusals, AreCountedResentAfterAMinuteAndGivenUpAfterFive)
             f.tick();
             f.settle(200);
             EXPECT_EQ(f.ended.size(), size_t(round)) << "sent again too soon";
+            EXPECT_TRUE(panel(f, 1).contains("Reddedilen komut: 1"))
+                << "refused now: " << panel(f, 1).toStdString();
             f.clock = f.clock.addSecs(31);
         }
         const QString kind = nv::pbx::kindName(c.kind);

@@ -92,7 +92,11 @@ int SendMailMapi(const QString &subject, const QString &text, const QString &att
     if (!attached.isEmpty())
         args << QStringLiteral("--attach") << attached;
     args << addresses;
-    if (!prompt::startProgram(program, args))
+    // The mail program is handed the attachment (or the message): a failure later names it.
+    const QString handed = attachment.isEmpty()
+                               ? QStringLiteral("E-posta: ") + addresses.join(QStringLiteral(", "))
+                               : withoutLineEnds(attachment);
+    if (!prompt::startProgram(program, args, {}, handed))
         return failed(1);
     return 0;
 }
