@@ -9,12 +9,16 @@
 
 #include <QAtomicInt>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHostInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace nv::db {
 
@@ -25,6 +29,16 @@ QAtomicInt g_savepoints;
 const QString kLostTransaction = QStringLiteral("; açık işlem kaydedilmedi, geri alınmalı");
 int g_backoffMs = 3000;
 int g_shortTimeout = 3;
+
+// A database file that is not there yet is made empty, readable by its owner only; SQLite gives
+// its -wal and -shm files the mode of the database file.
+void createOwnerOnly(const QString &file)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                          0600);
+    if (fd >= 0)
+        ::close(fd);
+}
 
 ErrorKind kindOf(Backend backend, const QSqlError &err)
 {
@@ -226,6 +240,8 @@ void Connection::connectNow()
                                              : m_connectionTimeout;
     if (be == Backend::SQLite) {
         const QString file = cs.value(QStringLiteral("Data Source"));
+        if (!m_reportTwin)
+            createOwnerOnly(file);
         if (m_reportTwin) {
             m_db.setDatabaseName(sqliteUri(file, true));
             m_db.setConnectOptions(
@@ -266,6 +282,8 @@ void Connection::connectNow()
                 if (fi.completeBaseName().compare(QLatin1String("KESRASETUP"), Qt::CaseInsensitive)) {
                     const QString suffix = fi.suffix().isEmpty() ? QString() : u'.' + fi.suffix();
                     const QString setup = fi.absolutePath() + QStringLiteral("/KESRASETUP") + suffix;
+                    if (!m_reportTwin)
+                        createOwnerOnly(setup);
                     QSqlQuery q(m_db);
                     q.prepare(QStringLiteral("ATTACH DATABASE ? AS KESRASETUP"));
                     q.addBindValue(m_reportTwin ? sqliteUri(setup, true) : setup);
