@@ -33,6 +33,7 @@ protected:
                      + d.columnType(FieldKind::WideString, 20) + ")");
         conn.execute("INSERT INTO B (N, AD) WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL "
                      "SELECT n + 1 FROM c WHERE n < 1000) SELECT n, 'satır' FROM c");
+        db->giveReportRole(conn);
     }
     // Runs the event loop until `done` or the time is up (a loaded machine gets room).
     static bool waitFor(const std::function<bool()> &done, int ms = 30000)
@@ -323,6 +324,7 @@ protected:
         conn.execute("INSERT INTO BIG (N, AD) WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL "
                      "SELECT n + 1 FROM c WHERE n < "
                      + QString::number(kBig) + ") SELECT n, 'satır' FROM c");
+        db->giveReportRole(conn);
     }
     // Takes the fetched rows slowly: nothing for a while, then a drain now and then.
     static bool consumeSlowly(DataSet &ds, QSignalSpy &complete)

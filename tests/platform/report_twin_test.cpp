@@ -27,6 +27,7 @@ protected:
                      + d.columnType(FieldKind::WideString, 100) + ")");
         conn.execute("INSERT INTO KESRASETUP.RT_REPORTS (GUID, TITLE) VALUES (:G, 'Rapor')",
                      {{"G", guid}});
+        db->giveReportRole(conn);
     }
     void TearDown() override
     {
@@ -117,8 +118,13 @@ TEST_P(ReportTwinTest, TwoStatementsOnSQLiteAreToldAsSuch)
             openRows(c, "SELECT ID FROM T; SELECT AD FROM T");
             ADD_FAILURE() << "no error";
         } catch (const nv::Error &e) {
-            EXPECT_EQ(e.message(), QString::fromUtf8("SQL metni birden çok komut içeriyor; bir "
-                                                     "seferde tek komut çalıştırılabilir."));
+            // The twin refuses it before SQLite sees it, as any text that is no one query.
+            if (c->isReportTwin())
+                EXPECT_TRUE(e.message().contains(QString::fromUtf8("tek bir sorgu")))
+                    << e.message().toStdString();
+            else
+                EXPECT_EQ(e.message(), QString::fromUtf8("SQL metni birden çok komut içeriyor; bir "
+                                                         "seferde tek komut çalıştırılabilir."));
         }
     }
 }

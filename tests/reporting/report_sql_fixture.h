@@ -2,6 +2,7 @@
 // A database with a customer table CARI and a wide table of twelve columns, a definition on it,
 // and report views over its queries in a window of their own.
 #include "nvtest.h"
+#include "core/data/report_connection.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/server_mode_dataset.h"
@@ -69,7 +70,7 @@ protected:
     nv::db::DataSet *openQuery(const QString &sql)
     {
         auto *q = new nv::db::DataSet(window.get());
-        q->setConnection(cnn->reportTwin());
+        q->setConnection(&nv::core::ReportConnectionOf(*cnn));
         q->setCommandText(sql);
         q->open();
         return q;
@@ -84,7 +85,7 @@ protected:
                                     nv::db::ServerModeDataSet **source = nullptr)
     {
         auto *ds = new nv::db::ServerModeDataSet(window.get());
-        ds->setConnection(cnn->reportTwin());
+        ds->setConnection(&nv::core::ReportConnectionOf(*cnn));
         ds->setCommandText(sql);
         ds->setKeyFieldName(spelled("KODU"));
         ds->open();

@@ -162,7 +162,37 @@ TestDatabase::~TestDatabase()
     if (m_backend == Backend::PostgreSQL && postgresAvailable()) {
         QSqlQuery q(adminConnection());
         q.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_name));
+        if (!m_reportRole.isEmpty()) {
+            // Grants on the shared setup schema change its rows: one test at a time.
+            q.exec(QStringLiteral("BEGIN"));
+            q.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(0x4b455352));
+            q.exec(QStringLiteral("DROP OWNED BY %1").arg(m_reportRole));
+            q.exec(QStringLiteral("DROP ROLE %1").arg(m_reportRole));
+            q.exec(QStringLiteral("COMMIT"));
+        }
     }
+}
+
+void TestDatabase::giveReportRole(nv::db::Connection &c)
+{
+    if (m_backend != Backend::PostgreSQL)
+        return;
+    if (m_reportRole.isEmpty()) {
+        const QString role = m_name + QStringLiteral("_okur");
+        nv::db::TransactionScope scope(c);
+        c.execute(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(0x4b455352));
+        c.execute(QStringLiteral("CREATE ROLE %1 LOGIN").arg(role));
+        m_reportRole = role;
+        for (const QString &schema : {m_name, QStringLiteral("kesrasetup")}) {
+            c.execute(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(schema));
+            c.execute(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(schema, role));
+            c.execute(QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA %1 TO %2").arg(schema, role));
+            c.execute(QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA %1 GRANT SELECT ON TABLES TO %2")
+                          .arg(schema, role));
+        }
+        scope.commit();
+    }
+    c.reportTwin()->setReportLogin(m_reportRole, QStringLiteral("-"));
 }
 
 QString TestDatabase::connectionString() const

@@ -80,11 +80,16 @@ public:
     void writeDatabaseIni(const QString &home) const;
     // Runs statements on a connection of its own (fixtures).
     void exec(const QStringList &statements) const;
+    // PostgreSQL: signs the report twin of `c` in as a role of this database that only reads
+    // its tables (those made later too) and the setup schema's (made once, dropped with the
+    // database). Nothing on SQLite.
+    void giveReportRole(nv::db::Connection &c);
 
 private:
     Backend m_backend;
     QString m_name;
     QString m_home;
+    QString m_reportRole;
 };
 
 // Skips the test when the back end is not there; with CI=true a missing PostgreSQL fails.

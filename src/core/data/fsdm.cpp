@@ -319,8 +319,9 @@ void TFSDM::runCreateSteps()
             ReadConfig(QStringLiteral("TL"), QStringLiteral("Ana Para Birimi"), QStringLiteral("TL"));
         if (!OpenReportQuery(QStringLiteral("SELECT KODU FROM DOVIZ WHERE KODU=")
                              + SqlQuote(v.HomeCurrencyCode)))
+            // Programs that start together all find it missing: the first one's row stands.
             RunSql(QStringLiteral("INSERT INTO DOVIZ (KODU,ADI) VALUES (") + SqlQuote(v.HomeCurrencyCode)
-                   + QStringLiteral(",'TURK LIRASI')"));
+                   + QStringLiteral(",'TURK LIRASI') ON CONFLICT DO NOTHING"));
     });
     // 14
     if (v.LanguageCode.isEmpty())

@@ -30,6 +30,30 @@ namespace
 // A transaction of its own, or a savepoint inside the caller's; rolled back unless committed.
 using DdlScope = db::TransactionScope;
 
+// The same for work on a schema that other programs bring up to date too: it waits for their
+// work (what it checks after that sees what they made).
+class SharedSchemaScope : public DdlScope
+{
+public:
+    explicit SharedSchemaScope(db::Connection &c) : DdlScope(c) { LockSharedSchemaWork(c); }
+};
+
+// A failure that says one of our objects is there already: another program made it meanwhile.
+bool madeMeanwhile(const std::exception &e)
+{
+    const auto *db = dynamic_cast<const db::DbError *>(&e);
+    if (!db)
+        return false;
+    static const QStringList codes{
+        QStringLiteral("42P07"), // relation exists
+        QStringLiteral("42710"), // object exists
+        QStringLiteral("42701"), // column exists
+        QStringLiteral("42P06"), // schema exists
+        QStringLiteral("42P16"), // a second primary key
+    };
+    return codes.contains(db->nativeCode());
+}
+
 void run(db::Connection &c, const QString &sql, UpkeepOutcome *out)
 {
     if (out)
@@ -447,9 +471,20 @@ UpkeepOutcome RunTableCatalog(db::Connection &c, const QList<TableDef> &tables, 
         if (t.columns.isEmpty())
             continue;
         try {
-            DdlScope scope(c);
-            CreateTableFromDataset(c, t, &out);
-            scope.commit();
+            // Checked again from the start when another program made part of it meanwhile.
+            for (int attempt = 0;; ++attempt) {
+                try {
+                    SharedSchemaScope scope(c);
+                    CreateTableFromDataset(c, t, &out);
+                    scope.commit();
+                    break;
+                } catch (const Abort &) {
+                    throw;
+                } catch (const std::exception &e) {
+                    if (attempt > 0 || !madeMeanwhile(e))
+                        throw;
+                }
+            }
         } catch (const Abort &) {
             throw;
         } catch (const std::exception &e) {
@@ -487,7 +522,7 @@ UpkeepOutcome CheckTableModule(const TableCatalog &catalog, db::Connection *conn
 
 UpkeepOutcome CreateCompanyTables(db::Connection &c)
 {
-    DdlScope scope(c);
+    SharedSchemaScope scope(c);
     UpkeepOutcome out = RunTableCatalog(c, StdTableCatalog().tables, UpkeepMode::StopOnError);
     scope.commit();
     closeWait();
@@ -499,7 +534,9 @@ void CreateTableIfMissing(const TableDef &table, db::Connection *connection)
     db::Connection &c = opened(connection);
     if (db::SchemaReader::create(c)->hasTable(table.name))
         return;
-    DdlScope scope(c);
+    SharedSchemaScope scope(c);
+    if (db::SchemaReader::create(c)->hasTable(table.name))
+        return;
     for (const QString &s : CreateTableStatements(c.dialect(), table))
         c.execute(s);
     scope.commit();

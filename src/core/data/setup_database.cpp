@@ -24,6 +24,14 @@
 namespace nv::core
 {
 
+// Two clients that make or bring up to date a shared schema at once take turns: the second
+// finds the work done.
+void LockSharedSchemaWork(db::Connection &c)
+{
+    if (c.backend() == db::Backend::PostgreSQL)
+        c.execute(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(0x4b455352));
+}
+
 namespace
 {
 
@@ -84,10 +92,9 @@ Existence schemaExistence(const QString &name, QString *error)
     }
 }
 
-// Two clients that make the setup schema at once take turns: the second finds it made.
 void lockSetupCreation(db::Connection &c)
 {
-    c.execute(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(0x4b455352));
+    LockSharedSchemaWork(c);
 }
 
 void usePath(db::Connection &c, const QString &schema)

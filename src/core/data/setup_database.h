@@ -6,8 +6,18 @@
 #include <QStringList>
 #include <optional>
 
+namespace nv::db
+{
+class Connection;
+}
+
 namespace nv::core
 {
+
+// Inside a transaction: waits until no other client makes or changes a shared schema (the setup
+// schema, a company schema) of the same server database; held until the transaction ends. Does
+// nothing on SQLite.
+void LockSharedSchemaWork(db::Connection &c);
 
 // Whether a database exists; Unknown when it could not be found out (which never leads to a
 // creation).

@@ -263,6 +263,8 @@ void TFStdAdo::Filitrele()
             throw Error(lang::Tr(QStringLiteral("Kayıt yapılamadı : ") + QString::fromUtf8(e.what())));
         }
     }
+    // The filter bar, the tab and the extra filter are the user's text.
+    tDBG->setCarriesUserText(true);
     // The filter bar's texts need the list's fields: a closed list opens for them (no rows).
     QString sql;
     bool fieldsOpened = false;

@@ -212,7 +212,8 @@ void TFStdDev::Filitrele()
             B = joinAnd(clauses(U));
         }
     }
-    // 9
+    // 9: the grid's and the tab's filters are the user's text.
+    tGrid->setCarriesUserText(true);
     if (C != tGrid->eFilterUser || B != tGrid->eFilterSube) {
         tGrid->eFilterUser = C;
         tGrid->eFilterSube = B;

@@ -9,6 +9,7 @@
 #include "core/data/sql_helpers.h"
 #include "core/text/sql_text.h"
 #include "core/data/values.h"
+#include "core/data/report_connection.h"
 #include "lang/dictionary.h"
 #include "lang/form_translate.h"
 #include "output/mail/mail_program.h"
@@ -391,17 +392,14 @@ void TFFastReport3::bindDetailQuery(const QString &sourceName, core::TDDSet *que
     if (i < 0)
         throw Error(QStringLiteral("Bilinmeyen rapor kaynağı : ") + sourceName);
     query->close();
-    query->setConnection(core::FSDM->DB);
+    query->setConnection(&core::ReportConnectionOf(*core::FSDM->DB));
     const db::Backend backend = core::FSDM->DB->backend();
     // Layouts are files others replace: their detail SQL reads rows and changes nothing.
     if (!core::IsOneSelect(sql, backend))
         throw Error(QStringLiteral("Rapor dizaynındaki SQL bir sorgu degil; calistirilmadi : ")
                     + sql.left(200));
     query->setCommandText(sql);
-    {
-        const db::ReadOnlyScope readOnly(core::FSDM->DB);
-        query->open();
-    }
+    query->open();
     m_preparedLayout = false;
     m_sources[size_t(i)]->setDataSet(query);
     // The details follow frDB's dataset, the one the report walks.

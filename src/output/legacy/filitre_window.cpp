@@ -8,6 +8,7 @@
 #include "core/data/sql_helpers.h"
 #include "core/text/sql_text.h"
 #include "core/data/values.h"
+#include "core/data/report_connection.h"
 #include "forms/base/desktop_programs.h"
 #include "forms/base/form_globals.h"
 #include "forms/base/form_registry.h"
@@ -643,12 +644,11 @@ void TFFilitre::runReport()
                       .toInt(&ok);
     if (!ok)
         timeout = 300;
-    q->setConnection(core::FSDM->DB);
+    q->setConnection(&core::ReportConnectionOf(*core::FSDM->DB));
     q->setCommandText(m_runSql);
     const int previous = q->commandTimeout();
     q->setCommandTimeout(timeout);
     try {
-        const db::ReadOnlyScope readOnly(core::FSDM->DB);
         q->open();
     } catch (...) {
         q->setCommandTimeout(previous);
@@ -787,12 +787,9 @@ void TFFilitre::EDeger0KeyDown(QLineEdit *edit, int key)
         if (!core::IsOneSelect(sql, core::FSDM->DB->backend()))
             return;
         db::DataSet ds;
-        ds.setConnection(core::FSDM->DB);
+        ds.setConnection(&core::ReportConnectionOf(*core::FSDM->DB));
         ds.setCommandText(sql);
-        {
-            const db::ReadOnlyScope readOnly(core::FSDM->DB);
-            ds.open();
-        }
+        ds.open();
         if (ds.recordCount() == 0)
             return;
         ds.first();
@@ -922,13 +919,11 @@ void TFFilitre::BDizaynClick()
         core::ShowError(layout + lang::Tr(QStringLiteral(" raporunu almaya yetkili degilsiniz.")));
     db::DataSet *q = core::FSDM->q;
     q->close();
-    q->setConnection(core::FSDM->DB);
+    q->setConnection(&core::ReportConnectionOf(*core::FSDM->DB));
     q->setCommandText(m_runSql);
-    // The rows for the designer's preview: one query, read without writing.
-    if (core::IsOneSelect(m_runSql, core::FSDM->DB->backend())) {
-        const db::ReadOnlyScope readOnly(core::FSDM->DB);
+    // The rows for the designer's preview: one query, read on the report connection.
+    if (core::IsOneSelect(m_runSql, core::FSDM->DB->backend()))
         q->open();
-    }
     clean.host = static_cast<TFFastReport3 *>(forms::CreateForm(QStringLiteral("TFFastReport3")));
     TFFastReport3 *host = clean.host;
     host->bindSource(QStringLiteral("frDB"), q);

@@ -5,6 +5,7 @@
 #include "core/data/fsdm.h"
 #include "core/data/logs.h"
 #include "core/data/sql_helpers.h"
+#include "core/data/report_connection.h"
 #include "output/values/output_values.h"
 #include "output/text/sql_text.h"
 #include "output/print/text_cells.h"
@@ -107,14 +108,11 @@ void TextTemplateEngine::RunSqlSwitch()
     const db::Backend backend = core::FSDM->DB->backend();
     sql = AddWhereCondition(sql, ov().EkSQL, backend);
     // Templates are files others can replace: the switch reads rows and changes nothing (one
-    // SELECT, and no SELECT ... INTO that makes a table), in a read-only transaction.
+    // SELECT, and no SELECT ... INTO that makes a table), on the report connection.
     if (!core::IsOneSelect(sql, backend))
         throw Error(QStringLiteral("Rapor sablonundaki SQL bir sorgu degil; calistirilmadi : ") +
                     sql.left(200));
-    {
-        const db::ReadOnlyScope readOnly(core::FSDM->DB);
-        core::RunSql(sql);
-    }
+    core::RunSql(sql, &core::ReportConnectionOf(*core::FSDM->DB));
     // A failure was reported by the runner.
     if (!core::FSDM->q->isActive())
         abortAction();

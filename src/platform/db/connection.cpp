@@ -16,6 +16,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+#include <atomic>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -27,6 +28,10 @@ QAtomicInt g_counter;
 QAtomicInt g_savepoints;
 // What every further statement of a transaction whose connection went is told.
 const QString kLostTransaction = QStringLiteral("; açık işlem kaydedilmedi, geri alınmalı");
+const QString kNoReportRole = QStringLiteral(
+    "Rapor SQL'i çalıştırılmadı: rapor bağlantısının okuma rolü yok. Deployment.ini "
+    "[Report Connection] Login yalnızca okuyabilen bir rapor rolü olmalıdır");
+std::atomic<ReportQueryCheck> g_reportQueryCheck{nullptr};
 int g_backoffMs = 3000;
 int g_shortTimeout = 3;
 
@@ -218,6 +223,10 @@ void Connection::connectNow()
         throw DbError(ErrorKind::ConnectFailed, QStringLiteral("Bağlantı bilgisi tanımlı değil"));
     if (m_failedAt.isValid() && m_failedAt.msecsTo(QDateTime::currentDateTime()) < g_backoffMs)
         throw DbError(ErrorKind::ConnectFailed, m_failedMessage);
+    // Signed in as the program's own role, a report could read every company of the server and
+    // end other sessions of that role.
+    if (m_reportTwin && backend() == Backend::PostgreSQL && m_reportLogin.isEmpty())
+        throw DbError(ErrorKind::Other, kNoReportRole);
 
     const ConnectionString cs(m_connectionString);
     const Backend be = backend();
@@ -308,10 +317,7 @@ void Connection::connectNow()
                     throw DbError(ErrorKind::ConnectFailed,
                                   QStringLiteral("Veritabanı bulunamadı: ") + schema);
             }
-            const QString path = schema.isEmpty()
-                                     ? QStringLiteral("SET search_path TO public")
-                                     : QStringLiteral("SET search_path TO %1, public")
-                                           .arg(dialect().quoteIdent(schema));
+            const QString path = QStringLiteral("SET search_path TO ") + searchPath();
             if (!q.exec(path))
                 raise(q.lastError(), path);
             // The quoting helper doubles quotes only: that holds while a backslash in a string
@@ -319,6 +325,8 @@ void Connection::connectNow()
             const QString strings = QStringLiteral("SET standard_conforming_strings = on");
             if (!q.exec(strings))
                 raise(q.lastError(), strings);
+            if (m_reportTwin)
+                checkTwinRole();
         }
     } catch (...) {
         m_db.close();
@@ -330,6 +338,75 @@ void Connection::connectNow()
         step.second(*this);
     if (onAfterConnect)
         onAfterConnect(*this);
+}
+
+void setReportQueryCheck(ReportQueryCheck check)
+{
+    g_reportQueryCheck = check;
+}
+
+void refuseUnlessReportQuery(const QString &sql, Backend backend)
+{
+    const ReportQueryCheck check = g_reportQueryCheck;
+    if (check && !check(sql, backend))
+        throw DbError(ErrorKind::Other,
+                      QStringLiteral("Rapor bağlantısı yalnızca tek bir sorgu (SELECT) çalıştırır; "
+                                     "çalıştırılmadı: ") +
+                          sql.left(200));
+}
+
+QString Connection::searchPath() const
+{
+    const QString schema =
+        ConnectionString(m_connectionString).value(QStringLiteral("Initial Catalog")).toLower();
+    return schema.isEmpty() ? QStringLiteral("public")
+                            : dialect().quoteIdent(schema) + QStringLiteral(", public");
+}
+
+void Connection::releaseSessionLocks()
+{
+    if (backend() != Backend::PostgreSQL || !isOpen() || m_transactionLost)
+        return;
+    try {
+        runQuery(QStringLiteral("SELECT pg_advisory_unlock_all()"), {}, true);
+    } catch (const std::exception &) {
+    }
+}
+
+// The twin's role may read, nothing more: not a superuser, not the owner of the database or of
+// the schema, no member of the connection's own role (whose sessions it could end) or of the
+// roles that reach the server's files or signal other sessions.
+void Connection::checkTwinRole()
+{
+    const ConnectionString cs(m_connectionString);
+    const Params params{
+        {QStringLiteral("SCHEMA"), cs.value(QStringLiteral("Initial Catalog")).toLower()},
+        {QStringLiteral("MAIN"), cs.value(QStringLiteral("User ID"))}};
+    const QString sql = QStringLiteral(
+        "SELECT r.rolsuper OR r.rolcreaterole OR pg_has_role(current_user, d.datdba, 'MEMBER')"
+        " OR EXISTS (SELECT 1 FROM pg_namespace n WHERE n.nspname = :SCHEMA"
+        "   AND pg_has_role(current_user, n.nspowner, 'MEMBER'))"
+        " OR EXISTS (SELECT 1 FROM pg_roles m WHERE (m.rolname = :MAIN OR m.rolname IN"
+        "   ('pg_read_server_files', 'pg_write_server_files', 'pg_execute_server_program',"
+        "    'pg_signal_backend')) AND pg_has_role(current_user, m.oid, 'MEMBER'))"
+        " FROM pg_roles r, pg_database d"
+        " WHERE r.rolname = current_user AND d.datname = current_database()");
+    bool tooStrong = true;
+    postgres::StatementOptions o;
+    o.readOnly = false;
+    postgres::streamStatement(
+        postgres::connectionOf(m_db), sql, params, o, [](std::vector<ResultColumn>) {},
+        [&](std::vector<QVariant> &&row) {
+            tooStrong = row.empty() || row[0].toBool();
+            return true;
+        });
+    if (tooStrong)
+        throw DbError(ErrorKind::Other,
+                      QStringLiteral("Rapor SQL'i çalıştırılmadı: rapor bağlantısının rolü (%1) "
+                                     "yalnızca okuyabilen bir rol değil (süper kullanıcı, sahip ya da "
+                                     "programın rolü). Deployment.ini [Report Connection] Login "
+                                     "bir rapor rolü olmalıdır")
+                          .arg(m_reportLogin));
 }
 
 Connection *Connection::reportTwin()
@@ -518,6 +595,8 @@ std::unique_ptr<RowSource> Connection::openRows(const QString &sql, const Params
 {
     if (m_reportTwin && backend() == Backend::PostgreSQL)
         return openTwinRows(sql, params, maxRows);
+    if (m_reportTwin)
+        refuseUnlessReportQuery(sql, backend());
     return queryRowSource(runQuery(sql, params, forwardOnly || maxRows > 0), backend(),
                           [this, sql](const QSqlQuery &q) { raise(q, sql); });
 }
@@ -717,12 +796,23 @@ void TransactionScope::rollback()
 
 ReadOnlyScope::ReadOnlyScope(Connection *c)
 {
-    if (!c || c->backend() != Backend::PostgreSQL)
+    if (!c || c->backend() != Backend::PostgreSQL || c->isReportTwin())
         return;
     m_scope = std::make_unique<TransactionScope>(*c);
-    c->execute(QStringLiteral("SET LOCAL transaction_read_only = on"));
+    m_c = c;
+    // What the program relies on, for this transaction (the rollback ends it with the rest).
+    c->execute(QStringLiteral("SELECT set_config('transaction_read_only', 'on', true),"
+                              " set_config('search_path', :PATH, true),"
+                              " set_config('standard_conforming_strings', 'on', true)"),
+               {{QStringLiteral("PATH"), c->searchPath()}});
 }
 
-ReadOnlyScope::~ReadOnlyScope() = default;
+ReadOnlyScope::~ReadOnlyScope()
+{
+    if (!m_scope)
+        return;
+    m_scope->rollback();
+    m_c->releaseSessionLocks();
+}
 
 } // namespace nv::db

@@ -62,6 +62,11 @@ public:
     // Prepares and runs a query (opening the connection when needed). Not on a PostgreSQL
     // report twin, whose statements never pass through Qt's driver (openRows).
     QSqlQuery runQuery(const QString &sql, const Params &params, bool forwardOnly);
+    // PostgreSQL: the search path the connection sets ("schema", public).
+    QString searchPath() const;
+    // PostgreSQL: ends every session-level advisory lock, which no rollback ends (after a
+    // statement that carried a user's text). Failures are swallowed.
+    void releaseSessionLocks();
     // Runs a query and gives its columns and rows; the datasets read through it. At most
     // `maxRows` rows are read when it is above 0 (on the PostgreSQL twin the rest is cancelled).
     std::unique_ptr<RowSource> openRows(const QString &sql, const Params &params,
@@ -76,8 +81,10 @@ public:
     // connection's open steps or events run on it.
     Connection *reportTwin();
     bool isReportTwin() const { return m_reportTwin; }
-    // A login of the twin's own (a role with SELECT rights only); empty: the connection's.
+    // The twin's login: a role that may only read (never a superuser, the database's or the
+    // schema's owner, nor the connection's own role). Empty: a PostgreSQL twin refuses to open.
     void setReportLogin(const QString &login, const QString &password);
+    QString reportLogin() const { return m_reportLogin; }
 
     // What a connection of another thread needs to open like this one (the background fetch).
     struct Settings {
@@ -141,6 +148,7 @@ private:
     bool anyNameMatches(const QString &sql, const Params &params, const QString &name);
     void bindAll(QSqlQuery &q, const Params &params);
     void prepareTwinSqlite(const QString &file);
+    void checkTwinRole();
     std::unique_ptr<RowSource> openTwinRows(const QString &sql, const Params &params, int maxRows);
 
     QString m_connectionString;
@@ -189,9 +197,10 @@ private:
 };
 
 // Texts that a user typed or a file brought and that should only read run inside one: on
-// PostgreSQL a read-only transaction (or savepoint) that is always undone, so neither a write
-// nor a setting the text changed outlives it; on SQLite nothing (its driver runs one statement
-// only, and one SELECT writes nothing).
+// PostgreSQL a read-only transaction (or savepoint) that is always undone, with the program's
+// search path and standard_conforming_strings set for it, so neither a write nor a setting the
+// text changed outlives it, and the session locks it took are ended after it; on SQLite nothing
+// (its driver runs one statement only, and one SELECT writes nothing).
 class ReadOnlyScope
 {
 public:
@@ -201,8 +210,16 @@ public:
     ReadOnlyScope &operator=(const ReadOnlyScope &) = delete;
 
 private:
+    Connection *m_c = nullptr;
     std::unique_ptr<TransactionScope> m_scope;
 };
+
+// What the report twins take: set once by the layer above (one query, `SELECT` or `WITH ...
+// SELECT`); none set: every text.
+using ReportQueryCheck = bool (*)(const QString &sql, Backend backend);
+void setReportQueryCheck(ReportQueryCheck check);
+// Throws, before anything is sent, when the check refuses `sql`.
+void refuseUnlessReportQuery(const QString &sql, Backend backend);
 
 // The value bound for a date or time: SQLite gets the layer's own text form.
 QVariant bindValue(Backend backend, const QVariant &value);

@@ -4,6 +4,8 @@
 #include "platform/db/local_dates.h"
 #include "platform/db/row_source.h"
 
+#include <optional>
+
 namespace nv::db
 {
 
@@ -357,6 +359,9 @@ void DataSet::open()
         m_openParams = params;
         return;
     }
+    std::optional<ReadOnlyScope> userText;
+    if (m_userText && !m_forwardOnly)
+        userText.emplace(c);
     // Read forward only either way: the rows are held here, so a scrollable result would keep
     // a second copy of them in the driver while they are read.
     m_query = c->openRows(sql, params, true, m_maxRecords);
@@ -384,6 +389,7 @@ void DataSet::open()
         while ((m_maxRecords == 0 || int(m_rows.size()) < m_maxRecords) && m_query->next())
             m_rows.push_back(readRow(*m_query));
         m_query.reset();
+        userText.reset();
         finishRowsRead();
         m_lookupIndex.clear();
         afterRowsRead();

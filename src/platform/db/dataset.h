@@ -63,6 +63,11 @@ public:
     void setCommandTimeout(int seconds) { m_commandTimeout = seconds; }
     int commandTimeout() const { return m_commandTimeout; }
 
+    // The statement holds a user's or a file's text (a filter, a condition): it is read inside
+    // a ReadOnlyScope, so that it leaves the session as it found it (not with forward-only).
+    void setCarriesUserText(bool on) { m_userText = on; }
+    bool carriesUserText() const { return m_userText; }
+
     // "At most n records": the rest is neither read nor counted (0: every row).
     void setMaxRecords(int n) { m_maxRecords = std::max(0, n); }
     int maxRecords() const { return m_maxRecords; }
@@ -449,6 +454,7 @@ private:
     std::unique_ptr<RowSource> m_query; // forward-only
     int m_maxRecords = 0;
     bool m_backgroundFetch = false;
+    bool m_userText = false;
     int m_fetchChunk = 1000;
     int m_fetchNo = 0;
     std::shared_ptr<FetchJob> m_fetch;

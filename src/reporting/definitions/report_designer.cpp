@@ -1,7 +1,7 @@
 #include "reporting/definitions/report_designer.h"
 
 #include "core/text/central_server.h"
-#include "core/text/report_connection.h"
+#include "core/data/report_connection.h"
 #include "forms/prompts/message_box.h"
 #include "output/legacy/rpr_file.h"
 #include "platform/app_folder.h"

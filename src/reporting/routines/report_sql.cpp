@@ -2,7 +2,7 @@
 // caption rule.
 #include "reporting/routines/report_sql.h"
 
-#include "core/text/report_connection.h"
+#include "core/data/report_connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/row_source.h"
 #include "platform/db/server_mode_dataset.h"

@@ -1,6 +1,6 @@
 #include "reporting/windows/filter_frame.h"
 
-#include "core/text/report_connection.h"
+#include "core/data/report_connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/sqlite/sqlite_support.h"
 #include "platform/grid/editors/button_edit.h"

@@ -3,7 +3,7 @@
 
 #include "core/text/central_server.h"
 #include "core/data/fsdm.h"
-#include "core/text/report_connection.h"
+#include "core/data/report_connection.h"
 #include "forms/base/actions.h"
 #include "forms/prompts/look_and_feel.h"
 #include "forms/prompts/message_box.h"

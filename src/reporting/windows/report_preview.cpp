@@ -1,5 +1,6 @@
 #include "reporting/windows/report_preview.h"
 
+#include "core/data/report_connection.h"
 #include "forms/base/desktop_programs.h"
 #include "forms/base/modal.h"
 #include "forms/list/grid_filter_sql.h"
@@ -560,7 +561,7 @@ TFReportingToolPreview *TFReportingToolPreview::ShowReport(TNorReportDesigner *&
 
     w->grpReporTitle->setText(dsg->ReportCaption());
     w->grpExcelTitle->setText(dsg->ReportCaption());
-    db::Connection *twin = dsg->Cnn() ? dsg->Cnn()->reportTwin() : nullptr;
+    db::Connection *twin = dsg->Cnn() ? &core::ReportConnectionOf(*dsg->Cnn()) : nullptr;
     w->Q->setConnection(twin);
     w->QAdo->setConnection(twin);
     dsg->setAdoQuery(w->QAdo);

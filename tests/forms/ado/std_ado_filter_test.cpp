@@ -169,6 +169,39 @@ TEST_P(StdAdoFilter, HostileExtraFiltersLeaveTheTableAndTheOtherFilters)
     }
 }
 
+// A condition may call functions: what they change of the session goes with the list's read.
+TEST_P(StdAdoFilter, TheExtraFilterAndTheFilterBarLeaveTheSessionAsTheyFoundIt)
+{
+    if (GetParam() != nvtest::Backend::PostgreSQL)
+        GTEST_SKIP() << "the settings and locks of a server session";
+    TFMusteri *w = openWithBar();
+    ASSERT_TRUE(w);
+    const QString state = QStringLiteral(
+        "SELECT current_setting('standard_conforming_strings') || '|' || current_schema() || '|' "
+        "|| (SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND pid = pg_backend_pid())");
+    const QStringList before = column(state);
+    ASSERT_EQ(before.size(), 1);
+    EXPECT_TRUE(before.first().startsWith(QLatin1String("on|"))) << before.first().toStdString();
+    for (const char *extra :
+         {"ID > 0 AND set_config('standard_conforming_strings', 'off', false) IS NOT NULL",
+          "ID > 0 AND set_config('search_path', 'pg_catalog', false) IS NOT NULL",
+          "ID > 0 AND pg_advisory_lock(83) IS NOT NULL"}) {
+        SCOPED_TRACE(extra);
+        w->EkFilitre->setText(QString::fromLatin1(extra));
+        w->Filitrele();
+        EXPECT_EQ(ids(w).join(u','), QStringLiteral("1,2,3"));
+        EXPECT_EQ(column(state), before);
+        // The filter bar's text after it is one value, quoted by doubling.
+        edit(w, "ADI")->setText(QStringLiteral("x\\'; UPDATE MUSTERI SET ADI=$$CHAIN$$; --"));
+        w->Filitrele();
+        EXPECT_TRUE(ids(w).isEmpty());
+        edit(w, "ADI")->clear();
+        EXPECT_EQ(column(state), before);
+        EXPECT_EQ(column(QStringLiteral("SELECT ADI FROM MUSTERI ORDER BY ID")),
+                  (QStringList{"Ali", "Ayşe", "Can"}));
+    }
+}
+
 TEST_P(StdAdoFilter, ASecondClickOnTheMarkedColumnUnmarksIt)
 {
     TFMusteri *w = openWithBar();

@@ -280,6 +280,29 @@ TEST_P(Filitre, RefusedTables)
     }
 }
 
+// A report file's SQL runs on the report connection: it ends no other session and leaves no lock.
+TEST_P(Filitre, TheFilesSqlReachesNoOtherSession)
+{
+    if (GetParam() != nvtest::Backend::PostgreSQL)
+        GTEST_SKIP() << "sessions of a server";
+    nv::db::Connection other;
+    other.setConnectionString(database->connectionString());
+    const QString pid = nvtest::firstColumn(other, "SELECT pg_backend_pid()").value(0);
+    openReport("SELECT ID, pg_terminate_backend(" + pid + ") AS T FROM R WHERE ID > 0", {"{[ID]}"});
+    nvtest::expectPrompt(Kind::Error, "terminate");
+    window->Raporla->click();
+    EXPECT_TRUE(nvtest::allExpectedPromptsShown());
+    EXPECT_EQ(nvtest::firstColumn(other, "SELECT pg_backend_pid()").value(0), pid);
+    nv::forms::FreeForm(window);
+    window = nullptr;
+    openReport("SELECT ID FROM R WHERE ID > 0 AND pg_advisory_lock(4) IS NOT NULL ORDER BY ID",
+               {"{[ID]}"});
+    EXPECT_EQ(chartRows(), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(nvtest::firstColumn(other, "SELECT count(*) FROM pg_locks "
+                                         "WHERE locktype = 'advisory' AND objid = 4"),
+              QStringList({"0"}));
+}
+
 TEST_P(Filitre, CommandLinesAreRefusedUnrun)
 {
     openReport("DELETE FROM R WHERE ID > 0", {"{[ID]}"});

@@ -149,6 +149,30 @@ TEST_P(SqlSwitchTest, HostileTextsLeaveTheTable)
     EXPECT_EQ(rowsOfR(), 5);
 }
 
+// The template's statement runs on the report connection, as a role that only reads: it ends
+// no other session, and what it locks or sets goes with it.
+TEST_P(SqlSwitchTest, TheStatementReachesNoOtherSession)
+{
+    if (GetParam() != nvtest::Backend::PostgreSQL)
+        GTEST_SKIP() << "sessions of a server";
+    nv::db::Connection other;
+    other.setConnectionString(database->connectionString());
+    const QString pid = nvtest::firstColumn(other, "SELECT pg_backend_pid()").value(0);
+    EXPECT_NE(rowsOf("SELECT current_user AS AD"), QStringList({nvtest::pgUser()}));
+    nvtest::expectPrompt(Kind::Error, "Query Calismadi");
+    EXPECT_THROW(rowsOf("SELECT pg_terminate_backend(" + pid + ") AS AD"), nv::Abort);
+    EXPECT_TRUE(nvtest::allExpectedPromptsShown());
+    EXPECT_EQ(nvtest::firstColumn(other, "SELECT pg_backend_pid()").value(0), pid);
+    EXPECT_THROW(rowsOf("COPY (SELECT 1) TO PROGRAM 'id'"), nv::Error);
+    EXPECT_EQ(rowsOf("SELECT CASE WHEN pg_advisory_lock(9) IS NULL OR set_config('search_path', "
+                     "'pg_catalog', false) IS NULL THEN 'x' ELSE 'y' END AS AD"),
+              QStringList({"y"}));
+    EXPECT_EQ(nvtest::firstColumn(other, "SELECT count(*) FROM pg_locks "
+                                         "WHERE locktype = 'advisory' AND objid = 9"),
+              QStringList({"0"}));
+    EXPECT_EQ(rowsOf("SELECT AD FROM R WHERE GRUP = 'A' ORDER BY ID"), QStringList({"a", "c"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, SqlSwitchTest, ::testing::ValuesIn(nvtest::AllBackends),
                          nvtest::BackendParamName());
 

@@ -640,6 +640,7 @@ TEST_P(GridReportTest, SummariesFollowABackgroundFetch)
                          Case{true, false, "2.001.000,00", 2000},
                          Case{false, true, "1.000.000,00", 1000}}) {
         SCOPED_TRACE(testing::Message() << k.grouped << k.filtered);
+        db->giveReportRole(conn);
         nv::db::DataSet bg;
         bg.setConnection(conn.reportTwin());
         bg.setBackgroundFetch(true);

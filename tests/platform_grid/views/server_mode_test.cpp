@@ -43,6 +43,7 @@ protected:
         conn.execute("INSERT INTO S (ID, AD, TUTAR) WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL "
                      "SELECT n + 1 FROM c WHERE n < 10000) SELECT n, " + names
                      + " END, n * 0.5 FROM c");
+        db->giveReportRole(conn);
         twin = conn.reportTwin();
         twin->onWillExecute = [this](nv::db::Connection &, const QString &sql) {
             statements << sql;

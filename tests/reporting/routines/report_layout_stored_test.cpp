@@ -1,6 +1,8 @@
 // A grid layout saved with its definition into RT_REPORTS and loaded back on each back end.
 #include "report_designer_fixture.h"
 
+#include "core/data/report_connection.h"
+
 #include "platform/db/dataset.h"
 #include "platform/grid/controller/grid_controller.h"
 #include "platform/grid/views/table_view.h"
@@ -22,7 +24,7 @@ TEST_P(ReportStoredLayoutTest, LayoutSavedWithTheDefinitionLoadsIntoAView)
     QWidget window;
     auto view = [&] {
         auto *q = new nv::db::DataSet(&window);
-        q->setConnection(cnn->reportTwin());
+        q->setConnection(&nv::core::ReportConnectionOf(*cnn));
         q->setCommandText("SELECT KODU, ADI FROM CARI");
         q->open();
         return CreateDBTableView(&window, q);

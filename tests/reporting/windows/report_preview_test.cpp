@@ -194,6 +194,54 @@ TEST_P(ReportPreviewFilterTest, TheWindowShowsItsPartsAndTheBackgroundRows)
     EXPECT_EQ(w2->Designer, w2->OrgDesigner.data());
 }
 
+// A report's SQL through the preview: refused before it is sent, or run by a role that reaches
+// neither the server's files nor another session; an ordinary report still runs.
+TEST_P(ReportPreviewFilterTest, HostileReportSqlReachesNoFileAndNoOtherSession)
+{
+    if (!postgres())
+        GTEST_SKIP() << "the server's files and sessions";
+    nv::db::Connection other;
+    other.setConnectionString(cnn->connectionString());
+    const QString pid = firstColumn(other, "SELECT pg_backend_pid()").value(0);
+    const QString file = home->file("id.txt");
+    for (auto kind : {nv::prompt::Kind::Error, nv::prompt::Kind::Warning,
+                      nv::prompt::Kind::Information})
+        allowPrompts(kind);
+    int refusedUnsent = 0;
+    for (const QString &sql :
+         {"COPY (SELECT 1) TO PROGRAM 'id > " + file + "'", "COPY (SELECT 1) TO '" + file + "'",
+          "SELECT pg_terminate_backend(" + pid + ") AS KODU",
+          QStringLiteral("SELECT CAST(pg_read_file('/etc/hostname') AS int) AS KODU"),
+          QStringLiteral("SELECT lo_import('/etc/hostname') AS KODU")}) {
+        SCOPED_TRACE(sql.toStdString());
+        auto d = newReport(QStringLiteral("Kötü"));
+        d->SetReportSql(sql);
+        TNorReportDesigner *p = d.get();
+        try {
+            TFReportingToolPreview *w = run(p);
+            if (w)
+                EXPECT_TRUE(shownCodes(w).isEmpty());
+        } catch (const nv::Error &e) {
+            refusedUnsent += e.message().contains("tek bir sorgu") ? 1 : 0;
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_EQ(firstColumn(other, "SELECT pg_backend_pid()").value(0), pid);
+    // Locks of this database (the view shows the server's), but for the program's own upkeep.
+    EXPECT_EQ(firstColumn(other, "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND "
+                                 "database = (SELECT oid FROM pg_database WHERE datname = "
+                                 "current_database()) AND objid <> 1262834514"),
+              QStringList({"0"}));
+    for (const ShownPrompt &shown : shownPrompts())
+        refusedUnsent += shown.text.contains("tek bir sorgu") ? 1 : 0;
+    EXPECT_GE(refusedUnsent, 2);
+    auto org = stored();
+    TNorReportDesigner *d = org.get();
+    TFReportingToolPreview *w = run(d);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(shownCodes(w).size(), 4);
+}
+
 TEST_P(ReportPreviewFilterTest, TheProgressBarFollowsTheFetchThenHides)
 {
     cnn->execute("INSERT INTO SATIS (KODU) WITH RECURSIVE c(n) AS (SELECT 10 UNION ALL SELECT n + 1 "

@@ -1,5 +1,6 @@
 #include "platform/db/postgres/pg_statement.h"
 
+#include "platform/db/connection.h"
 #include "platform/db/db_error.h"
 #include "platform/db/local_dates.h"
 #include "platform/db/postgres/postgres_support.h"
@@ -83,11 +84,13 @@ ErrorKind kindOfState(const QString &code, bool bad)
     throw DbError(kind, text, QString::fromLatin1(state ? state : ""));
 }
 
-// Runs one of our own commands (BEGIN, ROLLBACK) and waits for its end.
+// Runs one of our own commands (BEGIN, ROLLBACK) through the extended protocol and waits for
+// its end.
 void command(PGconn *conn, const char *sql)
 {
-    PGresult *r = PQexec(conn, sql);
-    const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+    PGresult *r = PQexecParams(conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0);
+    const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    const bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
     if (!ok) {
         struct Free {
             PGresult *r;
@@ -332,6 +335,8 @@ void streamStatement(pg_conn *conn, const QString &sql, const QVariantMap &param
                      const std::function<void(std::vector<ResultColumn>)> &onColumns,
                      const std::function<bool(std::vector<QVariant> &&)> &onRow)
 {
+    if (options.readOnly)
+        refuseUnlessReportQuery(sql, Backend::PostgreSQL);
     if (!conn || PQstatus(conn) != CONNECTION_OK)
         throw DbError(ErrorKind::ConnectionLost, QStringLiteral("Bağlantı koptu"));
     QStringList names;
@@ -365,8 +370,12 @@ void streamStatement(pg_conn *conn, const QString &sql, const QVariantMap &param
             PGresult *r;
             while ((r = PQgetResult(conn)))
                 PQclear(r);
-            if (on)
-                PQclear(PQexec(conn, "ROLLBACK"));
+            if (!on)
+                return;
+            // The rollback undoes what the statement set; a session lock it took outlives
+            // any transaction and is ended here.
+            for (const char *sql : {"ROLLBACK", "SELECT pg_advisory_unlock_all()"})
+                PQclear(PQexecParams(conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0));
         }
     } end{conn, options.readOnly};
 

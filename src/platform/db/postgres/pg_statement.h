@@ -32,7 +32,7 @@ private:
 };
 
 struct StatementOptions {
-    bool readOnly = true; // inside BEGIN READ ONLY ... ROLLBACK
+    bool readOnly = true; // a report query, inside BEGIN READ ONLY ... ROLLBACK, locks ended after
     int maxRows = 0;      // 0: every row; else the rest is cancelled, not read
     CancelHandle *cancel = nullptr;
     // With readOnly: > 0 reads through a cursor, this many rows a statement, so the time-out

@@ -17,6 +17,20 @@ bool connectionBad(const QSqlDatabase &db)
     return c && PQstatus(c) == CONNECTION_BAD;
 }
 
+QString encryptedPassword(const QSqlDatabase &db, const QString &role, const QString &password)
+{
+    PGconn *c = connectionOf(db);
+    if (!c)
+        return {};
+    char *hashed = PQencryptPasswordConn(c, password.toUtf8().constData(),
+                                         role.toUtf8().constData(), "scram-sha-256");
+    if (!hashed)
+        return {};
+    const QString out = QString::fromUtf8(hashed);
+    PQfreemem(hashed);
+    return out;
+}
+
 void errorObjects(const QSqlQuery &q, QString *table, QString *constraint)
 {
     const QVariant v = q.result() ? q.result()->handle() : QVariant();

@@ -14,6 +14,10 @@ bool connectionBad(const QSqlDatabase &db);
 // named none.
 void errorObjects(const QSqlQuery &q, QString *table, QString *constraint);
 
+// The password as the server keeps it (SCRAM), worked out on the client so the clear text is
+// never sent; empty when the connection cannot do it.
+QString encryptedPassword(const QSqlDatabase &db, const QString &role, const QString &password);
+
 // The kind of failure a server's SQLSTATE tells; a dead connection is also told by its state.
 ErrorKind errorKindOfState(const QString &code);
 

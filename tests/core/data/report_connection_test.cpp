@@ -1,6 +1,6 @@
 #include "nvtest.h"
 
-#include "core/text/report_connection.h"
+#include "core/data/report_connection.h"
 #include "platform/db/dataset.h"
 
 using namespace nv;

@@ -1,0 +1,292 @@
+// A user's or a file's text on the server, signed in with the roles the README sets up (the
+// program's role owns the database and its schemas, the report role only reads): conditions
+// leave the session as they found it, and report SQL reads this company and nothing more.
+#include "nvtest.h"
+
+#include "core/data/report_connection.h"
+#include "core/data/sql_helpers.h"
+#include "platform/db/connection.h"
+#include "platform/db/connection_string.h"
+#include "platform/db/dataset.h"
+#include "platform/error.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace nv;
+
+namespace {
+
+// The first value of the statement's first row, read as the datasets read it (the twin too).
+QString scalar(db::Connection &c, const QString &sql)
+{
+    db::DataSet ds;
+    ds.setConnection(&c);
+    ds.setCommandText(sql);
+    ds.open();
+    return ds.isEmpty() ? QString() : ds.fields(0)->asString();
+}
+
+class ServerRolesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        NV_REQUIRE_BACKEND(nvtest::Backend::PostgreSQL);
+        pg = std::make_unique<nvtest::PrivatePgDatabase>(QStringLiteral("nvroles"));
+        app = pg->name() + QStringLiteral("_app");
+        reader = pg->name() + QStringLiteral("_rapor");
+        // As the README: the program's role owns the database; the report role may only sign in.
+        nvtest::execOnPgDatabase(nvtest::pgDatabase(),
+                                 {"CREATE ROLE " + app + " LOGIN", "CREATE ROLE " + reader + " LOGIN",
+                                  "ALTER DATABASE " + pg->name() + " OWNER TO " + app});
+        pg->exec({"CREATE SCHEMA firma AUTHORIZATION " + app,
+                  "CREATE SCHEMA diger AUTHORIZATION " + app,
+                  "CREATE SCHEMA kesrasetup AUTHORIZATION " + app});
+        main.setConnectionString(connectionString(app, QStringLiteral("firma")));
+        main.execute("CREATE TABLE MUSTERI (ID integer, ADI varchar(40))");
+        main.execute("INSERT INTO MUSTERI VALUES (1, 'Ali'), (2, 'Ayşe')");
+        main.execute("CREATE SEQUENCE x");
+        main.execute("CREATE TABLE diger.GIZLI (X integer)");
+        main.execute("INSERT INTO diger.GIZLI VALUES (7)");
+        main.execute("CREATE TABLE kesrasetup.RT_REPORTS (GUID varchar(50), TITLE varchar(100))");
+        main.execute("INSERT INTO kesrasetup.RT_REPORTS VALUES ('{R}', 'Rapor')");
+        useReportLogin(reader);
+    }
+    void TearDown() override
+    {
+        main.close();
+        other.close();
+        pg.reset();
+        if (!app.isEmpty())
+            nvtest::execOnPgDatabase(nvtest::pgDatabase(),
+                                     {"DROP ROLE IF EXISTS " + reader, "DROP ROLE IF EXISTS " + app});
+    }
+    QString connectionString(const QString &login, const QString &schema) const
+    {
+        return QStringLiteral("Provider=PostgreSQL;User ID=%1;Initial Catalog=%2;"
+                              "Data Source=%3\\%4,%5")
+            .arg(login, schema, nvtest::pgHost(), pg->name())
+            .arg(nvtest::pgPort());
+    }
+    void useReportLogin(const QString &login)
+    {
+        home.writeFile("Deployment.ini",
+                       ("[Report Connection]\nLogin=" + login + "\nPassword=x\n").toUtf8());
+    }
+    // What the session holds that the program relies on.
+    static QString sessionState(db::Connection &c)
+    {
+        return scalar(c, "SELECT current_setting('standard_conforming_strings') || '|' || "
+                         "current_setting('search_path') || '|' || (SELECT count(*) FROM pg_locks "
+                         "WHERE locktype = 'advisory' AND pid = pg_backend_pid())");
+    }
+    static int rowsOf(db::Connection &c, const QString &sql, bool userText)
+    {
+        db::DataSet ds;
+        ds.setConnection(&c);
+        ds.setCarriesUserText(userText);
+        ds.setCommandText(sql);
+        ds.open();
+        return ds.recordCount();
+    }
+
+    nvtest::TempHome home;
+    std::unique_ptr<nvtest::PrivatePgDatabase> pg;
+    QString app;
+    QString reader;
+    db::Connection main;
+    db::Connection other;
+};
+
+} // namespace
+
+TEST_F(ServerRolesTest, AConditionOfTheUserLeavesTheSessionAsItFoundIt)
+{
+    const QString before = sessionState(main);
+    EXPECT_EQ(before.toStdString(), "on|firma, public|0");
+    struct Case {
+        const char *condition;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"ID > 0 AND set_config('standard_conforming_strings', 'off', false) IS NOT NULL", false},
+        {"ID > 0 AND set_config('search_path', 'diger, public', false) IS NOT NULL", false},
+        {"ID > 0 AND pg_advisory_lock(77) IS NOT NULL", false},
+        {"ID > 0 AND pg_try_advisory_lock(78)", false},
+        {"ID > 0 AND set_config('transaction_read_only', 'off', false) IS NOT NULL", true},
+        {"ID > 0 AND nextval('x') > 0", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.condition);
+        const QString sql = QStringLiteral("SELECT * FROM MUSTERI WHERE ") + c.condition;
+        // As the lists read it, and as a template or tab SQL reads it on the main connection.
+        if (c.refused)
+            EXPECT_THROW(rowsOf(main, sql, true), Error);
+        else
+            EXPECT_EQ(rowsOf(main, sql, true), 2);
+        EXPECT_EQ(sessionState(main), before);
+        {
+            const db::ReadOnlyScope readOnly(&main);
+            if (c.refused)
+                EXPECT_THROW(rowsOf(main, sql, false), Error);
+            else
+                EXPECT_EQ(rowsOf(main, sql, false), 2);
+        }
+        EXPECT_EQ(sessionState(main), before);
+        // The filter bar's text quoted by doubling stays one value.
+        const QString bar = QStringLiteral("SELECT * FROM MUSTERI WHERE ADI LIKE ")
+                            + SqlQuote(QStringLiteral("x\\'; UPDATE MUSTERI SET ADI=$$CHAIN$$; --"));
+        EXPECT_EQ(rowsOf(main, bar, true), 0);
+        // The program's next statement lands in this company.
+        EXPECT_EQ(main.execute("UPDATE MUSTERI SET ADI = ADI"), 2);
+    }
+    EXPECT_EQ(scalar(main, "SELECT string_agg(ADI, ',' ORDER BY ID) FROM MUSTERI"), "Ali,Ayşe");
+    // Inside the program's own transaction the read is a savepoint; the work goes on.
+    main.beginTrans();
+    EXPECT_EQ(rowsOf(main, QString("SELECT * FROM MUSTERI WHERE ") + cases[0].condition, true), 2);
+    EXPECT_EQ(main.execute("UPDATE MUSTERI SET ADI = 'Can' WHERE ID = 1"), 1);
+    main.commitTrans();
+    EXPECT_EQ(sessionState(main), before);
+}
+
+TEST_F(ServerRolesTest, ReportSqlReadsThisCompanyAndReachesNothingElse)
+{
+    const QString file = QDir(home.path()).filePath("server.txt");
+    other.setConnectionString(connectionString(app, QStringLiteral("firma")));
+    const QString otherPid = scalar(other, "SELECT pg_backend_pid()");
+    db::Connection &twin = core::ReportConnectionOf(main);
+    // One ordinary report: this company's rows joined with the setup schema's report table.
+    EXPECT_EQ(rowsOf(twin, "SELECT M.ADI, R.TITLE FROM MUSTERI M, KESRASETUP.RT_REPORTS R "
+                           "WHERE R.GUID = '{R}'", false),
+              2);
+    EXPECT_EQ(rowsOf(twin, "WITH m AS (SELECT ID FROM MUSTERI) SELECT ID FROM m", false), 2);
+    EXPECT_EQ(rowsOf(twin, "--- rapor\n/* iki */ SELECT ID FROM MUSTERI", false), 2);
+    EXPECT_EQ(scalar(other, "SELECT 1"), "1");
+    const QString twinState = QStringLiteral("on|firma, public|0");
+    struct Case {
+        QString sql;
+        const char *what; // "" when refused by the server; else a part of the program's refusal
+    };
+    const QList<Case> cases = {
+        {"COPY (SELECT 1) TO PROGRAM 'id > " + file + "'", "tek bir sorgu"},
+        {"COPY (SELECT 1) TO '" + file + "'", "tek bir sorgu"},
+        {"SELECT 1; COPY (SELECT 1) TO '" + file + "'", "tek bir sorgu"},
+        {"SET search_path TO diger", "tek bir sorgu"},
+        {"WITH x AS (DELETE FROM MUSTERI RETURNING ID) SELECT ID FROM x", "tek bir sorgu"},
+        {"SELECT * INTO KOPYA FROM MUSTERI", "tek bir sorgu"},
+        {"/* /* */ SELECT 1 */ DELETE FROM MUSTERI", "tek bir sorgu"},
+        {"-- SELECT\nDELETE FROM MUSTERI", "tek bir sorgu"},
+        {"SELECT pg_read_file('/etc/hostname') AS F", ""},
+        {"SELECT * FROM MUSTERI WHERE CAST(pg_read_file('/etc/hostname') AS int) = 1", ""},
+        {"SELECT lo_import('/etc/hostname') AS O", ""},
+        {"SELECT X FROM diger.GIZLI", ""},
+        {"SELECT pg_terminate_backend(" + otherPid + ") AS T", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql.toStdString());
+        try {
+            rowsOf(twin, c.sql, false);
+            ADD_FAILURE() << "ran";
+        } catch (const Error &e) {
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.what))) << e.message().toStdString();
+        }
+        EXPECT_EQ(sessionState(twin), twinState);
+    }
+    // Harmless ones run and leave nothing behind.
+    for (const QString &sql :
+         {QStringLiteral("SELECT pg_advisory_lock(5) AS L"),
+          QStringLiteral("SELECT set_config('search_path', 'diger, public', false) AS S"),
+          QStringLiteral("SELECT set_config('standard_conforming_strings', 'off', false) AS S")}) {
+        SCOPED_TRACE(sql.toStdString());
+        EXPECT_EQ(rowsOf(twin, sql, false), 1);
+        EXPECT_EQ(sessionState(twin), twinState);
+    }
+    EXPECT_EQ(scalar(twin, "SELECT current_user"), reader);
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(scalar(other, "SELECT pg_backend_pid()"), otherPid);
+    EXPECT_EQ(scalar(main, "SELECT count(*) FROM MUSTERI"), "2");
+}
+
+TEST_F(ServerRolesTest, TheTwinSignsInAsNoRoleThatMayDoMore)
+{
+    nvtest::execOnPgDatabase(nvtest::pgDatabase(), {"CREATE ROLE " + pg->name() + "_su SUPERUSER LOGIN"});
+    struct Drop {
+        QString database, role;
+        ~Drop()
+        {
+            nvtest::execOnPgDatabase(database, {"DROP OWNED BY " + role});
+            nvtest::execOnPgDatabase(nvtest::pgDatabase(), {"DROP ROLE IF EXISTS " + role});
+        }
+    } drop{pg->name(), pg->name() + "_su"};
+    // The program's role (the owner), a superuser, and no report login where the program's
+    // role may make none: each refused before any report SQL, naming the setting.
+    for (const QString &login : {app, pg->name() + "_su", QString()}) {
+        SCOPED_TRACE(login.toStdString());
+        useReportLogin(login);
+        db::Connection c;
+        c.setConnectionString(connectionString(app, QStringLiteral("firma")));
+        try {
+            rowsOf(core::ReportConnectionOf(c), "SELECT ID FROM MUSTERI", false);
+            ADD_FAILURE() << "ran";
+        } catch (const Error &e) {
+            EXPECT_TRUE(e.message().contains("[Report Connection] Login")) << e.message().toStdString();
+        }
+    }
+}
+
+TEST_F(ServerRolesTest, AProgramRoleThatMayMakeRolesMakesAReportRoleOfTheCompany)
+{
+    nvtest::execOnPgDatabase(nvtest::pgDatabase(), {"ALTER ROLE " + app + " CREATEROLE"});
+    useReportLogin(QString());
+    db::Connection &twin = core::ReportConnectionOf(main);
+    EXPECT_EQ(rowsOf(twin, "SELECT ID FROM MUSTERI", false), 2);
+    const QString made = scalar(twin, "SELECT current_user");
+    EXPECT_NE(made, app);
+    EXPECT_THROW(rowsOf(twin, "SELECT X FROM diger.GIZLI", false), Error);
+    // Tables made later are read too; the stored login is not.
+    main.execute("CREATE TABLE SONRA (A integer)");
+    EXPECT_EQ(rowsOf(twin, "SELECT A FROM SONRA", false), 0);
+    EXPECT_THROW(rowsOf(twin, "SELECT * FROM public.nv_report_logins", false), Error);
+    // Another program of the same company finds the role made.
+    db::Connection second;
+    second.setConnectionString(connectionString(app, QStringLiteral("firma")));
+    EXPECT_EQ(scalar(core::ReportConnectionOf(second), "SELECT current_user"), made);
+    main.close();
+    second.close();
+    nvtest::execOnPgDatabase(pg->name(), {"DROP OWNED BY " + made});
+    nvtest::execOnPgDatabase(nvtest::pgDatabase(), {"DROP ROLE " + made});
+}
+
+// On SQLite the same texts: the list's read and the twin's as they were.
+TEST(UserTextSqlite, ConditionsAndReportsReadAsBefore)
+{
+    nvtest::TempHome home;
+    nvtest::TestDatabase database(nvtest::Backend::SQLite, home.path());
+    db::Connection c;
+    c.setConnectionString(database.connectionString());
+    c.execute("CREATE TABLE MUSTERI (ID INTEGER, ADI TEXT)");
+    c.execute("INSERT INTO MUSTERI VALUES (1, 'Ali'), (2, 'Ayşe')");
+    db::DataSet ds;
+    ds.setConnection(&c);
+    ds.setCarriesUserText(true);
+    ds.setCommandText("SELECT * FROM MUSTERI WHERE ADI LIKE "
+                      + SqlQuote(QStringLiteral("x\\'; UPDATE MUSTERI SET ADI='CHAIN'; --")));
+    ds.open();
+    EXPECT_EQ(ds.recordCount(), 0);
+    db::Connection &twin = core::ReportConnectionOf(c);
+    for (const char *sql : {"DELETE FROM MUSTERI", "UPDATE MUSTERI SET ADI = 'x'",
+                            "ATTACH DATABASE 'x.db' AS X"}) {
+        SCOPED_TRACE(sql);
+        db::DataSet r;
+        r.setConnection(&twin);
+        r.setCommandText(QString::fromLatin1(sql));
+        EXPECT_THROW(r.open(), Error);
+    }
+    db::DataSet r;
+    r.setConnection(&twin);
+    r.setCommandText("WITH m AS (SELECT ID FROM MUSTERI) SELECT ID FROM m");
+    r.open();
+    EXPECT_EQ(r.recordCount(), 2);
+    EXPECT_EQ(scalar(c, "SELECT group_concat(ADI) FROM MUSTERI"), "Ali,Ayşe");
+}
