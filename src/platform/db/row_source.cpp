@@ -100,7 +100,16 @@ public:
             m_columns.push_back(c);
         }
     }
-    bool next() override { return m_q.next(); }
+    // The run ends with the rows or the source, so that a statement kept prepared takes no
+    // snapshot or lock along.
+    ~QueryRows() override { m_q.finish(); }
+    bool next() override
+    {
+        if (m_q.next())
+            return true;
+        m_q.finish();
+        return false;
+    }
     QVariant value(int column) const override { return m_q.value(column); }
 
 private:

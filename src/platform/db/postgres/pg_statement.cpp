@@ -97,7 +97,9 @@ void command(PGconn *conn, const char *sql)
     PQclear(r);
 }
 
-QVariant valueOf(Oid type, const char *p, int len)
+} // namespace
+
+QVariant valueOf(unsigned type, const char *p, int len)
 {
     switch (type) {
     case 16:
@@ -157,7 +159,40 @@ QByteArray textOf(const QVariant &v)
     }
 }
 
-} // namespace
+std::vector<ResultColumn> columnsOf(const pg_result *r, std::vector<unsigned> *types)
+{
+    std::vector<ResultColumn> cols;
+    const int nf = PQnfields(r);
+    for (int k = 0; k < nf; ++k) {
+        const Oid t = PQftype(r, k);
+        types->push_back(t);
+        ResultColumn col;
+        col.name = QString::fromUtf8(PQfname(r, k));
+        col.kind = kindOfPgType(int(t));
+        const int mod = PQfmod(r, k);
+        if ((t == 1043 || t == 1042) && mod > 4)
+            col.size = mod - 4;
+        cols.push_back(col);
+    }
+    return cols;
+}
+
+BoundParams::BoundParams(const QStringList &names, const QVariantMap &params)
+{
+    for (const QString &name : names) {
+        QVariant v;
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+                v = it.value();
+        const bool binary = v.typeId() == QMetaType::QByteArray;
+        values.push_back(v.isNull() ? QByteArray() : binary ? v.toByteArray() : textOf(v));
+        formats.push_back(binary ? 1 : 0);
+        lengths.push_back(int(values.back().size()));
+        kinds.push_back(v.isNull() ? QMetaType::UnknownType : v.typeId());
+    }
+    for (const QByteArray &value : values)
+        pointers.push_back(value.isNull() ? nullptr : value.constData());
+}
 
 QString positionalText(const QString &sql, QStringList *names)
 {
@@ -229,22 +264,7 @@ void streamStatement(pg_conn *conn, const QString &sql, const QVariantMap &param
         throw DbError(ErrorKind::ConnectionLost, QStringLiteral("Bağlantı koptu"));
     QStringList names;
     const QByteArray text = positionalText(sql, &names).toUtf8();
-    std::vector<QByteArray> values;
-    std::vector<const char *> pointers;
-    std::vector<int> lengths;
-    std::vector<int> formats;
-    for (const QString &name : std::as_const(names)) {
-        QVariant v;
-        for (auto it = params.cbegin(); it != params.cend(); ++it)
-            if (it.key().compare(name, Qt::CaseInsensitive) == 0)
-                v = it.value();
-        const bool binary = v.typeId() == QMetaType::QByteArray;
-        values.push_back(v.isNull() ? QByteArray() : binary ? v.toByteArray() : textOf(v));
-        formats.push_back(binary ? 1 : 0);
-        lengths.push_back(int(values.back().size()));
-    }
-    for (size_t k = 0; k < values.size(); ++k)
-        pointers.push_back(values[k].isNull() ? nullptr : values[k].constData());
+    const BoundParams bound(names, params);
 
     if (options.readOnly)
         command(conn, "BEGIN READ ONLY");
@@ -263,8 +283,8 @@ void streamStatement(pg_conn *conn, const QString &sql, const QVariantMap &param
         }
     } end{conn, options.readOnly};
 
-    if (!PQsendQueryParams(conn, text.constData(), int(names.size()), nullptr, pointers.data(),
-                           lengths.data(), formats.data(), 0))
+    if (!PQsendQueryParams(conn, text.constData(), int(names.size()), nullptr,
+                           bound.pointers.data(), bound.lengths.data(), bound.formats.data(), 0))
         fail(conn, nullptr);
     PQsetSingleRowMode(conn);
     if (options.cancel)
@@ -282,7 +302,7 @@ void streamStatement(pg_conn *conn, const QString &sql, const QVariantMap &param
     bool stopped = false;
     bool cancelSent = false;
     int rows = 0;
-    std::vector<Oid> types;
+    std::vector<unsigned> types;
     while (PGresult *r = PQgetResult(conn)) {
         struct Free {
             PGresult *r;
@@ -292,7 +312,7 @@ void streamStatement(pg_conn *conn, const QString &sql, const QVariantMap &param
         if (stopped) {
             // A row past the end: the rest is cancelled (the request costs a connection of
             // its own, so a statement that ends by itself is not cancelled), read and dropped.
-            if (st == PGRES_SINGLE_TUPLE && !cancelSent) {
+            if (st == PGRES_SINGLE_TUPLE && !cancelSent && options.cancelRest) {
                 CancelHandle own;
                 own.arm(conn);
                 own.cancel();
@@ -302,20 +322,7 @@ void streamStatement(pg_conn *conn, const QString &sql, const QVariantMap &param
         }
         if (st == PGRES_SINGLE_TUPLE || st == PGRES_TUPLES_OK) {
             if (!columnsGiven) {
-                std::vector<ResultColumn> cols;
-                const int nf = PQnfields(r);
-                for (int k = 0; k < nf; ++k) {
-                    const Oid t = PQftype(r, k);
-                    types.push_back(t);
-                    ResultColumn col;
-                    col.name = QString::fromUtf8(PQfname(r, k));
-                    col.kind = kindOfPgType(int(t));
-                    const int mod = PQfmod(r, k);
-                    if ((t == 1043 || t == 1042) && mod > 4)
-                        col.size = mod - 4;
-                    cols.push_back(col);
-                }
-                onColumns(std::move(cols));
+                onColumns(columnsOf(r, &types));
                 columnsGiven = true;
             }
             if (st == PGRES_SINGLE_TUPLE) {
