@@ -575,7 +575,8 @@ TFMain::PollWork TFMain::probe()
             throw Error(QStringLiteral("Veri modülü yok"));
         db::DataSet ds;
         ds.setConnection(core::FSDM->DB);
-        ds.setCommandText(linksql::pollProbe(now().date()));
+        ds.setCommandText(linksql::pollProbe());
+        ds.params() = linksql::pollProbeParams(now().date());
         ds.open();
         m_dbFailure.clear();
         m_missingTables.clear();
