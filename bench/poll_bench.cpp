@@ -44,12 +44,13 @@ struct Search
     const char *name;
     QString sql;
     const char *runWhen;
+    QVariantMap params = {};
 };
 
 QList<Search> searches(const QDate &today)
 {
     return {
-        {"probe", nv::pbx::linksql::pollProbe(today), ""},
+        {"probe", nv::pbx::linksql::pollProbe(), "", nv::pbx::linksql::pollProbeParams(today)},
         {"check-in", nv::pbx::linksql::checkInSearch(), "GELEN"},
         {"check-out", nv::pbx::linksql::checkOutSearch(), "GIDEN"},
         {"room move", nv::pbx::linksql::roomMoveSearch(), "GIDEN"},
@@ -199,6 +200,27 @@ void makeBusy(Connection &c, const QDate &today)
                 .arg(c.dialect().dateLiteral(today)));
 }
 
+// The statement through Qt's driver alone: its text, or prepared and bound when it has
+// parameters.
+void bare(Connection &c, QSqlDatabase &db, const QString &sql, const QVariantMap &params)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    bool ok;
+    if (params.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        ok = q.prepare(sql);
+        for (auto it = params.cbegin(); ok && it != params.cend(); ++it)
+            q.bindValue(u':' + it.key(), nv::db::bindValue(c.backend(), it.value()));
+        ok = ok && q.exec();
+    }
+    if (!ok)
+        std::fprintf(stderr, "bare: %s\n", qPrintable(q.lastError().text()));
+    if (q.next())
+        (void)q.value(0).toString();
+}
+
 void runSize(const char *backendName, Connection &c, int history)
 {
     const QDate today = QDate::currentDate();
@@ -216,6 +238,7 @@ void runSize(const char *backendName, Connection &c, int history)
             nv::db::DataSet ds;
             ds.setConnection(&c);
             ds.setCommandText(s.sql);
+            ds.params() = s.params;
             bool found = false;
             QSqlDatabase &db = c.qsql();
             const PairTiming t = timePair(
@@ -226,14 +249,7 @@ void runSize(const char *backendName, Connection &c, int history)
                     if (found)
                         (void)ds.fields(0)->asString();
                 },
-                [&] {
-                    QSqlQuery q(db);
-                    q.setForwardOnly(true);
-                    if (!q.exec(s.sql))
-                        std::fprintf(stderr, "bare: %s\n", qPrintable(q.lastError().text()));
-                    if (q.next())
-                        (void)q.value(0).toString();
-                });
+                [&] { bare(c, db, s.sql, s.params); });
             const QByteArray when(s.runWhen);
             if (when.isEmpty()) {
                 for (int i = 0; i < ds.fieldCount(); ++i)
