@@ -1,7 +1,7 @@
 #pragma once
 // The benchmarks' company: a program folder of its own with a SQLite company file, the data
 // module started on it.
-#include "core/fsdm.h"
+#include "core/data/fsdm.h"
 #include "platform/ini/ini_file.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 // place) stamped over three days, to the three day files, in bursts of lines of one second as
 // a busy link writes them, and prints the heap the writer holds afterwards beside the heap a
 // plain QFile append of the same lines holds. The run fails when the writer holds 2 MB or more.
-#include "core/logs.h"
+#include "core/data/logs.h"
 #include "platform/text/formats.h"
 
 #include <QCoreApplication>

@@ -5,11 +5,11 @@
 #include "bench_sqlite.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
-#include "platform/grid/data_source.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/grid_print_link.h"
-#include "platform/grid/grid_summary.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/editors/data_source.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/export/grid_print_link.h"
+#include "platform/grid/model/grid_summary.h"
+#include "platform/grid/views/table_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -5,9 +5,9 @@
 #include "bench_sqlite.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
-#include "platform/grid/data_source.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/editors/data_source.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/views/table_view.h"
 #include "platform/grid/xlsx/grid_xlsx_export.h"
 #include "platform/xlsx/xlsx_writer.h"
 

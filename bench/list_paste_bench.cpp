@@ -5,8 +5,8 @@
 // Prints the seconds of both and their ratio. The goal: the import under 20 s.
 #include "bench_company.h"
 
-#include "core/fsdm.h"
-#include "core/values.h"
+#include "core/data/fsdm.h"
+#include "core/data/values.h"
 #include "forms/base/form_ml.h"
 #include "forms/list/std_list_window.h"
 #include "platform/db/connection.h"

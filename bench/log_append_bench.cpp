@@ -3,7 +3,7 @@
 // day file of the run log in a program folder of its own and prints the median time of a line
 // at the start and at the end, and their ratio. The ratio stays near 1 when an append costs
 // the same whatever the file's size; the run fails when it exceeds 1.5.
-#include "core/logs.h"
+#include "core/data/logs.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

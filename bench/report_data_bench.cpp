@@ -14,10 +14,10 @@
 #include "platform/db/dataset.h"
 #include "platform/db/dataset_model.h"
 #include "platform/db/server_mode_dataset.h"
-#include "platform/grid/data_source.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/server_mode_view.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/editors/data_source.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/views/server_mode_view.h"
+#include "platform/grid/views/table_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -5,10 +5,10 @@
 // Prints the seconds of both and their ratio. The goal: ReportOutput under 1 s.
 #include "bench_company.h"
 
-#include "core/fsdm.h"
-#include "core/text_templates.h"
-#include "core/values.h"
-#include "output/report_output.h"
+#include "core/data/fsdm.h"
+#include "core/text/text_templates.h"
+#include "core/data/values.h"
+#include "output/text/report_output.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/prompt.h"

@@ -9,10 +9,10 @@
 #include "bench_sales_rows.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/table_view.h"
-#include "reporting/report_designer.h"
-#include "reporting/report_preview.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/views/table_view.h"
+#include "reporting/definitions/report_designer.h"
+#include "reporting/windows/report_preview.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

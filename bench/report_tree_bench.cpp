@@ -3,12 +3,12 @@
 // SELECT of the same rows filling a QTreeWidget by hand. On a SQLite file, and on PostgreSQL
 // when NV_TEST_PG_HOST, NV_TEST_PG_PORT, NV_TEST_PG_DB and NV_TEST_PG_USER name a server (the
 // schema kesrasetup is made there and dropped). Goal: under 1 s per load on each back end.
-#include "core/schema_catalog.h"
-#include "core/schema_upkeep.h"
+#include "core/data/schema_catalog.h"
+#include "core/data/schema_upkeep.h"
 #include "bench_backends.h"
 #include "platform/db/connection.h"
-#include "reporting/report_designer.h"
-#include "reporting/report_tree.h"
+#include "reporting/definitions/report_designer.h"
+#include "reporting/windows/report_tree.h"
 #include "platform/ui/tree_list.h"
 
 #include <QTreeWidgetItemIterator>

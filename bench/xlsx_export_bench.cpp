@@ -5,7 +5,7 @@
 // Prints the seconds of the dataset's open, of our export (rows, summary, fitted widths, save)
 // and of the bare library, and the ratio of the two exports. The goal: ours under 5 s and within
 // twice the bare library's time.
-#include "output/excel_export.h"
+#include "output/export/excel_export.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 

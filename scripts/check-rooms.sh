@@ -6,7 +6,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ROOMS=(
+    "core: text data tools"
+    "platform/grid: model editors controller views export layouts xlsx"
     "forms: base opening prompts list ado documents tools"
+    "output: values print export mail text layout legacy"
+    "reporting: definitions routines windows"
 )
 
 bad=0

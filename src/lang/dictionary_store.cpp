@@ -1,6 +1,6 @@
 #include "lang/dictionary_store.h"
 
-#include "core/schema_upkeep.h"
+#include "core/data/schema_upkeep.h"
 #include "platform/db/connection.h"
 #include "platform/db/schema_reader.h"
 

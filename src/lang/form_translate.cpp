@@ -1,6 +1,6 @@
 #include "lang/form_translate.h"
 
-#include "core/logs.h"
+#include "core/data/logs.h"
 #include "lang/dictionary.h"
 #include "lang/text_slots.h"
 #include "platform/error.h"

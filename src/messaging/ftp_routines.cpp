@@ -1,13 +1,13 @@
 #include "messaging/ftp_routines.h"
 
-#include "core/logs.h"
+#include "core/data/logs.h"
 #include "forms/base/form_registry.h"
 #include "forms/prompts/password_prompts.h"
 #include "lang/dictionary.h"
 #include "messaging/ftp_values.h"
 #include "messaging/rehber.h"
 #include "messaging/std_ftp.h"
-#include "output/output_state.h"
+#include "output/values/output_state.h"
 #include "platform/error.h"
 
 #include <QNetworkInformation>

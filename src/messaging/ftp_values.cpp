@@ -1,8 +1,8 @@
 #include "messaging/ftp_values.h"
 
-#include "core/protected_settings.h"
-#include "core/settings.h"
-#include "core/values.h"
+#include "core/data/protected_settings.h"
+#include "core/data/settings.h"
+#include "core/data/values.h"
 #include "platform/app_folder.h"
 
 #include <QThread>

@@ -1,9 +1,9 @@
 #include "messaging/rehber.h"
 
-#include "core/fsdm.h"
-#include "core/logs.h"
-#include "core/sql_helpers.h"
-#include "core/values.h"
+#include "core/data/fsdm.h"
+#include "core/data/logs.h"
+#include "core/data/sql_helpers.h"
+#include "core/data/values.h"
 #include "forms/ado/std_ado_window.h"
 #include "forms/base/desktop_programs.h"
 #include "forms/base/form_registry.h"
@@ -13,10 +13,10 @@
 #include "platform/app_folder.h"
 #include "platform/db/dataset_field.h"
 #include "platform/error.h"
-#include "platform/grid/date_edits.h"
-#include "platform/grid/db_editors.h"
-#include "platform/grid/grid_column.h"
-#include "platform/grid/grid_controller.h"
+#include "platform/grid/editors/date_edits.h"
+#include "platform/grid/editors/db_editors.h"
+#include "platform/grid/controller/grid_column.h"
+#include "platform/grid/controller/grid_controller.h"
 #include "platform/ui/guard.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "messaging/send_sms.h"
 
-#include "core/logs.h"
-#include "core/protected_settings.h"
-#include "core/settings.h"
+#include "core/data/logs.h"
+#include "core/data/protected_settings.h"
+#include "core/data/settings.h"
 #include "forms/base/desktop_programs.h"
 #include "forms/base/form_registry.h"
 #include "lang/dictionary.h"
@@ -11,7 +11,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/dataset_field.h"
 #include "platform/error.h"
-#include "platform/grid/grid_controller.h"
+#include "platform/grid/controller/grid_controller.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/prompt.h"
 

@@ -1,16 +1,16 @@
 #include "output/output_windows.h"
 
 #include "forms/base/form_registry.h"
-#include "output/chart_window.h"
-#include "output/dos_printer_window.h"
-#include "output/fast_report_host.h"
-#include "output/filitre_window.h"
-#include "output/fr_rapor_sec.h"
-#include "output/fr_sor.h"
-#include "output/mail_form.h"
-#include "output/printer_setup_window.h"
-#include "output/rapor_tas.h"
-#include "output/text_report_window.h"
+#include "output/layout/chart_window.h"
+#include "output/print/dos_printer_window.h"
+#include "output/layout/fast_report_host.h"
+#include "output/legacy/filitre_window.h"
+#include "output/layout/fr_rapor_sec.h"
+#include "output/layout/fr_sor.h"
+#include "output/mail/mail_form.h"
+#include "output/text/printer_setup_window.h"
+#include "output/legacy/rapor_tas.h"
+#include "output/text/text_report_window.h"
 
 namespace nv::output
 {

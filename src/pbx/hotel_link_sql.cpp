@@ -1,6 +1,6 @@
 #include "pbx/hotel_link_sql.h"
 
-#include "core/sql_helpers.h"
+#include "core/data/sql_helpers.h"
 
 #include <QDateTime>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "pbx/hotel_tables.h"
 
-#include "core/schema_upkeep.h"
+#include "core/data/schema_upkeep.h"
 #include "platform/db/connection.h"
 
 namespace nv::pbx {

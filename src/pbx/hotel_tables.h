@@ -2,7 +2,7 @@
 // The hotel's tables that the exchange link reads (only the columns it uses), and SANTRALCIN,
 // the reservations checked in at the exchange, which the link itself keeps. One definition for
 // the program, the demo data, the tests and the benchmark.
-#include "core/framework_tables.h"
+#include "core/data/framework_tables.h"
 
 namespace nv::pbx {
 

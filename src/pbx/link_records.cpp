@@ -1,7 +1,7 @@
 #include "pbx/link_records.h"
 
-#include "core/fsdm.h"
-#include "core/translate.h"
+#include "core/data/fsdm.h"
+#include "platform/text/translate.h"
 #include "pbx/hotel_link_sql.h"
 #include "pbx/hotel_tables.h"
 #include "platform/db/connection.h"

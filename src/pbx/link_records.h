@@ -5,7 +5,7 @@
 // (nothing is sent again for them meanwhile). A command the exchange refused is not taken as
 // done: it stays unsettled with its refusals counted, offered again no sooner than a minute
 // later, and given up after five (a wake-up call's refusals are counted here, in memory).
-#include "pbx/pbx_protocol.h"
+#include "pbx/protocol/pbx_protocol.h"
 #include "platform/db/db_error.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "pbx/log_repeats.h"
 
-#include "core/translate.h"
-#include "pbx/pbx_protocol.h"
+#include "platform/text/translate.h"
+#include "pbx/protocol/pbx_protocol.h"
 
 namespace nv::pbx {
 

@@ -4,7 +4,7 @@
 // calls to the exchange, recording each once the exchange has answered it.
 #include "pbx/link_records.h"
 #include "pbx/log_repeats.h"
-#include "pbx/pbx_link.h"
+#include "pbx/protocol/pbx_link.h"
 #include "platform/ui/prompt.h"
 
 #include <QDateTime>

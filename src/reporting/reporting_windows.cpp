@@ -1,12 +1,12 @@
 #include "reporting/reporting_windows.h"
 
-#include "core/fsdm.h"
+#include "core/data/fsdm.h"
 #include "forms/base/form_registry.h"
-#include "output/output_state.h"
-#include "reporting/report_main.h"
-#include "reporting/report_preview.h"
-#include "reporting/report_user_rights.h"
-#include "reporting/reporting_hooks.h"
+#include "output/values/output_state.h"
+#include "reporting/windows/report_main.h"
+#include "reporting/windows/report_preview.h"
+#include "reporting/windows/report_user_rights.h"
+#include "reporting/definitions/reporting_hooks.h"
 
 namespace nv::reporting
 {

@@ -1,7 +1,7 @@
 #pragma once
 // The access log ERISIM: one row per user, "P" while the sign-in window is shown, "A" once
 // signed in, with the date and time of the last change.
-#include "core/framework_tables.h"
+#include "core/data/framework_tables.h"
 
 #include <QDateTime>
 

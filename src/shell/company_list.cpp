@@ -1,11 +1,11 @@
 #include "shell/company_list.h"
-#include "core/connections.h"
-#include "core/fsdm.h"
-#include "core/logs.h"
+#include "core/data/connections.h"
+#include "core/data/fsdm.h"
+#include "core/data/logs.h"
 #include "platform/db/connection_string.h"
 #include "platform/db/dataset_field.h"
-#include "platform/grid/db_editors.h"
-#include "platform/grid/grid_controller.h"
+#include "platform/grid/editors/db_editors.h"
+#include "platform/grid/controller/grid_controller.h"
 #include "platform/ui/guard.h"
 
 #include <QLabel>

@@ -2,8 +2,8 @@
 // per application and type, keeping every translation; all of it in one transaction.
 #include "shell/lang_dict_window.h"
 
-#include "core/fsdm.h"
-#include "core/schema_upkeep.h"
+#include "core/data/fsdm.h"
+#include "core/data/schema_upkeep.h"
 #include "forms/prompts/message_box.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dialect.h"

@@ -3,8 +3,8 @@
 #include "shell/lang_dict_keys.h"
 #include "shell/lang_dict_window.h"
 
-#include "core/central_server.h"
-#include "core/fsdm.h"
+#include "core/text/central_server.h"
+#include "core/data/fsdm.h"
 #include "forms/prompts/input_prompts.h"
 #include "forms/prompts/message_box.h"
 #include "forms/prompts/wait_window.h"

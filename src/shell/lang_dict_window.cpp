@@ -1,14 +1,14 @@
 #include "shell/lang_dict_window.h"
 
-#include "core/fsdm.h"
-#include "core/values.h"
+#include "core/data/fsdm.h"
+#include "core/data/values.h"
 #include "forms/base/form_globals.h"
 #include "forms/base/form_registry.h"
 #include "forms/prompts/message_box.h"
 #include "forms/prompts/wait_window.h"
 #include "lang/form_translate.h"
 #include "platform/db/dataset.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/views/table_view.h"
 #include "platform/ui/guard.h"
 
 #include <QMenu>

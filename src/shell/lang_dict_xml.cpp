@@ -3,7 +3,7 @@
 #include "shell/lang_dict_keys.h"
 #include "shell/lang_dict_window.h"
 
-#include "core/utilities.h"
+#include "core/data/utilities.h"
 #include "forms/prompts/loading_form.h"
 #include "lang/dictionary.h"
 #include "platform/db/dataset.h"

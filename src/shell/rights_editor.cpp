@@ -1,15 +1,15 @@
 #include "shell/rights_editor.h"
 
-#include "core/ddset.h"
-#include "core/logs.h"
-#include "core/settings.h"
-#include "core/sql_helpers.h"
-#include "core/values.h"
+#include "core/data/ddset.h"
+#include "core/data/logs.h"
+#include "core/data/settings.h"
+#include "core/data/sql_helpers.h"
+#include "core/data/values.h"
 #include "forms/base/form_globals.h"
 #include "lang/dictionary.h"
 #include "platform/error.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/views/table_view.h"
 #include "platform/ui/guard.h"
 
 #include <QAction>

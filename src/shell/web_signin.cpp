@@ -1,7 +1,7 @@
 #include "shell/web_signin.h"
-#include "core/fsdm.h"
-#include "core/settings.h"
-#include "core/values.h"
+#include "core/data/fsdm.h"
+#include "core/data/settings.h"
+#include "core/data/values.h"
 #include "shell/signin_values.h"
 
 namespace nv::shell {

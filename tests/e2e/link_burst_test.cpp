@@ -2,7 +2,7 @@
 // panels and log say meanwhile.
 #include "link_fixture.h"
 
-#include "core/fsdm.h"
+#include "core/data/fsdm.h"
 #include "platform/db/connection.h"
 #include "platform/ini/ini_file.h"
 #include "platform/ui/status_bar.h"

@@ -1,7 +1,7 @@
 #include "link_fixture.h"
 
-#include "core/fsdm.h"
-#include "core/settings.h"
+#include "core/data/fsdm.h"
+#include "core/data/settings.h"
 #include "pbx/hotel_tables.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"

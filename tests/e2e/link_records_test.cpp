@@ -3,8 +3,8 @@
 // extension, reservations gone from RES, odd names, a link lost at the same point every time.
 #include "link_fixture.h"
 
-#include "core/fsdm.h"
-#include "core/settings.h"
+#include "core/data/fsdm.h"
+#include "core/data/settings.h"
 #include "platform/db/connection.h"
 #include "platform/ui/status_bar.h"
 

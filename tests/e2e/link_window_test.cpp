@@ -2,10 +2,10 @@
 // and the simulated exchange on loopback.
 #include "link_fixture.h"
 
-#include "core/fsdm.h"
-#include "core/settings.h"
+#include "core/data/fsdm.h"
+#include "core/data/settings.h"
 #include "pbx/hotel_tables.h"
-#include "pbx/pbx_protocol.h"
+#include "pbx/protocol/pbx_protocol.h"
 #include "platform/db/connection.h"
 #include "platform/ui/status_bar.h"
 

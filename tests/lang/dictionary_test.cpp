@@ -1,7 +1,7 @@
 // The dictionary: keys, caches, lookups that learn, adds and updates, on both back ends.
-#include "core/fsdm.h"
-#include "core/translate.h"
-#include "core/values.h"
+#include "core/data/fsdm.h"
+#include "platform/text/translate.h"
+#include "core/data/values.h"
 #include "lang/dictionary.h"
 #include "lang/form_translate.h"
 #include "lang_fixture.h"

@@ -1,6 +1,6 @@
 // FormuCevir over real widgets: a test window translated when it is shown, as the base form
 // does, on both back ends.
-#include "core/fsdm.h"
+#include "core/data/fsdm.h"
 #include "lang/dictionary.h"
 #include "lang/form_translate.h"
 #include "lang_fixture.h"

@@ -1,8 +1,8 @@
 #pragma once
 // A test on each back end with the loopback FTP server as the configured update server, the
 // manifest key of the test in Deployment.ini, a fixed clock and no pauses.
-#include "core/protected_settings.h"
-#include "core/settings.h"
+#include "core/data/protected_settings.h"
+#include "core/data/settings.h"
 #include "ftp_server.h"
 #include "messaging/ftp_values.h"
 #include "nvtest.h"

@@ -1,15 +1,15 @@
 // The transfer window and its routines against the loopback FTP server, on both back ends.
-#include "core/password_store.h"
-#include "core/protected_settings.h"
-#include "core/settings.h"
+#include "core/data/password_store.h"
+#include "core/data/protected_settings.h"
+#include "core/data/settings.h"
 #include "forms/base/form_registry.h"
 #include "ftp_fixture.h"
 #include "messaging/ftp_routines.h"
 #include "messaging/ftp_values.h"
 #include "messaging/std_ftp.h"
 #include "nvtest.h"
-#include "output/output_state.h"
-#include "output/report_files.h"
+#include "output/values/output_state.h"
+#include "output/layout/report_files.h"
 
 #include <QDir>
 #include <QFile>

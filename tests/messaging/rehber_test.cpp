@@ -3,10 +3,10 @@
 #include "modal_script.h"
 #include "sms_fixture.h"
 
-#include "core/fsdm.h"
-#include "core/protected_settings.h"
-#include "core/settings.h"
-#include "core/values.h"
+#include "core/data/fsdm.h"
+#include "core/data/protected_settings.h"
+#include "core/data/settings.h"
+#include "core/data/values.h"
 #include "forms/ado/std_ado_window.h"
 #include "forms/base/form_registry.h"
 #include "forms/base/virtual_keys.h"
@@ -14,9 +14,9 @@
 #include "messaging/send_sms.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset_field.h"
-#include "platform/grid/db_editors.h"
-#include "platform/grid/grid_column.h"
-#include "platform/grid/grid_controller.h"
+#include "platform/grid/editors/db_editors.h"
+#include "platform/grid/controller/grid_column.h"
+#include "platform/grid/controller/grid_controller.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The setup update: a checked archive unpacked over its folder, and nothing started.
-#include "core/password_store.h"
-#include "core/protected_settings.h"
-#include "core/settings.h"
+#include "core/data/password_store.h"
+#include "core/data/protected_settings.h"
+#include "core/data/settings.h"
 #include "forms/base/form_ml.h"
 #include "ftp_fixture.h"
 #include "messaging/ftp_values.h"

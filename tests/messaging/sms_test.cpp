@@ -2,7 +2,7 @@
 // replies, the checks, the logs and the refused transports.
 #include "sms_fixture.h"
 
-#include "core/settings.h"
+#include "core/data/settings.h"
 #include "forms/base/form_registry.h"
 #include "messaging/send_sms.h"
 #include "messaging/sms_requests.h"

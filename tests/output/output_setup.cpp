@@ -1,7 +1,7 @@
 // What the program body installs at start-up for the output side, installed once for these
 // tests too.
-#include "output/excel_export.h"
-#include "output/report_output.h"
+#include "output/export/excel_export.h"
+#include "output/text/report_output.h"
 
 #include <gtest/gtest.h>
 

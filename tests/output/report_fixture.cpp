@@ -1,9 +1,9 @@
 #include "report_fixture.h"
 
-#include "core/fsdm.h"
-#include "core/settings.h"
-#include "output/output_values.h"
-#include "output/text_template_file.h"
+#include "core/data/fsdm.h"
+#include "core/data/settings.h"
+#include "output/values/output_values.h"
+#include "output/text/text_template_file.h"
 
 #include <QSqlQuery>
 

@@ -2,7 +2,7 @@
 // A started data module on either back end with a table R of report rows, a fixed clock and
 // program date, and a helper that fills a template written into the Tsr folder.
 #include "nvtest.h"
-#include "output/text_report.h"
+#include "output/text/text_report.h"
 #include "platform/db/dataset.h"
 #include "qt_print.h"
 

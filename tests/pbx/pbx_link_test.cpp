@@ -1,5 +1,5 @@
 // PbxLink over a real loopback TCP peer played by the test.
-#include "pbx/pbx_link.h"
+#include "pbx/protocol/pbx_link.h"
 #include "pbx_test_print.h"
 
 #include <gtest/gtest.h>

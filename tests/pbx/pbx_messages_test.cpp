@@ -1,5 +1,5 @@
 // Fields, padding, folding and the readable form of the exchange's messages.
-#include "pbx/pbx_protocol.h"
+#include "pbx/protocol/pbx_protocol.h"
 #include "pbx_test_print.h"
 
 #include "nvtest.h"

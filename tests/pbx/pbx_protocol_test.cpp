@@ -1,6 +1,6 @@
 // The handshake, the framer and the sequence queue, driven with an injected clock.
-#include "core/translate.h"
-#include "pbx/pbx_protocol.h"
+#include "platform/text/translate.h"
+#include "pbx/protocol/pbx_protocol.h"
 #include "pbx_test_print.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // PbxLink against the exchange simulator process over loopback.
-#include "pbx/pbx_link.h"
+#include "pbx/protocol/pbx_link.h"
 #include "pbx_test_print.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include <ostream>
 
-#include "pbx/pbx_protocol.h"
+#include "pbx/protocol/pbx_protocol.h"
 
 inline void PrintTo(const QString &s, std::ostream *os)
 {

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QUuid>
 
 using namespace nv::db;
 using TB = nvtest::Backend;
@@ -17,7 +18,8 @@ protected:
         conn.execute("CREATE TABLE T (ID " + d.columnType(FieldKind::Integer) + ", AD "
                      + d.columnType(FieldKind::WideString, 30) + ")");
         conn.execute("INSERT INTO T (ID, AD) VALUES (1, 'bir'), (2, 'iki'), (3, 'üç')");
-        guid = QStringLiteral("{TWIN-%1}").arg(QDateTime::currentMSecsSinceEpoch());
+        // Tests in parallel share the setup schema: each row its own key.
+        guid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
         if (GetParam() == TB::PostgreSQL)
             conn.execute("CREATE SCHEMA IF NOT EXISTS kesrasetup");
         conn.execute("CREATE TABLE IF NOT EXISTS KESRASETUP.RT_REPORTS (GUID "

@@ -1,11 +1,11 @@
 #include "filter_fixture.h"
 
-#include "platform/grid/db_grid.h"
-#include "platform/grid/filter_row.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/grid_filter.h"
-#include "platform/grid/navigator.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/views/db_grid.h"
+#include "platform/grid/controller/filter_row.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/controller/grid_filter.h"
+#include "platform/grid/views/navigator.h"
+#include "platform/grid/views/table_view.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -2,7 +2,7 @@
 // A shown grid view of KISI with its filter row, for the filter tests: the table view or the
 // plain data grid, the filter collecting or local.
 #include "grid_fixture.h"
-#include "platform/grid/filter_criteria.h"
+#include "platform/grid/controller/filter_criteria.h"
 
 #include <QAbstractItemView>
 

@@ -1,8 +1,8 @@
 #include "grid_fixture.h"
 
 #include "platform/db/dataset_model.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/views/table_view.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "print_test_tools.h"
 
-#include "platform/grid/grid_controller.h"
+#include "platform/grid/controller/grid_controller.h"
 
 #include <QProcess>
 #include <QRegularExpression>

@@ -1,10 +1,10 @@
 #include "sales_view_fixture.h"
 
 #include "platform/db/dataset_model.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/grid_filter.h"
-#include "platform/grid/grid_summary.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/controller/grid_filter.h"
+#include "platform/grid/model/grid_summary.h"
+#include "platform/grid/views/table_view.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

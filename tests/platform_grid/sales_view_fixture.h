@@ -5,7 +5,7 @@
 #include "nvtest.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
-#include "platform/grid/data_source.h"
+#include "platform/grid/editors/data_source.h"
 
 #include <QJsonValue>
 #include <QWidget>

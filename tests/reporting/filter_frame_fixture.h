@@ -5,11 +5,11 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "qt_print.h"
-#include "reporting/filter_frame.h"
-#include "reporting/report_designer.h"
-#include "reporting/report_sql.h"
+#include "reporting/windows/filter_frame.h"
+#include "reporting/definitions/report_designer.h"
+#include "reporting/routines/report_sql.h"
 
-#include "platform/grid/table_view.h"
+#include "platform/grid/views/table_view.h"
 
 #include <QApplication>
 #include <QComboBox>

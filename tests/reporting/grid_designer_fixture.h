@@ -6,17 +6,17 @@
 #include "report_designer_fixture.h"
 
 #include "platform/db/dialect.h"
-#include "platform/grid/grid_hit.h"
-#include "platform/grid/grid_summary.h"
-#include "platform/grid/navigator.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/model/grid_hit.h"
+#include "platform/grid/model/grid_summary.h"
+#include "platform/grid/views/navigator.h"
+#include "platform/grid/views/table_view.h"
 #include "platform/ini/ini_file.h"
 #include "platform/text/codec.h"
 #include "platform/ui/property_grid.h"
 #include "platform/ui/sql_memo.h"
-#include "reporting/grid_designer.h"
-#include "reporting/report_tool_dm.h"
-#include "reporting/reporting_hooks.h"
+#include "reporting/windows/grid_designer.h"
+#include "reporting/definitions/report_tool_dm.h"
+#include "reporting/definitions/reporting_hooks.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -2,11 +2,11 @@
 // A company database with its setup database holding the report tables (a SQLite file with
 // KESRASETUP beside it, or schemas "firma" and "kesrasetup" of a PostgreSQL database of the
 // test's own), and on request a central copy STD_REPORTS named in Deployment.ini.
-#include "core/schema_catalog.h"
-#include "core/schema_upkeep.h"
+#include "core/data/schema_catalog.h"
+#include "core/data/schema_upkeep.h"
 #include "nvtest.h"
 #include "platform/db/connection.h"
-#include "reporting/report_designer.h"
+#include "reporting/definitions/report_designer.h"
 
 #include <QCoreApplication>
 #include <QDir>

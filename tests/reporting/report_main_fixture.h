@@ -2,18 +2,18 @@
 // The data module on a company database of its own, its setup database with the report tables,
 // and a third database as the central copy STD_REPORTS (a file in MERKEZ, or the schema
 // std_reports) named in Deployment.ini; the reporting tool registered.
-#include "core/fsdm.h"
-#include "core/schema_catalog.h"
-#include "core/schema_upkeep.h"
-#include "core/settings.h"
-#include "core/values.h"
+#include "core/data/fsdm.h"
+#include "core/data/schema_catalog.h"
+#include "core/data/schema_upkeep.h"
+#include "core/data/settings.h"
+#include "core/data/values.h"
 #include "forms/base/form_registry.h"
 #include "nvtest.h"
 #include "platform/db/connection.h"
-#include "reporting/report_designer.h"
-#include "reporting/report_main.h"
-#include "reporting/report_user_rights.h"
-#include "reporting/reporting_hooks.h"
+#include "reporting/definitions/report_designer.h"
+#include "reporting/windows/report_main.h"
+#include "reporting/windows/report_user_rights.h"
+#include "reporting/definitions/reporting_hooks.h"
 #include "reporting/reporting_windows.h"
 
 #include <QDir>

@@ -3,14 +3,14 @@
 // a stored definition over it, and the preview window run on it.
 #include "modal_script.h"
 #include "platform/db/dataset.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/grid_filter.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/controller/grid_filter.h"
+#include "platform/grid/views/table_view.h"
 #include "report_designer_fixture.h"
-#include "reporting/filter_frame.h"
-#include "reporting/report_preview.h"
-#include "reporting/report_tool_dm.h"
-#include "reporting/reporting_hooks.h"
+#include "reporting/windows/filter_frame.h"
+#include "reporting/windows/report_preview.h"
+#include "reporting/definitions/report_tool_dm.h"
+#include "reporting/definitions/reporting_hooks.h"
 
 #include <QProcess>
 #include <QTest>

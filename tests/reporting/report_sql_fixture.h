@@ -5,10 +5,10 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/server_mode_dataset.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/table_view.h"
-#include "reporting/report_designer.h"
-#include "reporting/report_sql.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/views/table_view.h"
+#include "reporting/definitions/report_designer.h"
+#include "reporting/routines/report_sql.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

@@ -4,13 +4,13 @@
 #include "nvtest.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
-#include "platform/grid/data_source.h"
-#include "platform/grid/grid_column.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/grid_print_settings.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/editors/data_source.h"
+#include "platform/grid/controller/grid_column.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/export/grid_print_settings.h"
+#include "platform/grid/views/table_view.h"
 #include "platform/report/report_model.h"
-#include "reporting/report_tool_layout.h"
+#include "reporting/definitions/report_tool_layout.h"
 
 #include <QVBoxLayout>
 #include <QWidget>

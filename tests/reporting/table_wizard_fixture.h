@@ -5,7 +5,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/schema_reader.h"
 #include "qt_print.h"
-#include "reporting/table_wizard.h"
+#include "reporting/windows/table_wizard.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 // The access log ERISIM on both back ends: one row per user, "P" then "A", bound values.
-#include "core/fsdm.h"
-#include "core/schema_upkeep.h"
-#include "core/sql_helpers.h"
-#include "core/values.h"
+#include "core/data/fsdm.h"
+#include "core/data/schema_upkeep.h"
+#include "core/data/sql_helpers.h"
+#include "core/data/values.h"
 #include "nvtest.h"
 #include "shell/access_log.h"
 

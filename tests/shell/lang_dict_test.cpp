@@ -3,10 +3,10 @@
 // refusals, collecting a window class's texts and the key that opens the editor.
 #include "lang_fixture.h"
 
-#include "core/fsdm.h"
-#include "core/schema_catalog.h"
-#include "core/schema_upkeep.h"
-#include "core/values.h"
+#include "core/data/fsdm.h"
+#include "core/data/schema_catalog.h"
+#include "core/data/schema_upkeep.h"
+#include "core/data/values.h"
 #include "forms/base/form_globals.h"
 #include "forms/base/form_registry.h"
 #include "forms/base/lang_dict.h"
@@ -16,7 +16,7 @@
 #include "forms/prompts/wait_window.h"
 #include "platform/db/dataset.h"
 #include "platform/db/xml_rowset.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/views/table_view.h"
 #include "shell/lang_dict_window.h"
 #include "shell/shell_windows.h"
 

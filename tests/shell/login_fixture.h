@@ -1,9 +1,9 @@
 #pragma once
 // The sign-in window on each back end: the program-ending hook observed, the system language
 // chosen, and small helpers for USER rows.
-#include "core/fsdm.h"
-#include "core/password_store.h"
-#include "core/sql_helpers.h"
+#include "core/data/fsdm.h"
+#include "core/data/password_store.h"
+#include "core/data/sql_helpers.h"
 #include "forms/prompts/look_and_feel.h"
 #include "nvtest.h"
 #include "shell/login_window.h"

@@ -4,14 +4,14 @@
 // set and clear all rights, and the rights cache cleared whenever it closes.
 #include "editor_fixture.h"
 
-#include "core/sql_helpers.h"
+#include "core/data/sql_helpers.h"
 #include "forms/base/modal.h"
 #include "forms/base/rights_key.h"
 #include "forms/list/settings_filter.h"
 #include "forms/opening/form_opener.h"
 #include "forms/opening/user_rights.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/views/table_view.h"
 #include "shell/rights_editor.h"
 #include "shell/settings_editor.h"
 

@@ -4,15 +4,15 @@
 // and stored as hashes.
 #include "editor_fixture.h"
 
-#include "core/connections.h"
-#include "core/protected_settings.h"
-#include "core/sql_helpers.h"
+#include "core/data/connections.h"
+#include "core/data/protected_settings.h"
+#include "core/data/sql_helpers.h"
 #include "forms/list/settings_filter.h"
 #include "forms/opening/form_opener.h"
 #include "platform/db/dataset_model.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/grid_filter.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/controller/grid_filter.h"
+#include "platform/grid/views/table_view.h"
 #include "shell/settings_editor.h"
 
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 // The sign-in's OK button on both back ends, offscreen, with scripted prompts and the password
 // change as a modal script.
-#include "core/connections.h"
-#include "core/settings.h"
-#include "core/values.h"
+#include "core/data/connections.h"
+#include "core/data/settings.h"
+#include "core/data/values.h"
 #include "forms/base/form_registry.h"
 #include "forms/opening/form_opener.h"
 #include "forms/prompts/hint_balloon.h"
@@ -10,7 +10,7 @@
 #include "login_fixture.h"
 #include "modal_script.h"
 #include "platform/app_folder.h"
-#include "platform/grid/lookup_combo.h"
+#include "platform/grid/editors/lookup_combo.h"
 #include "shell/qt_texts.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // The sign-in through the web service, against the loopback HTTP stub, on both back ends.
-#include "core/settings.h"
-#include "core/values.h"
+#include "core/data/settings.h"
+#include "core/data/values.h"
 #include "http_stub.h"
 #include "login_fixture.h"
 #include "shell/qt_texts.h"

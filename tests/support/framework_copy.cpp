@@ -2,8 +2,8 @@
 
 #include "nvtest.h"
 
-#include "core/fsdm.h"
-#include "core/framework_tables.h"
+#include "core/data/fsdm.h"
+#include "core/data/framework_tables.h"
 #include "platform/db/connection.h"
 
 #include <QCoreApplication>

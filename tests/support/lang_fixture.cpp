@@ -1,10 +1,10 @@
 #include "lang_fixture.h"
 
-#include "core/fsdm.h"
-#include "core/settings.h"
-#include "core/setup_database.h"
-#include "core/translate.h"
-#include "core/values.h"
+#include "core/data/fsdm.h"
+#include "core/data/settings.h"
+#include "core/data/setup_database.h"
+#include "platform/text/translate.h"
+#include "core/data/values.h"
 #include "lang/dictionary.h"
 
 #include <QCoreApplication>

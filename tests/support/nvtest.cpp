@@ -3,9 +3,9 @@
 #include "framework_copy.h"
 #include "modal_script.h"
 
-#include "core/fsdm.h"
-#include "core/settings.h"
-#include "core/values.h"
+#include "core/data/fsdm.h"
+#include "core/data/settings.h"
+#include "core/data/values.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/ini/ini_file.h"

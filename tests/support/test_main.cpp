@@ -1,4 +1,4 @@
-#include "core/password_store.h"
+#include "core/data/password_store.h"
 #include "forms/base/form_registry.h"
 
 #include <QApplication>

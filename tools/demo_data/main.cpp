@@ -4,9 +4,9 @@
 //   SANTRAL_HOME=<program folder> santral-demo-data --exchange 127.0.0.1 --port 15374
 //
 // The program folder's Database.ini chooses the database, as for the program itself.
-#include "core/fsdm.h"
-#include "core/settings.h"
-#include "core/values.h"
+#include "core/data/fsdm.h"
+#include "core/data/settings.h"
+#include "core/data/values.h"
 #include "pbx/hotel_tables.h"
 #include "platform/error.h"
 #include "platform/ui/prompt.h"

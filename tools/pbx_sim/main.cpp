@@ -1,7 +1,7 @@
 // santral-pbx-sim: plays the exchange's side of the property-management link on loopback.
 // It answers ENQ and every STX..ETX frame with ACK (or NAK, or nothing, as told) and prints
 // each thing it receives, one line with a time stamp.
-#include "pbx/pbx_protocol.h"
+#include "pbx/protocol/pbx_protocol.h"
 #include "platform/text/codec.h"
 
 #include <QCommandLineParser>

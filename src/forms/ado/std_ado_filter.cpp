@@ -3,17 +3,17 @@
 #include "forms/ado/std_ado_text.h"
 #include "forms/ado/std_ado_window.h"
 
-#include "core/ddset.h"
-#include "core/fsdm.h"
-#include "core/settings.h"
-#include "core/sql_helpers.h"
-#include "core/sql_text.h"
-#include "core/values.h"
+#include "core/data/ddset.h"
+#include "core/data/fsdm.h"
+#include "core/data/settings.h"
+#include "core/data/sql_helpers.h"
+#include "core/text/sql_text.h"
+#include "core/data/values.h"
 #include "lang/dictionary.h"
 #include "platform/db/connection.h"
 #include "platform/error.h"
-#include "platform/grid/db_grid.h"
-#include "platform/grid/grid_column.h"
+#include "platform/grid/views/db_grid.h"
+#include "platform/grid/controller/grid_column.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -3,20 +3,20 @@
 // output dispatcher and the Excel export, and the Notepad openers of the layout and templates.
 #include "forms/ado/std_ado_window.h"
 
-#include "core/ddset.h"
-#include "core/logs.h"
-#include "core/settings.h"
-#include "core/text_templates.h"
-#include "core/values.h"
+#include "core/data/ddset.h"
+#include "core/data/logs.h"
+#include "core/data/settings.h"
+#include "core/text/text_templates.h"
+#include "core/data/values.h"
 #include "forms/base/desktop_programs.h"
 #include "forms/base/form_globals.h"
 #include "forms/base/modal.h"
 #include "forms/opening/form_opener.h"
 #include "lang/dictionary.h"
 #include "platform/error.h"
-#include "platform/grid/data_source.h"
-#include "platform/grid/db_grid.h"
-#include "platform/grid/grid_column.h"
+#include "platform/grid/editors/data_source.h"
+#include "platform/grid/views/db_grid.h"
+#include "platform/grid/controller/grid_column.h"
 
 #include <QFileInfo>
 #include <QLabel>

@@ -2,8 +2,8 @@
 // Passwords and connection strings are never listed.
 #include "forms/ado/std_ado_window.h"
 
-#include "core/ddset.h"
-#include "core/values.h"
+#include "core/data/ddset.h"
+#include "core/data/values.h"
 #include "forms/base/modal.h"
 
 #include <QDialog>

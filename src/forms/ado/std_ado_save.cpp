@@ -2,15 +2,15 @@
 // the list columns chosen in the column chooser.
 #include "forms/ado/std_ado_window.h"
 
-#include "core/ddset.h"
-#include "core/settings.h"
+#include "core/data/ddset.h"
+#include "core/data/settings.h"
 #include "forms/base/form_globals.h"
 #include "forms/base/modal.h"
 #include "forms/list/field_chooser.h"
 #include "platform/error.h"
-#include "platform/grid/data_source.h"
-#include "platform/grid/db_grid.h"
-#include "platform/grid/grid_column.h"
+#include "platform/grid/editors/data_source.h"
+#include "platform/grid/views/db_grid.h"
+#include "platform/grid/controller/grid_column.h"
 #include "platform/ini/ini_file.h"
 
 #include <QListWidget>

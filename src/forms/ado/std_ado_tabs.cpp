@@ -2,10 +2,10 @@
 // Filitrele, and one the list cannot run leaves the filter it had before.
 #include "forms/ado/std_ado_window.h"
 
-#include "core/ddset.h"
-#include "core/fsdm.h"
-#include "core/sql_helpers.h"
-#include "core/sql_text.h"
+#include "core/data/ddset.h"
+#include "core/data/fsdm.h"
+#include "core/data/sql_helpers.h"
+#include "core/text/sql_text.h"
 #include "forms/list/tab_filter.h"
 #include "forms/prompts/password_prompts.h"
 #include "lang/dictionary.h"

@@ -1,12 +1,12 @@
 // TFStdAdo: the window's resource (pages, bars, grids, menus) and the equal button slots.
 #include "forms/ado/std_ado_window.h"
 
-#include "core/ddset.h"
+#include "core/data/ddset.h"
 #include "forms/ado/grid_zebra.h"
 #include "forms/base/page_control.h"
 #include "forms/base/window_fonts.h"
-#include "platform/grid/data_source.h"
-#include "platform/grid/db_grid.h"
+#include "platform/grid/editors/data_source.h"
+#include "platform/grid/views/db_grid.h"
 #include "platform/ui/guard.h"
 
 #include <QCheckBox>

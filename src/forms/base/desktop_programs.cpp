@@ -1,6 +1,6 @@
 #include "forms/base/desktop_programs.h"
 
-#include "core/logs.h"
+#include "core/data/logs.h"
 #include "platform/deployment.h"
 #include "platform/ui/prompt.h"
 

@@ -2,11 +2,11 @@
 #include "forms/base/class_chain.h"
 #include "forms/base/form_ml.h"
 
-#include "core/settings.h"
-#include "core/values.h"
+#include "core/data/settings.h"
+#include "core/data/values.h"
 #include "lang/dictionary.h"
 #include "lang/form_translate.h"
-#include "platform/grid/layout_control.h"
+#include "platform/grid/editors/layout_control.h"
 #include "platform/ui/prompt.h"
 
 namespace nv::forms {

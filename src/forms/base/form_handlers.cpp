@@ -3,7 +3,7 @@
 #include "forms/base/form_ml.h"
 #include "forms/base/form_registry.h"
 
-#include "core/settings.h"
+#include "core/data/settings.h"
 #include "platform/ui/app_windows.h"
 
 #include <QAbstractButton>

@@ -1,6 +1,6 @@
 #include "forms/base/form_sizes.h"
 
-#include "core/fsdm.h"
+#include "core/data/fsdm.h"
 #include "forms/base/class_chain.h"
 
 #include <QWidget>

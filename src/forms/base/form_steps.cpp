@@ -7,11 +7,11 @@
 #include "forms/base/rights_key.h"
 #include "forms/base/virtual_keys.h"
 
-#include "core/settings.h"
-#include "core/values.h"
+#include "core/data/settings.h"
+#include "core/data/values.h"
 #include "lang/dictionary.h"
 #include "lang/form_translate.h"
-#include "platform/grid/lookup_combo.h"
+#include "platform/grid/editors/lookup_combo.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/text_holder.h"
 

@@ -1,6 +1,6 @@
 #include "forms/base/option_files.h"
 
-#include "core/sql_helpers.h"
+#include "core/data/sql_helpers.h"
 #include "platform/app_folder.h"
 #include "platform/error.h"
 #include "platform/text/codec.h"

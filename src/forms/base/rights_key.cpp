@@ -1,6 +1,6 @@
 #include "forms/base/rights_key.h"
 
-#include "core/sql_helpers.h"
+#include "core/data/sql_helpers.h"
 #include "forms/base/form_ml.h"
 
 namespace nv::forms {

@@ -2,9 +2,9 @@
 #include "forms/base/class_chain.h"
 #include "forms/base/form_ml.h"
 
-#include "core/ddset.h"
-#include "platform/grid/date_edits.h"
-#include "platform/grid/layout_control.h"
+#include "core/data/ddset.h"
+#include "platform/grid/editors/date_edits.h"
+#include "platform/grid/editors/layout_control.h"
 
 #include <QAction>
 #include <QLayout>

@@ -1,8 +1,8 @@
 #include "forms/documents/documents_dialog.h"
 
-#include "core/ddset.h"
-#include "core/settings.h"
-#include "core/sql_helpers.h"
+#include "core/data/ddset.h"
+#include "core/data/settings.h"
+#include "core/data/sql_helpers.h"
 #include "forms/base/form_registry.h"
 #include "forms/documents/document_list.h"
 #include "forms/documents/qr_code.h"

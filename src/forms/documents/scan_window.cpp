@@ -1,8 +1,8 @@
 #include "forms/documents/scan_window.h"
 
-#include "core/counters.h"
-#include "core/ddset.h"
-#include "core/logs.h"
+#include "core/data/counters.h"
+#include "core/data/ddset.h"
+#include "core/data/logs.h"
 #include "forms/base/form_registry.h"
 #include "forms/base/modal.h"
 #include "platform/error.h"

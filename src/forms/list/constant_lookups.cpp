@@ -1,13 +1,13 @@
 #include "forms/list/constant_lookups.h"
 
-#include "core/fsdm.h"
-#include "core/sql_helpers.h"
+#include "core/data/fsdm.h"
+#include "core/data/sql_helpers.h"
 #include "forms/base/form_globals.h"
 #include "forms/base/modal.h"
 #include "forms/base/virtual_keys.h"
 #include "forms/list/std_list_window.h"
 #include "forms/opening/form_opener.h"
-#include "platform/grid/lookup_combo.h"
+#include "platform/grid/editors/lookup_combo.h"
 
 #include <QPointer>
 

@@ -1,10 +1,10 @@
 #include "forms/list/constants_window.h"
 
-#include "core/fsdm.h"
+#include "core/data/fsdm.h"
 #include "forms/base/form_globals.h"
 #include "forms/base/form_registry.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/views/table_view.h"
 
 #include <QDateTime>
 

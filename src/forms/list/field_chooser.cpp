@@ -4,7 +4,7 @@
 #include "forms/list/list_type.h"
 #include "forms/list/report_designer_link.h"
 
-#include "core/ddset.h"
+#include "core/data/ddset.h"
 #include "platform/db/dataset_field.h"
 #include "platform/ui/guard.h"
 

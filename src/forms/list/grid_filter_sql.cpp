@@ -1,8 +1,8 @@
 #include "forms/list/grid_filter_sql.h"
 
-#include "core/ddset.h"
-#include "core/settings.h"
-#include "core/sql_helpers.h"
+#include "core/data/ddset.h"
+#include "core/data/settings.h"
+#include "core/data/sql_helpers.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dialect.h"
 

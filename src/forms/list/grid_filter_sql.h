@@ -7,7 +7,7 @@
 //   Boolean       " (AKTIF <> FALSE)"           lookup "(K IN (SELECT ... WHERE  (R = 'x')) )"
 // A date-time field whose display shows no time compares by whole days; a "HH:MM" field by
 // its time of day. Values are written by the program: texts quoted, numbers parsed.
-#include "platform/grid/filter_criteria.h"
+#include "platform/grid/controller/filter_criteria.h"
 
 #include <QString>
 #include <QStringList>

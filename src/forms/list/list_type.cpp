@@ -1,6 +1,6 @@
 #include "forms/list/list_type.h"
 
-#include "core/values.h"
+#include "core/data/values.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/radio_group.h"
 

@@ -1,7 +1,7 @@
 #include "forms/list/record_rules.h"
 
-#include "core/ddset.h"
-#include "core/fsdm.h"
+#include "core/data/ddset.h"
+#include "core/data/fsdm.h"
 #include "platform/db/dataset.h"
 #include "platform/db/db_error.h"
 #include "platform/db/foreign_keys.h"

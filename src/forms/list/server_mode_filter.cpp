@@ -2,7 +2,7 @@
 // grid's routine.
 #include "forms/list/grid_filter_sql.h"
 #include "platform/db/connection.h"
-#include "platform/grid/server_mode_view.h"
+#include "platform/grid/views/server_mode_view.h"
 
 namespace nv::forms {
 

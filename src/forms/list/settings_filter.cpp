@@ -1,7 +1,7 @@
 #include "forms/list/settings_filter.h"
 
-#include "core/sql_helpers.h"
-#include "core/values.h"
+#include "core/data/sql_helpers.h"
+#include "core/data/values.h"
 
 namespace nv::forms {
 

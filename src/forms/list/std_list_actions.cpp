@@ -2,19 +2,19 @@
 // rights on the actions and the main menu, the enabling rules, Show SQL and the rights editor.
 #include "forms/list/std_list_window.h"
 
-#include "core/ddset.h"
-#include "core/fsdm.h"
-#include "core/settings.h"
-#include "core/values.h"
+#include "core/data/ddset.h"
+#include "core/data/fsdm.h"
+#include "core/data/settings.h"
+#include "core/data/values.h"
 #include "forms/base/bars.h"
 #include "forms/base/form_globals.h"
 #include "forms/base/form_handlers.h"
 #include "forms/base/rights_key.h"
 #include "forms/opening/user_rights.h"
 #include "platform/error.h"
-#include "platform/grid/button_edit.h"
-#include "platform/grid/date_edits.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/editors/button_edit.h"
+#include "platform/grid/editors/date_edits.h"
+#include "platform/grid/views/table_view.h"
 #include "platform/ui/prompt.h"
 
 #include <QLabel>

@@ -2,15 +2,15 @@
 // the close step; moving through the list.
 #include "forms/list/std_list_window.h"
 
-#include "core/ddset.h"
-#include "core/logs.h"
-#include "core/settings.h"
-#include "core/sql_helpers.h"
-#include "core/values.h"
+#include "core/data/ddset.h"
+#include "core/data/logs.h"
+#include "core/data/settings.h"
+#include "core/data/sql_helpers.h"
+#include "core/data/values.h"
 #include "forms/prompts/status_line.h"
 #include "platform/error.h"
-#include "platform/grid/data_source.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/editors/data_source.h"
+#include "platform/grid/views/table_view.h"
 
 #include <QLabel>
 

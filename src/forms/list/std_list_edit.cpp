@@ -2,19 +2,19 @@
 // mandatory fields, and the list dataset's post errors.
 #include "forms/list/std_list_window.h"
 
-#include "core/ddset.h"
-#include "core/fsdm.h"
-#include "core/logs.h"
-#include "core/schema_upkeep.h"
-#include "core/values.h"
+#include "core/data/ddset.h"
+#include "core/data/fsdm.h"
+#include "core/data/logs.h"
+#include "core/data/schema_upkeep.h"
+#include "core/data/values.h"
 #include "forms/base/form_globals.h"
 #include "forms/list/record_rules.h"
 #include "lang/dictionary.h"
 #include "platform/db/db_error.h"
 #include "platform/error.h"
-#include "platform/grid/data_source.h"
-#include "platform/grid/navigator.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/editors/data_source.h"
+#include "platform/grid/views/navigator.h"
+#include "platform/grid/views/table_view.h"
 
 #include <QApplication>
 

@@ -4,14 +4,14 @@
 #include "forms/list/paste_rows.h"
 #include "forms/list/std_list_window.h"
 
-#include "core/ddset.h"
-#include "core/fsdm.h"
-#include "core/logs.h"
-#include "core/schema_upkeep.h"
+#include "core/data/ddset.h"
+#include "core/data/fsdm.h"
+#include "core/data/logs.h"
+#include "core/data/schema_upkeep.h"
 #include "forms/prompts/wait_window.h"
 #include "platform/db/connection.h"
-#include "platform/grid/grid_column.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/controller/grid_column.h"
+#include "platform/grid/views/table_view.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

@@ -3,9 +3,9 @@
 #include "forms/list/list_print.h"
 #include "forms/list/std_list_window.h"
 
-#include "core/settings.h"
-#include "platform/grid/grid_print_link.h"
-#include "platform/grid/table_view.h"
+#include "core/data/settings.h"
+#include "platform/grid/export/grid_print_link.h"
+#include "platform/grid/views/table_view.h"
 
 #include <QScopeGuard>
 

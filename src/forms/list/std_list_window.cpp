@@ -2,14 +2,14 @@
 // their component names, captions and switches. No data and no setting is read here.
 #include "forms/list/std_list_window.h"
 
-#include "core/ddset.h"
-#include "core/utilities.h"
+#include "core/data/ddset.h"
+#include "core/data/utilities.h"
 #include "forms/base/window_fonts.h"
-#include "platform/grid/data_source.h"
-#include "platform/grid/date_edits.h"
-#include "platform/grid/layout_control.h"
-#include "platform/grid/navigator.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/editors/data_source.h"
+#include "platform/grid/editors/date_edits.h"
+#include "platform/grid/editors/layout_control.h"
+#include "platform/grid/views/navigator.h"
+#include "platform/grid/views/table_view.h"
 #include "platform/ui/status_bar.h"
 
 #include <QGroupBox>

@@ -11,12 +11,12 @@
 //
 // A non-modal list window is a top-level window of its own (no parent, Qt::Window), so it has
 // its own entry on the task bar.
-#include "core/ddset.h"
+#include "core/data/ddset.h"
 #include "forms/base/actions.h"
 #include "forms/base/form_ml.h"
 #include "forms/base/list_window.h"
 #include "forms/base/page_control.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/views/table_view.h"
 
 #include <QPoint>
 #include <QPointer>

@@ -4,9 +4,9 @@
 #include "forms/list/settings_filter.h"
 #include "forms/list/std_list_window.h"
 
-#include "core/settings.h"
-#include "core/sql_helpers.h"
-#include "core/values.h"
+#include "core/data/settings.h"
+#include "core/data/sql_helpers.h"
+#include "core/data/values.h"
 #include "forms/base/desktop_programs.h"
 #include "forms/base/form_globals.h"
 #include "forms/base/lang_dict.h"

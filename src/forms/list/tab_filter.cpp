@@ -1,7 +1,7 @@
 #include "forms/list/tab_filter.h"
 
-#include "core/logs.h"
-#include "core/sql_helpers.h"
+#include "core/data/logs.h"
+#include "core/data/sql_helpers.h"
 #include "platform/db/dialect.h"
 
 #include <QDate>

@@ -4,8 +4,8 @@
 #include "forms/base/form_ml.h"
 #include "forms/opening/form_opener.h"
 
-#include "core/sql_helpers.h"
-#include "core/values.h"
+#include "core/data/sql_helpers.h"
+#include "core/data/values.h"
 #include "platform/error.h"
 #include "platform/ui/app_windows.h"
 #include "platform/ui/guard.h"

@@ -1,8 +1,8 @@
 #include "forms/opening/user_rights.h"
 
-#include "core/ddset.h"
-#include "core/settings.h"
-#include "core/values.h"
+#include "core/data/ddset.h"
+#include "core/data/settings.h"
+#include "core/data/values.h"
 #include "platform/text/turkish.h"
 
 #include <QList>

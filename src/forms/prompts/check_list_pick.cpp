@@ -1,7 +1,7 @@
 #include "forms/prompts/check_list_pick.h"
 
-#include "core/fsdm.h"
-#include "core/values.h"
+#include "core/data/fsdm.h"
+#include "core/data/values.h"
 #include "forms/base/modal_form.h"
 
 #include <QCheckBox>

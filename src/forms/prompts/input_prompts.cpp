@@ -1,6 +1,6 @@
 #include "forms/prompts/input_prompts.h"
 
-#include "core/logs.h"
+#include "core/data/logs.h"
 #include "forms/base/modal_form.h"
 #include "lang/dictionary.h"
 #include "platform/deployment.h"

@@ -1,7 +1,7 @@
 #include "forms/prompts/look_and_feel.h"
 
-#include "core/fsdm.h"
-#include "core/settings.h"
+#include "core/data/fsdm.h"
+#include "core/data/settings.h"
 #include "forms/base/form_registry.h"
 #include "forms/prompts/status_line.h"
 #include "forms/prompts/wait_window.h"

@@ -1,6 +1,6 @@
 #include "forms/prompts/message_box.h"
 
-#include "core/values.h"
+#include "core/data/values.h"
 #include "forms/base/window_fonts.h"
 #include "lang/dictionary.h"
 #include "lang/form_translate.h"

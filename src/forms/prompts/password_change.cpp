@@ -1,9 +1,9 @@
 #include "forms/prompts/password_change.h"
 
-#include "core/fsdm.h"
-#include "core/logs.h"
-#include "core/password_store.h"
-#include "core/settings.h"
+#include "core/data/fsdm.h"
+#include "core/data/logs.h"
+#include "core/data/password_store.h"
+#include "core/data/settings.h"
 #include "forms/base/virtual_keys.h"
 #include "platform/error.h"
 #include "platform/ui/line_edits.h"

@@ -1,8 +1,8 @@
 #include "forms/prompts/password_prompts.h"
 
-#include "core/logs.h"
-#include "core/password_store.h"
-#include "core/settings.h"
+#include "core/data/logs.h"
+#include "core/data/password_store.h"
+#include "core/data/settings.h"
 #include "forms/base/modal_form.h"
 #include "lang/dictionary.h"
 #include "platform/ui/line_edits.h"

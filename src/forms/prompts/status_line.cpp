@@ -1,9 +1,9 @@
 #include "forms/prompts/status_line.h"
 
-#include "core/connections.h"
-#include "core/counters.h"
-#include "core/fsdm.h"
-#include "core/values.h"
+#include "core/data/connections.h"
+#include "core/data/counters.h"
+#include "core/data/fsdm.h"
+#include "core/data/values.h"
 #include "forms/base/form_registry.h"
 #include "platform/app_folder.h"
 #include "platform/text/formats.h"

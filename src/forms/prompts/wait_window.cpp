@@ -1,7 +1,7 @@
 #include "forms/prompts/wait_window.h"
 
-#include "core/sql_helpers.h"
-#include "core/translate.h"
+#include "core/data/sql_helpers.h"
+#include "platform/text/translate.h"
 #include "forms/base/form_registry.h"
 
 #include <QGuiApplication>

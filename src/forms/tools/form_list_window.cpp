@@ -1,14 +1,14 @@
 #include "forms/tools/form_list_window.h"
 
-#include "core/ddset.h"
-#include "core/fsdm.h"
-#include "core/logs.h"
-#include "core/values.h"
+#include "core/data/ddset.h"
+#include "core/data/fsdm.h"
+#include "core/data/logs.h"
+#include "core/data/values.h"
 #include "platform/db/connection.h"
-#include "platform/grid/data_source.h"
-#include "platform/grid/db_editors.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/editors/data_source.h"
+#include "platform/grid/editors/db_editors.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/views/table_view.h"
 #include "platform/ui/guard.h"
 
 #include <QEvent>

@@ -1,7 +1,7 @@
 #include "forms/tools/help_window.h"
 
-#include "core/logs.h"
-#include "core/sql_helpers.h"
+#include "core/data/logs.h"
+#include "core/data/sql_helpers.h"
 #include "forms/base/virtual_keys.h"
 #include "platform/error.h"
 #include "platform/ui/guard.h"

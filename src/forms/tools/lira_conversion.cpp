@@ -1,12 +1,12 @@
 #include "forms/tools/lira_conversion.h"
 
-#include "core/ddset.h"
-#include "core/sql_helpers.h"
+#include "core/data/ddset.h"
+#include "core/data/sql_helpers.h"
 #include "forms/base/virtual_keys.h"
 #include "platform/error.h"
 #include "platform/ui/guard.h"
-#include "platform/grid/data_source.h"
-#include "platform/grid/db_editors.h"
+#include "platform/grid/editors/data_source.h"
+#include "platform/grid/editors/db_editors.h"
 
 #include <QGridLayout>
 #include <QLabel>

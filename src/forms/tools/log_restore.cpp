@@ -1,7 +1,7 @@
 #include "forms/tools/log_restore.h"
 
-#include "core/ddset.h"
-#include "core/sql_helpers.h"
+#include "core/data/ddset.h"
+#include "core/data/sql_helpers.h"
 #include "platform/db/connection.h"
 #include "platform/db/dialect.h"
 #include "platform/db/schema_reader.h"

@@ -1,7 +1,7 @@
 #include "forms/tools/log_window.h"
 
-#include "core/fsdm.h"
-#include "core/logs.h"
+#include "core/data/fsdm.h"
+#include "core/data/logs.h"
 #include "forms/base/form_globals.h"
 #include "platform/ui/guard.h"
 #include "forms/base/form_registry.h"
@@ -9,10 +9,10 @@
 #include "forms/tools/log_restore.h"
 #include "lang/dictionary.h"
 #include "platform/error.h"
-#include "platform/grid/data_source.h"
-#include "platform/grid/db_editors.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/navigator.h"
+#include "platform/grid/editors/data_source.h"
+#include "platform/grid/editors/db_editors.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/views/navigator.h"
 
 #include <QFormLayout>
 #include <QFrame>

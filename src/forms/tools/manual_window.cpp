@@ -1,13 +1,13 @@
 #include "forms/tools/manual_window.h"
 
-#include "core/ddset.h"
-#include "core/ddset_repair.h"
-#include "platform/grid/data_source.h"
-#include "platform/grid/db_editors.h"
-#include "platform/grid/db_grid.h"
-#include "platform/grid/db_image.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/navigator.h"
+#include "core/data/ddset.h"
+#include "core/tools/ddset_repair.h"
+#include "platform/grid/editors/data_source.h"
+#include "platform/grid/editors/db_editors.h"
+#include "platform/grid/views/db_grid.h"
+#include "platform/grid/editors/db_image.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/views/navigator.h"
 #include "platform/ui/guard.h"
 
 #include <QClipboard>

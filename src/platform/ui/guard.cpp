@@ -1,9 +1,26 @@
 #include "platform/ui/guard.h"
 
 #include "platform/error.h"
-#include "platform/ui/prompt.h"
+
+#include <cstdio>
 
 namespace nv {
+
+namespace {
+
+void toStandardError(const QString &text)
+{
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
+constinit GuardReporter g_report = &toStandardError;
+
+} // namespace
+
+void setGuardReporter(GuardReporter reporter)
+{
+    g_report = reporter ? reporter : &toStandardError;
+}
 
 bool guarded(const std::function<void()> &fn)
 {
@@ -14,13 +31,13 @@ bool guarded(const std::function<void()> &fn)
         return false;
     } catch (const std::exception &e) {
         try {
-            prompt::show(prompt::Kind::Error, exceptionText(e));
+            g_report(exceptionText(e));
         } catch (...) {
         }
         return false;
     } catch (...) {
         try {
-            prompt::show(prompt::Kind::Error, QStringLiteral("Unknown error"));
+            g_report(QStringLiteral("Unknown error"));
         } catch (...) {
         }
         return false;

@@ -1,6 +1,7 @@
 #include "platform/ui/prompt.h"
 
 #include "platform/text/formats.h"
+#include "platform/ui/guard.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -242,6 +243,14 @@ std::optional<QString> askPassword(const QString &title, const QString &prompt)
 }
 
 namespace {
+void showHandlerError(const QString &text)
+{
+    show(Kind::Error, text);
+}
+
+// Every program that links this seam gets the guard's errors as error boxes.
+[[maybe_unused]] const bool g_guardReporterSet = (setGuardReporter(&showHandlerError), true);
+
 std::optional<QString> askFile(Kind kind, const QString &caption, const QString &filter,
                                const QString &start)
 {

@@ -3,13 +3,13 @@
 // a time column, and the row limit beside the tab filter.
 #include "ado/std_ado_guests.h"
 
-#include "core/ddset.h"
-#include "core/fsdm.h"
-#include "core/settings.h"
-#include "core/values.h"
+#include "core/data/ddset.h"
+#include "core/data/fsdm.h"
+#include "core/data/settings.h"
+#include "core/data/values.h"
 #include "platform/db/connection.h"
-#include "platform/grid/db_grid.h"
-#include "platform/grid/grid_column.h"
+#include "platform/grid/views/db_grid.h"
+#include "platform/grid/controller/grid_column.h"
 
 #include <QLineEdit>
 

@@ -2,13 +2,13 @@
 // conditions, the row limit, the tab and the extra filter, and the sort mark.
 #include "ado/std_ado_windows.h"
 
-#include "core/ddset.h"
-#include "core/fsdm.h"
-#include "core/values.h"
+#include "core/data/ddset.h"
+#include "core/data/fsdm.h"
+#include "core/data/values.h"
 #include "forms/ado/std_ado_window.h"
 #include "platform/error.h"
-#include "platform/grid/db_grid.h"
-#include "platform/grid/grid_column.h"
+#include "platform/grid/views/db_grid.h"
+#include "platform/grid/controller/grid_column.h"
 
 #include <QFrame>
 #include <QLabel>

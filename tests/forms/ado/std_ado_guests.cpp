@@ -1,12 +1,12 @@
 #include "ado/std_ado_guests.h"
 
-#include "core/ddset.h"
-#include "core/fsdm.h"
+#include "core/data/ddset.h"
+#include "core/data/fsdm.h"
 #include "forms/base/form_registry.h"
 #include "forms/opening/form_opener.h"
 #include "platform/db/connection.h"
-#include "platform/grid/data_source.h"
-#include "platform/grid/db_grid.h"
+#include "platform/grid/editors/data_source.h"
+#include "platform/grid/views/db_grid.h"
 #include "platform/ini/ini_file.h"
 
 namespace adotest {

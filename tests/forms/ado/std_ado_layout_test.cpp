@@ -3,10 +3,10 @@
 // and the file name of a generic window.
 #include "ado/std_ado_windows.h"
 
-#include "core/ddset.h"
+#include "core/data/ddset.h"
 #include "forms/ado/std_ado_window.h"
-#include "platform/grid/db_grid.h"
-#include "platform/grid/grid_column.h"
+#include "platform/grid/views/db_grid.h"
+#include "platform/grid/controller/grid_column.h"
 #include "platform/ini/ini_file.h"
 
 #include <QFrame>

@@ -3,15 +3,15 @@
 // the audit row and the record print.
 #include "ado/std_ado_windows.h"
 
-#include "core/ddset.h"
-#include "core/fsdm.h"
-#include "core/values.h"
+#include "core/data/ddset.h"
+#include "core/data/fsdm.h"
+#include "core/data/values.h"
 #include "forms/base/form_globals.h"
 #include "forms/base/form_registry.h"
 #include "forms/base/page_control.h"
 #include "forms/opening/form_opener.h"
 #include "modal_script.h"
-#include "platform/grid/db_grid.h"
+#include "platform/grid/views/db_grid.h"
 
 #include <QListWidget>
 #include <QPushButton>

@@ -3,13 +3,13 @@
 // with the right each one acts, without it none does.
 #include "opening/rights_rows.h"
 #include "ado/std_ado_windows.h"
-#include "core/ddset.h"
-#include "core/fsdm.h"
-#include "core/values.h"
+#include "core/data/ddset.h"
+#include "core/data/fsdm.h"
+#include "core/data/values.h"
 #include "forms/opening/form_opener.h"
-#include "platform/grid/db_editors.h"
-#include "platform/grid/db_grid.h"
-#include "platform/grid/grid_controller.h"
+#include "platform/grid/editors/db_editors.h"
+#include "platform/grid/views/db_grid.h"
+#include "platform/grid/controller/grid_controller.h"
 
 #include <QPushButton>
 #include <QTest>

@@ -3,15 +3,15 @@
 #include "modal_script.h"
 #include "ado/std_ado_windows.h"
 
-#include "core/ddset.h"
-#include "core/settings.h"
+#include "core/data/ddset.h"
+#include "core/data/settings.h"
 #include "forms/ado/std_ado_window.h"
 #include "forms/base/form_globals.h"
 #include "forms/base/modal.h"
 #include "forms/base/page_control.h"
 #include "forms/list/field_chooser.h"
-#include "platform/grid/db_grid.h"
-#include "platform/grid/grid_column.h"
+#include "platform/grid/views/db_grid.h"
+#include "platform/grid/controller/grid_column.h"
 #include "platform/ini/ini_file.h"
 
 #include <QApplication>

@@ -3,14 +3,14 @@
 // and the filter bar's edits following the list's columns.
 #include "ado/std_ado_guests.h"
 
-#include "core/ddset.h"
-#include "core/settings.h"
-#include "core/values.h"
+#include "core/data/ddset.h"
+#include "core/data/settings.h"
+#include "core/data/values.h"
 #include "forms/base/virtual_keys.h"
 #include "platform/error.h"
-#include "platform/grid/db_grid.h"
-#include "platform/grid/grid_column.h"
-#include "platform/grid/grid_header.h"
+#include "platform/grid/views/db_grid.h"
+#include "platform/grid/controller/grid_column.h"
+#include "platform/grid/controller/grid_header.h"
 #include "platform/text/formats.h"
 
 #include <QApplication>

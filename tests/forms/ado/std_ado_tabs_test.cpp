@@ -3,10 +3,10 @@
 // extra filter behind its password.
 #include "ado/std_ado_guests.h"
 
-#include "core/ddset.h"
-#include "core/fsdm.h"
-#include "core/password_store.h"
-#include "core/values.h"
+#include "core/data/ddset.h"
+#include "core/data/fsdm.h"
+#include "core/data/password_store.h"
+#include "core/data/values.h"
 #include "platform/db/connection.h"
 #include "platform/error.h"
 #include "platform/ini/ini_file.h"

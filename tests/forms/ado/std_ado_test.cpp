@@ -4,16 +4,16 @@
 #include "opening/rights_rows.h"
 #include "ado/std_ado_windows.h"
 
-#include "core/ddset.h"
-#include "core/fsdm.h"
-#include "core/settings.h"
-#include "core/values.h"
+#include "core/data/ddset.h"
+#include "core/data/fsdm.h"
+#include "core/data/settings.h"
+#include "core/data/values.h"
 #include "forms/base/form_globals.h"
 #include "forms/base/page_control.h"
 #include "forms/base/rights_key.h"
 #include "modal_script.h"
-#include "platform/grid/db_editors.h"
-#include "platform/grid/db_grid.h"
+#include "platform/grid/editors/db_editors.h"
+#include "platform/grid/views/db_grid.h"
 
 #include <QApplication>
 #include <QLabel>

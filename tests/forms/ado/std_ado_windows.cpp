@@ -2,16 +2,16 @@
 
 #include "prompts/look_and_feel_fixture.h"
 
-#include "core/ddset.h"
-#include "core/fsdm.h"
-#include "core/values.h"
+#include "core/data/ddset.h"
+#include "core/data/fsdm.h"
+#include "core/data/values.h"
 #include "forms/base/form_globals.h"
 #include "forms/base/form_registry.h"
 #include "forms/opening/form_opener.h"
 #include "platform/db/connection.h"
-#include "platform/grid/data_source.h"
-#include "platform/grid/db_editors.h"
-#include "platform/grid/db_grid.h"
+#include "platform/grid/editors/data_source.h"
+#include "platform/grid/editors/db_editors.h"
+#include "platform/grid/views/db_grid.h"
 
 namespace adotest {
 

@@ -4,10 +4,10 @@
 #include "nvtest.h"
 #include "base/test_windows.h"
 
-#include "core/settings.h"
-#include "core/values.h"
+#include "core/data/settings.h"
+#include "core/data/values.h"
 #include "lang/dictionary.h"
-#include "platform/grid/layout_control.h"
+#include "platform/grid/editors/layout_control.h"
 
 #include <QLayout>
 #include <QTabBar>

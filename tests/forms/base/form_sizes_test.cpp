@@ -2,8 +2,8 @@
 #include "nvtest.h"
 #include "base/test_windows.h"
 
-#include "core/fsdm.h"
-#include "core/settings.h"
+#include "core/data/fsdm.h"
+#include "core/data/settings.h"
 #include "platform/db/connection.h"
 
 #include <QSqlQuery>

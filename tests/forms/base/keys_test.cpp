@@ -2,7 +2,7 @@
 #include "nvtest.h"
 #include "base/test_windows.h"
 
-#include "core/values.h"
+#include "core/data/values.h"
 #include "forms/base/form_globals.h"
 #include "forms/base/virtual_keys.h"
 

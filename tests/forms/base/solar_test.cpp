@@ -3,12 +3,12 @@
 #include "nvtest.h"
 #include "base/test_windows.h"
 
-#include "core/fsdm.h"
-#include "core/values.h"
+#include "core/data/fsdm.h"
+#include "core/data/values.h"
 #include "platform/db/connection.h"
-#include "platform/grid/data_source.h"
-#include "platform/grid/date_edits.h"
-#include "platform/grid/layout_control.h"
+#include "platform/grid/editors/data_source.h"
+#include "platform/grid/editors/date_edits.h"
+#include "platform/grid/editors/layout_control.h"
 
 #include <QCalendar>
 #include <QSqlQuery>

@@ -3,8 +3,8 @@
 // and the older TFBelge.
 #include "documents/documents_fixture.h"
 
-#include "core/settings.h"
-#include "core/sql_helpers.h"
+#include "core/data/settings.h"
+#include "core/data/sql_helpers.h"
 #include "forms/documents/document_list.h"
 #include "forms/documents/qr_code.h"
 #include "platform/ui/radio_group.h"

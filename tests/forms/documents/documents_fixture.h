@@ -6,8 +6,8 @@
 #include "modal_script.h"
 #include "nvtest.h"
 
-#include "core/fsdm.h"
-#include "core/values.h"
+#include "core/data/fsdm.h"
+#include "core/data/values.h"
 #include "forms/base/form_globals.h"
 #include "forms/base/form_registry.h"
 #include "forms/documents/documents_dialog.h"

@@ -5,18 +5,18 @@
 #include "modal_script.h"
 #include "nvtest.h"
 
-#include "core/ddset.h"
-#include "core/fsdm.h"
-#include "core/values.h"
+#include "core/data/ddset.h"
+#include "core/data/fsdm.h"
+#include "core/data/values.h"
 #include "forms/base/form_globals.h"
 #include "forms/base/form_registry.h"
 #include "forms/list/constant_lookups.h"
 #include "forms/list/constants_window.h"
 #include "forms/opening/form_opener.h"
-#include "platform/grid/data_source.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/lookup_combo.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/editors/data_source.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/editors/lookup_combo.h"
+#include "platform/grid/views/table_view.h"
 
 #include <QHeaderView>
 #include <QSqlQuery>

@@ -3,8 +3,8 @@
 #include "modal_script.h"
 #include "nvtest.h"
 
-#include "core/ddset.h"
-#include "core/fsdm.h"
+#include "core/data/ddset.h"
+#include "core/data/fsdm.h"
 #include "forms/base/form_registry.h"
 #include "forms/list/field_chooser.h"
 #include "forms/list/report_designer_link.h"

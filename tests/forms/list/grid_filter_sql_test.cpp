@@ -2,12 +2,12 @@
 // from a real table on both back ends.
 #include "nvtest.h"
 
-#include "core/ddset.h"
-#include "core/fsdm.h"
-#include "core/settings.h"
+#include "core/data/ddset.h"
+#include "core/data/fsdm.h"
+#include "core/data/settings.h"
 #include "forms/list/grid_filter_sql.h"
 #include "platform/db/dialect.h"
-#include "platform/grid/filter_criteria.h"
+#include "platform/grid/controller/filter_criteria.h"
 
 #include <QSqlQuery>
 

@@ -2,7 +2,7 @@
 #include "modal_script.h"
 #include "nvtest.h"
 
-#include "core/values.h"
+#include "core/data/values.h"
 #include "forms/list/list_type.h"
 #include "platform/ui/radio_group.h"
 

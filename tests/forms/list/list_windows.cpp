@@ -1,13 +1,13 @@
 #include "list/list_windows.h"
 
-#include "core/ddset.h"
-#include "core/values.h"
+#include "core/data/ddset.h"
+#include "core/data/values.h"
 #include "forms/base/actions.h"
 #include "forms/base/form_globals.h"
 #include "forms/opening/form_opener.h"
-#include "platform/grid/data_source.h"
-#include "platform/grid/db_editors.h"
-#include "platform/grid/lookup_combo.h"
+#include "platform/grid/editors/data_source.h"
+#include "platform/grid/editors/db_editors.h"
+#include "platform/grid/editors/lookup_combo.h"
 
 #include <QLabel>
 #include <QMenuBar>

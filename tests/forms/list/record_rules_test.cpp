@@ -1,6 +1,6 @@
 // The record rules of the list windows on both back ends: what a copy leaves out, wide rows,
 // the mandatory-field check and the list's opening again after a lost connection.
-#include "core/fsdm.h"
+#include "core/data/fsdm.h"
 #include "forms/list/record_rules.h"
 #include "nvtest.h"
 

@@ -7,15 +7,15 @@
 #include "modal_script.h"
 #include "nvtest.h"
 
-#include "core/ddset.h"
-#include "core/fsdm.h"
-#include "core/values.h"
+#include "core/data/ddset.h"
+#include "core/data/fsdm.h"
+#include "core/data/values.h"
 #include "forms/base/form_globals.h"
 #include "forms/base/form_registry.h"
 #include "forms/list/std_list_window.h"
 #include "forms/opening/form_opener.h"
-#include "platform/grid/data_source.h"
-#include "platform/grid/db_editors.h"
+#include "platform/grid/editors/data_source.h"
+#include "platform/grid/editors/db_editors.h"
 
 #include <QMainWindow>
 #include <QPointer>

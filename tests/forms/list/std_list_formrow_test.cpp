@@ -4,19 +4,19 @@
 #include "modal_script.h"
 #include "nvtest.h"
 
-#include "core/ddset.h"
-#include "core/fsdm.h"
-#include "core/settings.h"
-#include "core/values.h"
+#include "core/data/ddset.h"
+#include "core/data/fsdm.h"
+#include "core/data/settings.h"
+#include "core/data/values.h"
 #include "forms/base/form_globals.h"
 #include "forms/opening/form_opener.h"
 #include "forms/prompts/check_list_pick.h"
 #include "platform/error.h"
-#include "platform/grid/data_source.h"
-#include "platform/grid/grid_column.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/grid_sort.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/editors/data_source.h"
+#include "platform/grid/controller/grid_column.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/model/grid_sort.h"
+#include "platform/grid/views/table_view.h"
 
 #include <QFile>
 #include <QLabel>

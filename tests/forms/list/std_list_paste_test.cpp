@@ -6,12 +6,12 @@
 #include "list/record_windows.h"
 #include "nvtest.h"
 
-#include "core/fsdm.h"
+#include "core/data/fsdm.h"
 #include "forms/list/paste_rows.h"
 #include "forms/prompts/wait_window.h"
 #include "platform/db/connection.h"
-#include "platform/grid/grid_column.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/controller/grid_column.h"
+#include "platform/grid/views/table_view.h"
 
 #include <QApplication>
 #include <QClipboard>

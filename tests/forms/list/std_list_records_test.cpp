@@ -4,13 +4,13 @@
 // and the connection of the save.
 #include "list/record_windows.h"
 
-#include "core/settings.h"
-#include "core/values.h"
+#include "core/data/settings.h"
+#include "core/data/values.h"
 #include "forms/base/form_globals.h"
-#include "platform/grid/date_edits.h"
-#include "platform/grid/filter_row.h"
-#include "platform/grid/navigator.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/editors/date_edits.h"
+#include "platform/grid/controller/filter_row.h"
+#include "platform/grid/views/navigator.h"
+#include "platform/grid/views/table_view.h"
 #include "platform/ui/guard.h"
 
 #include <QCalendar>

@@ -4,7 +4,7 @@
 #include "nvtest.h"
 #include "opening/opener_windows.h"
 
-#include "core/values.h"
+#include "core/data/values.h"
 #include "forms/base/form_handlers.h"
 #include "forms/opening/form_opener.h"
 #include "forms/opening/form_tabs.h"

@@ -6,9 +6,9 @@
 #include "opening/opener_windows.h"
 #include "opening/rights_rows.h"
 
-#include "core/fsdm.h"
-#include "core/settings.h"
-#include "core/values.h"
+#include "core/data/fsdm.h"
+#include "core/data/settings.h"
+#include "core/data/values.h"
 #include "forms/base/form_handlers.h"
 #include "forms/base/rights_key.h"
 #include "forms/opening/form_opener.h"

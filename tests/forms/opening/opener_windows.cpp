@@ -1,7 +1,7 @@
 #include "opening/opener_windows.h"
 
-#include "core/ddset.h"
-#include "core/values.h"
+#include "core/data/ddset.h"
+#include "core/data/values.h"
 #include "forms/base/form_registry.h"
 #include "forms/opening/form_opener.h"
 

@@ -1,6 +1,6 @@
 #include "opening/rights_rows.h"
 
-#include "core/fsdm.h"
+#include "core/data/fsdm.h"
 
 #include <QStringList>
 

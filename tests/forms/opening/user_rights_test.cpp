@@ -1,7 +1,7 @@
 // The rights lookup over USERD and RightsCache, on both back ends.
-#include "core/fsdm.h"
-#include "core/settings.h"
-#include "core/values.h"
+#include "core/data/fsdm.h"
+#include "core/data/settings.h"
+#include "core/data/values.h"
 #include "forms/opening/user_rights.h"
 #include "nvtest.h"
 #include "opening/rights_rows.h"

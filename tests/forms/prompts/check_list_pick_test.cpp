@@ -4,8 +4,8 @@
 #include "nvtest.h"
 #include "qt_print.h"
 
-#include "core/fsdm.h"
-#include "core/values.h"
+#include "core/data/fsdm.h"
+#include "core/data/values.h"
 #include "forms/prompts/check_list_pick.h"
 
 #include <QCheckBox>

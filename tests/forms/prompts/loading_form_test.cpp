@@ -2,7 +2,7 @@
 // stay-on-top, its animation, and HideBusy.
 #include "nvtest.h"
 
-#include "core/values.h"
+#include "core/data/values.h"
 #include "forms/prompts/loading_form.h"
 #include "forms/prompts/wait_window.h"
 

@@ -2,8 +2,8 @@
 // What the look-and-feel tests share: a scope that installs the layer's hooks and puts back
 // what the layer changed, a main window with its status bar, and the data module on either
 // back end.
-#include "core/fsdm.h"
-#include "core/values.h"
+#include "core/data/fsdm.h"
+#include "core/data/values.h"
 #include "forms/prompts/hint_balloon.h"
 #include "forms/prompts/look_and_feel.h"
 #include "forms/prompts/wait_window.h"

@@ -4,7 +4,7 @@
 #include "modal_script.h"
 #include "nvtest.h"
 
-#include "core/values.h"
+#include "core/data/values.h"
 #include "forms/prompts/message_box.h"
 #include "platform/error.h"
 

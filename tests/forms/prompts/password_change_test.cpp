@@ -4,11 +4,11 @@
 #include "nvtest.h"
 #include "qt_print.h"
 
-#include "core/connections.h"
-#include "core/fsdm.h"
-#include "core/password_store.h"
-#include "core/settings.h"
-#include "core/values.h"
+#include "core/data/connections.h"
+#include "core/data/fsdm.h"
+#include "core/data/password_store.h"
+#include "core/data/settings.h"
+#include "core/data/values.h"
 #include "forms/prompts/password_change.h"
 
 #include <QApplication>

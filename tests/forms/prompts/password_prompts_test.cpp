@@ -5,9 +5,9 @@
 #include "nvtest.h"
 #include "qt_print.h"
 
-#include "core/fsdm.h"
-#include "core/password_store.h"
-#include "core/settings.h"
+#include "core/data/fsdm.h"
+#include "core/data/password_store.h"
+#include "core/data/settings.h"
 #include "forms/base/form_globals.h"
 #include "forms/prompts/password_prompts.h"
 #include "forms/prompts/prompt_windows.h"

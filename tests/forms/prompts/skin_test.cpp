@@ -2,7 +2,7 @@
 // main window and the windows that keep the platform's style; the Turkish-system check.
 #include "prompts/look_and_feel_fixture.h"
 
-#include "core/settings.h"
+#include "core/data/settings.h"
 
 #include <QApplication>
 #include <QComboBox>

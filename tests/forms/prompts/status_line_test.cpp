@@ -2,9 +2,9 @@
 // the main picture, and the refresh after a new company database.
 #include "prompts/look_and_feel_fixture.h"
 
-#include "core/connections.h"
-#include "core/settings.h"
-#include "core/setup_database.h"
+#include "core/data/connections.h"
+#include "core/data/settings.h"
+#include "core/data/setup_database.h"
 #include "forms/prompts/status_line.h"
 #include "platform/app_folder.h"
 #include "platform/text/formats.h"

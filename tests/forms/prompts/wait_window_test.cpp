@@ -2,9 +2,9 @@
 // through the data module's hooks.
 #include "prompts/look_and_feel_fixture.h"
 
-#include "core/schema_upkeep.h"
-#include "core/sql_helpers.h"
-#include "core/translate.h"
+#include "core/data/schema_upkeep.h"
+#include "core/data/sql_helpers.h"
+#include "platform/text/translate.h"
 #include "forms/base/form_registry.h"
 
 #include <QApplication>

@@ -2,8 +2,8 @@
 // audit and LogTut write, each kind of value, and the refusals that run no statement.
 #include "nvtest.h"
 
-#include "core/ddset.h"
-#include "core/fsdm.h"
+#include "core/data/ddset.h"
+#include "core/data/fsdm.h"
 #include "forms/tools/log_restore.h"
 #include "platform/db/connection.h"
 #include "platform/db/dialect.h"

@@ -4,9 +4,9 @@
 #include "ado/std_ado_windows.h"
 #include "modal_script.h"
 
-#include "core/ddset.h"
-#include "core/fsdm.h"
-#include "core/values.h"
+#include "core/data/ddset.h"
+#include "core/data/fsdm.h"
+#include "core/data/values.h"
 #include "forms/base/form_globals.h"
 #include "forms/base/form_registry.h"
 #include "forms/opening/form_opener.h"
@@ -18,11 +18,11 @@
 #include "forms/tools/report_form_choice.h"
 #include "forms/tools/tool_windows.h"
 #include "platform/db/connection.h"
-#include "platform/grid/db_editors.h"
-#include "platform/grid/db_grid.h"
-#include "platform/grid/db_image.h"
-#include "platform/grid/grid_controller.h"
-#include "platform/grid/table_view.h"
+#include "platform/grid/editors/db_editors.h"
+#include "platform/grid/views/db_grid.h"
+#include "platform/grid/editors/db_image.h"
+#include "platform/grid/controller/grid_controller.h"
+#include "platform/grid/views/table_view.h"
 
 #include <QClipboard>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "platform/grid/xlsx/grid_xlsx_export.h"
 
-#include "platform/grid/grid_log.h"
+#include "platform/grid/model/grid_log.h"
 #include "platform/text/formats.h"
 #include "platform/xlsx/xlsx_writer.h"
 

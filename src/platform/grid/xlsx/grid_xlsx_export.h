@@ -3,7 +3,7 @@
 // row, typed cells (numbers, dates and times with their formats, texts, never a formula), group
 // rows as bold lines of their caption and value, group footers and the footer as their summary
 // values.
-#include "platform/grid/grid_export.h"
+#include "platform/grid/export/grid_export.h"
 
 namespace nv::xlsx
 {

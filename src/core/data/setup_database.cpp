@@ -1,0 +1,609 @@
+#include "core/data/setup_database.h"
+
+#include "core/data/connections.h"
+#include "core/data/fsdm.h"
+#include "core/data/logs.h"
+#include "core/data/schema_upkeep.h"
+#include "core/data/settings.h"
+#include "core/data/sql_helpers.h"
+#include "core/data/values.h"
+#include "platform/app_folder.h"
+#include "platform/db/connection.h"
+#include "platform/db/connection_string.h"
+#include "platform/db/schema_reader.h"
+#include "platform/error.h"
+#include "platform/ui/prompt.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlQuery>
+
+namespace nv::core
+{
+
+namespace
+{
+
+const QString kSetup = QStringLiteral("KESRASETUP");
+const QString kMissingTables = QStringLiteral("Tablo bulunamadı önce genel bakımı çalıştırınız.");
+const QString kCannotCreate = QStringLiteral("Can not create KESRASETUP Database. ");
+
+bool g_creatingSetup = false;
+bool g_creatingCompany = false;
+
+struct Guard {
+    bool &flag;
+    explicit Guard(bool &f) : flag(f) { flag = true; }
+    ~Guard() { flag = false; }
+};
+
+
+bool postgres()
+{
+    return gv().SqlServerMode;
+}
+
+// --- PostgreSQL: the server connection (no schema of its own) --------------------------------
+
+db::Connection &serverConnection()
+{
+    ReadConnectionParams();
+    const auto &v = gv();
+    db::Connection &c = *DataModule().ADOdb;
+    c.close();
+    c.setConnectionString(ServerConnectionString(v.DbLoginName, v.DbPassword, QString(),
+                                                 v.DbServerName));
+    return c;
+}
+
+QStringList schemaNames(db::Connection &c)
+{
+    QStringList out;
+    QSqlQuery q = c.runQuery(QStringLiteral("SELECT nspname FROM pg_namespace"), {}, true);
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+Existence schemaExistence(const QString &name, QString *error)
+{
+    try {
+        for (const QString &n : schemaNames(serverConnection()))
+            if (db::sameName(n, name))
+                return Existence::Yes;
+        return Existence::No;
+    } catch (const Abort &) {
+        throw;
+    } catch (const std::exception &e) {
+        if (error)
+            *error = exceptionText(e);
+        return Existence::Unknown;
+    }
+}
+
+// Two clients that make the setup schema at once take turns: the second finds it made.
+void lockSetupCreation(db::Connection &c)
+{
+    c.execute(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(0x4b455352));
+}
+
+void usePath(db::Connection &c, const QString &schema)
+{
+    c.execute(QStringLiteral("SET LOCAL search_path TO %1, public")
+                  .arg(c.dialect().quoteIdent(FoldedDatabaseName(schema))));
+}
+
+// --- SQLite: files beside the company file ---------------------------------------------------
+
+QFileInfo companyFileInfo()
+{
+    QString file;
+    if (FSDM && FSDM->DB)
+        file =
+            db::ConnectionString(FSDM->DB->connectionString()).value(QStringLiteral("Data Source"));
+    if (file.isEmpty()) {
+        ReadConnectionParams();
+        const QString name = gv().DbName;
+        file = QFileInfo(name).isAbsolute() ? name : programPath(name);
+    }
+    return QFileInfo(file);
+}
+
+QString siblingFile(const QString &baseName)
+{
+    const QFileInfo fi = companyFileInfo();
+    const QString suffix = fi.suffix().isEmpty() ? QString() : u'.' + fi.suffix();
+    return fi.absolutePath() + u'/' + baseName + suffix;
+}
+
+QString setupFile()
+{
+    return siblingFile(kSetup);
+}
+
+QString sqliteString(const QString &file)
+{
+    return SqliteConnectionString(file, false, true);
+}
+
+void removeDatabaseFile(const QString &file)
+{
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(file + QString::fromLatin1(suffix));
+}
+
+// DBSetup reconnects now, forgetting an earlier failed connect; its connection string is set
+// again by its connect event even when the connect fails.
+void resetSetupConnection()
+{
+    db::Connection &s = *DataModule().DBSetup;
+    s.close();
+    s.setConnectionString(QString());
+    try {
+        s.open();
+    } catch (const Abort &) {
+        throw;
+    } catch (const std::exception &e) {
+        UpkeepLog(kSetup + QStringLiteral(": ") + exceptionText(e));
+    }
+}
+
+void rollbackQuietly(db::Connection &c)
+{
+    try {
+        c.rollbackTrans();
+    } catch (const std::exception &) {
+    }
+}
+
+// The setup tables into the transaction of `c`, whose search path (PostgreSQL) or file (SQLite)
+// is the setup database.
+void setupTables(db::Connection &c)
+{
+    RunTableCatalog(c, SetupTableCatalog().tables, UpkeepMode::StopOnError);
+}
+
+QList<const TableCatalog *> moduleCatalogs()
+{
+    const int m = gv().ActiveModule;
+    if (m == 1024)
+        return {&AccountingTableCatalog()};
+    if (m == 4096)
+        return {&SpaTableCatalog()};
+    if (m <= 8)
+        return {&FrontOfficeTableCatalog(), &SalesTableCatalog(), &PosTableCatalog()};
+    return {};
+}
+
+void companyTables(db::Connection &c)
+{
+    RunTableCatalog(c, StdTableCatalog().tables, UpkeepMode::StopOnError);
+    for (const TableCatalog *catalog : moduleCatalogs())
+        RunTableCatalog(c, catalog->tables, UpkeepMode::StopOnError);
+}
+
+void registerCompany(db::Connection &c, const QString &name, std::optional<int> version,
+                     std::optional<int> module)
+{
+    const QVariant none(QMetaType::fromType<int>());
+    c.execute(QStringLiteral("INSERT INTO SIRKETLER (SIRKETADI, SIRKETCS, ZEBVERSION, MODUL) "
+                             "VALUES (:N, :CS, :V, :M)"),
+              {{QStringLiteral("N"), name},
+               {QStringLiteral("CS"), CompanyConnectionDescription(name)},
+               {QStringLiteral("V"), version ? QVariant(*version) : none},
+               {QStringLiteral("M"), module ? QVariant(*module) : none}});
+}
+
+std::optional<int> optionalNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    bool ok = false;
+    const int n = t.toInt(&ok);
+    if (!ok)
+        throw Error(QStringLiteral("Sayı bekleniyordu: ") + t);
+    return n;
+}
+
+QString relativeToProgram(const QString &file)
+{
+    const QString home = programFolder();
+    QString rel = file.startsWith(home) ? file.mid(home.size()) : file;
+    rel.replace(u'/', u'\\');
+    return rel;
+}
+
+} // namespace
+
+// --- names -----------------------------------------------------------------------------------
+
+bool IsValidDatabaseName(const QString &name, QString *reason)
+{
+    // Anchored at the very end: "$" would let a final line break through.
+    static const QRegularExpression plain(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_]{1,63}")));
+    static const QSet<QString> reserved = {
+        QStringLiteral("kesrasetup"),
+        QStringLiteral("autolog"),
+        QStringLiteral("postgres"),
+        QStringLiteral("public"),
+        QStringLiteral("master"),
+        QStringLiteral("model"),
+        QStringLiteral("msdb"),
+        QStringLiteral("tempdb"),
+        QStringLiteral("template0"),
+        QStringLiteral("template1"),
+        QStringLiteral("information_schema"),
+        QStringLiteral("main"),
+        QStringLiteral("temp"),
+    };
+    QString why;
+    if (!plain.match(name).hasMatch())
+        why = QStringLiteral("Veritabanı adı yalnız harf, rakam ve _ içerebilir (en çok 63): ") +
+              name.left(80);
+    else if (reserved.contains(db::asciiLower(name)) ||
+             db::asciiLower(name).startsWith(QLatin1String("pg_")))
+        why = QStringLiteral("Bu ad kullanılamaz: ") + name;
+    if (reason)
+        *reason = why;
+    return why.isEmpty();
+}
+
+QString FoldedDatabaseName(const QString &name)
+{
+    return db::asciiLower(name);
+}
+
+// --- existence -------------------------------------------------------------------------------
+
+Existence SetupDatabaseExistence(QString *error)
+{
+    if (postgres())
+        return schemaExistence(kSetup, error);
+    const QString file = setupFile();
+    if (!QFileInfo(file).isFile())
+        return Existence::No;
+    // The company connection attaches the file, which makes it: an empty file holds nothing.
+    try {
+        db::Connection c;
+        c.setConnectionString(sqliteString(file));
+        return db::SchemaReader::create(c)->tables().isEmpty() ? Existence::No : Existence::Yes;
+    } catch (const Abort &) {
+        throw;
+    } catch (const std::exception &e) {
+        if (error)
+            *error = exceptionText(e);
+        return Existence::Unknown;
+    }
+}
+
+Existence CompanyDatabaseExistence(const QString &name, QString *error)
+{
+    if (postgres())
+        return schemaExistence(name, error);
+    const QFileInfo target(siblingFile(name));
+    const QDir dir(target.absolutePath());
+    if (!dir.exists())
+        return Existence::No;
+    const QStringList files = dir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &f : files)
+        if (db::sameName(f, target.fileName()))
+            return Existence::Yes;
+    return Existence::No;
+}
+
+// --- setup database --------------------------------------------------------------------------
+
+bool SetupDBOlustur()
+{
+    if (g_creatingSetup)
+        return false;
+    Guard guard(g_creatingSetup);
+    DBSQLFolder();
+    QString step;
+    try {
+        if (postgres()) {
+            step = QStringLiteral("server");
+            db::Connection &server = serverConnection();
+            server.beginTrans();
+            try {
+                lockSetupCreation(server);
+                server.execute(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") +
+                               server.dialect().quoteIdent(FoldedDatabaseName(kSetup)));
+                usePath(server, kSetup);
+                setupTables(server);
+                server.commitTrans();
+            } catch (...) {
+                rollbackQuietly(server);
+                throw;
+            }
+        } else {
+            const QString file = setupFile();
+            const bool existed = QFileInfo(file).isFile();
+            db::Connection c;
+            c.setConnectionString(sqliteString(file));
+            try {
+                c.beginTrans();
+                setupTables(c);
+                c.commitTrans();
+            } catch (...) {
+                rollbackQuietly(c);
+                c.close();
+                if (!existed)
+                    removeDatabaseFile(file);
+                throw;
+            }
+        }
+    } catch (const Abort &) {
+        throw;
+    } catch (const std::exception &e) {
+        UpkeepLog(kCannotCreate + exceptionText(e));
+        ShowMsg(kCannotCreate + exceptionText(e));
+        return false;
+    }
+    resetSetupConnection();
+    return LangTablolariHazirla(SetupCheckReport::Log);
+}
+
+bool EnsureSetupDatabase()
+{
+    if (g_creatingSetup || g_creatingCompany)
+        return true;
+    QString error;
+    switch (SetupDatabaseExistence(&error)) {
+    case Existence::Yes:
+        return true;
+    case Existence::Unknown:
+        UpkeepLog(kSetup + QStringLiteral(": ") + error);
+        return false;
+    case Existence::No:
+        break;
+    }
+    return SetupDBOlustur();
+}
+
+bool LangTablolariHazirla(SetupCheckReport report)
+{
+    db::Connection &s = *DataModule().DBSetup;
+    QStringList tables;
+    QString failure;
+    try {
+        tables = db::SchemaReader::create(s)->tables();
+    } catch (const Abort &) {
+        throw;
+    } catch (const std::exception &e) {
+        failure = exceptionText(e);
+    }
+    auto has = [&tables](const QString &name) {
+        for (const QString &t : tables)
+            if (db::sameName(t, name))
+                return true;
+        return false;
+    };
+    if (!failure.isEmpty() || !has(QStringLiteral("LANGCODE"))) {
+        UpkeepLog(kSetup + QStringLiteral(": ") + kMissingTables +
+                  (failure.isEmpty() ? QString() : QStringLiteral(" (") + failure + u')'));
+        if (report == SetupCheckReport::Box)
+            ShowErrorAndAbort(kMissingTables);
+        ShowStatus(kMissingTables);
+        return false;
+    }
+    for (const TableDef &t : LangSentenceTables()) {
+        try {
+            if (!has(t.name))
+                CreateTableIfMissing(t, &s);
+        } catch (const Abort &) {
+            throw;
+        } catch (const std::exception &e) {
+            UpkeepLog(t.name + QStringLiteral(": ") + exceptionText(e));
+        }
+    }
+    QStringList missing;
+    for (const TableDef &t : SetupTableCatalog().tables)
+        if (!has(t.name))
+            missing << t.name;
+    if (!missing.isEmpty())
+        UpkeepLog(kSetup + QStringLiteral(": eksik tablolar: ") +
+                  missing.join(QStringLiteral(", ")));
+
+    // The dictionary's unique index; inserts of a text already there are skipped with
+    // ON CONFLICT DO NOTHING. Nulls count as equal, case does not count.
+    try {
+        if (has(QStringLiteral("LANGDICT")) &&
+            !db::SchemaReader::create(s)->hasIndex(QStringLiteral("LANGDICT_IDX"))) {
+            const QString collate = s.dialect().textCollation();
+            s.execute(s.dialect().isPostgres()
+                          ? QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS LANGDICT_IDX ON "
+                                           "LANGDICT (APPNAME, TYPE, TR) NULLS NOT DISTINCT")
+                          : QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS LANGDICT_IDX ON "
+                                           "LANGDICT (COALESCE(APPNAME, '')%1, "
+                                           "COALESCE(TYPE, -1), COALESCE(TR, '')%1)")
+                                .arg(collate));
+        }
+    } catch (const Abort &) {
+        throw;
+    } catch (const std::exception &e) {
+        UpkeepLog(QStringLiteral("LANGDICT_IDX: ") + exceptionText(e));
+    }
+    try {
+        s.execute(QStringLiteral(
+            "INSERT INTO LANGCODE (LANGCODE, LANGNAME) SELECT column1, column2 FROM (VALUES "
+            "('TR', 'TURKCE'), ('EN', 'ENGLISH'), ('DE', 'DEUTSCH'), ('NL', 'DUTCH'), "
+            "('FR', 'FRENCH'), ('RU', 'RUSSIAN'), ('IT', 'ITALIAN'), ('AR', 'ARABIC'), "
+            "('TH', 'THAI'), ('FA', 'PERSIAN')) AS v WHERE NOT EXISTS (SELECT 1 FROM LANGCODE)"));
+    } catch (const Abort &) {
+        throw;
+    } catch (const std::exception &e) {
+        UpkeepLog(QStringLiteral("LANGCODE: ") + exceptionText(e));
+    }
+    return true;
+}
+
+// --- company databases -----------------------------------------------------------------------
+
+QString CompanyConnectionDescription(const QString &companyName)
+{
+    const QString folded = FoldedDatabaseName(companyName);
+    if (postgres()) {
+        const auto &v = gv();
+        return ServerConnectionString(v.DbLoginName, QString(), folded, v.DbServerName);
+    }
+    db::ConnectionString cs;
+    cs.set(QStringLiteral("Provider"), QStringLiteral("SQLite"));
+    cs.set(QStringLiteral("Data Source"), siblingFile(folded));
+    cs.set(QStringLiteral("Persist Security Info"), QStringLiteral("False"));
+    return cs.toString();
+}
+
+bool DMDatabaseYarat(const QString &companyName, std::optional<int> version,
+                     std::optional<int> module)
+{
+    if (g_creatingCompany)
+        return false;
+    Guard guard(g_creatingCompany);
+    auto &v = gv();
+    TFSDM &m = DataModule();
+
+    QString name = companyName.trimmed();
+    if (name.isEmpty()) {
+        // A required text: the program asks it in the framework's AskText window.
+        prompt::Request ask;
+        ask.kind = prompt::Kind::TextInput;
+        ask.text = QStringLiteral("Şirket Adını Giriniz ");
+        ask.required = true;
+        name = prompt::askInput(ask).value_or(QString()).trimmed();
+    }
+    if (name.isEmpty())
+        return false;
+    QString why;
+    if (!IsValidDatabaseName(name, &why))
+        ShowErrorAndAbort(why);
+    ReadConnectionParams();
+
+    QString error;
+    switch (CompanyDatabaseExistence(name, &error)) {
+    case Existence::Yes:
+        ShowErrorAndAbort(QStringLiteral("Bu veritabanı zaten mevcut!"));
+    case Existence::Unknown:
+        ShowErrorAndAbort(QStringLiteral("Veritabanı sunucusuna ulaşılamadı: ") + error);
+    case Existence::No:
+        break;
+    }
+    const Existence setup = SetupDatabaseExistence(&error);
+    if (setup == Existence::Unknown)
+        ShowErrorAndAbort(kCannotCreate + error);
+
+    const QString folded = FoldedDatabaseName(name);
+    if (postgres()) {
+        // Schema, tables, setup and the company row in one transaction: a failure leaves nothing.
+        db::Connection &server = serverConnection();
+        server.beginTrans();
+        try {
+            server.execute(QStringLiteral("CREATE SCHEMA ") + server.dialect().quoteIdent(folded));
+            usePath(server, folded);
+            companyTables(server);
+            lockSetupCreation(server);
+            if (setup == Existence::No)
+                server.execute(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") +
+                               server.dialect().quoteIdent(FoldedDatabaseName(kSetup)));
+            usePath(server, kSetup);
+            setupTables(server);
+            registerCompany(server, name, version, module);
+            server.commitTrans();
+        } catch (...) {
+            rollbackQuietly(server);
+            server.close();
+            throw;
+        }
+        server.close();
+    } else {
+        const QString file = siblingFile(folded);
+        const QString setupPath = setupFile();
+        const bool setupExisted = QFileInfo(setupPath).isFile();
+        try {
+            {
+                db::Connection c;
+                c.setConnectionString(sqliteString(file));
+                c.beginTrans();
+                try {
+                    companyTables(c);
+                    c.commitTrans();
+                } catch (...) {
+                    rollbackQuietly(c);
+                    throw;
+                }
+            }
+            db::Connection s;
+            s.setConnectionString(sqliteString(setupPath));
+            s.beginTrans();
+            try {
+                setupTables(s);
+                registerCompany(s, name, version, module);
+                s.commitTrans();
+            } catch (...) {
+                rollbackQuietly(s);
+                throw;
+            }
+        } catch (...) {
+            removeDatabaseFile(file);
+            if (!setupExisted)
+                removeDatabaseFile(setupPath);
+            throw;
+        }
+    }
+
+    m.DatabaseGenelBakimYapilmali = true;
+    v.ConnectionOverride.clear();
+    resetSetupConnection();
+    LangTablolariHazirla(SetupCheckReport::Log);
+
+    // The new company becomes the database opened at start.
+    const QString dbName = v.DbName;
+    if (postgres()) {
+        if (dbName.isEmpty() ||
+            Confirm(QStringLiteral("Bu veritabanının açılışta otomatik olarak gelmesini ister "
+                                   "misiniz.?")))
+            WriteDatabaseIni(QStringLiteral("SQL Server Params"), QStringLiteral("Database Name"),
+                             folded);
+    } else if (dbName.isEmpty() ||
+               Confirm(QStringLiteral("Bu veritabanının açılışta otomatik olarak gelmesini "
+                                      "ister misiniz.?"))) {
+        WriteDatabaseIni(v.ModuleSection, QStringLiteral("Veri Tabanı Dosyası"),
+                         relativeToProgram(siblingFile(folded)));
+    }
+    m.DB->close();
+    // The status line names the new company, by the name the main connection opens it with
+    // (the file as Database.ini holds it on SQLite); what it reads comes from there. Inside the
+    // main connection's first open (the first start's choice) it cannot open yet: the choice
+    // shows the status once the connection is open.
+    if (hooks().showSessionStatus && !m.DB->opening()) {
+        v.AltDatabaseName = postgres() ? name : relativeToProgram(siblingFile(folded));
+        hooks().showSessionStatus();
+        m.DB->close();
+    }
+    v.AltDatabaseName.clear();
+    return true;
+}
+
+bool DMDatabaseYarat(const QString &companyName, const QString &version, const QString &module)
+{
+    return DMDatabaseYarat(companyName, optionalNumber(version), optionalNumber(module));
+}
+
+void AccessDBYarat() {}
+
+QStringList ListCompanies()
+{
+    QStringList out;
+    QSqlQuery q = DataModule().DBSetup->runQuery(
+        QStringLiteral("SELECT SIRKETADI FROM SIRKETLER ORDER BY SIRKETID"), {}, true);
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+} // namespace nv::core
