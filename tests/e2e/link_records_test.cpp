@@ -455,14 +455,7 @@ TEST_P(LinkLateAnswersTest, WithDropsEverythingGoesInTheEnd)
 // next ENQ goes out.
 TEST_P(LinkLateAnswersTest, EveryAcknowledgedCommandIsRecordedBeforeTheNextEnq)
 {
-    for (const char *room : {"241", "243", "244"})
-        f->addRoom(room, room);
-    f->addGuest({2401, "241", "I", 1, 1, "Bir", "Gelen"});
-    f->addGuest({2403, "243", "C", 1, 1, "Giden", "Kisi"});
-    f->addCheckedIn(2403, "243");
-    f->addGuest({2404, "244", "I", 1, 1, "Uyanan", "Kisi"});
-    f->addCheckedIn(2404, "244");
-    f->addWakeUp(24, "244", f->clock.date(), QTime(6, 15), 1);
+    f->addOneOfEachKind(2401, {"241", "242", "243"}, 24, QTime(6, 15));
     startHotel({"--answer-delay", answerDelay(2900, 800)}, false);
 
     const auto recorded = [&](const nv::pbx::PbxSequenceEnd &e) {

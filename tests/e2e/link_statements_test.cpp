@@ -3,7 +3,7 @@
 // write of a check-in and its recording.
 #include "link_fixture.h"
 
-#include "core/fsdm.h"
+#include "core/data/fsdm.h"
 #include "platform/db/connection.h"
 #include "platform/db/postgres/pg_statement.h"
 

@@ -5,6 +5,7 @@
 #include "platform/db/postgres/pg_statement.h"
 #include "platform/db/postgres/postgres_support.h"
 #include "platform/db/row_source.h"
+#include "platform/db/sqlite/sqlite_schema.h"
 #include "platform/db/sqlite/sqlite_support.h"
 #include "platform/deployment.h"
 
@@ -376,6 +377,8 @@ void Connection::close()
     if (m_twin)
         m_twin->close();
     m_kept.clear();
+    m_schemaVersion.reset();
+    m_schemaSeen = -1;
     if (m_db.isValid() && m_db.isOpen())
         m_db.close();
     m_statements->clear();
@@ -479,6 +482,12 @@ QSqlQuery Connection::runPostgres(const QString &sql, const Params &params, bool
     const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK)
         raisePostgres(r.get(), sql);
+    // A schema change of our own: a plan of SELECT * made before it would now fail inside a
+    // transaction, where it cannot be made again.
+    const QString verb = QStringView(sql).trimmed().left(6).toString().toUpper();
+    if (verb == QLatin1String("ALTER ") || verb == QLatin1String("DROP T")
+        || verb == QLatin1String("DROP V"))
+        m_statements->forgetAll(conn);
     return postgres::queryOver(m_db.driver(), std::move(r), sql, forwardOnly);
 }
 
@@ -533,7 +542,20 @@ QSqlQuery Connection::runStatement(const QString &sql, const Params &params, boo
     }
     QSqlQuery q;
     bool ok;
-    const auto kept = keep ? m_kept.find(sql) : m_kept.end();
+    auto kept = keep ? m_kept.find(sql) : m_kept.end();
+    // Qt's driver reads a statement that SQLite prepared anew for a changed table with the
+    // columns it had before: a change of the schema (here or by another connection) is read
+    // before the statement is prepared, and drops the kept statements.
+    if (!m_schemaVersion)
+        m_schemaVersion = std::make_unique<sqlite::SchemaVersion>(m_db);
+    const qint64 schema = m_schemaVersion->read();
+    if (schema < 0 || schema != m_schemaSeen) {
+        if (schema >= 0 && m_schemaSeen >= 0)
+            sqlite::reloadSchema(m_db);
+        m_schemaSeen = schema;
+        m_kept.clear();
+        kept = m_kept.end();
+    }
     // A statement kept from an earlier run is bound and run again, unless its rows are still
     // being read.
     if (kept != m_kept.end() && !kept->query.isActive() && kept->forwardOnly == forwardOnly
@@ -551,7 +573,7 @@ QSqlQuery Connection::runStatement(const QString &sql, const Params &params, boo
             bindAll(q, params);
             ok = q.exec();
         }
-        if (ok && kept == m_kept.end()) {
+        if (ok && kept == m_kept.end() && schema >= 0 && schema == m_schemaVersion->read()) {
             if (m_kept.size() >= kMaxKept)
                 m_kept.clear();
             m_kept.insert(sql, {q, params.keys(), forwardOnly});

@@ -25,6 +25,9 @@ class RowSource;
 namespace postgres {
 class Session;
 }
+namespace sqlite {
+class SchemaVersion;
+}
 
 using Params = QVariantMap; // bound values by name, without the leading ':'
 
@@ -176,6 +179,8 @@ private:
     };
     static constexpr int kMaxKept = 100;
     QHash<QString, Kept> m_kept; // SQLite: prepared statements by text
+    qint64 m_schemaSeen = -1;    // SQLite: the schema they were prepared on
+    std::unique_ptr<sqlite::SchemaVersion> m_schemaVersion;
     int m_commandTimeout = 30;
     int m_connectionTimeout = 15;
     int m_appliedTimeout = -1;
