@@ -93,6 +93,17 @@ bool sameServerDatabase(const QString &dataSource, const QString &otherDataSourc
            && pgDatabaseFor(a.instance) == pgDatabaseFor(b.instance);
 }
 
+namespace {
+// The values as the server takes them (a time of day as a date-time).
+Params postgresValues(const Params &params)
+{
+    Params bound;
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        bound.insert(it.key(), bindValue(Backend::PostgreSQL, it.value()));
+    return bound;
+}
+} // namespace
+
 QVariant bindValue(Backend backend, const QVariant &value)
 {
     const int t = value.typeId();
@@ -471,9 +482,7 @@ QSqlQuery Connection::runPostgres(const QString &sql, const Params &params, bool
     PGconn *conn = postgres::connectionOf(m_db);
     if (!conn || PQstatus(conn) != CONNECTION_OK)
         raisePostgres(nullptr, sql);
-    Params bound;
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        bound.insert(it.key(), bindValue(Backend::PostgreSQL, it.value()));
+    const Params bound = postgresValues(params);
     postgres::Result r = m_statements->run(conn, sql, bound);
     // A plan whose row type another session changed is made again, once, where nothing of a
     // transaction of ours was lost with it.
@@ -624,9 +633,7 @@ std::unique_ptr<RowSource> Connection::openFirstRows(const QString &sql, const P
         onWillExecute(*this, sql);
     if (m_transactionLost)
         raiseLostTransaction();
-    Params bound;
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        bound.insert(it.key(), bindValue(Backend::PostgreSQL, it.value()));
+    const Params bound = postgresValues(params);
     std::vector<ResultColumn> columns;
     std::vector<std::vector<QVariant>> rows;
     postgres::StatementOptions o;
