@@ -17,7 +17,7 @@ PACKAGES=(
     libssl-dev openssl curl
     python3-pyftpdlib python3-openssl
     libarchive-dev
-    python3-openpyxl
+    python3-openpyxl tzdata
     libcups2-dev cups fonts-liberation2 poppler-utils xdg-utils
     libsane-dev libqrencode-dev zbar-tools
 )

@@ -165,6 +165,7 @@ void RegisterMessaging()
     hooks.FtpdenDosyaIndir = &FtpdenDosyaIndir;
     hooks.FtpyeDosyaYukle = &FtpyeDosyaYukle;
     hooks.FtpdenDizinIndir = &FtpdenDizinIndir;
+    hooks.serverConfigured = &FtpServerConfigured;
 }
 
 } // namespace nv::messaging

@@ -11,6 +11,7 @@ namespace nv::messaging {
 
 namespace {
 const QString kSection = QStringLiteral("ftp params");
+const QString kHostKey = QStringLiteral("host II");
 }
 
 FtpValues &ftpValues()
@@ -44,12 +45,17 @@ void LoadFtpValues()
 {
     FtpValues &v = ftpValues();
     const core::DataModuleValues &g = core::gv();
-    v.host = core::ReadConfig(kSection, QStringLiteral("host II"), QString());
+    v.host = core::ReadConfig(kSection, kHostKey, QString());
     v.user = core::ReadConfig(kSection, QStringLiteral("username II"), QString());
     v.password = core::ReadProtectedConfig(kSection, QStringLiteral("password II"), QString());
     v.remoteRoot = RemoteRootFor(g.ActiveModule, g.ModuleCode);
     v.localRoot = programFolder();
     v.setupName = g.ModuleCode + QStringLiteral("Setup.exe");
+}
+
+bool FtpServerConfigured()
+{
+    return !core::ReadConfig(kSection, kHostKey, QString()).trimmed().isEmpty();
 }
 
 QString FtpStamp()

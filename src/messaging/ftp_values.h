@@ -37,6 +37,8 @@ void resetFtpValues();
 QString RemoteRootFor(int activeModule, const QString &moduleCode);
 // Reads the settings into the module values ("ftp params").
 void LoadFtpValues();
+// Whether an update server is configured (its host set).
+bool FtpServerConfigured();
 
 // "dd_mm_yyyy__hh_mm_ss" of the injected clock.
 QString FtpStamp();

@@ -163,7 +163,8 @@ TFRehber::TFRehber(QWidget *parent) : TFStdDev(parent)
     g->setMultiSelect(true);
     for (const ListColumn &c : kColumns) {
         grid::GridColumn *column = g->addColumn(QString::fromLatin1(c.field));
-        column->setCaption(QString::fromUtf8(c.caption));
+        // A header shows no mnemonic: the label's "&" goes.
+        column->setCaption(QString::fromUtf8(c.caption).remove(u'&').trimmed());
         column->setVisible(c.visible);
     }
 

@@ -1,18 +1,23 @@
 // The transfer window and its routines against the loopback FTP server, on both back ends.
+#include "core/data/fsdm.h"
 #include "core/data/password_store.h"
 #include "core/data/protected_settings.h"
 #include "core/data/settings.h"
+#include "core/data/sql_helpers.h"
 #include "forms/base/form_registry.h"
 #include "ftp_fixture.h"
 #include "messaging/ftp_routines.h"
 #include "messaging/ftp_values.h"
 #include "messaging/std_ftp.h"
 #include "nvtest.h"
-#include "output/values/output_state.h"
+#include "output/layout/fast_report_runners.h"
 #include "output/layout/report_files.h"
+#include "output/output_windows.h"
+#include "output/values/output_state.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QProcess>
 
@@ -56,6 +61,20 @@ protected:
     TFStdFtp *window() const
     {
         return qobject_cast<TFStdFtp *>(nv::forms::FindForm("FStdFtp"));
+    }
+    // The server gone, the client sent to a port nothing listens on.
+    void serverDown()
+    {
+        server.reset();
+        ftpValues().clientOptions = [](const QString &h, const QString &u, const QString &p) {
+            nv::net::FtpOptions o;
+            o.host = h;
+            o.port = 1;
+            o.user = u;
+            o.password = p;
+            o.security.plainAllowed = true;
+            return o;
+        };
     }
     QString failedText() const { return window()->mmGelmedi->toPlainText(); }
     QString doneText() const { return window()->mmGeldi->toPlainText(); }
@@ -214,16 +233,7 @@ TEST_P(FtpTransferTest, DecliningRefusalsAndFailedConnections)
 
     // The server down.
     nv::core::WriteProtectedConfig("ftp params", "password II", FtpServer::password());
-    server.reset();
-    ftpValues().clientOptions = [](const QString &h, const QString &u, const QString &p) {
-        nv::net::FtpOptions o;
-        o.host = h;
-        o.port = 1;
-        o.user = u;
-        o.password = p;
-        o.security.plainAllowed = true;
-        return o;
-    };
+    serverDown();
     typeKey("yukle");
     confirm();
     nvtest::expectPrompt(Kind::Information, "ftp sitesine bağlanılamadı.");
@@ -263,6 +273,50 @@ TEST_P(FtpTransferTest, OutputsHooksReachTheRoutinesOverTls)
     EXPECT_EQ(home->readFile("FR3/F.FR3"), "<frx/>");
     EXPECT_TRUE(nv::forms::IsFormClassRegistered("TFStdFtp"));
 }
+
+// A first layout report on a fresh install (no key passwords set): with no update server the
+// Part's question comes without a password asked; with a server that cannot be reached the
+// download's password is defined, the download fails and the question comes.
+class FirstLayoutReport : public FtpTransferTest
+{
+protected:
+    void SetUp() override
+    {
+        FtpTransferTest::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        nv::core::WriteConfig("Sistem", kDownloadKey, "");
+        nv::output::RegisterOutputWindows();
+    }
+};
+
+TEST_P(FirstLayoutReport, AsksToMakeTheDesignWithOrWithoutAServer)
+{
+    nv::db::DataSet rows;
+    rows.setConnection(nv::core::FSDM->DB);
+    rows.setCommandText("SELECT 1 AS A");
+    rows.open();
+    const QString question = QString::fromUtf8("FR3 dizaynı bulunmadı; şimdi siz oluşturmak ister misiniz ? ");
+
+    nv::core::WriteConfig("ftp params", "host II", "");
+    nvtest::expectPrompt(Kind::Question, question, Answer::No);
+    nv::output::RunFR3Report("YENI.FR3", &rows);
+    EXPECT_EQ(window(), nullptr);
+
+    nv::core::WriteConfig("ftp params", "host II", "127.0.0.1");
+    serverDown();
+    nvtest::expectInput(Kind::Password, QString::fromUtf8("Şifre tanımlı değil"), "indir");
+    nvtest::expectInput(Kind::Password, QString::fromUtf8("tekrar"), "indir");
+    nvtest::expectPrompt(Kind::Question, "Emin misiniz", Answer::Yes);
+    nvtest::expectPrompt(Kind::Question, question, Answer::No);
+    nv::output::RunFR3Report("YENI.FR3", &rows);
+    ASSERT_NE(window(), nullptr);
+    EXPECT_EQ(window()->pnlStatus->text(), "FTP ye bağlanılamadı");
+    EXPECT_FALSE(QFileInfo::exists(nv::core::FR3Folder() + "YENI.FR3"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, FirstLayoutReport, ::testing::ValuesIn(nvtest::AllBackends),
+                         nvtest::BackendParamName());
 
 INSTANTIATE_TEST_SUITE_P(Backends, FtpTransferTest, ::testing::ValuesIn(nvtest::AllBackends),
                          nvtest::BackendParamName());

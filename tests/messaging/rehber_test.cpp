@@ -110,6 +110,7 @@ TEST_P(RehberTest, TheListShowsSevenColumnsAtFirstAndHoldsAllButTwo)
     EXPECT_EQ(visible,
               (QStringList{"ADISOYADI", "FIRMA", "EMAIL", "ISTEL", "CEPTEL", "GRUBU", "GOREVI"}));
     EXPECT_EQ(all.size(), 34);
+    EXPECT_EQ(window->DBG->controller()->columnByFieldName("EMAIL")->caption(), "EMail");
     EXPECT_FALSE(all.contains("ADRESTUR"));
     EXPECT_FALSE(all.contains("FIRMAID"));
     EXPECT_TRUE(nv::forms::IsFormClassRegistered(QStringLiteral("TFRehber")));

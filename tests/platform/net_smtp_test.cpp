@@ -2,11 +2,15 @@
 #include "platform/net/smtp_client.h"
 #include "smtp_stub.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
 
 using nv::net::SmtpClient;
 using nv::net::SmtpMessage;
@@ -197,8 +201,9 @@ TEST(SmtpClient, MessageAsTheMailReaderSeesIt)
     EXPECT_EQ(t["type"].toString(), QStringLiteral("multipart/mixed"));
     ASSERT_EQ(t["parts"].toArray().size(), 1);
     EXPECT_EQ(t["parts"][0]["type"].toString(), QStringLiteral("text/plain"));
+    // The line break goes as CRLF, which the reader keeps.
     EXPECT_EQ(t["parts"][0]["text"].toString().trimmed(),
-              QStringLiteral("Merhaba,\nçıkış raporu ektedir."));
+              QStringLiteral("Merhaba,\r\nçıkış raporu ektedir."));
 
     const QJsonObject h = nvtest::parsedMail(mails[1].data);
     EXPECT_EQ(h["type"].toString(), QStringLiteral("text/html"));
@@ -218,6 +223,54 @@ TEST(SmtpClient, MessageAsTheMailReaderSeesIt)
     for (const QJsonValue &header : b["headers"].toArray())
         EXPECT_NE(header[0].toString().toLower(), QStringLiteral("bcc"));
     EXPECT_EQ(mails[3].recipients, QList<QByteArray>{"<misafir@example.test>"});
+}
+
+// The Date header in RFC 5322's form in any time zone, a Message-ID, and body lines in CRLF,
+// as Python's email package reads them.
+TEST(SmtpClient, DateMessageIdAndLineEndsARelayAccepts)
+{
+    const QByteArray zone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    struct Case {
+        const char *zone;
+        int offset; // minutes east of UTC in December
+    };
+    SmtpStub stub;
+    SmtpClient client(smtpOptionsFor(stub, SmtpTls::None, false));
+    const Case cases[] = {{"Europe/Istanbul", 180}, {"UTC", 0}, {"America/St_Johns", -210}};
+    for (const Case &c : cases) {
+        qputenv("TZ", c.zone);
+        tzset();
+        SmtpMessage m = smtpMessage();
+        m.body = QStringLiteral("satir 1\nsatir 2\r\nsatir 3\rsatir 4");
+        client.send(m);
+    }
+    if (hadZone)
+        qputenv("TZ", zone);
+    else
+        qunsetenv("TZ");
+    tzset();
+
+    const auto mails = stub.mails();
+    ASSERT_EQ(mails.size(), 3u);
+    QStringList ids;
+    for (size_t i = 0; i < mails.size(); ++i) {
+        SCOPED_TRACE(cases[i].zone);
+        const QJsonObject p = nvtest::parsedMail(mails[i].data);
+        ASSERT_TRUE(p["date"].isDouble()) << mails[i].data.left(400).constData();
+        EXPECT_LT(std::abs(p["date"].toDouble() - QDateTime::currentSecsSinceEpoch()), 600);
+        EXPECT_EQ(p["dateOffset"].toInt(), cases[i].offset);
+        const QString id = p["messageId"].toString();
+        EXPECT_TRUE(id.endsWith("@otel.test")) << id.toStdString();
+        ids << id;
+        const QByteArray &data = mails[i].data;
+        EXPECT_TRUE(data.contains("satir 1\r\nsatir 2\r\nsatir 3\r\nsatir 4")) << data.constData();
+        EXPECT_FALSE(data.contains("=0A") || data.contains("=0D"));
+        EXPECT_EQ(p["parts"][0]["text"].toString().trimmed(),
+                  QStringLiteral("satir 1\r\nsatir 2\r\nsatir 3\r\nsatir 4"));
+    }
+    ids.removeDuplicates();
+    EXPECT_EQ(ids.size(), 3);
 }
 
 TEST(SmtpClient, BadAddressesRefusedBeforeSending)

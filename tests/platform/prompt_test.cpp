@@ -38,3 +38,20 @@ TEST(PromptSeam, OffscreenBoxesAreWrittenOutAndAnsweredAsACancel)
                                QString::fromUtf8("Kaydedilsin mi?")};
     EXPECT_EQ(written, expected);
 }
+
+// The dialogs take Qt's form of the "Description|pattern" filters the windows pass.
+TEST(PromptSeam, FileFiltersInTheWindowsFormReachTheDialogInQtsForm)
+{
+    const struct {
+        const char *given, *qt;
+    } cases[] = {
+        {"Excel Çalışma Kitabı (*.xlsx)|*.xlsx", "Excel Çalışma Kitabı (*.xlsx)"},
+        {"MS Excel 2007-2013|*.xlsx|MS Excel 97-2003|*.xls",
+         "MS Excel 2007-2013 (*.xlsx);;MS Excel 97-2003 (*.xls)"},
+        {"Word Belge|*.doc*|Tümü|*.*", "Word Belge (*.doc*);;Tümü (*.*)"},
+        {"Tablolar|*.xls;*.csv", "Tablolar (*.xls *.csv)"},
+        {"*.rpr", "*.rpr"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(qtFileFilter(QString::fromUtf8(c.given)), QString::fromUtf8(c.qt)) << c.given;
+}

@@ -106,6 +106,23 @@ TEST_P(ReportTwinTest, RefusesEveryWriteAndKeepsTheDataAndFolders)
     EXPECT_FALSE(QFile::exists(out));
 }
 
+// Two statements where SQLite takes one: a sentence that says so, not the engine's
+// "not an error".
+TEST_P(ReportTwinTest, TwoStatementsOnSQLiteAreToldAsSuch)
+{
+    if (GetParam() != TB::SQLite)
+        GTEST_SKIP() << "PostgreSQL runs a text of several reads";
+    for (Connection *c : {&conn, conn.reportTwin()}) {
+        try {
+            openRows(c, "SELECT ID FROM T; SELECT AD FROM T");
+            ADD_FAILURE() << "no error";
+        } catch (const nv::Error &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8("SQL metni birden çok komut içeriyor; bir "
+                                                     "seferde tek komut çalıştırılabilir."));
+        }
+    }
+}
+
 TEST_P(ReportTwinTest, ReadsJoinsWithTheSetupDatabaseAndRecursiveQueries)
 {
     Connection *twin = conn.reportTwin();

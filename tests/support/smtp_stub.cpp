@@ -196,6 +196,7 @@ namespace {
 const char MailDump[] = R"PY("""Reads one mail on stdin and prints what Python's email package makes of it, as JSON."""
 import email
 import email.policy
+import email.utils
 import json
 import sys
 
@@ -209,6 +210,14 @@ out = {
     "type": msg.get_content_type(),
     "parts": [],
 }
+# The date and id as a relay reads them: the date's instant and offset, the id's address.
+try:
+    when = email.utils.parsedate_to_datetime(str(msg.get("date", "")))
+    out["date"] = when.timestamp()
+    out["dateOffset"] = int(when.utcoffset().total_seconds() // 60)
+except (TypeError, ValueError, AttributeError):
+    out["date"] = None
+out["messageId"] = email.utils.parseaddr(str(msg.get("message-id", "")))[1]
 for part in msg.walk():
     if part.is_multipart():
         continue

@@ -53,7 +53,9 @@ private:
 
 // Python's email package's reading of a mail: "subject", "from", "to", "cc", "type" (of the
 // whole), "headers" ([name, value] pairs) and "parts" (each leaf: "type", "filename", "size",
-// "text" for text parts, else "head", its first bytes).
+// "text" for text parts, else "head", its first bytes),
+// "date" (seconds since 1970, null when it does not parse), "dateOffset" (minutes east of UTC)
+// and "messageId" (the address in the Message-ID header, empty when none).
 QJsonObject parsedMail(const QByteArray &data);
 
 } // namespace nvtest

@@ -14,20 +14,7 @@ namespace nv::core {
 
 QString QtFileFilter(const QString &filter)
 {
-    if (!filter.contains(u'|'))
-        return filter;
-    const QStringList parts = filter.split(u'|');
-    QStringList out;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        const QString description = parts[i].trimmed();
-        QString patterns = parts[i + 1].trimmed();
-        patterns.replace(u';', u' ');
-        if (description.contains(u'(' + patterns + u')'))
-            out << description;
-        else
-            out << description + QStringLiteral(" (") + patterns + u')';
-    }
-    return out.join(QStringLiteral(";;"));
+    return prompt::qtFileFilter(filter);
 }
 
 QString KayitDosyasiSec(const QString &filter, const QString &title)

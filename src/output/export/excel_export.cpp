@@ -81,7 +81,8 @@ QString ExcelSheetName(const QString &title)
     for (const QChar c : title)
         if (!dropped.contains(c))
             name += c;
-    name = name.left(30);
+    // It names the file too: no blank before its extension.
+    name = name.left(30).trimmed();
     // Nothing left is no name a sheet can have.
     return name.isEmpty() ? QStringLiteral("Norvani") : name;
 }

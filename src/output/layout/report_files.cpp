@@ -128,6 +128,9 @@ bool UpdateReportFromFtp(const QString &fileName, const QString &folder, const Q
     const FileIdentity before = identityOf(local);
     if (before.exists && core::ReadConfig(kVersionSection, fileName, version) == version)
         return false;
+    // Without a server a download could only fail: none is tried, and no password asked.
+    if (const auto &configured = outputState().transfer.serverConfigured; configured && !configured())
+        return false;
     FtpdenDosyaIndir(dir + fileName, dir);
     // Only a file the download brought carries the new version: an old copy left in place
     // keeps its own, so that the next run tries again.

@@ -201,7 +201,7 @@ bool SendMail(const QString &recipients, const QString &subject, const QString &
     m.to = mailAddressList(recipients);
     m.cc.clear();
     m.subject = subject;
-    m.body = bodyLines.isEmpty() ? body : bodyLines.join(QLatin1Char('\n'));
+    m.body = bodyLines.isEmpty() ? body : bodyLines.join(QStringLiteral("\r\n"));
     if (m.to.isEmpty())
         ShowMailForm();
     m.html = contentKind == 1;

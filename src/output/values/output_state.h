@@ -74,6 +74,8 @@ struct OutputState
         std::function<bool(const QString &files, const QString &folder)> FtpyeDosyaYukle;
         std::function<bool(const QString &remoteFolder, const QString &localFolder)>
             FtpdenDizinIndir;
+        // Whether a server to transfer with is configured; unset: taken as configured.
+        std::function<bool()> serverConfigured;
     } transfer;
     // --- e-mail (the central module's MailMessage and SMTP) --------------------------------
     net::SmtpMessage MailMessage;

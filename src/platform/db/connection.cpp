@@ -427,6 +427,12 @@ void Connection::raise(const QSqlError &err, const QString &sql, const QString &
     if (kind == ErrorKind::Other && be == Backend::PostgreSQL && postgres::connectionBad(m_db))
         kind = ErrorKind::ConnectionLost;
     QString text = err.databaseText().isEmpty() ? err.text() : err.databaseText();
+    // SQLite's own text for a refused text of several statements is "not an error".
+    if (be == Backend::SQLite && text == QLatin1String("not an error"))
+        text = err.driverText().contains(QLatin1String("multiple statements"))
+                   ? QStringLiteral("SQL metni birden çok komut içeriyor; bir seferde tek komut "
+                                    "çalıştırılabilir.")
+                   : err.driverText();
     if (kind == ErrorKind::ConnectionLost) {
         if (!text.contains(QLatin1String("Bağlantı ")))
             text = QStringLiteral("Bağlantı koptu: ") + text;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QUuid>
 
 #include <curl/curl.h>
 
@@ -52,6 +53,30 @@ QByteArray smtpAddress(const QString &text)
     if (!ok)
         throw Error(QStringLiteral("Geçersiz e-posta adresi: %1").arg(smtpOneLine(a)));
     return a.toUtf8();
+}
+
+// RFC 5322's date of a local time: "Thu, 17 Dec 2026 17:00:36 +0300".
+QByteArray smtpDate(const QDateTime &local)
+{
+    const int minutes = local.offsetFromUtc() / 60;
+    const int a = std::abs(minutes);
+    return QLocale::c().toString(local, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss ")).toLatin1() +
+           (minutes < 0 ? '-' : '+') + QByteArray::number(a / 60).rightJustified(2, '0') +
+           QByteArray::number(a % 60).rightJustified(2, '0');
+}
+
+// A unique id in the sender's domain.
+QByteArray smtpMessageId(const QByteArray &from)
+{
+    return "<" + QUuid::createUuid().toByteArray(QUuid::Id128) + "@" + from.mid(from.indexOf('@') + 1) +
+           ">";
+}
+
+// Text lines end in CRLF on the wire.
+QByteArray smtpText(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    return text.replace(u'\n', QStringLiteral("\r\n")).toUtf8();
 }
 
 QByteArray smtpBase64Lines(const QByteArray &data)
@@ -198,14 +223,11 @@ void SmtpClient::send(const SmtpMessage &m)
     if (!cc.isEmpty())
         headers << "Cc: " + cc.join(", ");
     headers << "Subject: " + encodedWord(smtpOneLine(m.subject));
-    headers << "Date: " +
-                   QLocale::c()
-                       .toString(QDateTime::currentDateTime(), "ddd, dd MMM yyyy HH:mm:ss ")
-                       .toLatin1() +
-                   QDateTime::currentDateTime().toString("t").toLatin1().replace(':', "");
+    headers << "Date: " + smtpDate(QDateTime::currentDateTime());
+    headers << "Message-ID: " + smtpMessageId(from);
     const QByteArray bodyType =
         m.html ? "text/html; charset=UTF-8" : "text/plain; charset=UTF-8";
-    const QByteArray body = m.body.toUtf8();
+    const QByteArray body = smtpText(m.body);
 
     std::unique_ptr<curl_mime, SmtpMimeDeleter> mime;
     SmtpList headerList;

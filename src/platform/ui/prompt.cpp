@@ -136,10 +136,11 @@ Answer qtBox(const Request &r)
     case Kind::OpenFile:
     case Kind::SaveFile: {
         const QString caption = text.isEmpty() ? title : text;
+        const QString filter = qtFileFilter(r.filter);
         const QString file =
             r.kind == Kind::SaveFile
-                ? QFileDialog::getSaveFileName(parent, caption, r.value, r.filter)
-                : QFileDialog::getOpenFileName(parent, caption, r.value, r.filter);
+                ? QFileDialog::getSaveFileName(parent, caption, r.value, filter)
+                : QFileDialog::getOpenFileName(parent, caption, r.value, filter);
         return inputAnswer(r, !file.isEmpty(), file);
     }
     case Kind::Printer:
@@ -158,6 +159,24 @@ Handler &current()
     return h;
 }
 } // namespace
+
+QString qtFileFilter(const QString &filter)
+{
+    if (!filter.contains(u'|'))
+        return filter;
+    const QStringList parts = filter.split(u'|');
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString description = parts[i].trimmed();
+        QString patterns = parts[i + 1].trimmed();
+        patterns.replace(u';', u' ');
+        if (description.contains(u'(' + patterns + u')'))
+            out << description;
+        else
+            out << description + QStringLiteral(" (") + patterns + u')';
+    }
+    return out.join(QStringLiteral(";;"));
+}
 
 QString Request::formattedText() const
 {

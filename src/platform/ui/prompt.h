@@ -102,6 +102,10 @@ bool screenCanAnswer();
 // program installs the error log).
 void setUnattendedWriter(std::function<void(const QString &text)> writer);
 
+// Qt's form of a file filter in the "Texts|*.txt|All|*.*" form ("Texts (*.txt);;All (*.*)");
+// a filter without "|" as it is.
+QString qtFileFilter(const QString &filter);
+
 // Input prompts: the entered text or chosen file, or nothing when cancelled.
 std::optional<QString> askText(const QString &title, const QString &prompt,
                                const QString &value = {});

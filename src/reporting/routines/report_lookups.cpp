@@ -86,6 +86,9 @@ void ApplySummaryItems(grid::TableView *View, TNorReportDesigner &Dsg)
         }
     }
     summary->endUpdate();
+    // Group-footer sums need the footers they are shown in.
+    if (!summary->items(grid::SummaryPosition::GroupFooter).isEmpty())
+        c->setGroupFootersVisible(true);
 }
 
 } // namespace nv::reporting

@@ -196,11 +196,9 @@ void TFReportingToolMain::buildRibbon()
     TfrmDesign *d = frmDesign1;
     rTabDesign = Ribbon->addTab(QStringLiteral("rTabDesign"), QStringLiteral("Tasarım"));
     g = rTabDesign->addGroup(QStringLiteral("grpTasarim"), QStringLiteral("Tasarım"));
-    auto *saveMenu = new QMenu(this);
-    saveMenu->setObjectName(QStringLiteral("popSave"));
-    saveMenu->addAction(d->ASaveToServer);
-    g->addDropDownButton(saveMenu, d->ASaveReport);
-    for (QAction *a : {d->ACloneReport, d->AUpdateFromServer, d->AOpenRpr, d->AExecuteQuery})
+    // Sending to the server does not wait for a change to save: a button of its own.
+    for (QAction *a : {d->ASaveReport, d->ASaveToServer, d->ACloneReport, d->AUpdateFromServer,
+                       d->AOpenRpr, d->AExecuteQuery})
         g->addLargeButton(a);
     g = rTabDesign->addGroup(QStringLiteral("grpYardimci"), QStringLiteral("Yardımcı"));
     g->addLargeButton(d->ASqlWizard);
@@ -251,6 +249,8 @@ void TFReportingToolMain::FormCreate()
     for (ui::RibbonTab *tab : Ribbon->tabs())
         if (tab != rTabTreeMain)
             tab->setVisible(false);
+    // With no tab to show, no empty band either.
+    Ribbon->setVisible(MayDesignReports());
     // Centred on the screen.
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -327,6 +327,7 @@ void TFReportingToolMain::DesignReport(TNorReportDesigner *dsg, const QString &A
     auto *w = static_cast<TFReportingToolMain *>(forms::CreateForm(QStringLiteral("TFReportingToolMain")));
     w->DB = dsg->Cnn();
     w->setDatabaseName(ADatabaseName);
+    w->Ribbon->setVisible(true);
     w->Ribbon->setTabHeadersVisible(true);
     w->Ribbon->setGroupsVisible(true);
     w->rTabTreeMain->setVisible(false);
@@ -395,7 +396,13 @@ void TFReportingToolMain::mnuRaporDuzenleClick()
 
 void TFReportingToolMain::mnuYetkilendirmeClick()
 {
-    forms::OpenForm(QStringLiteral("TFReportUserRights"), &g_rightsWindow, 0);
+    // The rights of the focused report; with none focused the whole list, which adds nothing.
+    QString filter;
+    if (!focusedReportGuid().isEmpty())
+        if (const int id = frmTree1->NodeValue(frmTree1->FocusedNode(), QStringLiteral("REPORTID")).toInt();
+            id > 0)
+            filter = QStringLiteral("REPORTID=") + QString::number(id);
+    forms::OpenForm(QStringLiteral("TFReportUserRights"), &g_rightsWindow, 0, filter);
 }
 
 void TFReportingToolMain::mnuDownloadClick()

@@ -163,9 +163,15 @@ std::unique_ptr<TNorReportDesigner> FindReportByRprName(const QString &RprName, 
     if (auto d = TNorReportDesigner::GetByRprName(module, local, true,
                                                   QLatin1String(kSetupDatabase), RprName))
         return d;
-    if (!SearchServer)
+    // A central copy that is not configured, or has no report table yet, holds nothing.
+    if (!SearchServer || core::CentralConnectionString().isEmpty())
         return nullptr;
-    auto d = TNorReportDesigner::GetByRprName(module, CentralReportsConnection(), true,
+    db::Connection *central = CentralReportsConnection();
+    if (!central->isOpen())
+        central->open();
+    if (!central->tableExists(ReportTableName(*central, QLatin1String(kCentralDatabase))))
+        return nullptr;
+    auto d = TNorReportDesigner::GetByRprName(module, central, true,
                                               QLatin1String(kCentralDatabase), RprName);
     if (!d)
         return nullptr;

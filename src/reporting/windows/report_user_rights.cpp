@@ -46,6 +46,16 @@ db::FieldDef lookupField(const char *name, int size, const char *label, db::Data
     return def;
 }
 
+// The report number a list filter "REPORTID=" + n names becomes the one rows are added for.
+void takeReportId(const QString &filter)
+{
+    static const QRegularExpression numbered(QStringLiteral("^\\s*REPORTID\\s*=\\s*(\\d+)\\s*$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = numbered.match(filter);
+    if (m.hasMatch())
+        g_reportId = m.captured(1).toInt();
+}
+
 } // namespace
 
 int &ReportUserRightsReportId()
@@ -108,6 +118,8 @@ TFReportUserRights::TFReportUserRights(QWidget *parent) : TFStdDev(parent)
                                   "ADI"));
     // The lookups read their lists again with every opening of the list.
     tDBG->onBeforeOpen = [this](db::DataSet &) {
+        // A window opened again for another report lists that one's rows.
+        takeReportId(tDBG->eFilter);
         TRT_REPORTS->close();
         TRT_REPORTS->open();
         if (core::FSDM && !core::FSDM->tUser->isActive())
@@ -143,11 +155,7 @@ TFReportUserRights::TFReportUserRights(QWidget *parent) : TFStdDev(parent)
 void TFReportUserRights::FormShow()
 {
     TFStdDev::FormShow();
-    static const QRegularExpression numbered(QStringLiteral("^\\s*REPORTID\\s*=\\s*(\\d+)\\s*$"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = numbered.match(tDBG->eFilter);
-    if (m.hasMatch())
-        g_reportId = m.captured(1).toInt();
+    takeReportId(tDBG->eFilter);
 }
 
 void TFReportUserRights::KullaniciGruplariniEkleClick()

@@ -90,6 +90,8 @@ TEST(ExcelExportNames, SheetNamesDateCodesAndCsvNames)
               QString::fromUtf8("GelirGider 2024 Özet Raporu Li"));
     EXPECT_EQ(ExcelSheetName("a,b\\c/d*e[f]g?h(i)j:k\"l'm"), "abcdefghijklm");
     EXPECT_EQ(ExcelSheetName("//()"), "Norvani");
+    EXPECT_EQ(ExcelSheetName("Rapor Tasarim "), "Rapor Tasarim");
+    EXPECT_EQ(ExcelSheetName(" ( ) "), "Norvani");
     EXPECT_EQ(ExcelDateFormat("gg.aa.yyyy"), "dd.mm.yyyy");
     EXPECT_EQ(ExcelDateFormat("dd.mm.yyyy hh:mm"), "dd.mm.yyyy hh:mm");
 

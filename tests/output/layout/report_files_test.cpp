@@ -216,6 +216,13 @@ TEST_P(ReportRefresh, AMissingOrOutdatedFileIsFetchedAndItsVersionStored)
     EXPECT_EQ(home->readFile("FR3/A.FR3"), "new");
     EXPECT_EQ(stored("A.FR3"), "1.0");
 
+    // No server configured: nothing tried.
+    calls.clear();
+    outputState().transfer.serverConfigured = [] { return false; };
+    EXPECT_FALSE(UpdateReportFromFtp("E.FR3", "FR3", "1.0"));
+    EXPECT_TRUE(calls.isEmpty());
+    outputState().transfer.serverConfigured = {};
+
     calls.clear();
     home->writeFile("RPR/B.RPR", "old");
     store("B.RPR;B.FR3", "0.9");

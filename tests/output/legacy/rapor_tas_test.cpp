@@ -450,8 +450,7 @@ TEST_P(RaporTas, NorvaniExcelTakesTheVisibleColumnsOnly)
                 return false;
         return true;
     };
-    const QString path =
-        nv::core::ExportFolder() + ExcelSheetName(w->windowTitle()) + ".xlsx";
+    const QString path = nv::core::ExportFolder() + "Rapor Tasarim.xlsx";
     act("ANorvaniExcel");
     EXPECT_TRUE(allVisible());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -478,6 +477,8 @@ TEST_P(RaporTas, PrintsTheTitleOnA4LandscapePages)
     for (int i = 4; i <= 50; ++i)
         addRow({{"ID", i}, {"GRUP", "C"}, {"AD", QString("Kişi %1").arg(i)}, {"TUTAR", i}});
     run(kDesignSql);
+    // Names on one line whatever the back end's default width (longer ones take more lines).
+    column("AD")->setWidth(120);
     w->EBaslik->setText("Oda Listesi");
     const QString pdf = home->path() + "liste.pdf";
     w->makePrintLink()->exportPdf(pdf);

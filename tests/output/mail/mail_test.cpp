@@ -224,7 +224,10 @@ TEST_P(MailTest, MessageAtTheStub)
     EXPECT_EQ(lines["subject"].toString(), "Oda Çıkış Raporu");
     EXPECT_EQ(lines["from"].toString(), "Kesra Bilişim <resepsiyon@otel.test>");
     ASSERT_EQ(lines["parts"].toArray().size(), 1); // the missing file left out
-    EXPECT_EQ(lines["parts"][0]["text"].toString().trimmed(), "satır 1\nsatır 2");
+    // The lines end in CRLF; the date and id parse.
+    EXPECT_EQ(lines["parts"][0]["text"].toString().trimmed(), "satır 1\r\nsatır 2");
+    EXPECT_TRUE(lines["date"].isDouble());
+    EXPECT_TRUE(lines["messageId"].toString().endsWith("@otel.test"));
 
     const QJsonObject withPdf = nvtest::parsedMail(mails[1].data);
     EXPECT_EQ(withPdf["type"].toString(), "multipart/mixed");

@@ -23,6 +23,7 @@ namespace
 {
 
 using gridtest::pageText;
+using gridtest::pdfPages;
 using gridtest::runTool;
 
 // The words of page 1 with their boxes, in points.
@@ -79,6 +80,28 @@ TEST_P(GridPrintLinkTest, PdfHoldsTitleHeadersGroupsRowsSumsAndPageNumbers)
     EXPECT_TRUE(all.contains("<b>"));
     EXPECT_FALSE(all.contains("zeki"));
     EXPECT_TRUE(all.contains("1.259,75"));
+}
+
+// A long text in a narrow column takes the lines it needs, and a sum wider than its column is
+// printed whole: nothing is cut short with an ellipsis.
+TEST_P(GridPrintLinkTest, LongCellsWrapAndSumsAreNeverCut)
+{
+    const QStringList names{"Ali", "Rıza", "Can", "Ece", "Efe", "Naz", "Ada", "Oya", "Ege"};
+    conn.execute("UPDATE SATIS SET AD = :A WHERE AD = 'kisi000'", {{"A", names.join(' ')}});
+    sales.close();
+    sales.open();
+    c->columnByFieldName("AD")->setWidth(60);
+    c->columnByFieldName("TUTAR")->setWidth(24);
+    GridPrintLink link(c);
+    const QString pdf = home.path() + "/dar.pdf";
+    link.exportPdf(pdf);
+    QString all;
+    for (int p = 1; p <= pdfPages(pdf); ++p)
+        all += pageText(pdf, p);
+    EXPECT_FALSE(all.contains(QString::fromUtf8("…"))) << all.toStdString();
+    for (const QString &n : names)
+        EXPECT_TRUE(all.contains(QRegularExpression("\\b" + n + "\\b"))) << n.toStdString();
+    EXPECT_TRUE(all.contains("1.259,75")) << all.toStdString();
 }
 
 TEST_P(GridPrintLinkTest, MarginsGiveTheTextBoxAndShrinkKeepsThirtyColumnsOnThePage)

@@ -436,6 +436,50 @@ TEST_P(GridReportTest, GroupingByOneAndTwoColumns)
     EXPECT_EQ(view->model(), static_cast<QAbstractItemModel *>(c->proxy()));
 }
 
+// Grouping and group sums set while the data is closed take effect when it opens, and stay
+// (with the groups opened) over a reopen; set after the open they work the same.
+TEST_P(GridReportTest, GroupingSurvivesTheOrderOfLayoutAndData)
+{
+    c->setGroupFootersVisible(true);
+    const auto groupSum = [&](const char *city) {
+        QModelIndex g = groupIndex(u8(city));
+        g = view->model()->index(view->model()->rowCount(g) - 1, 0, g);
+        return c->groupText(g, SummaryPosition::GroupFooter, 0);
+    };
+    for (const bool layoutFirst : {true, false}) {
+        SCOPED_TRACE(layoutFirst);
+        sales.close();
+        c->setGrouping({});
+        c->summary()->clear(SummaryPosition::GroupFooter);
+        const auto design = [&] {
+            groupByCity();
+            c->summary()->setItems(SummaryPosition::GroupFooter,
+                                   {{"TUTAR", SummaryKind::Sum, "#,##0.00"}});
+        };
+        if (layoutFirst)
+            design();
+        sales.open();
+        if (!layoutFirst)
+            design();
+        ASSERT_TRUE(c->isGrouped());
+        EXPECT_EQ(view->model(), static_cast<QAbstractItemModel *>(c->groupProxy()));
+        EXPECT_EQ(groupValues(), (QStringList{"Ankara", u8("Çorum"), "Istanbul", u8("İzmir")}));
+        EXPECT_EQ(namesUnder(groupIndex("Ankara")), (QStringList{"ali", u8("ayşe")}));
+        EXPECT_EQ(groupSum("Ankara"), "1.239,50");
+        EXPECT_TRUE(view->header()->isSectionHidden(c->sectionOf(c->columnByFieldName("SEHIR"))));
+
+        // Reopened: the same groups, the opened ones open again.
+        c->expandAll();
+        sales.close();
+        sales.open();
+        ASSERT_TRUE(c->isGrouped());
+        EXPECT_EQ(view->model(), static_cast<QAbstractItemModel *>(c->groupProxy()));
+        EXPECT_EQ(groupValues(), (QStringList{"Ankara", u8("Çorum"), "Istanbul", u8("İzmir")}));
+        EXPECT_TRUE(view->isExpanded(groupIndex(u8("İzmir"))));
+        EXPECT_EQ(groupSum("İzmir"), "20,25");
+    }
+}
+
 TEST_P(GridReportTest, EditedRowMovesGroupAndSumsFollow)
 {
     show();

@@ -483,6 +483,43 @@ TEST_P(GridDesigner, GroupFooterTakesTheFocusedColumnTooAndGroupRowsOnlyIt)
     EXPECT_EQ(item->ColumnName, ad->objectName());
 }
 
+// A stored layout grouping by AKTIF with group-footer sums of TUTAR shows its groups and sums
+// when loaded, and again after the query is run once more.
+TEST_P(GridDesigner, AGroupedLayoutShowsItsGroupsAndGroupFooterSums)
+{
+    const auto section = [&](const char *field, int index, int group, const char *extra = "") {
+        const QString name = postgres() ? QString(field).toLower() : QString(field);
+        return "[" + name + "]\r\nIndex=" + QString::number(index) + "\r\nVisible=1\r\nGroupIndex=" +
+               QString::number(group) + "\r\n" + extra + "\r\n";
+    };
+    const QString ini = section("ID", 0, -1) + section("AD", 1, -1) +
+                        section("TUTAR", 2, -1,
+                                "Summary.GroupFooterKind=1\r\nSummary.GroupFooterFormat=#,##0.00\r\n") +
+                        section("TARIH", 3, -1) + section("AKTIF", 4, 0);
+    dsg->GridDesign() = "\xEF\xBB\xBF" + ini.toUtf8();
+    const auto groups = [&] {
+        QAbstractItemModel *m = frame->GridView()->model();
+        QStringList out;
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (const auto *g = grid()->groupOf(m->index(r, 0))) {
+                const QModelIndex gi = m->index(r, 0);
+                out << gi.data().toString() + " = " +
+                           grid()->groupText(m->index(m->rowCount(gi) - 1, 0, gi),
+                                             SummaryPosition::GroupFooter, 0) +
+                           " / " + QString::number(g->count);
+            }
+        return out;
+    };
+    frame->Load(dsg.get());
+    ASSERT_TRUE(grid()->isGrouped());
+    EXPECT_EQ(frame->GridView()->model(), static_cast<QAbstractItemModel *>(grid()->groupProxy()));
+    EXPECT_TRUE(grid()->groupFootersVisible());
+    const QStringList want{"0 = 42,00 / 2", "1 = 21,00 / 1"};
+    EXPECT_EQ(groups(), want);
+    frame->ExecuteQuery();
+    EXPECT_EQ(groups(), want);
+}
+
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(Backends, GridDesigner, ::testing::ValuesIn(AllBackends),

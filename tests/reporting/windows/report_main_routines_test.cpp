@@ -6,7 +6,10 @@
 #include "report_main_fixture.h"
 
 #include "forms/base/form_registry.h"
+#include "forms/opening/form_opener.h"
 #include "modal_script.h"
+#include "output/legacy/filitre_window.h"
+#include "output/output_windows.h"
 #include "output/values/output_state.h"
 #include "reporting/windows/filter_window.h"
 
@@ -17,6 +20,7 @@
 #include "reporting/windows/report_tree.h"
 
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTest>
 #include <QTreeWidgetItem>
 
@@ -297,6 +301,7 @@ TEST_P(ReportMainWindow, TheDesignTabFollowsTheLevel)
             nv::forms::CreateForm(QStringLiteral("TFReportingToolMain"))));
         ASSERT_TRUE(w);
         EXPECT_EQ(w->rTabTreeMain->isVisible(), c.shown) << c.setting << " " << c.level;
+        EXPECT_EQ(!w->Ribbon->isHidden(), c.shown) << c.setting << " " << c.level;
         EXPECT_FALSE(w->rTabDesign->isVisible());
         EXPECT_FALSE(w->rTabGridTasarim->isVisible());
         EXPECT_FALSE(w->rTabTreeDesign->isVisible());
@@ -369,12 +374,69 @@ TEST_P(ReportMainWindow, RaporDuzenleOpensTheDesignViewAndRenamesTheNode)
         design->lstDefaultTypeGetData();
         EXPECT_EQ(design->lstDefaultType->itemIndex(), 5);
         design->frmDesign1->Designer()->setReportCaption("Yeni Ad");
+        EXPECT_FALSE(design->Ribbon->isHidden());
+        // Sending to the server needs no change to save.
+        design->frmDesign1->Designer()->SetDesigned(false);
+        design->frmDesign1->UpdateActions();
+        EXPECT_FALSE(design->frmDesign1->ASaveReport->isEnabled());
+        int sendButtons = 0;
+        for (auto *b : design->Ribbon->findChildren<QToolButton *>())
+            if (b->defaultAction() == design->frmDesign1->ASaveToServer) {
+                ++sendButtons;
+                EXPECT_TRUE(b->isEnabled());
+            }
+        EXPECT_EQ(sendButtons, 1);
         if (const QString path = screenPath("design"); !path.isEmpty())
             design->grab().save(path);
         design->done(nv::forms::mrCancel);
     });
     w->mnuRaporDuzenle->trigger();
     EXPECT_EQ(w->frmTree1->NodeValue(w->frmTree1->FocusedNode(), "TITLE"), "Yeni Ad");
+}
+
+// "Yetkilendirme" opens the rights of the focused report: its groups added there, one of them
+// unticked, the report is hidden from that group; with no report focused nothing is added.
+TEST_P(ReportMainWindow, YetkilendirmeGivesTheFocusedReportsRightsToGroups)
+{
+    nv::forms::InstallFormOpener();
+    addUser("G1", "Resepsiyon", true);
+    addUser("G2", "Muhasebe", true);
+    insertRow(*setup(), {.title = "Önce"});
+    const QString guid = insertRow(*setup(), {.title = "Gizlenecek"});
+    const int report = reportIdOf(*setup(), guid);
+    TFReportingToolMain *w = TFReportingToolMain::ShowReports(db(), 4, "G1", nullptr, "KESRASETUP");
+    ASSERT_TRUE(w);
+    const auto rightsWindow = [] {
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (auto *r = qobject_cast<TFReportUserRights *>(t))
+                return r;
+        return static_cast<TFReportUserRights *>(nullptr);
+    };
+    w->frmTree1->TTree->setCurrentItem(w->frmTree1->NodeOfGuid(guid));
+    w->mnuYetkilendirme->trigger();
+    TFReportUserRights *r = rightsWindow();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->tDBG->eFilter.simplified(), "REPORTID=" + QString::number(report));
+    EXPECT_EQ(ReportUserRightsReportId(), report);
+    r->KullaniciGruplariniEkle1->trigger();
+    ASSERT_TRUE(r->tDBG->locate("USERCODE", "G2"));
+    r->tDBG->edit();
+    r->tDBG->fieldByName("RIGHTS")->setValue(0);
+    r->tDBG->post();
+    EXPECT_TRUE(ReportHiddenFromGroup(*db(), "KESRASETUP", guid, "G2"));
+    EXPECT_FALSE(ReportHiddenFromGroup(*db(), "KESRASETUP", guid, "G1"));
+    nv::forms::FreeForm(r);
+
+    // No report focused: the list of all rows, and the refusal.
+    nv::reporting::ResetReportUserRights();
+    w->frmTree1->TTree->setCurrentItem(nullptr);
+    w->mnuYetkilendirme->trigger();
+    r = rightsWindow();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->tDBG->eFilter.trimmed(), "");
+    expectPrompt(Kind::Error, "Yetkileri eklenecek rapor seçilmedi.");
+    r->KullaniciGruplariniEkle1->trigger();
+    nv::forms::FreeForm(r);
 }
 
 TEST_P(ReportMainWindow, RaporlaRunsTheFocusedReport)
@@ -410,6 +472,45 @@ TEST_P(ReportMainWindow, TheLegacyWindowReachesTheInstalledHooks)
     d.setCnnList(db());
     expectModal("FReportingToolMain", nv::forms::mrCancel);
     tool.DesignReport(&d, "KESRASETUP");
+}
+
+// "Yeni Rapor Formatı" of the legacy report window converts its file and opens the designer
+// when no central server is configured, and when the central copy has no report tables yet.
+TEST_P(ReportMainWindow, ANewReportStyleNeedsNoCentralServer)
+{
+    nv::output::RegisterOutputWindows();
+    nv::forms::InstallFormOpener();
+    db()->execute("CREATE TABLE MUSTERI (ADI " + db()->dialect().columnType(nv::db::FieldKind::WideString, 30) + ")");
+    home.writeFile("RPR/SATIS.RPR", "SELECT ADI FROM MUSTERI\r\nAdi\r\n----------\r\n[ADI     ]\r\n");
+    const struct {
+        const char *name;
+        std::function<void()> arrange;
+    } cases[] = {
+        {"no central server", [&] { home.writeFile("Deployment.ini", "[Security]\n"); }},
+        {"an empty central copy",
+         [&] {
+             makeCentral();
+             for (const char *t : {"RT_USERRIGHTS", "RT_REPORTS"})
+                 central->execute(QStringLiteral("DROP TABLE ") + t);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        std::unique_ptr<nv::output::TFFilitre, FreeForm> w(
+            static_cast<nv::output::TFFilitre *>(nv::forms::CreateForm("TFFilitre")));
+        ASSERT_TRUE(w);
+        w->RaporAdi = "SATIS.RPR";
+        w->show();
+        QString sql;
+        expectModal("FReportingToolMain", [&sql](QDialog *d) {
+            auto *design = static_cast<TFReportingToolMain *>(d);
+            sql = design->frmDesign1->Designer()->ReportSqlText();
+            design->done(nv::forms::mrCancel);
+        });
+        w->btnNewReportStyleClick();
+        EXPECT_EQ(sql.trimmed(), "SELECT ADI FROM MUSTERI");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ReportMainWindow,

@@ -405,5 +405,80 @@ TEST_P(ReportPreviewFilterTest, GridPagePdfWorkbookAndWebPage)
     EXPECT_GE(page.count("<tr"), 5);
 }
 
+// --- a grouped layout ------------------------------------------------------------------------------------
+
+// A layout grouping by AKTIF with group-footer sums of TUTAR, whatever the order of layout and
+// data: the groups and their sums in the view, and a workbook of every column with all groups
+// expanded.
+TEST_P(ReportPreviewFilterTest, AGroupedLayoutShowsItsGroupsAndSumsAndItsWorkbookAllRows)
+{
+    const auto section = [&](const char *field, int index, int group, const char *extra = "") {
+        return "[" + spelled(field) + "]\r\nIndex=" + QString::number(index) + "\r\nCaption=" +
+               field + "\r\nVisible=1\r\nGroupIndex=" + QString::number(group) + "\r\n" + extra +
+               "\r\n";
+    };
+    const QString ini = section("KODU", 0, -1) + section("ADI", 1, -1) + section("AKTIF", 2, 0) +
+                        section("TUTAR", 3, -1,
+                                "Summary.GroupFooterKind=1\r\nSummary.GroupFooterFormat=#,##0.00\r\n") +
+                        section("TARIH", 4, -1) + section("SAAT", 5, -1);
+    auto org = stored({}, "\xEF\xBB\xBF" + ini.toUtf8());
+    TNorReportDesigner *d = org.get();
+    TFReportingToolPreview *w = run(d);
+    ASSERT_TRUE(w);
+    nv::grid::GridController *c = w->FGridView->controller();
+    QAbstractItemModel *m = w->FGridView->model();
+    const auto groups = [&] {
+        QStringList out;
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (const auto *g = c->groupOf(m->index(r, 0)))
+                out << c->groupRowText(m->index(r, 0)) + " = " +
+                           c->groupText(m->index(m->rowCount(m->index(r, 0)) - 1, 0, m->index(r, 0)),
+                                        nv::grid::SummaryPosition::GroupFooter, 0) +
+                           " / " + QString::number(g->count);
+        return out;
+    };
+    const QStringList want{"AKTIF : False = 5,50 / 2", "AKTIF : True = 3,00 / 2"};
+    ASSERT_TRUE(c->isGrouped());
+    EXPECT_EQ(m, static_cast<QAbstractItemModel *>(c->groupProxy()));
+    EXPECT_TRUE(c->groupFootersVisible());
+    EXPECT_EQ(groups(), want);
+
+    // The layout applied again over the open data: the same.
+    nv::reporting::LoadGridDesign(w->FGridView, *d);
+    nv::reporting::ApplySummaryItems(w->FGridView, *d);
+    m = w->FGridView->model();
+    EXPECT_EQ(groups(), want);
+
+    // Collapsed in the view, every row in the workbook under its group.
+    c->collapseAll();
+    expectInput(nv::prompt::Kind::SaveFile, "Excel", home->file("g.xlsx"));
+    w->ExcelGonder();
+    QProcess py;
+    py.start("/usr/bin/python3", {"-c",
+                                  "import sys, openpyxl\n"
+                                  "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                  "for row in ws.iter_rows(values_only=True):\n"
+                                  "    print('|'.join('' if v is None else str(v) for v in row))\n",
+                                  home->file("g.xlsx")});
+    ASSERT_TRUE(py.waitForFinished(60000));
+    const QStringList lines =
+        QString::fromUtf8(py.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 1) << py.readAllStandardError().toStdString();
+    EXPECT_EQ(lines[0], "KODU|ADI|TUTAR|TARIH|SAAT");
+    QStringList firsts;
+    for (const QString &l : lines.mid(1))
+        firsts << l.section('|', 0, 0).section('|', 0, 0).trimmed() + "/" + l.section('|', 2, 2);
+    EXPECT_EQ(firsts, (QStringList{"AKTIF : False/", "2/2.5", "4/3", "/5.5", "AKTIF : True/",
+                                   "1/1.5", "3/1.5", "/3"}))
+        << lines.join('\n').toStdString();
+
+    // Under a real display (NV_SCREENS=folder) the preview is kept as a picture, groups open.
+    if (const QString screens = qEnvironmentVariable("NV_SCREENS"); !screens.isEmpty()) {
+        c->expandAll();
+        QTest::qWait(300);
+        w->grab().save(screens + "/r86-grouped-preview.png");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ReportPreviewFilterTest,
                          ::testing::Values(Backend::SQLite, Backend::PostgreSQL), BackendParamName());

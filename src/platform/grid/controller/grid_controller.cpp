@@ -174,7 +174,11 @@ void GridController::onReset()
     m_loading = m_loading && !(ds && ds->isActive());
     ensureDefaultColumns();
     applyColumns();
-    applySorting(false);
+    // A grouping set while the fields were not there (or of fields that went) follows them.
+    if (groupedSections() != m_group->groupColumns())
+        applyGrouping();
+    else
+        applySorting(false);
     syncFromDataSet();
     Q_EMIT rowsChanged();
 }

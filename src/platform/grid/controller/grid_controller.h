@@ -427,6 +427,8 @@ private:
     void watchStyle(GridStyle *style);
     void assignStyle(QPointer<GridStyle> &slot, GridStyle *style);
     void applyGrouping();
+    // The sections of the grouped columns that have one, in grouping order.
+    QList<int> groupedSections() const;
     void useViewModel(QAbstractItemModel *model);
     void summariesToProxy();
     void restoreExpanded();

@@ -81,15 +81,21 @@ void GridController::setColumnGroupIndex(GridColumn *column, int index)
     setGrouping(now);
 }
 
+QList<int> GridController::groupedSections() const
+{
+    QList<int> sections;
+    for (const GridColumn *c : groupedColumns())
+        if (sectionOf(c) >= 0)
+            sections << sectionOf(c);
+    return sections;
+}
+
 void GridController::applyGrouping()
 {
     const QList<GridColumn *> grouped = groupedColumns();
     for (GridColumn *c : m_columns)
         c->m_groupIndex = int(grouped.indexOf(c));
-    QList<int> sections;
-    for (GridColumn *c : grouped)
-        if (sectionOf(c) >= 0)
-            sections << sectionOf(c);
+    const QList<int> sections = groupedSections();
     applySorting(false);
     m_group->setGroupColumns(sections);
     useViewModel(sections.isEmpty() ? static_cast<QAbstractItemModel *>(m_proxy) : m_group);
@@ -264,7 +270,9 @@ QVariant GridController::groupValue(const QModelIndex &groupIndex, SummaryPositi
 {
     const QList<SummaryItem> &items = m_summary->items(position);
     const SummaryAccumulator *a = m_group->summaryOf(groupOf(groupIndex), position, item);
-    return a && m_group->summariesEnabled() ? a->result(items[item].kind) : QVariant();
+    // Groups are built over every row, so their sums are the view's own in grid mode too.
+    return a && (m_group->summariesEnabled() || m_group->isGrouped()) ? a->result(items[item].kind)
+                                                                       : QVariant();
 }
 
 QString GridController::groupText(const QModelIndex &groupIndex, SummaryPosition position,

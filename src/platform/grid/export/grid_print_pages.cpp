@@ -6,6 +6,8 @@
 
 #include <QPainter>
 #include <QPrinter>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <algorithm>
 
@@ -109,7 +111,38 @@ QString oneBreak(QString text)
     return text.remove(u'\r');
 }
 
-PrintPlan planPages(const PrintTable &t, const PrintSettings &s, const QPageLayout &page)
+// Words to the next line, a word longer than the line broken.
+QTextOption wrapping(Qt::Alignment align = Qt::AlignLeft)
+{
+    QTextOption o(align);
+    o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return o;
+}
+
+// The height in points of a cell's text wrapped to its width, measured on the device: a row's
+// when it fits on one line.
+double textHeight(const QFont &f, const QString &text, double width, const QPaintDevice *device)
+{
+    const double k = device->logicalDpiX() / 72.0;
+    const double room = std::max(1.0, (width - 2 * padding) * k);
+    if (!text.contains(u'\n') && QFontMetricsF(f, device).horizontalAdvance(text) <= room)
+        return printRowHeight(f);
+    double lines = 0;
+    for (const QString &paragraph : text.split(u'\n')) {
+        QTextLayout layout(paragraph, f, device);
+        layout.setTextOption(wrapping());
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(room);
+            lines += line.height();
+        }
+        layout.endLayout();
+    }
+    return std::max(printRowHeight(f), lines / k + (rowFactor - 1) * fontPoints(f));
+}
+
+PrintPlan planPages(const PrintTable &t, const PrintSettings &s, const QPageLayout &page,
+                    const QPaintDevice *device)
 {
     PrintPlan l;
     l.paper = QRectF(QPointF(0, 0), page.fullRect(QPageLayout::Point).size());
@@ -136,8 +169,10 @@ PrintPlan planPages(const PrintTable &t, const PrintSettings &s, const QPageLayo
             w *= l.box.width() / total;
 
     l.captionHeight = printRowHeight(l.bold);
-    for (const PrintColumn &c : t.columns)
-        l.captionHeight = std::max(l.captionHeight, printRowHeight(c.title.fontOver(l.bold)));
+    for (qsizetype c = 0; c < t.columns.size(); ++c)
+        l.captionHeight = std::max(l.captionHeight, textHeight(t.columns[c].title.fontOver(l.bold),
+                                                               t.columns[c].caption,
+                                                               l.widths[size_t(c)], device));
     l.heights.reserve(t.rows.size());
     for (const PrintRow &r : t.rows) {
         const bool record = r.kind == ExportRow::Kind::Record;
@@ -145,6 +180,10 @@ PrintPlan planPages(const PrintTable &t, const PrintSettings &s, const QPageLayo
         for (const StyleValues &look : r.looks)
             if (look.font)
                 h = std::max(h, printRowHeight(look.fontOver(l.body)));
+        // A record's long texts take the lines they need.
+        for (size_t c = 0; record && c < r.cells.size() && c < l.widths.size(); ++c)
+            h = std::max(h, textHeight((c < r.looks.size() ? r.looks[c] : StyleValues{}).fontOver(l.body),
+                                       r.cells[c], l.widths[c], device));
         l.heights.push_back(h);
     }
 
@@ -196,20 +235,26 @@ public:
         m_p.setPen(c);
         m_p.drawLine(a * m_k, b * m_k);
     }
+    // Cut: one line, elided; Wrapped: the lines it takes; Whole: one line, never cut.
+    enum class Fit { Cut, Wrapped, Whole };
     void text(const QRectF &r, Qt::Alignment align, const QString &text, const QColor &color,
-              bool elide = true)
+              Fit fit = Fit::Cut)
     {
         if (text.isEmpty())
             return;
         const QRectF d = device(r.adjusted(padding, 0, -padding, 0));
         QString shown = text;
-        if (elide) {
+        m_p.setPen(color.isValid() ? color : QColor(Qt::black));
+        if (fit == Fit::Wrapped) {
+            m_p.drawText(d, shown, wrapping(align));
+            return;
+        }
+        if (fit == Fit::Cut) {
             shown.replace(u'\n', u' ');
             if (m_p.fontMetrics().horizontalAdvance(shown) > d.width())
                 shown = m_p.fontMetrics().elidedText(shown, Qt::ElideRight, int(d.width()));
         }
-        m_p.setPen(color.isValid() ? color : QColor(Qt::black));
-        m_p.drawText(d, int(align), shown);
+        m_p.drawText(d, int(align) | (fit == Fit::Whole ? Qt::TextDontClip : 0), shown);
     }
 
 private:
@@ -237,7 +282,7 @@ int printTable(const PrintTable &t, const PrintSettings &s, const QDateTime &now
     page.setMinimumMargins({});
     page.setMargins({});
     printer.setPageLayout(page);
-    const PrintPlan l = planPages(t, s, page);
+    const PrintPlan l = planPages(t, s, page, &printer);
     const int totalPages = int(l.pages.size());
     int first = 1, last = totalPages;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
@@ -259,7 +304,8 @@ int printTable(const PrintTable &t, const PrintSettings &s, const QDateTime &now
         const QString *texts[] = {&parts.left, &parts.centre, &parts.right};
         for (int i = 0; i < 3; ++i)
             pp.text(band, aligns[i] | Qt::AlignVCenter,
-                    oneBreak(replacePageMacros(*texts[i], pageNo, totalPages, now)), black, false);
+                    oneBreak(replacePageMacros(*texts[i], pageNo, totalPages, now)), black,
+                    PagePainter::Fit::Whole);
     };
     const double indent = GridController::GroupIndent * pointsPerViewPixel;
     for (int pageNo = first; pageNo <= last; ++pageNo) {
@@ -283,7 +329,8 @@ int printTable(const PrintTable &t, const PrintSettings &s, const QDateTime &now
             pp.fill(cell, col.title.color);
             pp.frame(cell, black);
             pp.setFont(col.title.fontOver(l.bold));
-            pp.text(cell, Qt::AlignLeft | Qt::AlignVCenter, col.caption, col.title.textColor);
+            pp.text(cell, Qt::AlignLeft | Qt::AlignVCenter, col.caption, col.title.textColor,
+                    PagePainter::Fit::Wrapped);
             x += l.widths[size_t(c)];
         }
         const double right = x;
@@ -309,7 +356,7 @@ int printTable(const PrintTable &t, const PrintSettings &s, const QDateTime &now
                         pp.frame(cell, lineColor);
                     pp.setFont(look.fontOver(l.body));
                     pp.text(cell, horizontalOf(t.columns[qsizetype(c)].alignment), r.cells[c],
-                            look.textColor);
+                            look.textColor, PagePainter::Fit::Wrapped);
                     x += l.widths[c];
                 }
             } else {
@@ -320,8 +367,9 @@ int printTable(const PrintTable &t, const PrintSettings &s, const QDateTime &now
                 pp.setFont(r.style.fontOver(l.bold));
                 x = l.box.left();
                 for (size_t c = 0; c < r.cells.size() && c < l.widths.size(); ++c) {
+                    // A sum is never cut: wider than its column it reaches to the left.
                     pp.text(QRectF(x, y, l.widths[c], h), Qt::AlignRight | Qt::AlignVCenter,
-                            r.cells[c], r.style.textColor);
+                            r.cells[c], r.style.textColor, PagePainter::Fit::Whole);
                     x += l.widths[c];
                 }
             }

@@ -213,12 +213,13 @@ void GroupProxy::addRow(std::vector<SummaryAccumulator> &sums,
                     items[i].section >= 0 ? ds->fieldValue(row, items[i].section) : QVariant());
 }
 
-// The column and kind of each summary item; none while summaries are off or the set is shut.
+// The column and kind of each summary item; none while summaries are off (unless grouped: the
+// groups read every row) or the set is shut.
 std::vector<GroupProxy::SummaryColumn> GroupProxy::summaryColumns() const
 {
     std::vector<SummaryColumn> items;
     const db::DataSet *ds = dataSet();
-    if (m_summariesOn && ds && ds->isActive())
+    if ((m_summariesOn || isGrouped()) && ds && ds->isActive())
         for (const auto &list : m_items)
             for (const SummaryItem &item : list) {
                 const db::Field *f = ds->findField(item.fieldName);
