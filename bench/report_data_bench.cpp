@@ -2,13 +2,15 @@
 // 1. 200,000 rows of 8 columns read by a dataset fetching in the background
 // on the report twin (open until the first chunk, then until fetch-complete with the event loop
 // running), beside a bare QSqlQuery loop reading every value of the same statement. SQLite
-// always; PostgreSQL when NV_TEST_PG_HOST/PORT/DB/USER name a server. Goals: at least 70% of
-// the bare loop's rows per second, the first chunk within 200 ms.
+// always; PostgreSQL when NV_TEST_PG_HOST/PORT/DB/USER name a server. The two take turns for
+// NV_BENCH_ROUNDS rounds (at least 4); min and median. Goals: at least 70% of the bare loop's
+// rows per second, the first chunk within 200 ms.
 // 2. PostgreSQL only: a server-mode source over 1,000,000 rows opened on the report twin with a
 // page of 50, then its last row read; beside it a bare QSqlQuery running the same count and
 // last page. Goal: open and last page within 1 s. The same again shown in a table view
 // (offscreen), its focus moved to the last row.
 #include "bench_backends.h"
+#include "bench_rounds.h"
 #include "bench_sales_rows.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -36,26 +38,44 @@ using benchdb::ms;
 
 void run(const char *name, db::Connection &conn)
 {
-    // The bare loop, on the main connection.
-    QElapsedTimer t;
-    t.start();
-    qint64 bare = 0;
-    {
+    bench::Samples bareMs, fetchMs, firstMs, share;
+    double lastBare = 0;
+    qint64 values = 0;
+    int rows = 0;
+    // The bare loop: a forward-only QSqlQuery on the main connection reading every value.
+    const auto bare = [&] {
+        QElapsedTimer t;
+        t.start();
+        qint64 n = 0;
         QSqlQuery q(conn.qsql());
+        q.setForwardOnly(true);
         q.exec(QString::fromLatin1(kSql));
         while (q.next())
             for (int i = 0; i < 8; ++i)
-                bare += q.value(i).isValid() ? 1 : 0;
-    }
-    const double bareMs = ms(t);
-
-    const benchdb::FetchTimes fetch = benchdb::timeBackgroundFetch(conn, QString::fromLatin1(kSql));
-    const double bareRate = kRows / (bareMs / 1000.0);
-    const double rate = fetch.rows / (fetch.allMs / 1000.0);
-    std::printf("%s: bare QSqlQuery loop %.0f ms (%.0f rows/s, %lld values); background fetch "
-                "%.0f ms (%.0f rows/s, %d rows, model %d) = %.0f%% of bare; first chunk %.1f ms\n",
-                name, bareMs, bareRate, static_cast<long long>(bare), fetch.allMs, rate,
-                fetch.rows, fetch.modelRows, 100.0 * rate / bareRate, fetch.firstMs);
+                n += q.value(i).isValid() ? 1 : 0;
+        lastBare = ms(t);
+        bareMs.add(lastBare);
+        values = n;
+    };
+    const auto layer = [&] {
+        const benchdb::FetchTimes f = benchdb::timeBackgroundFetch(conn, QString::fromLatin1(kSql));
+        fetchMs.add(f.allMs);
+        firstMs.add(f.firstMs);
+        rows = f.rows;
+    };
+    // Each round's share is the fetch's rate against the bare loop of the same round.
+    const int n = bench::rounds();
+    bench::alternate(n, bare, [&] {
+        layer();
+        // the share of this pair: the fetch's rate against the bare loop's
+        share.add(100.0 * lastBare / fetchMs.v.back());
+    });
+    std::printf("%s, %d rows of 8 columns (%lld values read bare, %d rows fetched):\n", name,
+                kRows, static_cast<long long>(values), rows);
+    bench::print("bare forward-only QSqlQuery loop", bareMs);
+    bench::print("background fetch, all rows", fetchMs);
+    bench::print("background fetch, first chunk (goal <= 200)", firstMs);
+    bench::print("fetch rate / bare rate (goal >= 70)", share, "% ");
 }
 
 void runServerMode(db::Connection &conn)
@@ -64,56 +84,73 @@ void runServerMode(db::Connection &conn)
     conn.execute("INSERT INTO S SELECT n, 'Ad ' || n, n * 0.5 FROM generate_series(1, 1000000) n");
     conn.execute("ANALYZE S");
     const QString sql = "SELECT ID, AD, TUTAR FROM S";
+    conn.reportTwin()->open();
 
-    QElapsedTimer t;
-    t.start();
-    {
+    bench::Samples bareMs, openMs, lastMs, viewOpenMs, viewLastMs;
+    long long lastId = 0;
+    int viewRows = 0;
+    int pages = 0;
+    const auto bare = [&] {
+        QElapsedTimer t;
+        t.start();
         QSqlQuery q(conn.qsql());
+        q.setForwardOnly(true);
         q.exec("SELECT COUNT(*) FROM (" + sql + ") T");
         q.next();
         q.exec("SELECT * FROM (" + sql + ") T ORDER BY ID LIMIT 50 OFFSET 999950");
         while (q.next()) {
         }
-    }
-    const double bare = double(t.nsecsElapsed()) / 1e6;
-
-    db::ServerModeDataSet ds;
-    db::DataSetModel model(&ds);
-    ds.setConnection(conn.reportTwin());
-    ds.setCommandText(sql);
-    ds.setKeyFieldName("ID");
-    ds.setPageSize(50);
-    conn.reportTwin()->open();
-    t.restart();
-    ds.open();
-    const double opened = double(t.nsecsElapsed()) / 1e6;
-    const QVariant last = model.index(model.rowCount() - 1, 0).data(Qt::EditRole);
-    const double all = double(t.nsecsElapsed()) / 1e6;
-    std::printf("PostgreSQL server mode, 1,000,000 rows: open %.0f ms, last page %.0f ms "
-                "(last ID %lld, %d rows); bare QSqlQuery count + last page %.0f ms\n",
-                opened, all, static_cast<long long>(last.toLongLong()), model.rowCount(),
-                bare);
-
-    // In a table view: the grid's own work on top.
-    ds.close();
-    grid::DataSource source;
-    source.setDataSet(&ds);
-    grid::TableView view;
-    view.resize(800, 600);
-    view.controller()->setDataSource(&source);
-    grid::showServerMode(view.controller(), &ds);
-    view.show();
-    QCoreApplication::processEvents();
-    t.restart();
-    ds.open();
-    QCoreApplication::processEvents();
-    const double shown = double(t.nsecsElapsed()) / 1e6;
-    view.controller()->setFocusedRow(view.controller()->rowCount() - 1);
-    QCoreApplication::processEvents();
-    const double shownLast = double(t.nsecsElapsed()) / 1e6;
-    std::printf("PostgreSQL server mode in a table view: open %.0f ms, last row focused %.0f ms "
-                "(%d rows, %d pages read)\n",
-                shown, shownLast, view.controller()->rowCount(), ds.pagesRead());
+        bareMs.add(ms(t));
+    };
+    const auto layer = [&] {
+        {
+            db::ServerModeDataSet ds;
+            db::DataSetModel model(&ds);
+            ds.setConnection(conn.reportTwin());
+            ds.setCommandText(sql);
+            ds.setKeyFieldName("ID");
+            ds.setPageSize(50);
+            QElapsedTimer t;
+            t.start();
+            ds.open();
+            openMs.add(ms(t));
+            lastId = model.index(model.rowCount() - 1, 0).data(Qt::EditRole).toLongLong();
+            lastMs.add(ms(t));
+        }
+        // In a table view: the grid's own work on top.
+        db::ServerModeDataSet ds;
+        ds.setConnection(conn.reportTwin());
+        ds.setCommandText(sql);
+        ds.setKeyFieldName("ID");
+        ds.setPageSize(50);
+        grid::DataSource source;
+        source.setDataSet(&ds);
+        grid::TableView view;
+        view.resize(800, 600);
+        view.controller()->setDataSource(&source);
+        grid::showServerMode(view.controller(), &ds);
+        view.show();
+        QCoreApplication::processEvents();
+        QElapsedTimer t;
+        t.start();
+        ds.open();
+        QCoreApplication::processEvents();
+        viewOpenMs.add(ms(t));
+        view.controller()->setFocusedRow(view.controller()->rowCount() - 1);
+        QCoreApplication::processEvents();
+        viewLastMs.add(ms(t));
+        viewRows = view.controller()->rowCount();
+        pages = ds.pagesRead();
+    };
+    bench::alternate(bench::rounds(), bare, layer);
+    std::printf("PostgreSQL server mode, 1,000,000 rows, page of 50 (last ID %lld; view %d rows, "
+                "%d pages read):\n",
+                lastId, viewRows, pages);
+    bench::print("bare QSqlQuery count + last page", bareMs);
+    bench::print("server-mode source open", openMs);
+    bench::print("server-mode source open + last row", lastMs);
+    bench::print("table view open", viewOpenMs);
+    bench::print("table view open + last row (goal < 1000)", viewLastMs);
 }
 
 } // namespace

@@ -2,10 +2,12 @@
 // (offscreen), beside the bare background fetch of the same statement on the report twin into
 // its item model (as the report data access benchmark reads it).
 // SQLite always; PostgreSQL when NV_TEST_PG_HOST/PORT/DB/USER name a server. Goals: the first
-// rows shown within 300 ms, every row in within 1.5 times the bare fetch's time. Each round runs
-// the bare fetch and the preview one after the other; the median and the best of the rounds are
-// printed, so the ratio can be read on a busy machine.
+// rows shown within 300 ms, every row in within 1.5 times the background fetch's time. Beside
+// them the bare library: a forward-only QSqlQuery reading every value. The preview and the two
+// others take turns (the order swapped every round) for NV_BENCH_ROUNDS rounds (at least 4);
+// min and median.
 #include "bench_backends.h"
+#include "bench_rounds.h"
 #include "bench_sales_rows.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -16,6 +18,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -27,7 +30,6 @@ using namespace nv;
 namespace
 {
 constexpr int kRows = 100000;
-constexpr int kRounds = 5;
 const char *const kSql = benchdb::salesRowsSql;
 using benchdb::ms;
 
@@ -62,31 +64,40 @@ Preview previewRun(db::Connection &conn)
     return p;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 void run(const char *name, db::Connection &conn)
 {
-    std::vector<double> bare, first, all, ratio;
+    bench::Samples sql, fetch, first, all, ratio;
     int firstRows = 0, rows = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        bare.push_back(benchdb::timeBackgroundFetch(conn, QString::fromLatin1(kSql) + " ").allMs);
+    const auto bare = [&] {
+        QElapsedTimer t;
+        t.start();
+        QSqlQuery q(conn.qsql());
+        q.setForwardOnly(true);
+        q.exec(QString::fromLatin1(kSql));
+        qint64 n = 0;
+        while (q.next())
+            for (int i = 0; i < 8; ++i)
+                n += q.value(i).isValid() ? 1 : 0;
+        sql.add(ms(t));
+        fetch.add(benchdb::timeBackgroundFetch(conn, QString::fromLatin1(kSql) + " ").allMs);
+    };
+    const auto layer = [&] {
         const Preview p = previewRun(conn);
-        first.push_back(p.first);
-        all.push_back(p.all);
-        ratio.push_back(p.all / bare.back());
-        std::printf("  round %d: bare %.0f preview %.0f first %.0f\n", round, bare.back(), p.all, p.first);
+        first.add(p.first);
+        all.add(p.all);
         firstRows = p.firstRows;
         rows = p.rows;
-    }
-    std::printf("%s, %d rows, median of %d rounds: bare background fetch %.0f ms; preview first "
-                "rows %.0f ms (%d rows shown), all rows %.0f ms (%d rows) = %.2f x bare (best "
-                "round %.2f x)\n",
-                name, kRows, kRounds, median(bare), median(first), firstRows, median(all), rows,
-                median(ratio), *std::min_element(ratio.begin(), ratio.end()));
+    };
+    bench::alternate(bench::rounds(), bare, [&] {
+        layer();
+        ratio.add(all.v.back() / fetch.v.back());
+    });
+    std::printf("%s, %d rows (%d shown first, %d in the end):\n", name, kRows, firstRows, rows);
+    bench::print("bare forward-only QSqlQuery loop", sql);
+    bench::print("background fetch", fetch);
+    bench::print("preview, first rows shown (goal <= 300)", first);
+    bench::print("preview, all rows", all);
+    bench::print("preview / fetch (goal <= 1.5)", ratio, "x ");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "db_fixture.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dataset_model.h"
+#include "platform/db/row_source.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -8,6 +9,8 @@
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QThread>
 #include <QTreeView>
 
@@ -247,6 +250,47 @@ TEST_P(BackgroundFetchTest, DatasetFreedDuringFetchLeavesNoWorker)
     waitFor([] { return false; }, 100);
 }
 
+// Fetched rows keep no copy until edited: the old value, a cancel, and cached changes taken back
+// still give the values read.
+TEST_P(BackgroundFetchTest, FetchedRowsKeepWhatTheyWereReadWithFromTheirFirstEdit)
+{
+    for (const bool cached : {false, true}) {
+        SCOPED_TRACE(cached);
+        DataSet ds;
+        ds.setConnection(&conn);
+        ds.setBackgroundFetch(true);
+        ds.setFetchChunkSize(100);
+        ds.setCachedUpdates(cached);
+        ds.setCommandText("SELECT N, AD FROM B ORDER BY N");
+        ds.open();
+        ds.waitForFetched();
+        ASSERT_EQ(ds.recordCount(), 1000);
+        ds.moveTo(500);
+        Field *ad = ds.fieldByName("AD");
+        EXPECT_EQ(ad->oldValue().toString(), QString::fromUtf8("satır"));
+        ds.edit();
+        ad->setAsString("yeni");
+        EXPECT_EQ(ad->oldValue().toString(), QString::fromUtf8("satır"));
+        ds.cancel();
+        EXPECT_EQ(ad->asString(), QString::fromUtf8("satır"));
+        if (!cached)
+            continue;
+        ds.edit();
+        ad->setAsString("yeni");
+        ds.post();
+        ds.moveTo(700);
+        ds.deleteRecord();
+        EXPECT_EQ(ds.recordCount(), 999);
+        ds.cancelUpdates();
+        ASSERT_EQ(ds.recordCount(), 1000);
+        ds.moveTo(500);
+        EXPECT_EQ(ad->asString(), QString::fromUtf8("satır"));
+        ds.moveTo(700);
+        EXPECT_EQ(ds.fieldByName("N")->asInteger(), 701);
+        EXPECT_EQ(ad->asString(), QString::fromUtf8("satır"));
+    }
+}
+
 TEST_P(BackgroundFetchTest, FailingStatementRaisesFromOpen)
 {
     DataSet ds;
@@ -265,6 +309,134 @@ TEST_P(BackgroundFetchTest, FailingStatementRaisesFromOpen)
     count.open();
     EXPECT_EQ(count.fields(0)->asInteger(), 1000);
 }
+
+namespace {
+
+class FetchAtScaleTest : public BackgroundFetchTest
+{
+protected:
+    static constexpr int kBig = 30000;
+    void createTables(const Dialect &d) override
+    {
+        conn.execute("CREATE TABLE BIG (N " + d.columnType(FieldKind::Integer) + ", AD "
+                     + d.columnType(FieldKind::WideString, 20) + ")");
+        conn.execute("INSERT INTO BIG (N, AD) WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL "
+                     "SELECT n + 1 FROM c WHERE n < "
+                     + QString::number(kBig) + ") SELECT n, 'satır' FROM c");
+    }
+    // Takes the fetched rows slowly: nothing for a while, then a drain now and then.
+    static bool consumeSlowly(DataSet &ds, QSignalSpy &complete)
+    {
+        QThread::msleep(1300);
+        QDeadlineTimer t(60000);
+        while (complete.count() == 0 && !t.hasExpired()) {
+            QCoreApplication::processEvents();
+            QThread::msleep(50);
+        }
+        QCoreApplication::processEvents();
+        return complete.count() > 0 && !ds.fetching();
+    }
+    bool isPg() const { return GetParam() == TB::PostgreSQL; }
+};
+
+} // namespace
+
+// The command time-out bounds running the statement: rows taken long after it are all there,
+// and the deadline ends with its statement.
+TEST_P(FetchAtScaleTest, TimeOutBoundsRunningTheStatementNotReadingItsRows)
+{
+    DataSet ds;
+    ds.setCommandTimeout(1);
+    QSignalSpy complete(&ds, &DataSet::fetchComplete);
+    openBackground(ds, "SELECT N, AD FROM BIG ORDER BY N", 500);
+    ASSERT_TRUE(ds.fetching());
+    ASSERT_TRUE(consumeSlowly(ds, complete));
+    EXPECT_TRUE(ds.fetchError().isEmpty()) << ds.fetchError().toStdString();
+    ASSERT_EQ(ds.recordCount(), kBig);
+    ds.last();
+    EXPECT_EQ(ds.fieldByName("N")->asInteger(), kBig);
+
+    // The same on a connection's own forward-only read, and a later statement on it that
+    // passes no statement path of ours still runs.
+    conn.setCommandTimeout(1);
+    auto rows = conn.openRows("SELECT N FROM BIG ORDER BY N", {}, true);
+    ASSERT_TRUE(rows->next());
+    QThread::msleep(1300);
+    int n = 1;
+    while (rows->next())
+        ++n;
+    EXPECT_EQ(n, kBig);
+    rows.reset();
+    QThread::msleep(1100);
+    QSqlQuery later(conn.qsql());
+    ASSERT_TRUE(later.exec("SELECT COUNT(*) FROM BIG a, BIG b WHERE b.N <= 10"))
+        << later.lastError().text().toStdString();
+    ASSERT_TRUE(later.next());
+    EXPECT_EQ(later.value(0).toInt(), kBig * 10);
+
+    // A statement that runs longer than the time-out is still stopped.
+    const QString endless = isPg() ? QString("SELECT pg_sleep(30) AS N")
+                                   : QString("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL "
+                                             "SELECT n + 1 FROM c) SELECT COUNT(*) AS N FROM c");
+    for (const bool background : {true, false}) {
+        SCOPED_TRACE(background);
+        DataSet slow;
+        slow.setConnection(background ? conn.reportTwin() : &conn);
+        slow.setBackgroundFetch(background);
+        slow.setCommandTimeout(1);
+        slow.setCommandText(endless);
+        QElapsedTimer t;
+        t.start();
+        EXPECT_THROW(slow.open(), nv::Error);
+        EXPECT_LT(t.elapsed(), 20000);
+    }
+}
+
+// A read that fails after some rows ends with its error, said with the rows it gave.
+TEST_P(FetchAtScaleTest, ReadingThatFailsEndsWithItsError)
+{
+    const QString failing =
+        isPg() ? QString("SELECT N, 1 / (N - 2500) AS A FROM BIG")
+               : QString("SELECT N, abs(CASE WHEN N = 2500 THEN -9223372036854775807 - 1 "
+                         "ELSE N END) AS A FROM BIG");
+    const std::string reason = isPg() ? "division by zero" : "integer overflow";
+    DataSet ds;
+    QSignalSpy complete(&ds, &DataSet::fetchComplete);
+    openBackground(ds, failing, 100);
+    ASSERT_TRUE(ds.isActive());
+    ASSERT_TRUE(waitFor([&] { return complete.count() > 0; }));
+    EXPECT_LT(ds.recordCount(), 2500);
+    EXPECT_GE(ds.recordCount(), 100);
+    const std::string error = ds.fetchError().toStdString();
+    EXPECT_NE(error.find(reason), std::string::npos) << error;
+    const std::string rows = QString::number(ds.recordCount()).toStdString() + " satır";
+    EXPECT_NE(error.find(rows), std::string::npos) << error;
+    // Read in one go, the open fails.
+    for (const bool forward : {false, true}) {
+        SCOPED_TRACE(forward);
+        DataSet once;
+        once.setConnection(conn.reportTwin());
+        once.setForwardOnly(forward);
+        once.setCommandText(failing);
+        try {
+            once.open();
+            while (!once.eof())
+                once.next();
+            ADD_FAILURE() << "no error after " << once.recNo() << " rows";
+        } catch (const nv::Error &e) {
+            EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
+        }
+    }
+    // The connection goes on.
+    DataSet count;
+    count.setConnection(conn.reportTwin());
+    count.setCommandText("SELECT COUNT(*) AS C FROM BIG");
+    count.open();
+    EXPECT_EQ(count.fields(0)->asInteger(), kBig);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, FetchAtScaleTest, ::testing::ValuesIn(nvtest::AllBackends),
+                         nvtest::BackendParamName());
 
 INSTANTIATE_TEST_SUITE_P(Backends, BackgroundFetchTest, ::testing::ValuesIn(nvtest::AllBackends),
                          nvtest::BackendParamName());

@@ -541,9 +541,7 @@ QSqlQuery Connection::runStatement(const QString &sql, const Params &params, boo
     // Inside the connection's own open (its before-connect step) nothing can run on it yet.
     if (!isOpen())
         throw DbError(ErrorKind::ConnectFailed, QStringLiteral("Bağlantı henüz açılmadı"));
-    if (backend() == Backend::SQLite)
-        sqlite::setStatementTimeout(m_db, m_commandTimeout);
-    else
+    if (backend() == Backend::PostgreSQL)
         applyStatementTimeout();
     if (onWillExecute)
         onWillExecute(*this, sql);
@@ -555,6 +553,9 @@ QSqlQuery Connection::runStatement(const QString &sql, const Params &params, boo
             onExecuteComplete(*this, sql);
         return q;
     }
+    // SQLite's exec takes the first step, which runs the statement; the rows read later are
+    // not bounded.
+    const sqlite::StatementDeadline deadline(m_db, m_commandTimeout);
     QSqlQuery q;
     bool ok;
     auto kept = keep ? m_kept.find(sql) : m_kept.end();
@@ -622,7 +623,8 @@ std::unique_ptr<RowSource> Connection::openRows(const QString &sql, const Params
         return openFirstRows(sql, params, maxRows);
     // The datasets' statements are kept prepared: the row source ends each one's run when its
     // rows are read or it goes.
-    return queryRowSource(runStatement(sql, params, forwardOnly || maxRows > 0, true), backend());
+    return queryRowSource(runStatement(sql, params, forwardOnly || maxRows > 0, true), backend(),
+                          [this, sql](const QSqlQuery &q) { raise(q, sql); });
 }
 
 std::unique_ptr<RowSource> Connection::openFirstRows(const QString &sql, const Params &params,

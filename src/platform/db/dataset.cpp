@@ -1,6 +1,7 @@
 #include "platform/db/dataset.h"
 
 #include "platform/db/dataset_fetch.h"
+#include "platform/db/local_dates.h"
 #include "platform/db/row_source.h"
 
 namespace nv::db
@@ -302,10 +303,11 @@ void DataSet::fixUnknownKinds()
 void DataSet::finishRowsRead()
 {
     fixUnknownKinds();
+    LocalDates dates;
     for (auto &row : m_rows) {
         for (size_t i = 0; i < row.values.size(); ++i)
-            row.values[i] = normalizeValue(m_fields[i]->dataType(), row.values[i]);
-        row.original = row.values;
+            row.values[i] = normalizeValue(m_fields[i]->dataType(), row.values[i], dates);
+        row.asStored = true;
     }
     m_active = true;
     m_state = DataSetState::Browse;
@@ -355,7 +357,9 @@ void DataSet::open()
         m_openParams = params;
         return;
     }
-    m_query = c->openRows(sql, params, m_forwardOnly, m_maxRecords);
+    // Read forward only either way: the rows are held here, so a scrollable result would keep
+    // a second copy of them in the driver while they are read.
+    m_query = c->openRows(sql, params, true, m_maxRecords);
     m_openSql = sql;
     m_openParams = params;
     m_rows.clear();

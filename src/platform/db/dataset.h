@@ -267,7 +267,8 @@ protected:
     struct Row {
         qint64 id = 0;
         std::vector<QVariant> values;
-        std::vector<QVariant> original; // empty for a row not yet written
+        std::vector<QVariant> original; // empty for a row not yet written or as stored
+        bool asStored = false; // the values are the stored ones; the copy is made at an edit
         UpdateStatus status = UpdateStatus::Unmodified;
         int position = 0; // where a cached-deleted row stood
     };
@@ -382,7 +383,18 @@ protected:
 private:
     void readFields();
     Row readRow(RowSource &q);
-    Row rowOf(std::vector<QVariant> &&values);
+    // A fetched row as a row of the fields; `sameOrder` when the fields are the columns in order
+    // (the vector is taken as it is).
+    Row rowOf(std::vector<QVariant> &&values, bool sameOrder);
+    bool fieldsInColumnOrder(size_t columns) const;
+    // A row about to change keeps the values it was read with.
+    static void keepOriginal(Row &r)
+    {
+        if (r.asStored) {
+            r.original = r.values;
+            r.asStored = false;
+        }
+    }
     void startFetch(Connection *c, const QString &sql, const Params &params);
     void takeFetched(int fetchNo);
     void appendFetched(std::vector<std::vector<QVariant>> &&rows);

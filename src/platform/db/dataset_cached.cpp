@@ -104,7 +104,8 @@ void DataSet::applyUpdates()
     m_deletedRows.clear();
     for (Row &r : m_rows) {
         r.status = UpdateStatus::Unmodified;
-        r.original = r.values;
+        r.original.clear();
+        r.asStored = true;
     }
     resetViews();
 }
@@ -143,7 +144,7 @@ void DataSet::cancelUpdates()
     for (Row &r : m_rows) {
         if (r.status == UpdateStatus::Inserted)
             continue;
-        if (r.status == UpdateStatus::Modified)
+        if (r.status == UpdateStatus::Modified && !r.asStored)
             r.values = r.original;
         r.status = UpdateStatus::Unmodified;
         kept.push_back(std::move(r));
@@ -152,7 +153,8 @@ void DataSet::cancelUpdates()
     std::sort(m_deletedRows.begin(), m_deletedRows.end(),
               [](const Row &a, const Row &b) { return a.position < b.position; });
     for (Row &r : m_deletedRows) {
-        r.values = r.original;
+        if (!r.asStored)
+            r.values = r.original;
         r.status = UpdateStatus::Unmodified;
         const int at = std::min(r.position, int(m_rows.size()));
         m_rows.insert(m_rows.begin() + at, std::move(r));

@@ -179,6 +179,8 @@ QVariant DataSet::currentOldValue(int column) const
             return {};
         r = &m_rows[size_t(m_cursor)];
     }
+    if (r->asStored)
+        return r->values[size_t(column)];
     return r->original.empty() ? QVariant() : r->original[size_t(column)];
 }
 
@@ -201,6 +203,8 @@ void DataSet::setCurrentValue(Field *f, const QVariant &value)
     }
     if (m_cursor < 0 || m_cursor >= int(m_rows.size()))
         return;
+    if (!free)
+        keepOriginal(m_rows[size_t(m_cursor)]);
     m_rows[size_t(m_cursor)].values[size_t(f->index())] = v;
     if (!free) {
         m_modified = true;

@@ -34,6 +34,7 @@ void DataSet::edit()
     tableInfo();
     doBeforeEdit();
     requireRow();
+    keepOriginal(m_rows[size_t(m_cursor)]);
     m_editSaved = m_rows[size_t(m_cursor)].values;
     m_modified = false;
     setState(DataSetState::Edit);
@@ -109,7 +110,8 @@ void DataSet::writePost(bool inserting)
     requireRow();
     Row &row = m_rows[size_t(m_cursor)];
     if (m_cachedUpdates) {
-        if (!inserting && row.status == UpdateStatus::Unmodified) {
+        // A row still as stored has no change (a change keeps its original first).
+        if (!inserting && row.status == UpdateStatus::Unmodified && !row.asStored) {
             bool changed = false;
             for (const auto &f : m_fields)
                 changed = changed || (f->isDataField() &&
@@ -123,7 +125,8 @@ void DataSet::writePost(bool inserting)
     writeRowData(inserting ? UpdateKind::Insert : UpdateKind::Modify, row);
     Row &written = m_rows[size_t(m_cursor)];
     written.status = UpdateStatus::Unmodified;
-    written.original = written.values;
+    written.original.clear();
+    written.asStored = true;
 }
 
 void DataSet::post()

@@ -1,6 +1,7 @@
 #include "platform/db/dataset_fetch.h"
 
 #include "platform/db/dataset.h"
+#include "platform/db/local_dates.h"
 #include "platform/db/sqlite/sqlite_support.h"
 
 #include <QMetaObject>
@@ -53,6 +54,8 @@ void FetchJob::run()
             postgres::StatementOptions o;
             o.readOnly = settings.reportTwin;
             o.maxRows = maxRows;
+            o.cursorRows = chunk;
+            o.timeoutSeconds = settings.commandTimeout;
             o.cancel = &pgCancel;
             {
                 std::lock_guard<std::mutex> g(lock);
@@ -177,8 +180,10 @@ void DataSet::startFetch(Connection *c, const QString &sql, const Params &params
         throw;
     }
     m_query.reset();
+    const bool sameOrder = !first.empty() && fieldsInColumnOrder(first.front().size());
+    m_rows.reserve(first.size());
     for (auto &values : first)
-        m_rows.push_back(rowOf(std::move(values)));
+        m_rows.push_back(rowOf(std::move(values), sameOrder && values.size() == first.front().size()));
     finishRowsRead();
     m_fetch = job;
     finishOpen();
@@ -186,10 +191,15 @@ void DataSet::startFetch(Connection *c, const QString &sql, const Params &params
         Q_EMIT fetchProgress(int(m_rows.size()), int(m_rows.size()) + job->chunk);
 }
 
-DataSet::Row DataSet::rowOf(std::vector<QVariant> &&values)
+DataSet::Row DataSet::rowOf(std::vector<QVariant> &&values, bool sameOrder)
 {
     Row r;
     r.id = m_nextRowId++;
+    if (sameOrder) {
+        r.values = std::move(values);
+        r.values.resize(m_fields.size());
+        return r;
+    }
     r.values.resize(m_fields.size());
     for (size_t i = 0; i < m_fields.size(); ++i) {
         const int col = m_fields[i]->m_column;
@@ -197,6 +207,16 @@ DataSet::Row DataSet::rowOf(std::vector<QVariant> &&values)
             r.values[i] = std::move(values[size_t(col)]);
     }
     return r;
+}
+
+bool DataSet::fieldsInColumnOrder(size_t columns) const
+{
+    if (m_fields.size() < columns)
+        return false;
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i]->m_column != (i < columns ? int(i) : -1))
+            return false;
+    return true;
 }
 
 void DataSet::appendFetched(std::vector<std::vector<QVariant>> &&rows)
@@ -207,11 +227,22 @@ void DataSet::appendFetched(std::vector<std::vector<QVariant>> &&rows)
     for (const auto &f : m_fields)
         calculated = calculated || f->calculated || f->lookup;
     const bool filtering = m_filtered && (!m_filterText.trimmed().isEmpty() || onFilterRecord);
+    const bool sameOrder = !rows.empty() && fieldsInColumnOrder(rows.front().size());
+    // Only these kinds ever change a value read; the others stay as the driver gave them.
+    std::vector<char> convert(m_fields.size());
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        const FieldKind k = m_fields[i]->dataType();
+        convert[i] = isDateKind(k) || isIntegerKind(k) || isFloatKind(k) || k == FieldKind::Boolean;
+    }
+    LocalDates dates;
     for (auto &values : rows) {
-        Row r = rowOf(std::move(values));
-        for (size_t i = 0; i < r.values.size(); ++i)
-            r.values[i] = normalizeValue(m_fields[i]->dataType(), r.values[i]);
-        r.original = r.values;
+        Row r = rowOf(std::move(values), sameOrder && values.size() == rows.front().size());
+        for (size_t i = 0; i < r.values.size(); ++i) {
+            QVariant &v = r.values[i];
+            if (convert[i] && !v.isNull())
+                v = normalizeValue(m_fields[i]->dataType(), v, dates);
+        }
+        r.asStored = true;
         if (calculated || filtering) {
             m_rowOverride = &r;
             struct Reset {
@@ -234,6 +265,9 @@ void DataSet::appendFetched(std::vector<std::vector<QVariant>> &&rows)
     const int last = first + int(added.size()) - 1;
     if (!controlsDisabled())
         Q_EMIT rowsAboutToBeAppended(first, last);
+    // Room for several chunks at a time, not a reallocation of every row at each.
+    if (m_rows.capacity() < m_rows.size() + added.size())
+        m_rows.reserve(m_rows.size() + std::max(m_rows.size() / 2, added.size() * 16));
     for (auto &r : added)
         m_rows.push_back(std::move(r));
     if (m_cursor < 0) {
@@ -272,7 +306,9 @@ void DataSet::takeFetched(int fetchNo)
     job->worker.join();
     {
         std::lock_guard<std::mutex> g(job->lock);
-        m_fetchError = job->error;
+        if (!job->error.isEmpty())
+            m_fetchError =
+                QStringLiteral("Rapor %1 satırdan sonra durdu: %2").arg(read).arg(job->error);
     }
     m_fetch.reset();
     m_lookupIndex.clear();

@@ -1,5 +1,6 @@
 #include "platform/db/dataset.h"
 
+#include "platform/db/local_dates.h"
 #include "platform/text/formats.h"
 
 namespace nv::db
@@ -9,7 +10,13 @@ namespace
 {
 // The layer's own form "yyyy-MM-dd HH:mm:ss" read directly: it is what every date of a SQLite
 // file holds, and the format parser costs more than reading the row.
-QDateTime parseStoredDate(const QString &t)
+// The local date-time of a date and a time: Qt's own, or the maker's of a read.
+struct PlainDates {
+    QDateTime make(QDate d, QTime t) const { return QDateTime(d, t); }
+};
+
+template <class Dates>
+QDateTime parseStoredDate(const QString &t, Dates &dates)
 {
     if (t.size() != 19 || t[4] != u'-' || t[7] != u'-' || t[10] != u' ' || t[13] != u':'
         || t[16] != u':')
@@ -31,12 +38,13 @@ QDateTime parseStoredDate(const QString &t)
     const QTime tm(num(11, 2, &ok), num(14, 2, &ok), num(17, 2, &ok));
     if (!ok || !d.isValid() || !tm.isValid())
         return {};
-    return QDateTime(d, tm);
+    return dates.make(d, tm);
 }
 
-QDateTime parseDateText(const QString &s)
+template <class Dates>
+QDateTime parseDateText(const QString &s, Dates &dates)
 {
-    if (const QDateTime fast = parseStoredDate(s); fast.isValid())
+    if (const QDateTime fast = parseStoredDate(s, dates); fast.isValid())
         return fast;
     const QString t = s.trimmed();
     QDateTime dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -56,9 +64,9 @@ QDateTime parseDateText(const QString &s)
     }
     return dt;
 }
-} // namespace
 
-QVariant normalizeValue(FieldKind kind, const QVariant &raw)
+template <class Dates>
+QVariant normalized(FieldKind kind, const QVariant &raw, Dates &dates)
 {
     if (raw.isNull())
         return QVariant();
@@ -66,10 +74,10 @@ QVariant normalizeValue(FieldKind kind, const QVariant &raw)
         if (raw.typeId() == QMetaType::QDateTime)
             return raw;
         if (raw.typeId() == QMetaType::QDate)
-            return QDateTime(raw.toDate(), QTime(0, 0));
+            return dates.make(raw.toDate(), QTime(0, 0));
         if (raw.typeId() == QMetaType::QTime)
-            return QDateTime(QDate(1899, 12, 30), raw.toTime());
-        const QDateTime dt = parseDateText(raw.toString());
+            return dates.make(QDate(1899, 12, 30), raw.toTime());
+        const QDateTime dt = parseDateText(raw.toString(), dates);
         return dt.isValid() ? QVariant(dt) : raw;
     }
     if (kind == FieldKind::Boolean && raw.typeId() != QMetaType::Bool)
@@ -87,6 +95,18 @@ QVariant normalizeValue(FieldKind kind, const QVariant &raw)
         return ok ? QVariant(d) : raw;
     }
     return raw;
+}
+} // namespace
+
+QVariant normalizeValue(FieldKind kind, const QVariant &raw)
+{
+    PlainDates dates;
+    return normalized(kind, raw, dates);
+}
+
+QVariant normalizeValue(FieldKind kind, const QVariant &raw, LocalDates &dates)
+{
+    return normalized(kind, raw, dates);
 }
 
 bool sameValue(FieldKind kind, const QVariant &a, const QVariant &b)

@@ -127,6 +127,8 @@ private:
 
 // A value read from a column, as the layer presents it: dates of SQLite text become QDateTime.
 QVariant normalizeValue(FieldKind kind, const QVariant &raw);
+// The same for many rows: dates made through `dates` (one zone look-up per read, not per value).
+QVariant normalizeValue(FieldKind kind, const QVariant &raw, class LocalDates &dates);
 // True when the two values of a field are the same (both null, or equal for the kind).
 bool sameValue(FieldKind kind, const QVariant &a, const QVariant &b);
 

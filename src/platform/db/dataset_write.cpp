@@ -243,8 +243,9 @@ void DataSet::refreshRecord()
             values[size_t(f->index())] = normalizeValue(f->dataType(), q.value(f->m_column));
         else
             values[size_t(f->index())] = row.values[size_t(f->index())];
-    row.values = values;
-    row.original = values;
+    row.values = std::move(values);
+    row.original.clear();
+    row.asStored = true;
     row.status = UpdateStatus::Unmodified;
     calcRow();
     if (!controlsDisabled())

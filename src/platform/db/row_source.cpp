@@ -1,7 +1,9 @@
 #include "platform/db/row_source.h"
 
+#include "platform/db/db_error.h"
 #include "platform/db/sqlite/sqlite_support.h"
 
+#include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
 
@@ -80,7 +82,8 @@ namespace {
 class QueryRows final : public RowSource
 {
 public:
-    QueryRows(QSqlQuery q, Backend backend) : m_q(std::move(q))
+    QueryRows(QSqlQuery q, Backend backend, std::function<void(const QSqlQuery &)> failed)
+        : m_q(std::move(q)), m_failed(std::move(failed))
     {
         // The record of an executed statement comes from the statement itself (no catalogue
         // query, which the report twin's authorizer would refuse).
@@ -107,6 +110,13 @@ public:
     {
         if (m_q.next())
             return true;
+        // The end of the rows, or a step that failed (an interrupt, an error in a value).
+        if (m_q.lastError().type() != QSqlError::NoError) {
+            m_q.finish();
+            if (m_failed)
+                m_failed(m_q);
+            throw DbError(ErrorKind::Other, m_q.lastError().text());
+        }
         m_q.finish();
         return false;
     }
@@ -114,6 +124,7 @@ public:
 
 private:
     QSqlQuery m_q;
+    std::function<void(const QSqlQuery &)> m_failed;
 };
 
 class BufferedRows final : public RowSource
@@ -149,9 +160,10 @@ private:
 
 } // namespace
 
-std::unique_ptr<RowSource> queryRowSource(QSqlQuery query, Backend backend)
+std::unique_ptr<RowSource> queryRowSource(QSqlQuery query, Backend backend,
+                                          std::function<void(const QSqlQuery &)> failed)
 {
-    return std::make_unique<QueryRows>(std::move(query), backend);
+    return std::make_unique<QueryRows>(std::move(query), backend, std::move(failed));
 }
 
 std::unique_ptr<RowSource> bufferedRowSource(std::vector<ResultColumn> columns,

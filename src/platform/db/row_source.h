@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,7 +24,7 @@ class RowSource
 public:
     virtual ~RowSource() = default;
     const std::vector<ResultColumn> &columns() const { return m_columns; }
-    // Moves to the next row; false at the end.
+    // Moves to the next row; false at the end. A read that fails throws.
     virtual bool next() = 0;
     virtual QVariant value(int column) const = 0;
 
@@ -31,8 +32,10 @@ protected:
     std::vector<ResultColumn> m_columns;
 };
 
-// The rows of an executed query; SQLite kinds come from the statement's declared types.
-std::unique_ptr<RowSource> queryRowSource(QSqlQuery query, Backend backend);
+// The rows of an executed query; SQLite kinds come from the statement's declared types. A step
+// that fails calls `failed`, which throws (without it a plain error is thrown).
+std::unique_ptr<RowSource> queryRowSource(QSqlQuery query, Backend backend,
+                                          std::function<void(const QSqlQuery &)> failed = {});
 
 // Rows already read, with their columns.
 std::unique_ptr<RowSource> bufferedRowSource(std::vector<ResultColumn> columns,

@@ -170,7 +170,7 @@ void ServerModeDataSet::readPage(int page)
             r.values[i] = columnOf[i] < 0 ? QVariant()
                                           : normalizeValue(m_fields[i]->dataType(),
                                                            rows->value(columnOf[i]));
-        r.original = r.values;
+        r.asStored = true;
     }
 }
 

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <algorithm>
+
 #include <xlsxwriter.h>
 
 namespace nv::xlsx {
@@ -117,6 +119,15 @@ void Workbook::save(const QString &path) const
     const QByteArray partName = QFile::encodeName(part);
     lxw_workbook_options options{};
     options.use_zip64 = LXW_TRUE; // large books
+    // Rows go out in order, so the library need not hold the cells as well (it writes each row
+    // out when the next begins); a merge over several rows would write to rows gone by.
+    bool streaming = true;
+    for (const auto &sheet : m_sheets)
+        for (const Range &m : sheet->m_merges)
+            streaming = streaming && m.firstRow == m.lastRow;
+    options.constant_memory = streaming ? LXW_TRUE : LXW_FALSE;
+    const QByteArray tmpdir = QFile::encodeName(QDir::tempPath());
+    options.tmpdir = const_cast<char *>(tmpdir.constData());
     BookHandle book;
     book.wb = workbook_new_opt(partName.constData(), &options);
     if (!book.wb)
@@ -143,46 +154,17 @@ void Workbook::save(const QString &path) const
                                                      nullptr, &opt));
             }
             QByteArray utf8;
-            for (size_t r = 0; r < sheet->m_rows.size(); ++r) {
-                const auto &cells = sheet->m_rows[r];
-                for (size_t c = 0; c < cells.size(); ++c) {
-                    const Worksheet::Cell &cl = cells[c];
-                    lxw_format *f = formats[size_t(cl.format)];
-                    const auto row = lxw_row_t(r);
-                    const auto col = lxw_col_t(c);
-                    switch (cl.kind) {
-                    case CellKind::Empty:
-                        break;
-                    case CellKind::Blank:
-                        if (f)
-                            check(path, worksheet_write_blank(ws, row, col, f));
-                        break;
-                    case CellKind::Text:
-                        utf8 = cl.text.toUtf8();
-                        check(path, worksheet_write_string(ws, row, col, utf8.constData(), f));
-                        break;
-                    case CellKind::Number:
-                        check(path, worksheet_write_number(ws, row, col, cl.number, f));
-                        break;
-                    case CellKind::Formula:
-                        utf8 = cl.text.toUtf8();
-                        check(path, worksheet_write_formula_num(ws, row, col, utf8.constData(), f,
-                                                                cl.number));
-                        break;
-                    }
-                }
-            }
-            for (const Range &m : sheet->m_merges) {
+            const auto writeMerge = [&](const Range &m) {
                 if (m.firstRow == m.lastRow && m.firstCol == m.lastCol)
-                    continue; // one cell: nothing to merge
+                    return; // one cell: nothing to merge
                 const Worksheet::Cell *first = sheet->find(m.firstRow, m.firstCol);
                 lxw_format *f = first ? formats[size_t(first->format)] : nullptr;
-                check(path, worksheet_merge_range(ws, lxw_row_t(m.firstRow), lxw_col_t(m.firstCol),
-                                                  lxw_row_t(m.lastRow), lxw_col_t(m.lastCol), "",
-                                                  f));
+                check(path,
+                      worksheet_merge_range(ws, lxw_row_t(m.firstRow), lxw_col_t(m.firstCol),
+                                            lxw_row_t(m.lastRow), lxw_col_t(m.lastCol), "", f));
                 // The range's value is its first cell's, written over the merge.
                 if (!first)
-                    continue;
+                    return;
                 const auto row = lxw_row_t(m.firstRow);
                 const auto col = lxw_col_t(m.firstCol);
                 if (first->kind == CellKind::Text) {
@@ -195,7 +177,56 @@ void Workbook::save(const QString &path) const
                     check(path, worksheet_write_formula_num(ws, row, col, utf8.constData(), f,
                                                             first->number));
                 }
+            };
+            // With rows streamed, each row's merges follow its cells.
+            std::vector<const Range *> merges;
+            for (const Range &m : sheet->m_merges)
+                merges.push_back(&m);
+            std::stable_sort(merges.begin(), merges.end(), [](const Range *a, const Range *b) {
+                return a->firstRow < b->firstRow;
+            });
+            size_t rowsEnd = sheet->m_rows.size();
+            if (streaming && !merges.empty())
+                rowsEnd = std::max(rowsEnd, size_t(merges.back()->firstRow) + 1);
+            size_t nextMerge = 0;
+            for (size_t r = 0; r < rowsEnd; ++r) {
+                if (r < sheet->m_rows.size()) {
+                    const auto &cells = sheet->m_rows[r];
+                    for (size_t c = 0; c < cells.size(); ++c) {
+                        const Worksheet::Cell &cl = cells[c];
+                        lxw_format *f = formats[size_t(cl.format)];
+                        const auto row = lxw_row_t(r);
+                        const auto col = lxw_col_t(c);
+                        switch (cl.kind) {
+                        case CellKind::Empty:
+                            break;
+                        case CellKind::Blank:
+                            if (f)
+                                check(path, worksheet_write_blank(ws, row, col, f));
+                            break;
+                        case CellKind::Text:
+                            utf8 = cl.text.toUtf8();
+                            check(path, worksheet_write_string(ws, row, col, utf8.constData(), f));
+                            break;
+                        case CellKind::Number:
+                            check(path, worksheet_write_number(ws, row, col, cl.number, f));
+                            break;
+                        case CellKind::Formula:
+                            utf8 = cl.text.toUtf8();
+                            check(path, worksheet_write_formula_num(ws, row, col, utf8.constData(),
+                                                                    f, cl.number));
+                            break;
+                        }
+                    }
+                }
+                for (; streaming && nextMerge < merges.size()
+                       && size_t(merges[nextMerge]->firstRow) == r;
+                     ++nextMerge)
+                    writeMerge(*merges[nextMerge]);
             }
+            if (!streaming)
+                for (const Range *m : merges)
+                    writeMerge(*m);
         }
         const lxw_error err = workbook_close(book.wb);
         book.wb = nullptr; // closing frees it

@@ -24,9 +24,13 @@ ReportToolPrinter::ReportToolPrinter()
 std::unique_ptr<report::DataSetSource> NewMasterSource(db::DataSet *query)
 {
     auto source = std::make_unique<report::DataSetSource>(query);
+    // A report over rows that stopped coming is not printed as if they were all there.
     source->waitForRows = [ds = QPointer<db::DataSet>(query)] {
-        if (ds)
-            ds->waitForFetched();
+        if (!ds)
+            return;
+        ds->waitForFetched();
+        if (!ds->fetchError().isEmpty())
+            throw Error(ds->fetchError());
     };
     return source;
 }

@@ -262,6 +262,11 @@ TFReportingToolPreview::TFReportingToolPreview(QWidget *parent)
     connect(QAdo, &db::DataSet::fetchComplete, this, [this] {
         ProgressBar1->hide();
         m_sheetStale = true;
+        // Rows that stopped coming are no whole report: the user is told.
+        if (!QAdo->fetchError().isEmpty()) {
+            SBar->setPanelText(0, QAdo->fetchError());
+            prompt::show(prompt::Kind::Error, QAdo->fetchError());
+        }
     });
     resize(1000, 700);
 }

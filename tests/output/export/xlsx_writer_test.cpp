@@ -166,6 +166,38 @@ TEST(XlsxWriter, MergesWidthsAndHiddenColumns)
     EXPECT_FALSE(back.hidden("L"));
 }
 
+// Rows go to the file in order, each row's merges after its cells, with a merge over one row or
+// over several, and one below the last written row.
+TEST(XlsxWriter, EveryRowAndMergeReachesTheFileWhateverTheMerges)
+{
+    for (const bool overRows : {false, true}) {
+        SCOPED_TRACE(overRows);
+        nvtest::TempHome home;
+        Workbook book;
+        Worksheet &s = book.addWorksheet("S");
+        s.writeText(0, 0, "Başlık");
+        s.merge(Range::parse(overRows ? "A1:C2" : "A1:C1"));
+        for (int r = 2; r < 200; ++r) {
+            s.writeText(r, 0, QString("satır %1").arg(r + 1));
+            s.writeNumber(r, 1, r * 1.5);
+        }
+        s.writeText(99, 3, "orta");
+        s.merge(Range::parse("D100:F100"));
+        s.merge(Range::parse("A300:B300"));
+        const auto back = outtest::Workbook::read(saved(book, home));
+        QStringList merges = back.merges();
+        merges.sort();
+        QStringList want{overRows ? "A1:C2" : "A1:C1", "A300:B300", "D100:F100"};
+        want.sort();
+        EXPECT_EQ(merges, want);
+        EXPECT_EQ(back.text("A1"), "Başlık");
+        EXPECT_EQ(back.text("D100"), "orta");
+        EXPECT_EQ(back.text("A3"), "satır 3");
+        EXPECT_EQ(back.text("A200"), "satır 200");
+        EXPECT_EQ(back.cell("B200")["value"].toDouble(), 199 * 1.5);
+    }
+}
+
 TEST(XlsxWriter, BadCellsAndFailedSavesAreClearErrors)
 {
     nvtest::TempHome home;

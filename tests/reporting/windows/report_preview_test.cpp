@@ -213,6 +213,40 @@ TEST_P(ReportPreviewFilterTest, TheProgressBarFollowsTheFetchThenHides)
     EXPECT_TRUE(w->ProgressBar1->isHidden());
 }
 
+// Rows that stop coming on a failed read are said, with how many came.
+TEST_P(ReportPreviewFilterTest, AFetchThatFailsIsShownWithItsRows)
+{
+    cnn->execute("INSERT INTO SATIS (KODU) WITH RECURSIVE c(n) AS (SELECT 10 UNION ALL SELECT n + 1 "
+                 "FROM c WHERE n < 20000) SELECT n FROM c");
+    auto d = newReport(QString::fromUtf8("Kesilen Liste"));
+    d->SetReportSql(postgres() ? "SELECT KODU, 1 / (KODU - 15000) AS B FROM SATIS"
+                               : "SELECT KODU, abs(CASE WHEN KODU = 15000 THEN "
+                                 "-9223372036854775807 - 1 ELSE KODU END) AS B FROM SATIS");
+    d->SaveReport();
+    auto loaded = designer();
+    ASSERT_TRUE(loaded->LoadReport(nv::reporting::GuidText(d->ReportId()), true));
+    TNorReportDesigner *t = loaded.get();
+    expectPrompt(nv::prompt::Kind::Error, QString::fromUtf8("satırdan sonra durdu"));
+    TFReportingToolPreview *w = run(t);
+    ASSERT_TRUE(w);
+    const int rows = w->QAdo->recordCount();
+    EXPECT_GT(rows, 0);
+    EXPECT_LE(rows, 4 + 14990);
+    const QString said = w->QAdo->fetchError();
+    EXPECT_TRUE(said.contains(QString::number(rows))) << said.toStdString();
+    EXPECT_TRUE(said.contains(postgres() ? "division by zero" : "integer overflow"))
+        << said.toStdString();
+    EXPECT_EQ(w->SBar->panelText(0), said);
+    // A layout report over those rows stops with the same words.
+    const auto source = nv::reporting::NewMasterSource(w->QAdo);
+    try {
+        source->waitForAllRows();
+        ADD_FAILURE() << "the rows were taken as whole";
+    } catch (const nv::Error &e) {
+        EXPECT_EQ(e.message(), said);
+    }
+}
+
 TEST_P(ReportPreviewFilterTest, KeyFieldsUseTheServerModeSource)
 {
     auto org = stored("KODU");

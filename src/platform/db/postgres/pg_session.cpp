@@ -1,5 +1,6 @@
 #include "platform/db/postgres/pg_session.h"
 
+#include "platform/db/local_dates.h"
 #include "platform/db/postgres/pg_statement.h"
 
 #include <QDateTime>
@@ -92,7 +93,7 @@ public:
         setSelect(rows);
         setActive(true);
         m_rows = rows ? PQntuples(r) : 0;
-        const std::vector<ResultColumn> cols = columnsOf(r, &m_types);
+        const std::vector<ResultColumn> cols = columnsOfResult(r, &m_types);
         for (size_t k = 0; k < cols.size(); ++k) {
             QSqlField f(cols[k].name, metaTypeOf(m_types[k]));
             f.setSqlType(int(m_types[k]));
@@ -112,7 +113,8 @@ protected:
         pg_result *r = m_result.get();
         if (PQgetisnull(r, at(), i))
             return QVariant(metaTypeOf(m_types[size_t(i)]));
-        return valueOf(m_types[size_t(i)], PQgetvalue(r, at(), i), PQgetlength(r, at(), i));
+        return valueOfText(m_types[size_t(i)], PQgetvalue(r, at(), i), PQgetlength(r, at(), i),
+                           m_dates);
     }
     bool isNull(int i) override
     {
@@ -134,6 +136,7 @@ protected:
 
 private:
     Result m_result;
+    LocalDates m_dates;
     std::vector<unsigned> m_types;
     QSqlRecord m_record;
     int m_rows = 0;

@@ -1,6 +1,7 @@
 #include "platform/db/postgres/pg_statement.h"
 
 #include "platform/db/db_error.h"
+#include "platform/db/local_dates.h"
 #include "platform/db/postgres/postgres_support.h"
 
 #include <QDateTime>
@@ -97,9 +98,7 @@ void command(PGconn *conn, const char *sql)
     PQclear(r);
 }
 
-} // namespace
-
-QVariant valueOf(unsigned type, const char *p, int len)
+QVariant valueOf(Oid type, const char *p, int len, LocalDates &dates)
 {
     switch (type) {
     case 16:
@@ -115,8 +114,16 @@ QVariant valueOf(unsigned type, const char *p, int len)
     case 1700:
         return QByteArray::fromRawData(p, len).toDouble();
     case 1082:
-        return QDateTime(QDate::fromString(QString::fromLatin1(p, len), Qt::ISODate), QTime(0, 0));
+        return dates.make(QDate::fromString(QString::fromLatin1(p, len), Qt::ISODate), QTime(0, 0));
     case 1114:
+        if (len >= 19 && p[10] == ' ') {
+            const QString t = QString::fromLatin1(p, len);
+            const QDate d = QDate::fromString(QStringView(t).left(10), Qt::ISODate);
+            const QTime tm = QTime::fromString(QStringView(t).mid(11), Qt::ISODateWithMs);
+            if (d.isValid() && tm.isValid())
+                return dates.make(d, tm);
+        }
+        [[fallthrough]];
     case 1184: {
         QString t = QString::fromLatin1(p, len);
         t.replace(10, 1, u'T');
@@ -159,13 +166,13 @@ QByteArray textOf(const QVariant &v)
     }
 }
 
-std::vector<ResultColumn> columnsOf(const pg_result *r, std::vector<unsigned> *types)
+std::vector<ResultColumn> columnsOf(const PGresult *r, std::vector<Oid> &types)
 {
     std::vector<ResultColumn> cols;
     const int nf = PQnfields(r);
     for (int k = 0; k < nf; ++k) {
         const Oid t = PQftype(r, k);
-        types->push_back(t);
+        types.push_back(t);
         ResultColumn col;
         col.name = QString::fromUtf8(PQfname(r, k));
         col.kind = kindOfPgType(int(t));
@@ -175,6 +182,98 @@ std::vector<ResultColumn> columnsOf(const pg_result *r, std::vector<unsigned> *t
         cols.push_back(col);
     }
     return cols;
+}
+
+std::vector<QVariant> rowOf(const PGresult *r, int at, const std::vector<Oid> &types,
+                            LocalDates &dates)
+{
+    std::vector<QVariant> row(types.size());
+    for (size_t k = 0; k < types.size(); ++k)
+        if (!PQgetisnull(r, at, int(k)))
+            row[k] = valueOf(types[k], PQgetvalue(r, at, int(k)), PQgetlength(r, at, int(k)),
+                             dates);
+    return row;
+}
+
+struct Result {
+    PGresult *r;
+    ~Result() { PQclear(r); }
+};
+
+// The cancel handle armed for the statement running on `conn` while it lives.
+struct ArmedCancel {
+    CancelHandle *h;
+    ArmedCancel(CancelHandle *handle, PGconn *conn) : h(handle)
+    {
+        if (h)
+            h->arm(conn);
+    }
+    ~ArmedCancel()
+    {
+        if (h)
+            h->disarm();
+    }
+    ArmedCancel(const ArmedCancel &) = delete;
+    ArmedCancel &operator=(const ArmedCancel &) = delete;
+};
+
+// The statement as a cursor of the open transaction, read `options.cursorRows` rows a FETCH.
+void readThroughCursor(PGconn *conn, const QByteArray &text, int paramCount,
+                       const char *const *values, const int *lengths, const int *formats,
+                       const StatementOptions &options,
+                       const std::function<void(std::vector<ResultColumn>)> &onColumns,
+                       const std::function<bool(std::vector<QVariant> &&)> &onRow)
+{
+    if (options.timeoutSeconds > 0)
+        command(conn, QByteArray("SET LOCAL statement_timeout = "
+                                 + QByteArray::number(qint64(options.timeoutSeconds) * 1000))
+                          .constData());
+    const QByteArray declare = "DECLARE nv_rows NO SCROLL CURSOR FOR " + text;
+    {
+        const Result d{PQexecParams(conn, declare.constData(), paramCount, nullptr, values,
+                                    lengths, formats, 0)};
+        if (!d.r || PQresultStatus(d.r) != PGRES_COMMAND_OK)
+            fail(conn, d.r);
+    }
+    const ArmedCancel armed(options.cancel, conn);
+    std::vector<Oid> types;
+    LocalDates dates;
+    bool columnsGiven = false;
+    int rows = 0;
+    for (;;) {
+        int n = options.cursorRows;
+        if (options.maxRows > 0)
+            n = std::min(n, options.maxRows - rows);
+        const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(n) + " FROM nv_rows";
+        const Result f{PQexecParams(conn, fetch.constData(), 0, nullptr, nullptr, nullptr,
+                                    nullptr, 0)};
+        if (!f.r || PQresultStatus(f.r) != PGRES_TUPLES_OK)
+            fail(conn, f.r);
+        if (!columnsGiven) {
+            onColumns(columnsOf(f.r, types));
+            columnsGiven = true;
+        }
+        const int got = PQntuples(f.r);
+        for (int i = 0; i < got; ++i) {
+            ++rows;
+            if (!onRow(rowOf(f.r, i, types, dates)))
+                return;
+        }
+        if (got < n || (options.maxRows > 0 && rows >= options.maxRows))
+            return;
+    }
+}
+
+} // namespace
+
+QVariant valueOfText(unsigned type, const char *text, int length, LocalDates &dates)
+{
+    return valueOf(type, text, length, dates);
+}
+
+std::vector<ResultColumn> columnsOfResult(const pg_result *r, std::vector<unsigned> *types)
+{
+    return columnsOf(r, *types);
 }
 
 BoundParams::BoundParams(const QStringList &names, const QVariantMap &params)
@@ -283,26 +382,23 @@ void streamStatement(pg_conn *conn, const QString &sql, const QVariantMap &param
         }
     } end{conn, options.readOnly};
 
+    if (options.readOnly && options.cursorRows > 0) {
+        readThroughCursor(conn, text, int(names.size()), bound.pointers.data(),
+                          bound.lengths.data(), bound.formats.data(), options, onColumns, onRow);
+        return;
+    }
     if (!PQsendQueryParams(conn, text.constData(), int(names.size()), nullptr,
                            bound.pointers.data(), bound.lengths.data(), bound.formats.data(), 0))
         fail(conn, nullptr);
     PQsetSingleRowMode(conn);
-    if (options.cancel)
-        options.cancel->arm(conn);
-    struct Disarm {
-        CancelHandle *h;
-        ~Disarm()
-        {
-            if (h)
-                h->disarm();
-        }
-    } disarm{options.cancel};
+    const ArmedCancel armed(options.cancel, conn);
 
     bool columnsGiven = false;
     bool stopped = false;
     bool cancelSent = false;
     int rows = 0;
-    std::vector<unsigned> types;
+    std::vector<Oid> types;
+    LocalDates dates;
     while (PGresult *r = PQgetResult(conn)) {
         struct Free {
             PGresult *r;
@@ -322,17 +418,12 @@ void streamStatement(pg_conn *conn, const QString &sql, const QVariantMap &param
         }
         if (st == PGRES_SINGLE_TUPLE || st == PGRES_TUPLES_OK) {
             if (!columnsGiven) {
-                onColumns(columnsOf(r, &types));
+                onColumns(columnsOf(r, types));
                 columnsGiven = true;
             }
             if (st == PGRES_SINGLE_TUPLE) {
-                std::vector<QVariant> row(types.size());
-                for (size_t k = 0; k < types.size(); ++k)
-                    if (!PQgetisnull(r, 0, int(k)))
-                        row[k] = valueOf(types[k], PQgetvalue(r, 0, int(k)),
-                                         PQgetlength(r, 0, int(k)));
                 ++rows;
-                const bool more = onRow(std::move(row));
+                const bool more = onRow(rowOf(r, 0, types, dates));
                 if (!more || (options.maxRows > 0 && rows >= options.maxRows))
                     stopped = true;
             }

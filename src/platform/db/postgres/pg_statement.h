@@ -12,6 +12,10 @@ struct pg_conn;
 struct pg_result;
 struct pg_cancel;
 
+namespace nv::db {
+class LocalDates;
+}
+
 namespace nv::db::postgres {
 
 // The libpq connection under a QPSQL database; null when there is none.
@@ -38,6 +42,10 @@ struct StatementOptions {
     bool cancelRest = true; // false: the rest is read and dropped (a cancel would end the
                             // caller's transaction)
     CancelHandle *cancel = nullptr;
+    // With readOnly: > 0 reads through a cursor, this many rows a statement, so the time-out
+    // bounds each of them and not the time the rows wait for their reader.
+    int cursorRows = 0;
+    int timeoutSeconds = 0; // with readOnly, each statement's time-out (0: none)
 };
 
 // Runs `sql` (with :NAME parameters bound from `params`) and hands its columns once, then each
@@ -48,10 +56,10 @@ void streamStatement(pg_conn *conn, const QString &sql, const QVariantMap &param
                      const std::function<void(std::vector<ResultColumn>)> &onColumns,
                      const std::function<bool(std::vector<QVariant> &&)> &onRow);
 
-// A value of a result as text (libpq's text format), by the column's type oid.
-QVariant valueOf(unsigned type, const char *text, int length);
+// A value of a result in libpq's text format, by the column's type oid.
+QVariant valueOfText(unsigned type, const char *text, int length, LocalDates &dates);
 // The columns of a result; their type oids go to `types`.
-std::vector<ResultColumn> columnsOf(const pg_result *r, std::vector<unsigned> *types);
+std::vector<ResultColumn> columnsOfResult(const pg_result *r, std::vector<unsigned> *types);
 
 // The values of :NAME parameters in the order of `names`, as libpq takes them: text, or binary
 // for byte arrays; a null pointer for NULL.

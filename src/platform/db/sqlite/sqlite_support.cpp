@@ -5,7 +5,6 @@
 #include "platform/text/turkish.h"
 
 #include <QDeadlineTimer>
-#include <QHash>
 #include <QSqlDriver>
 #include <QSqlResult>
 #include <QVariant>
@@ -73,21 +72,9 @@ void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_int(ctx, turkish::like(textArg(argv[0]), textArg(argv[1]), esc) ? 1 : 0);
 }
 
-struct Deadline
+int pastDeadline(void *p)
 {
-    QDeadlineTimer timer;
-    bool armed = false;
-};
-QHash<sqlite3 *, Deadline> &deadlines()
-{
-    static QHash<sqlite3 *, Deadline> d;
-    return d;
-}
-
-int progress(void *p)
-{
-    auto *d = static_cast<Deadline *>(p);
-    return d->armed && d->timer.hasExpired() ? 1 : 0;
+    return static_cast<const QDeadlineTimer *>(p)->hasExpired() ? 1 : 0;
 }
 } // namespace
 
@@ -151,16 +138,21 @@ void interruptRaw(void *handle)
         sqlite3_interrupt(static_cast<sqlite3 *>(handle));
 }
 
-void setStatementTimeout(QSqlDatabase &db, int seconds)
+StatementDeadline::StatementDeadline(const QSqlDatabase &db, int seconds)
 {
-    sqlite3 *h = handleOf(db);
-    if (!h)
+    if (seconds <= 0)
         return;
-    Deadline &d = deadlines()[h];
-    d.armed = seconds > 0;
-    if (d.armed)
-        d.timer = QDeadlineTimer(qint64(seconds) * 1000);
-    sqlite3_progress_handler(h, d.armed ? 10000 : 0, d.armed ? progress : nullptr, &d);
+    m_handle = handleOf(db);
+    if (!m_handle)
+        return;
+    m_timer = QDeadlineTimer(qint64(seconds) * 1000);
+    sqlite3_progress_handler(static_cast<sqlite3 *>(m_handle), 10000, pastDeadline, &m_timer);
+}
+
+StatementDeadline::~StatementDeadline()
+{
+    if (m_handle)
+        sqlite3_progress_handler(static_cast<sqlite3 *>(m_handle), 0, nullptr, nullptr);
 }
 
 QStringList declaredTypes(const QSqlQuery &query)

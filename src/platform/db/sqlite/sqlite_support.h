@@ -1,6 +1,7 @@
 #pragma once
 // SQLite specifics of a connection: the Turkish collation, like, upper and lower; WAL; busy
 // time-out; the statement handle of a query for its declared column types.
+#include <QDeadlineTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
@@ -18,7 +19,20 @@ void allowOnlyReading(QSqlDatabase &db);
 void *rawHandle(const QSqlDatabase &db);
 void interruptRaw(void *handle);
 
-// Interrupts statements that run longer than `seconds` (0: no limit).
-void setStatementTimeout(QSqlDatabase &db, int seconds);
+// While it lives, the statement run on the handle is interrupted once it has run longer than
+// `seconds` (0: no limit). It bounds running a statement (its first step), not the reading of
+// its rows afterwards; one at a time per handle, on the handle's own thread.
+class StatementDeadline
+{
+public:
+    StatementDeadline(const QSqlDatabase &db, int seconds);
+    ~StatementDeadline();
+    StatementDeadline(const StatementDeadline &) = delete;
+    StatementDeadline &operator=(const StatementDeadline &) = delete;
+
+private:
+    void *m_handle = nullptr;
+    QDeadlineTimer m_timer;
+};
 
 } // namespace nv::db::sqlite
