@@ -112,7 +112,6 @@ public:
             return true;
         // The end of the rows, or a step that failed (an interrupt, an error in a value).
         if (m_q.lastError().type() != QSqlError::NoError) {
-            m_q.finish();
             if (m_failed)
                 m_failed(m_q);
             throw DbError(ErrorKind::Other, m_q.lastError().text());
