@@ -26,6 +26,7 @@
 #include "stop_signals.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QGuiApplication>
 #include <QStyleHints>
 #include <QPointer>
@@ -43,6 +44,8 @@ int main(int argc, char **argv)
     mallopt(M_TOP_PAD, 4 * 1024 * 1024);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("santral"));
+    // The bars' pictures come from the desktop's icon theme, else from this one.
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
 
     // A stop ends the program whatever window is open. The first start's database choice and
     // sign-in run in nested event loops, which the exit ends; the link is then not started.

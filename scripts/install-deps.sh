@@ -19,7 +19,9 @@ PACKAGES=(
     libarchive-dev
     python3-openpyxl tzdata
     libcups2-dev cups fonts-liberation2 poppler-utils xdg-utils
+    adwaita-icon-theme
     libsane-dev libqrencode-dev zbar-tools
+    xvfb openbox xdotool x11-apps imagemagick fonts-dejavu-core
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include "core/data/logs.h"
 #include "forms/base/form_registry.h"
+#include "forms/base/modal.h"
 #include "forms/prompts/password_prompts.h"
 #include "lang/dictionary.h"
 #include "messaging/ftp_values.h"
@@ -82,7 +83,7 @@ bool FtpdenDosyaIndir(const QString &files, const QString &defaultFolder)
     w->startAnimation();
     FtpPause(2000);
     w->clearLines();
-    w->show();
+    forms::ShowNonModal(w);
     bool ok = false;
     if (w->ftpConnect()) {
         ok = true;
@@ -107,7 +108,7 @@ bool FtpyeDosyaYukle(const QString &files, const QString &defaultFolder)
                        + files))
         return true;
     QPointer<TFStdFtp> w = forms::MakeForm<TFStdFtp>();
-    w->show();
+    forms::ShowNonModal(w);
     bool ok = false;
     if (w->ftpConnect()) {
         int failed = 0;
@@ -136,7 +137,7 @@ bool FtpdenDizinIndir(const QString &remoteFolder, const QString &localFolder)
                        + QStringLiteral(" dizini indirilecek. Emin misiniz?")))
         return true;
     QPointer<TFStdFtp> w = existingOrNewWindow();
-    w->show();
+    forms::ShowNonModal(w);
     bool ok = false;
     if (w->ftpConnect()) {
         const FtpValues &v = ftpValues();

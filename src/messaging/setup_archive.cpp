@@ -33,18 +33,26 @@ QString plainRelative(const QString &path)
     return parts.join(u'/');
 }
 
-// A symbolic link's target, read from the link's folder, stays inside the staging folder.
-bool linkStaysInside(const QString &entryPath, const QString &linkTarget)
+// Whether `rel` (plain parts) can be made or written below `target` without passing a symbolic
+// link or leaving the target's canonical folder: each part that exists must be a real folder
+// (the last may be a file that is replaced).
+bool landsBelow(const QString &target, const QString &rel)
 {
-    if (linkTarget.isEmpty() || linkTarget.startsWith(u'/'))
+    const QString root = QFileInfo(target).canonicalFilePath();
+    if (root.isEmpty())
         return false;
-    int depth = int(entryPath.count(u'/'));
-    for (const QString &p : linkTarget.split(u'/', Qt::SkipEmptyParts)) {
-        if (p == QLatin1String(".."))
-            --depth;
-        else if (p != QLatin1String("."))
-            ++depth;
-        if (depth < 0)
+    QString path = root;
+    const QStringList parts = rel.split(u'/');
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        path += u'/' + parts[i];
+        const QFileInfo fi(path);
+        if (fi.isSymLink())
+            return false;
+        if (!fi.exists())
+            return true;
+        if (i + 1 < parts.size() && !fi.isDir())
+            return false;
+        if (!fi.canonicalFilePath().startsWith(root + u'/'))
             return false;
     }
     return true;
@@ -90,13 +98,13 @@ bool unpackInto(const QString &archivePath, const QString &staging, QString *why
             return false;
         }
         const mode_t type = archive_entry_filetype(entry);
+        // No symbolic link: two that each stay inside can lead out together, and a later
+        // archive would write through one.
         if (type == AE_IFLNK) {
-            const QString target = QString::fromUtf8(archive_entry_symlink(entry));
-            if (!linkStaysInside(rel, target)) {
-                *why = QStringLiteral("link leaving the folder refused: ") + name;
-                return false;
-            }
-        } else if (type != AE_IFREG && type != AE_IFDIR) {
+            *why = QStringLiteral("symbolic link refused: ") + name;
+            return false;
+        }
+        if (type != AE_IFREG && type != AE_IFDIR) {
             *why = QStringLiteral("entry refused: ") + name;
             return false;
         }
@@ -145,23 +153,30 @@ bool UnpackSetupArchive(const QString &archive, const QString &target, QString *
         *why = reason.isEmpty() ? QStringLiteral("no staging folder") : reason;
         return false;
     }
-    // Every entry moved over the target, as "x -o+" overwrites.
+    // Every entry moved over the target, as "x -o+" overwrites; first all checked, so that a
+    // link planted in the target (or one part that is no folder) changes nothing.
     const QDir from(staging.path());
     QDirIterator it(staging.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden
                                         | QDir::System,
                     QDirIterator::Subdirectories);
-    QStringList files;
+    QStringList folders, files;
     while (it.hasNext()) {
         it.next();
         const QFileInfo fi = it.fileInfo();
-        if (fi.isDir() && !fi.isSymLink())
-            QDir().mkpath(target + u'/' + from.relativeFilePath(fi.filePath()));
-        else
-            files << from.relativeFilePath(fi.filePath());
+        (fi.isDir() && !fi.isSymLink() ? folders : files) << from.relativeFilePath(fi.filePath());
     }
+    for (const QString &rel : folders + files)
+        if (!landsBelow(target, rel)) {
+            *why = QStringLiteral("entry would land outside the folder: ") + rel;
+            return false;
+        }
+    for (const QString &rel : folders)
+        if (!QDir().mkpath(target + u'/' + rel)) {
+            *why = QStringLiteral("cannot make ") + rel;
+            return false;
+        }
     for (const QString &rel : files) {
         const QString dest = target + u'/' + rel;
-        QDir().mkpath(QFileInfo(dest).absolutePath());
         if (std::rename(QFile::encodeName(staging.path() + u'/' + rel).constData(),
                         QFile::encodeName(dest).constData())
             != 0) {

@@ -1,7 +1,8 @@
 #pragma once
 // Unpacking a setup archive with libarchive: every entry into a staging folder under the target,
 // then moved over the target, overwriting. An entry with an absolute path, "..", a device or a
-// link leaving the staging folder refuses the whole archive, and the target stays as it was.
+// symbolic link refuses the whole archive, and so does an entry whose place in the target passes
+// a symbolic link; the target stays as it was.
 #include <QString>
 
 namespace nv::messaging {

@@ -24,14 +24,22 @@ struct SmsValues {
     // The bulk send's run-log file name ("SMS" ... ".Txt"); empty before the first one.
     QString runLogName;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
-    // Every exchange but the URL form's.
-    net::HttpOptions httpOptions;
+    // Every exchange but the URL form's. Each answer is short: a longer one is refused, and the
+    // read time-out counts from the request as a whole, so a trickling server cannot hold the
+    // window.
+    net::HttpOptions httpOptions = smsHttpOptions(10000);
     // The URL form post reads with a time-out of its own.
-    net::HttpOptions urlFormOptions = [] {
+    net::HttpOptions urlFormOptions = smsHttpOptions(5000);
+
+    static constexpr qint64 MaxAnswerBytes = 1024 * 1024;
+    static net::HttpOptions smsHttpOptions(int timeoutMs)
+    {
         net::HttpOptions o;
-        o.readTimeoutMs = 5000;
+        o.readTimeoutMs = timeoutMs;
+        o.totalTimeoutMs = timeoutMs;
+        o.maxBodyBytes = MaxAnswerBytes;
         return o;
-    }();
+    }
 };
 SmsValues &smsValues();
 void resetSmsValues();

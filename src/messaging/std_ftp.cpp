@@ -254,14 +254,20 @@ bool TFStdFtp::DosyaIndir(const QString &remoteGiven, const QString &local)
     if (!manifest.verified())
         return fail(QStringLiteral("no signed manifest configured (") + manifest.error()
                     + u')');
+    // The download stops as soon as it passes the size the manifest gives (an unlisted file at
+    // its first byte: a missing one is still told as missing).
+    const net::ManifestEntry *listed = manifest.entry(manifestPath(remote));
     const QString temp = folder + QStringLiteral("/temp_") + name;
     QFile::remove(temp);
     FtpPause(100);
     QDir().mkpath(folder);
     try {
-        ftp->get(remote, temp);
+        ftp->get(remote, temp, listed ? listed->size : 0);
     } catch (const net::FtpError &e) {
         QFile::remove(temp);
+        if (e.kind() == net::FtpErrorKind::TooLarge)
+            return fail(listed ? QStringLiteral("the file is larger than the signed manifest gives")
+                               : QStringLiteral("the file is not in the signed manifest"));
         if (e.kind() == net::FtpErrorKind::NotFound) {
             addFailed(local
                       + Tr(QStringLiteral(" alınamadı..Nedeni: FTP sitesinde bu dosya yok ")));

@@ -127,7 +127,7 @@ QList<qint64> LinkRecords::busyWakeUps() const
 int LinkRecords::refusedWakeUps() const
 {
     return int(std::count_if(m_wakeUpRefusals.cbegin(), m_wakeUpRefusals.cend(),
-                             [](const Refusal &r) { return r.count >= kMaxRefusals; }));
+                             [](const Refusal &r) { return r.count > 0; }));
 }
 
 void LinkRecords::logRefusal(const PbxSequenceEnd &end, int refusals)

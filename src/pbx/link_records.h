@@ -60,7 +60,7 @@ public:
     // given up.
     QList<qint64> busyWakeUps() const;
     int pendingCount() const { return int(m_pending.size()); }
-    // Wake-up calls given up after refusals, since the program started.
+    // Wake-up calls the exchange refuses: refused and not acknowledged since (given up ones too).
     int refusedWakeUps() const;
 
 private:

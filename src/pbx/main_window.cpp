@@ -120,6 +120,28 @@ QString translated(const QString &text)
 
 } // namespace
 
+// The link's own work: its boxes go to the log, nothing modal may stop the poll.
+class TFMain::LinkWork
+{
+public:
+    explicit LinkWork(TFMain &window) : m_window(window)
+    {
+        if (m_window.m_linkWork++ == 0)
+            m_handler.emplace([&window](const prompt::Request &r) { return window.logBox(r); });
+    }
+    ~LinkWork()
+    {
+        m_handler.reset();
+        --m_window.m_linkWork;
+    }
+    LinkWork(const LinkWork &) = delete;
+    LinkWork &operator=(const LinkWork &) = delete;
+
+private:
+    TFMain &m_window;
+    std::optional<prompt::ScopedHandler> m_handler;
+};
+
 TFMain::TFMain(QWidget *parent)
     : QMainWindow(parent),
       m_records([this](const QString &line) { LogKayit(line); }, [this] { return now(); },
@@ -128,31 +150,33 @@ TFMain::TFMain(QWidget *parent)
     FMain = this;
     buildComponents();
 
-    connect(tmGonder, &QTimer::timeout, this, [this] { guarded([this] { tmGonderTimer(); }); });
+    // The link's own work, with the handler guard's boxes of it.
+    const auto linkWork = [this](auto work) {
+        return [this, work] {
+            const LinkWork linkScope(*this);
+            guarded([&] { work(); });
+        };
+    };
+    connect(tmGonder, &QTimer::timeout, this, linkWork([this] { tmGonderTimer(); }));
     connect(btnKaydet, &QPushButton::clicked, this,
             [this] { guarded([this] { btnKaydetClick(); }); });
-    connect(ServerCmd, &PbxLink::connected, this,
-            [this] { guarded([this] { ServerCmdConnect(); }); });
-    connect(ServerCmd, &PbxLink::disconnected, this,
-            [this] { guarded([this] { ServerCmdDisconnect(); }); });
-    connect(ServerCmd, &PbxLink::frameReceived, this,
-            [this](const QString &frame) { guarded([&] { ServerCmdRead(frame); }); });
-    connect(ServerCmd, &PbxLink::logLine, this,
-            [this](const QString &line) { guarded([&] { LogKayit(line); }); });
-    connect(ServerCmd, &PbxLink::sequenceEnded, this,
-            [this](const PbxSequenceEnd &end) { guarded([&] { recordSequence(end); }); });
-    connect(ServerCmd->socket(), &QAbstractSocket::errorOccurred, this,
-            [this] { guarded([this] { onSocketError(); }); });
-
-    // While the link runs, boxes of the searches and recordings go to its log: nothing modal
-    // may stop the poll.
-    m_prompts = std::make_unique<prompt::ScopedHandler>([this](const prompt::Request &r) {
-        if (m_step.isEmpty())
-            LogKayit(r.formattedText());
-        else
-            logFailure(boxSource(m_step), r.formattedText());
-        return prompt::Answer::Ok;
+    connect(ServerCmd, &PbxLink::connected, this, linkWork([this] { ServerCmdConnect(); }));
+    connect(ServerCmd, &PbxLink::disconnected, this, linkWork([this] { ServerCmdDisconnect(); }));
+    connect(ServerCmd, &PbxLink::frameReceived, this, [this](const QString &frame) {
+        const LinkWork linkScope(*this);
+        guarded([&] { ServerCmdRead(frame); });
     });
+    connect(ServerCmd, &PbxLink::logLine, this, [this](const QString &line) {
+        const LinkWork linkScope(*this);
+        guarded([&] { LogKayit(line); });
+    });
+    connect(ServerCmd, &PbxLink::sequenceEnded, this, [this](const PbxSequenceEnd &end) {
+        const LinkWork linkScope(*this);
+        guarded([&] { recordSequence(end); });
+    });
+    connect(ServerCmd->socket(), &QAbstractSocket::errorOccurred, this,
+            linkWork([this] { onSocketError(); }));
+
     m_previousStatusHook = std::exchange(
         core::hooks().showStatus, [this](const QString &text) { SB->setPanelText(0, text); });
 }
@@ -167,7 +191,6 @@ TFMain::~TFMain()
     delete ServerCmd;
     ServerCmd = nullptr;
     core::hooks().showStatus = std::move(m_previousStatusHook);
-    m_prompts.reset();
     if (FMain == this)
         FMain = nullptr;
 }
@@ -307,6 +330,7 @@ quint16 TFMain::readPort()
 
 void TFMain::FormShow()
 {
+    const LinkWork linkScope(*this);
     // A database that is not there yet does not stop the poll: it keeps trying.
     try {
         txtIP->setText(readAddress());
@@ -419,6 +443,7 @@ void TFMain::ServerCmdConnect()
     // After a reconnect what waited for the exchange goes now, not at the next tick.
     if (std::exchange(m_wasConnected, true) && tmGonder->isActive())
         QTimer::singleShot(0, this, [this] {
+            const LinkWork linkScope(*this);
             if (tmGonder->isActive())
                 guarded([this] { tmGonderTimer(); });
         });
@@ -468,6 +493,8 @@ void TFMain::tmGonderTimer()
 {
     if (!ownsProgramFolder())
         return;
+    const LinkWork linkScope(*this);
+    m_boxSteps.clear();
     tmGonder->stop();
     struct Restart
     {
@@ -631,7 +658,8 @@ void TFMain::readUnsettled()
         u.refusals = ds.fieldByName(QStringLiteral("RET"))->asInteger();
         u.refusedAt = ds.fieldByName(QStringLiteral("ZAMAN"))->asDateTime();
         u.roomAwaited = ds.fieldByName(QStringLiteral("BEKLENEN"))->asInteger() == 1;
-        if (u.refusals >= LinkRecords::kMaxRefusals)
+        // Refused now: given up, or waiting to be offered again.
+        if (u.refusals > 0)
             ++m_refusedCommands;
         m_unsettled << u;
     }
@@ -792,10 +820,14 @@ void TFMain::recordSequence(const PbxSequenceEnd &end)
 {
     if (end.reason == PbxEndReason::LinkLost && end.wasRunning)
         m_lostKind = end.kind;
-    if (end.reason == PbxEndReason::Acknowledged)
+    if (end.reason == PbxEndReason::Acknowledged) {
         m_lastAcknowledged = kindName(end.kind) + u' '
                              + end.values.value(QStringLiteral("ODANO")).toString() + u' '
                              + fmt::formatDateTime(QStringLiteral("hh:nn:ss"), now());
+        // A command refused before and taken now is no longer refused.
+        if (end.values.value(QStringLiteral("RET")).toInt() > 0 && m_refusedCommands > 0)
+            --m_refusedCommands;
+    }
     // Only what the exchange answered is recorded; a sequence that got no answer or lost the
     // link stays unsettled and a later poll resolves it.
     m_records.ended(end);
@@ -849,7 +881,9 @@ void TFMain::updateStatus()
     const int refused = m_refusedCommands + m_records.refusedWakeUps();
     if (refused > 0)
         parts << translated(QStringLiteral("Reddedilen komut: %1")).arg(refused);
-    SB->setPanelText(1, parts.join(QStringLiteral(" | ")));
+    const QString text = parts.join(QStringLiteral(" | "));
+    SB->setPanelText(1, text);
+    SB->panel(1)->setToolTip(text);
 }
 
 // ---- the log ----
@@ -869,7 +903,18 @@ QStringList TFMain::logLines() const
 void TFMain::cleared(const QString &source)
 {
     m_failures.cleared(source);
-    m_failures.cleared(boxSource(source));
+    // A step that raised a box and went on is no step that worked.
+    if (!m_boxSteps.contains(source))
+        m_failures.cleared(boxSource(source));
+}
+
+prompt::Answer TFMain::logBox(const prompt::Request &request)
+{
+    // A box of no step (a recording, a socket event) repeats as the link's own lines do.
+    const QString step = m_step.isEmpty() ? QStringLiteral("link") : m_step;
+    m_boxSteps.insert(step);
+    logFailure(boxSource(step), request.formattedText());
+    return prompt::Answer::Ok;
 }
 
 void TFMain::logFailure(const QString &source, const QString &line)

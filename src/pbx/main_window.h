@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -159,7 +160,12 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     QString m_target; // "address:port" of the last connect
     QElapsedTimer m_connectStarted;
-    std::unique_ptr<prompt::ScopedHandler> m_prompts;
+    // While the link does its own work (the poll, recordings, socket events) its boxes go to
+    // the log; a box of any other window is a box.
+    class LinkWork;
+    prompt::Answer logBox(const prompt::Request &request);
+    int m_linkWork = 0;
+    QSet<QString> m_boxSteps; // the steps of this poll that raised a box
     RepeatedFailures m_failures;
     QString m_step; // the poll's step that is running, for the boxes it raises
     QString m_lastLine; // the last line written, and how often it came again since

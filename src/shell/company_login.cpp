@@ -19,6 +19,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QVBoxLayout>
 
 namespace nv::shell {
@@ -79,14 +80,19 @@ void CreateCompaniesTable()
     try {
         core::TFSDM &m = core::DataModule();
         db::Connection &setup = *m.DBSetup;
-        // A setup database made by the setup catalog has the table already.
-        if (setup.tableExists(kCompanies))
-            return;
+        // A setup database made by the setup catalog has the table already, without a row:
+        // it gets the first row as a table made here does.
+        const bool exists = setup.tableExists(kCompanies);
+        if (exists) {
+            QSqlQuery q = setup.runQuery(QStringLiteral("SELECT COUNT(*) FROM SIRKETLER"), {}, true);
+            if (q.next() && q.value(0).toLongLong() > 0)
+                return;
+        }
         const core::TableDef *def = nullptr;
         for (const core::TableDef &t : core::SetupTableCatalog().tables)
             if (t.name.compare(kCompanies, Qt::CaseInsensitive) == 0)
                 def = &t;
-        if (!def)
+        if (!def && !exists)
             throw Error(QStringLiteral("SIRKETLER tablosunun tanımı yok"));
         const QString name = core::DatabaseNameOf(*m.DB);
         // A file's description is the main connection's own (the company's file as it is named).
@@ -95,7 +101,8 @@ void CreateCompaniesTable()
                 ? core::CompanyConnectionDescription(name)
                 : db::ConnectionString::withoutPassword(m.DB->connectionString());
         db::TransactionScope scope(setup);
-        core::CreateTableIfMissing(*def, &setup);
+        if (!exists)
+            core::CreateTableIfMissing(*def, &setup);
         setup.execute(QStringLiteral("INSERT INTO SIRKETLER (SIRKETADI, SIRKETCS) VALUES (:N, :CS)"),
                       {{QStringLiteral("N"), name}, {QStringLiteral("CS"), description}});
         scope.commit();
@@ -151,12 +158,16 @@ void TFLogin2::reopenCompanies()
     try {
         companies->close();
         companies->open();
+        if (!companies->isEmpty())
+            return;
+        // No company yet: the one in use becomes the first (as when the table is made).
+        companies->close();
     } catch (const Abort &) {
         throw;
     } catch (const std::exception &) {
-        CreateCompaniesTable();
-        guarded([companies] { companies->open(); });
     }
+    CreateCompaniesTable();
+    guarded([companies] { companies->open(); });
 }
 
 void TFLogin2::FormShow()

@@ -35,6 +35,7 @@
 #include <QProgressBar>
 #include <QRegularExpressionValidator>
 #include <QSqlQuery>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace nv::shell {
@@ -232,6 +233,7 @@ TFDYSec::TFDYSec(QWidget *parent) : TFormML(parent), DBC(std::make_unique<db::Co
     connect(BtnVazgec, &QPushButton::clicked, this, [this] { done(forms::mrCancel); });
     connect(YSKur, &QPushButton::clicked, this, [this] { guarded([this] { YSKurClick(); }); });
     ESQLServerName->installEventFilter(this);
+    EDBName->installEventFilter(this);
     DBGrid1->installEventFilter(this);
     FLB->installEventFilter(this);
     connect(DBGrid1->controller(), &grid::GridController::doubleClicked, this,
@@ -321,6 +323,24 @@ bool TFDYSec::eventFilter(QObject *watched, QEvent *event)
         if (enter && watched == ESQLServerName) {
             guarded([this] { RServerClick(); });
             return true;
+        }
+        // Return in the new name creates the database; a character the name cannot hold is
+        // refused with a word beside the edit.
+        if (enter && watched == EDBName) {
+            guarded([this] { YSKurClick(); });
+            return true;
+        }
+        if (watched == EDBName) {
+            const QString typed = static_cast<QKeyEvent *>(event)->text();
+            if (!typed.isEmpty() && typed.at(0).isPrint()
+                && !QRegularExpression(QStringLiteral("^[A-Za-z0-9]+$")).match(typed).hasMatch()) {
+                QToolTip::showText(EDBName->mapToGlobal(QPoint(0, EDBName->height())),
+                                   QStringLiteral("Veri tabanı adında yalnız harf (A-Z, a-z) ve "
+                                                  "rakam olabilir: \"%1\" alınmadı.")
+                                       .arg(typed),
+                                   EDBName);
+                return true;
+            }
         }
         // Return on a listed database chooses it, as "&Select" does.
         if (enter && (watched == DBGrid1 || watched == FLB)) {

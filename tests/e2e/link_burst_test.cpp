@@ -173,6 +173,8 @@ TEST_P(Refusals, AreCountedResentAfterAMinuteAndGivenUpAfterFive)
             f.tick();
             f.settle(200);
             EXPECT_EQ(f.ended.size(), size_t(round)) << "sent again too soon";
+            EXPECT_TRUE(panel(f, 1).contains("Reddedilen komut: 1"))
+                << "refused now: " << panel(f, 1).toStdString();
             f.clock = f.clock.addSecs(31);
         }
         const QString kind = nv::pbx::kindName(c.kind);
@@ -320,17 +322,7 @@ TEST_P(LinkBurstTest, StatusPanelsTellTheExchangeAndTheDatabaseApart)
               QString::fromUtf8("Santrale bağlı, 07:05 itibarıyla cevap vermiyor"));
 
     // The database goes down: the connection is closed and its settings point nowhere.
-    nv::ini::IniFile ini(f->home.path() + QStringLiteral("Database.ini"));
-    const bool sqlite = GetParam() == Backend::SQLite;
-    const QString section = sqlite ? QStringLiteral("Hotel") : QStringLiteral("SQL Server Params");
-    const QString key = sqlite ? QString::fromUtf8("Veri Tabanı Dosyası")
-                               : QStringLiteral("Server Name");
-    const QString good = ini.readString(section, key, QString());
-    ini.writeString(section, key,
-                    sqlite ? QStringLiteral("Database.ini\\yok.db")
-                           : QString(good).replace(QRegularExpression(",\\d+$"), ",1"));
-    ASSERT_TRUE(ini.flush());
-    nv::core::FSDM->DB->close();
+    const QString good = f->takeDatabaseDown();
     const int before = f->window->logLines().size();
     f->tick();
     const int afterOne = f->window->logLines().size();
@@ -357,8 +349,7 @@ TEST_P(LinkBurstTest, StatusPanelsTellTheExchangeAndTheDatabaseApart)
         << f->window->logLines().value(0).toStdString();
 
     // Back, but a hotel table is missing: named once, in plain words.
-    ini.writeString(section, key, good);
-    ASSERT_TRUE(ini.flush());
+    f->databaseBack(good);
     f->sql({"DROP TABLE ICHAT"});
     ASSERT_TRUE(f->eventually([&] {
         f->tick();
@@ -372,6 +363,38 @@ TEST_P(LinkBurstTest, StatusPanelsTellTheExchangeAndTheDatabaseApart)
     f->sim.stop();
     ASSERT_TRUE(f->eventually([&] { return f->logHas("Santrale Bağlantı Koptu"); }));
     EXPECT_EQ(panel(*f, 0), QString::fromUtf8("Santrale Bağlantı Koptu"));
+}
+
+// A long failure in the status panels is cut, not given room: the window keeps its size while
+// the database is down and after it is back.
+TEST_P(LinkBurstTest, TheMainWindowKeepsItsSizeThroughALongFailure)
+{
+    f->start();
+    ASSERT_TRUE(f->connectByHand());
+    f->tick();
+    f->settle(50);
+    const QSize size = f->window->size();
+    EXPECT_EQ(size.width(), 640);
+
+    const QString good =
+        f->takeDatabaseDown(QStringLiteral("Database.ini\\") + QString(80, u'k'));
+    f->tick();
+    f->settle(50);
+    QLabel *failure = f->window->SB->panel(1);
+    ASSERT_TRUE(panel(*f, 1).startsWith(QString::fromUtf8("Veri tabanı: "))) << panel(*f, 1).toStdString();
+    EXPECT_GT(failure->fontMetrics().horizontalAdvance(panel(*f, 1)) + f->window->SB->panel(0)->width(),
+              size.width())
+        << "the text is longer than the window is wide";
+    EXPECT_EQ(f->window->size(), size);
+    EXPECT_EQ(failure->toolTip(), panel(*f, 1)) << "the whole text in its tip";
+
+    f->databaseBack(good);
+    ASSERT_TRUE(f->eventually([&] {
+        f->tick();
+        return panel(*f, 1) == QString::fromUtf8("Veri tabanı bağlı");
+    }));
+    f->settle(50);
+    EXPECT_EQ(f->window->size(), size);
 }
 
 // After a reconnect what waits for the exchange goes at once, not at the next tick.
@@ -400,6 +423,7 @@ TEST_P(LinkBurstTest, AnEmptyAddressIsToldOnceAndABadPortIsPutBack)
     for (const char *bad : {"abc", "70000"}) {
         f->window->txtPort->setText(QString::fromLatin1(bad));
         f->window->btnKaydet->setEnabled(true);
+        nvtest::expectPrompt(nv::prompt::Kind::Warning, QString::fromLatin1(bad));
         f->window->btnKaydet->click();
         EXPECT_EQ(f->window->txtPort->text(), port) << bad;
         EXPECT_TRUE(panel(*f, 0).endsWith(QString::fromLatin1(bad)));

@@ -2,6 +2,7 @@
 
 #include "core/data/fsdm.h"
 #include "core/data/settings.h"
+#include "platform/ini/ini_file.h"
 #include "pbx/hotel_tables.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -543,6 +544,42 @@ qint64 residentBytes()
         return -1;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : -1;
+}
+
+namespace {
+QString databaseSection(nvtest::Backend backend)
+{
+    return backend == nvtest::Backend::SQLite ? QStringLiteral("Hotel")
+                                              : QStringLiteral("SQL Server Params");
+}
+QString databaseKey(nvtest::Backend backend)
+{
+    return backend == nvtest::Backend::SQLite ? QString::fromUtf8("Veri Tabanı Dosyası")
+                                              : QStringLiteral("Server Name");
+}
+} // namespace
+
+QString LinkFixture::takeDatabaseDown(const QString &folder)
+{
+    const nvtest::Backend backend = db->backend();
+    nv::ini::IniFile ini(home.path() + QStringLiteral("Database.ini"));
+    const QString good = ini.readString(databaseSection(backend), databaseKey(backend), QString());
+    ini.writeString(databaseSection(backend), databaseKey(backend),
+                    backend == nvtest::Backend::SQLite
+                        ? folder + QStringLiteral("\\yok.db")
+                        : QString(good).replace(QRegularExpression(QStringLiteral(",\\d+$")),
+                                                QStringLiteral(",1")));
+    EXPECT_TRUE(ini.flush());
+    nv::core::FSDM->DB->close();
+    return good;
+}
+
+void LinkFixture::databaseBack(const QString &setting)
+{
+    const nvtest::Backend backend = db->backend();
+    nv::ini::IniFile ini(home.path() + QStringLiteral("Database.ini"));
+    ini.writeString(databaseSection(backend), databaseKey(backend), setting);
+    EXPECT_TRUE(ini.flush());
 }
 
 } // namespace e2e

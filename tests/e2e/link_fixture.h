@@ -121,6 +121,11 @@ public:
     bool eventually(const std::function<bool()> &condition, int ms = 30000);
     // Runs the event loop for `ms`.
     void settle(int ms);
+    // The database goes down under the running link: the data module's settings point at no
+    // server (a SQLite file in a folder that is not there, `folder` naming it) and its connection
+    // is closed. Returns the setting replaced, which databaseBack() puts back.
+    QString takeDatabaseDown(const QString &folder = QStringLiteral("Database.ini"));
+    void databaseBack(const QString &setting);
     bool logHas(const QString &text) const;
     // How many lines of the memo hold `text`.
     int logCount(const QString &text) const;

@@ -333,14 +333,18 @@ TEST_P(LinkRecordsTest, RefusesAPortThatIsNoPort)
         SCOPED_TRACE(bad);
         f->window->txtPort->setText(QString::fromLatin1(bad));
         f->window->btnKaydet->setEnabled(true);
+        // The user's own click: its box is asked of the user, not logged by the link.
+        nvtest::expectPrompt(nv::prompt::Kind::Warning,
+                             QString::fromUtf8("Port 1 ile 65535 arasında bir sayı olmalı: ")
+                                 + QString::fromLatin1(bad));
         f->window->btnKaydet->click();
-        EXPECT_TRUE(f->logHas(QString::fromUtf8("Port 1 ile 65535 arasında bir sayı olmalı: ")
-                              + QString::fromLatin1(bad)));
+        EXPECT_TRUE(nvtest::allExpectedPromptsShown());
+        EXPECT_FALSE(f->logHas(QString::fromUtf8("Port 1 ile 65535")));
         EXPECT_TRUE(f->window->SB->panelText(0).startsWith("Port 1 ile 65535"));
         EXPECT_EQ(nv::core::ReadConfig("SANTRAL", "MiTEL Santral Port", "x"), port);
         EXPECT_TRUE(f->waitConnected(100)) << "the link was left alone";
     }
-    EXPECT_TRUE(nvtest::shownPrompts().empty());
+    EXPECT_EQ(nvtest::shownPrompts().size(), 6u);
 }
 
 // Two instances on one program folder would send every command twice: the second one says so

@@ -109,6 +109,10 @@ TEST_P(FtpTransferTest, ADownloadReplacesTheFileOnlyWhenItMatchesTheSignedManife
     EXPECT_TRUE(failedText().contains(home->file("RPR/B.RPR")
                                       + " alınamadı..Nedeni: FTP sitesinde bu dosya yok"));
     EXPECT_TRUE(failedText().contains("signed manifest")) << failedText().toStdString();
+    // C.RPR grew after signing: its download stopped at the size the manifest gives.
+    EXPECT_TRUE(failedText().contains(home->file("RPR/C.RPR") + " alınamadı..Nedeni: the file is "
+                                      "larger than the signed manifest gives"))
+        << failedText().toStdString();
     EXPECT_EQ(window()->pnlStatus->text(), "Aktarım Bitti");
     EXPECT_TRUE(window()->btnKapat->isVisible());
     // Under a real display (xvfb-run, NV_SCREENS=folder) the window is kept as a picture.

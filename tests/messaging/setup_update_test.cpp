@@ -60,6 +60,10 @@ TEST_P(SetupUpdateTest, OnlyASignedSafeArchiveIsUnpackedAndNothingStarts)
         {"unsigned", {{"SANTRALSetup.exe", "new"}, {"lib/a.txt", "a"}}, true, false},
         {"climbing entry", {{"SANTRALSetup.exe", "new"}, {"../x", "x"}}, false, false},
         {"link to /tmp", {{"SANTRALSetup.exe", "new"}, {"lib", "->/tmp"}}, false, false},
+        // Each stays inside on its own; together they lead out of the folder.
+        {"two links", {{"SANTRALSetup.exe", "new"}, {"lib/l1", "->.."}, {"lib/l2", "->l1/.."}},
+         false, false},
+        {"a link inside", {{"SANTRALSetup.exe", "new"}, {"lib/l1", "->a.txt"}}, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -90,6 +94,29 @@ TEST_P(SetupUpdateTest, OnlyASignedSafeArchiveIsUnpackedAndNothingStarts)
         w->Release();
         w.release();
     }
+}
+
+// A link already in the target (planted before links were refused) is never written through.
+TEST_P(SetupUpdateTest, AnArchiveNeverWritesThroughALinkInTheTarget)
+{
+    const QString outside = home->file("disarida");
+    QDir().mkpath(outside);
+    QDir().mkpath(home->file("Setup/lib"));
+    home->writeFile("Setup/SANTRALSetup.exe", "old");
+    ASSERT_TRUE(QFile::link(outside, home->file("Setup/lib/l2")));
+    server->putFile(kSetupRoot + "Setup/" + kRar,
+                    makeArchive({{"SANTRALSetup.exe", "new"}, {"lib/l2/FILE", "evil"}}, home->path()));
+    sign();
+    std::unique_ptr<TFStdFtp> w(nv::forms::MakeForm<TFStdFtp>());
+    EXPECT_TRUE(w->FTPdenVersiyonYukle("", "", "SANTRALSetup", "Setup", kSetupRoot + "Setup", ""));
+    const QString failed = w->mmGelmedi->toPlainText();
+    EXPECT_TRUE(failed.contains("outside the folder: lib/l2")) << failed.toStdString();
+    EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(home->readFile("Setup/SANTRALSetup.exe"), "old");
+    EXPECT_EQ(QDir(home->file("Setup")).entryList({".staging*"}, QDir::AllEntries | QDir::Hidden),
+              QStringList());
+    w->Release();
+    w.release();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SetupUpdateTest, ::testing::ValuesIn(nvtest::AllBackends),

@@ -2,6 +2,8 @@
 // replies, the checks, the logs and the refused transports.
 #include "sms_fixture.h"
 
+#include <QElapsedTimer>
+
 #include "core/data/settings.h"
 #include "forms/base/form_registry.h"
 #include "messaging/send_sms.h"
@@ -314,6 +316,42 @@ TEST_P(SmsTest, XmlPostValuesAreTextOfTheirElementsAndTheLogMasksThePassword)
         << "the number kept whole";
     EXPECT_EQ(daily[1], QStringLiteral("Sms Sonuç:<sonuc>tamam</sonuc>"));
     EXPECT_EQ(runLog(), QStringList{"</alicilar><alicilar>905000000000"});
+}
+
+// An answer longer than a megabyte, and one that trickles in past the deadline, end the send
+// with an error; neither is read whole nor holds the window.
+TEST_P(SmsTest, ALongOrTricklingAnswerEndsTheSendWithAnError)
+{
+    resetSmsValues();
+    for (const nv::net::HttpOptions &o : {smsValues().httpOptions, smsValues().urlFormOptions}) {
+        EXPECT_EQ(o.maxBodyBytes, 1024 * 1024);
+        EXPECT_EQ(o.totalTimeoutMs, o.readTimeoutMs);
+        EXPECT_GT(o.totalTimeoutMs, 0);
+    }
+    nvtest::setUpSmsValues();
+    setting("XML Post SMS Aktif", "1");
+    open();
+    fill();
+
+    // Room enough for the first megabyte on a loaded machine: the length ends this send.
+    smsValues().httpOptions = SmsValues::smsHttpOptions(30000);
+    HttpStub::Response huge;
+    huge.body = "<sonuc>tamam</sonuc>" + QByteArray(64 * 1024 * 1024, ' ');
+    stub.setResponse(huge);
+    nvtest::expectPrompt(Kind::Error, "1048576");
+    window->btnSend->click();
+    EXPECT_TRUE(nvtest::allExpectedPromptsShown());
+
+    // Each piece comes well within the time-out; the whole takes twelve times as long.
+    smsValues().httpOptions = SmsValues::smsHttpOptions(1000);
+    stub.setResponse(HttpStub::Response::trickling("<sonuc>tamam</sonuc>", 60, 200));
+    QElapsedTimer clock;
+    clock.start();
+    nvtest::expectPrompt(Kind::Error, "no whole answer within 1000 ms");
+    window->btnSend->click();
+    EXPECT_TRUE(nvtest::allExpectedPromptsShown());
+    EXPECT_LT(clock.elapsed(), 9000);
+    EXPECT_TRUE(runLog().isEmpty());
 }
 
 TEST_P(SmsTest, EveryPlaceholderOfAConfiguredTemplateIsFilled)

@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QFile>
 #include <QTcpServer>
+#include <sys/stat.h>
 #include <functional>
 
 using namespace nv::db;
@@ -499,4 +500,31 @@ TEST(SqliteFunctions, StayAfterAReconnect)
     EXPECT_EQ(value(), 42);
     c.close();
     EXPECT_EQ(value(), 42);
+}
+
+// Company and setup files hold guests, user hashes and protected settings: they and their -wal
+// and -shm files are made readable by their owner only, whatever the umask.
+TEST(SqliteFiles, NewFilesAreTheOwnersOnly)
+{
+    nvtest::TempHome home;
+    QDir().mkpath(home.path() + "DB");
+    const QString file = home.path() + "DB/YENI.db";
+    const mode_t old = ::umask(022);
+    {
+        Connection c;
+        c.setConnectionString("Provider=SQLite;Data Source=" + file);
+        c.execute("CREATE TABLE T (ID INTEGER PRIMARY KEY)");
+        c.execute("CREATE TABLE KESRASETUP.S (ID INTEGER PRIMARY KEY)");
+        c.execute("INSERT INTO T (ID) VALUES (1)");
+        c.execute("INSERT INTO KESRASETUP.S (ID) VALUES (1)");
+        for (const QString &name : {file, file + "-wal", file + "-shm",
+                                    home.path() + "DB/KESRASETUP.db",
+                                    home.path() + "DB/KESRASETUP.db-wal"}) {
+            SCOPED_TRACE(name.toStdString());
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(name).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0600u);
+        }
+    }
+    ::umask(old);
 }

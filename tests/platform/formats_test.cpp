@@ -1,3 +1,4 @@
+#include "platform/text/csv_text.h"
 #include "platform/text/formats.h"
 #include "platform/text/turkish.h"
 #include "platform/text/codec.h"
@@ -249,4 +250,22 @@ TEST(DelphiFormat, NumberPatterns)
     };
     for (const Case &c : cases)
         EXPECT_EQ(fmt::formatNumber(c.format, c.value), QString::fromUtf8(c.expected)) << c.format;
+    // A format from a layout pads no more than a thousand characters, whatever it asks.
+    for (const char *format : {"%2000000000d", "%.2000000000d", "%-2000000000.2f"})
+        EXPECT_EQ(fmt::formatNumber(QString::fromLatin1(format), 7).size(), 1000) << format;
+}
+
+TEST(CsvText, FormulaLikeTextsGetAnApostrophe)
+{
+    const struct {
+        const char *text;
+        const char *written;
+    } cases[] = {
+        {"=1+1", "'=1+1"},   {"+1", "+1"},       {"+90 555", "'+90 555"}, {"-", "'-"},
+        {"-5", "-5"},        {"-1.234,50", "-1.234,50"}, {"-2+3", "'-2+3"}, {"@A1", "'@A1"},
+        {"a=b", "a=b"},      {"", ""},           {"'=x", "'=x"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(nv::fmt::csvFormulaGuard(QString::fromUtf8(c.text)), QString::fromUtf8(c.written))
+            << c.text;
 }

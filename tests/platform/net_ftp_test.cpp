@@ -24,6 +24,7 @@ const char *kindName(FtpErrorKind k)
     case FtpErrorKind::Connection: return "Connection";
     case FtpErrorKind::Timeout: return "Timeout";
     case FtpErrorKind::Tls: return "Tls";
+    case FtpErrorKind::TooLarge: return "TooLarge";
     case FtpErrorKind::Other: return "Other";
     }
     return "?";
@@ -219,6 +220,41 @@ TEST_P(FtpClientTest, AStalledTransferTimesOutAndADroppedOneLeavesNoFile)
         else
             EXPECT_NE(f.kind, "none");
         EXPECT_FALSE(QFile::exists(local));
+    }
+}
+
+TEST_P(FtpClientTest, ADownloadPastItsLimitStopsAndLeavesNoFile)
+{
+    FtpServer server(serverOptions());
+    const QByteArray big = pattern(8 * 1024 * 1024);
+    server.putFile("büyük.bin", big);
+    server.putFile("bir.txt", "1");
+    FtpClient client(server.clientOptions());
+    const QString local = home.file("indirilen");
+    struct Case
+    {
+        const char *path;
+        qint64 limit;
+        std::string kind;
+    };
+    const Case cases[] = {
+        {"büyük.bin", 1024 * 1024, "TooLarge"},
+        {"büyük.bin", big.size() - 1, "TooLarge"},
+        {"bir.txt", 0, "TooLarge"},
+        {"bir.txt", 1, "none"}, // the same client goes on after a refused one
+        {"büyük.bin", big.size(), "none"},
+        {"büyük.bin", -1, "none"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.limit));
+        const Failure f = failureOf([&] { client.get(c.path, local, c.limit); });
+        EXPECT_EQ(f.kind, c.kind) << f.text.toStdString();
+        if (c.kind == "none") {
+            EXPECT_EQ(readFile(local), server.fileContent(c.path));
+        } else {
+            EXPECT_TRUE(f.text.contains(QString::number(c.limit))) << f.text.toStdString();
+            EXPECT_FALSE(QFile::exists(local));
+        }
     }
 }
 

@@ -53,7 +53,7 @@ protected:
         key = signTool({"keygen", home.file("anahtar.pem")}).out;
         otherKey = signTool({"keygen", home.file("baska.pem")}).out;
         ASSERT_EQ(QByteArray::fromBase64(key.toLatin1()).size(), 32);
-        ASSERT_EQ(signTool({"sign", folder, home.file("anahtar.pem")}).out, key);
+        ASSERT_EQ(signTool({"sign", folder, home.file("anahtar.pem"), "7"}).out, key);
         manifest = fileBytes(folder + "manifest.txt");
         signature = fileBytes(folder + "manifest.sig");
     }
@@ -69,7 +69,7 @@ protected:
 TEST_F(UpdateManifestTest, OnlyASignedMatchingFilePasses)
 {
     ASSERT_EQ(manifest,
-              nv::net::sha256OfFile(folder + "FR3/Fatura Ç.fr3") + " 6 FR3/Fatura Ç.fr3\n"
+              "version 7\n" + nv::net::sha256OfFile(folder + "FR3/Fatura Ç.fr3") + " 6 FR3/Fatura Ç.fr3\n"
                   + nv::net::sha256OfFile(folder + "RPR/A.RPR") + " 20 RPR/A.RPR\n");
     const QString good = home.file("indirilen");
     putBytes(good, fileBytes(folder + "RPR/A.RPR"));
@@ -130,8 +130,11 @@ TEST_F(UpdateManifestTest, WithoutAConfiguredKeyEveryCheckFails)
 TEST_F(UpdateManifestTest, AMalformedLineSpoilsTheWholeManifest)
 {
     QList<nv::net::ManifestEntry> entries;
+    const QByteArray entries1 = manifest.mid(manifest.indexOf('\n') + 1);
     for (const QByteArray &text :
-         {QByteArray("abc 3 a.txt\n"), manifest + "zz\n",
+         {QByteArray("version 1\nabc 3 a.txt\n"), manifest + "zz\n", entries1,
+          "version 0\n" + entries1, "version -4\n" + entries1, "version +4\n" + entries1,
+          "version 4x\n" + entries1, "version 1234567890123456789\n" + entries1,
           manifest + nv::net::sha256OfFile(folder + "RPR/A.RPR") + " -3 x\n",
           manifest + nv::net::sha256OfFile(folder + "RPR/A.RPR").toUpper() + " 3 x\n"}) {
         SCOPED_TRACE(text.toStdString());
@@ -169,6 +172,64 @@ TEST_F(UpdateManifestTest, FetchedFromTheServerAndCheckedAfterTheDownload)
     const UpdateManifest missing = UpdateManifest::fetch(client, "Başka/", key);
     EXPECT_FALSE(missing.verified());
     EXPECT_TRUE(missing.error().contains("manifest.txt")) << missing.error().toStdString();
+}
+
+TEST_F(UpdateManifestTest, AnOlderManifestServedAgainIsRefused)
+{
+    FtpServer server;
+    nv::net::FtpClient client(server.clientOptions());
+    const QString record = home.file("Update.version");
+    EXPECT_EQ(nv::net::manifestVersionRecord(), record);
+    struct Case
+    {
+        const char *version;
+        bool verified;
+        const char *recorded;
+    };
+    const Case cases[] = {
+        {"20260101000000", true, "20260101000000"},
+        {"20250101000000", false, "20260101000000"}, // the older one, signed and all
+        {"20260101000000", true, "20260101000000"},  // the same again
+        {"20260301000000", true, "20260301000000"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.version);
+        ASSERT_EQ(signTool({"sign", folder, home.file("anahtar.pem"), c.version}).exitCode, 0);
+        for (const QString f : {"manifest.txt", "manifest.sig"})
+            server.putFile("Delvo/" + f, fileBytes(folder + f));
+        const UpdateManifest m = UpdateManifest::fetch(client, "Delvo/", key);
+        EXPECT_EQ(m.verified(), c.verified) << m.error().toStdString();
+        if (!c.verified) {
+            EXPECT_TRUE(m.error().contains("older than version 20260101000000"))
+                << m.error().toStdString();
+        }
+        EXPECT_EQ(fileBytes(record), QByteArray(c.recorded) + "\n");
+    }
+}
+
+TEST_F(UpdateManifestTest, AnOversizedManifestIsRefusedWhileItComes)
+{
+    FtpServer server;
+    nv::net::FtpClient client(server.clientOptions());
+    struct Case
+    {
+        const char *what;
+        QByteArray manifestText;
+        QByteArray signatureText;
+        const char *named;
+    };
+    const Case cases[] = {
+        {"manifest", QByteArray(6 * 1024 * 1024, 'a'), signature, "manifest.txt: The file is larger than 4194304 bytes"},
+        {"signature", manifest, QByteArray(4096, 's'), "manifest.sig: The file is larger than 1024 bytes"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        server.putFile("Büyük/manifest.txt", c.manifestText);
+        server.putFile("Büyük/manifest.sig", c.signatureText);
+        const UpdateManifest m = UpdateManifest::fetch(client, "Büyük/", key);
+        EXPECT_FALSE(m.verified());
+        EXPECT_TRUE(m.error().contains(c.named)) << m.error().toStdString();
+    }
 }
 
 } // namespace

@@ -254,6 +254,11 @@ TEST_P(XmlRowsetTest, FilesThatAreRefusedChangeNothing)
         {"no schema", open + "<rs:data><z:row ID='1' SIRKET='a'/></rs:data></xml>", "şema"},
         {"bad value", open + schema + "<rs:data><z:row ID='1' SIRKET='a'/><z:row ID='x'/></rs:data></xml>",
          "'ID'"},
+        // A second schema in a changed row would give the row more values than its original.
+        {"second schema",
+         open + schema + "<rs:data><rs:update><rs:original><z:row ID='1' SIRKET='a'/></rs:original>" +
+             QByteArray(schema).replace("SIRKET", "YENI") + "<z:row YENI='b'/></rs:update></rs:data></xml>",
+         "ikinci bir kayıt kümesi şeması"},
     };
     DataSet rec;
     openShippers(rec);

@@ -1,5 +1,10 @@
 #include "report_fixture.h"
 
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <sys/stat.h>
+
 using namespace reporttest;
 
 namespace {
@@ -386,6 +391,63 @@ TEST(ReportPreparation, DotMatrixPagesPrintFixedPitchTexts)
     for (const PreparedItem &it : p.items) {
         if (it.kind == PreparedItem::Text) {
             EXPECT_TRUE(it.fixedPitch) << it.text.toStdString();
+        }
+    }
+}
+
+// A picture's file is read only when it is a regular file below the engine's picture folders;
+// anything else leaves the picture out and the run goes on.
+TEST(ReportPreparation, PictureFilesComeOnlyFromTheReportFolders)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fr3 = dir.filePath(QStringLiteral("FR3"));
+    ASSERT_TRUE(QDir().mkpath(fr3 + QStringLiteral("/LOGO")));
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(fr3 + QStringLiteral("/LOGO/logo.png")));
+    ASSERT_TRUE(image.save(dir.filePath(QStringLiteral("outside.png"))));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("outside.png")),
+                            fr3 + QStringLiteral("/link.png")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fr3 + QStringLiteral("/fifo.png")).constData(), 0600), 0);
+
+    struct Case {
+        QString fileName;
+        bool shown;
+    } cases[] = {
+        {QStringLiteral("LOGO/logo.png"), true},
+        {QStringLiteral("LOGO\\logo.png"), true},
+        {fr3 + QStringLiteral("/LOGO/logo.png"), true},
+        {dir.filePath(QStringLiteral("outside.png")), false},
+        {QStringLiteral("../outside.png"), false},
+        {QStringLiteral("link.png"), false}, // a link out of the folder
+        {QStringLiteral("fifo.png"), false}, // would hang a reader
+        {QStringLiteral("LOGO"), false},
+        {QStringLiteral("missing.png"), false},
+    };
+    for (const Case &c : cases) {
+        for (const bool withFolders : {true, false}) {
+            Report report;
+            Page *page = report.addPage();
+            Band *band = addBand(page, BandKind::ReportTitle, QStringLiteral("ReportTitle1"), 50,
+                                 {QStringLiteral("Başlık")});
+            auto pic = std::make_unique<PictureObject>();
+            pic->name = QStringLiteral("Picture1");
+            pic->geometry = QRectF(0, 0, 40, 30);
+            pic->fileName = c.fileName;
+            band->add(std::move(pic));
+            ReportEngine engine(report);
+            if (withFolders)
+                engine.pictureFolders = {fr3};
+            ASSERT_TRUE(engine.prepare()) << engine.errorText().toStdString();
+            int pictures = 0;
+            for (const PreparedItem &it : engine.prepared().pages[0].items)
+                if (it.kind == PreparedItem::Picture) {
+                    ++pictures;
+                    EXPECT_EQ(it.image.size(), QSize(4, 3));
+                }
+            EXPECT_EQ(pictures, c.shown && withFolders ? 1 : 0) << c.fileName.toStdString();
+            EXPECT_EQ(engine.prepared().pages[0].texts(), QStringList{QStringLiteral("Başlık")});
         }
     }
 }

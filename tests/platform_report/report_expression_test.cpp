@@ -112,3 +112,49 @@ TEST(ReportExpressions, UserFunctionNamesComeFromTheirDeclarations)
     const UserFunction g{QStringLiteral("function GetRecordId:integer"), {}, {}, {}};
     EXPECT_EQ(g.upperName(), QStringLiteral("GETRECORDID"));
 }
+
+// Crafted texts end with an error naming what was refused, or with a defined value; never with a
+// signal or a stack overflow.
+TEST(ReportExpressions, CraftedTextsAreRefusedOrDefined)
+{
+    const auto repeat = [](const char *part, int n) { return QString::fromLatin1(part).repeated(n); };
+    struct Case {
+        QString text;
+        const char *expected; // the text, or null for an error
+        const char *named;    // a part of the error
+    } cases[] = {
+        {QStringLiteral("[-9223372036854775808 mod -1]"), "0", nullptr},
+        {QStringLiteral("[-9223372036854775808 div -1]"), "9,22337203685478e+18", nullptr},
+        {QStringLiteral("[-99999999999999999999 div -1]"), nullptr, "out of the range of \"div\""},
+        {QStringLiteral("[Topla(9223372036854775807, 9223372036854775807) mod 3]"), nullptr,
+         "out of the range of \"mod\""},
+        {QStringLiteral("[SUM(<frDB.\"TUTAR\"> * 99999999999999999999,MasterData1) div 2]"), nullptr,
+         "out of the range of \"div\""},
+        {QStringLiteral("[7 div (1 / 3 - 1 / 3)]"), nullptr, "division by zero"},
+        // At the limits they still read.
+        {u'[' + repeat("(", 60) + u'1' + repeat(")", 60) + u']', "1", nullptr},
+        {u'[' + repeat("1+", 250) + QStringLiteral("1]"), "251", nullptr},
+        // Past them: nesting, depth of the tree, length.
+        {u'[' + repeat("(", 1000) + u'1' + repeat(")", 1000) + u']', nullptr, "nested more than 64"},
+        {u'[' + repeat("not ", 900) + QStringLiteral("1]"), nullptr, "nested more than 64"},
+        {u'[' + repeat("-", 2000) + QStringLiteral("1]"), nullptr, "nested more than 64"},
+        {u'[' + repeat("1+", 2000) + QStringLiteral("1]"), nullptr, "more than 256 operations deep"},
+        {u'[' + repeat("1*", 2000) + QStringLiteral("1]"), nullptr, "more than 256 operations deep"},
+        {u'[' + repeat("(", 10000) + u'1' + repeat(")", 10000) + u']', nullptr,
+         "longer than 4096 characters"},
+        {u'[' + repeat("not ", 50000) + QStringLiteral("1]"), nullptr, "longer than 4096 characters"},
+        {u'[' + repeat("-", 100000) + QStringLiteral("1]"), nullptr, "longer than 4096 characters"},
+    };
+    for (const Case &c : cases) {
+        const Outcome out = evaluateInSummary(c.text);
+        const std::string shown = c.text.left(60).toStdString();
+        if (c.expected) {
+            EXPECT_TRUE(out.ok) << shown << ": " << out.error.left(300).toStdString();
+            EXPECT_EQ(out.text, QString::fromUtf8(c.expected)) << shown;
+        } else {
+            EXPECT_FALSE(out.ok) << shown;
+            EXPECT_TRUE(out.error.contains(QString::fromUtf8(c.named)))
+                << shown << " gave: " << out.error.left(300).toStdString();
+        }
+    }
+}

@@ -194,6 +194,10 @@ TEST(ReportFile, ForeignFilesAreRefusedWithTheirNames)
         {"Future.FR3", "<NvBandReport version=\"9\"/>", "layout version \"9\""},
         {"BadBand.FR3", "<NvBandReport version=\"1\"><Page><Band kind=\"Cross\"/></Page></NvBandReport>",
          "unknown kind \"Cross\""},
+        {"Huge.FR3",
+         "<NvBandReport version=\"1\"><Page><Band kind=\"MasterData\" height=\"1e300\"/></Page>"
+         "</NvBandReport>",
+         "number out of range in \"height\""},
     };
     for (const Case &c : cases) {
         const QString path = dir.filePath(QString::fromLatin1(c.file));

@@ -49,6 +49,25 @@ protected:
     TwoPageReport r;
 };
 
+// "Print to File" writes the chosen PDF file, also where CUPS lists no printer.
+TEST(ReportPrintToFile, ThePromptsPdfFileGetsThePagesOfTheRange)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        GTEST_SKIP() << "poppler-utils not installed";
+    QTemporaryDir dir;
+    TwoPageReport r;
+    nv::prompt::PrinterChoice choice;
+    choice.outputFile = dir.filePath(QStringLiteral("rapor.pdf"));
+    choice.fromPage = 2;
+    choice.toPage = 2;
+    nvtest::expectPrinter(choice);
+    ASSERT_TRUE(printWithPrompt(r.prepared(), {}));
+    const QString info = runTool(QStringLiteral("pdfinfo"), {choice.outputFile});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b")))) << info.toStdString();
+    const QString text = runTool(QStringLiteral("pdftotext"), {choice.outputFile, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("Muhasebe"))) << text.toStdString();
+}
+
 TEST_F(ReportPrint, NamedPrinterGetsBothPagesWithoutADialog)
 {
     PrintJob job;

@@ -102,13 +102,20 @@ protected:
         w.ESQLServerUser->setText(nvtest::pgUser());
         w.ESQLServerPsd->clear();
     }
-    void expectFirstSignIn()
+    // The sign-in after the first choice; a company given is listed in its company box.
+    void expectFirstSignIn(const QString &company = {})
     {
-        nvtest::expectModal("FLOGIN2", [this](QDialog *d) {
+        nvtest::expectModal("FLOGIN2", [this, company](QDialog *d) {
             auto *w = static_cast<TFLogin2 *>(d);
             EXPECT_TRUE(FSDM->DB->isOpen()) << "the sign-in comes after the open";
             EXPECT_TRUE(w->DBLSIRKET->isVisibleTo(w));
             EXPECT_TRUE(w->SBTanimla->isVisibleTo(w));
+            if (!company.isEmpty()) {
+                QStringList listed;
+                for (int i = 0; i < w->DBLSIRKET->count(); ++i)
+                    listed << w->DBLSIRKET->itemText(i);
+                EXPECT_EQ(listed, QStringList{company}) << "the chosen company is listed";
+            }
             nvtest::expectPrompt(Kind::Information, QString::fromUtf8("İlk Kullanıcı Kodu S"));
             nvtest::expectPrompt(Kind::Information, QString::fromUtf8("Şifrenizi Değiştirmelisiniz!"));
             nvtest::expectModal("FSIFRED", [](QDialog *dd) {
@@ -180,7 +187,7 @@ TEST_P(DatabaseChoiceTest, TheFirstStartChoosesADatabaseAndSignsInAfterTheOpen)
         }
         EXPECT_TRUE(w->isHidden());
     });
-    expectFirstSignIn();
+    expectFirstSignIn(pgBackend() ? "otel1" : "OTEL1.DB");
     CreateDataModule();
     EXPECT_TRUE(FSDM->DB->isOpen());
     EXPECT_EQ(DatabaseNameOf(*FSDM->DB), pgBackend() ? "otel1" : "OTEL1.DB");
@@ -376,6 +383,11 @@ TEST_P(DatabaseChoiceWindowTest, NamesInputsAndListingErrorsAreRefused)
     w->EDBName->clear();
     nvtest::expectPrompt(Kind::Error, "Please Enter New Database Name");
     w->YSKur->click();
+    // Return in the name presses "Create" (not the window's default "&Select").
+    w->EDBName->setFocus();
+    nvtest::expectPrompt(Kind::Error, "Please Enter New Database Name");
+    QTest::keyClick(w->EDBName, Qt::Key_Return);
+    EXPECT_TRUE(nvtest::allExpectedPromptsShown());
     EXPECT_EQ(iniText(), before);
 
     // The server page's missing inputs, on a window that listed nothing yet.

@@ -179,11 +179,7 @@ TEST_P(WebSignInTest, ALongAnswerAndATricklingServerEndTheCallWithinItsLimits)
 
     // Each piece comes well within the read time-out; the whole takes twelve times as long.
     setWebSignInOptions({5000, 1000});
-    HttpStub::Response trickle;
-    trickle.body = serviceAnswer(true);
-    trickle.pieces = 60;
-    trickle.pauseMs = 200;
-    stub.setResponse(trickle);
+    stub.setResponse(HttpStub::Response::trickling(serviceAnswer(true), 60, 200));
     QElapsedTimer clock;
     clock.start();
     nvtest::expectPrompt(Kind::Error, "no whole answer within 1000 ms");

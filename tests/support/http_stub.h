@@ -40,6 +40,15 @@ public:
         // The body goes out in this many parts, with a pause before each later one.
         int pieces = 1;
         int pauseMs = 0;
+        // A 200 answer of `body` in `pieces` parts, `pauseMs` apart.
+        static Response trickling(const QByteArray &body, int pieces, int pauseMs)
+        {
+            Response r;
+            r.body = body;
+            r.pieces = pieces;
+            r.pauseMs = pauseMs;
+            return r;
+        }
     };
 
     // Tls serves https with a self-signed certificate that no client trusts.

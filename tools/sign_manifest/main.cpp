@@ -1,10 +1,13 @@
 // Writes and checks the update server's signed manifest of a folder.
 //   santral-sign-manifest keygen PRIVATE.pem     a new Ed25519 key pair; prints the public key
-//   santral-sign-manifest sign FOLDER PRIVATE.pem   writes FOLDER/manifest.txt and manifest.sig
+//   santral-sign-manifest sign FOLDER PRIVATE.pem [VERSION]
+//       writes FOLDER/manifest.txt and manifest.sig; the version is the UTC time as
+//       yyyyMMddHHmmss unless given (clients refuse a version older than one they took)
 //   santral-sign-manifest verify FOLDER PUBLIC-KEY  "OK", or the first file that fails
 // The public key is base64 of its 32 raw bytes, as Deployment.ini [Update] "Public Key" holds it.
 #include "platform/net/update_manifest.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -84,8 +87,16 @@ int keygen(const QString &privateFile)
     return 0;
 }
 
-int sign(const QString &folder, const QString &privateFile)
+int sign(const QString &folder, const QString &privateFile, const QString &versionText)
 {
+    bool versionOk = false;
+    const qint64 version =
+        (versionText.isEmpty()
+             ? QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"))
+             : versionText)
+            .toLongLong(&versionOk);
+    if (!versionOk || version <= 0)
+        return fail(QStringLiteral("The version must be a positive number"));
     FILE *f = std::fopen(QFile::encodeName(privateFile).constData(), "r");
     if (!f)
         return fail(QStringLiteral("Cannot read %1").arg(privateFile));
@@ -94,7 +105,7 @@ int sign(const QString &folder, const QString &privateFile)
     if (!key || EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519)
         return fail(QStringLiteral("%1 holds no Ed25519 private key").arg(privateFile));
 
-    QByteArray manifest;
+    QByteArray manifest = manifestVersionLine(version);
     for (const QString &relative : filesOf(folder)) {
         ManifestEntry e;
         e.path = relative;
@@ -158,14 +169,14 @@ int main(int argc, char **argv)
 {
     const QString usage = QStringLiteral(
         "usage: santral-sign-manifest keygen PRIVATE.pem\n"
-        "       santral-sign-manifest sign FOLDER PRIVATE.pem\n"
+        "       santral-sign-manifest sign FOLDER PRIVATE.pem [VERSION]\n"
         "       santral-sign-manifest verify FOLDER PUBLIC-KEY");
     const QString command = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     const auto arg = [&](int i) { return QString::fromLocal8Bit(argv[i]); };
     if (command == QLatin1String("keygen") && argc == 3)
         return keygen(arg(2));
-    if (command == QLatin1String("sign") && argc == 4)
-        return sign(arg(2), arg(3));
+    if (command == QLatin1String("sign") && (argc == 4 || argc == 5))
+        return sign(arg(2), arg(3), argc == 5 ? arg(4) : QString());
     if (command == QLatin1String("verify") && argc == 4)
         return verify(arg(2), arg(3));
     return fail(usage) + 1;

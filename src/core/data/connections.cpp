@@ -376,8 +376,15 @@ QString EditConnectionString()
 QString EditConnectionString(const QString &start)
 {
     // The password is never shown: the prompt holds the mask, and a mask left in place keeps it.
+    // The prompt says what to type, with an example of each back end.
+    const QString help = QStringLiteral(
+        "Şirketin veri tabanı bağlantı bilgisini yazınız (anahtar=değer; noktalı virgülle), "
+        "örneğin:\n"
+        "Provider=PostgreSQL;User ID=santral;Initial Catalog=otel1;"
+        "Data Source=sunucu\\santral,5432\n"
+        "Provider=SQLite;Data Source=DB/OTEL1.DB");
     const std::optional<QString> text =
-        prompt::askText(Translate(QStringLiteral("Veri Baglantisi")), QString(),
+        prompt::askText(Translate(QStringLiteral("Veri Baglantisi")), help,
                         start.isEmpty() ? QString() : db::ConnectionString::redacted(start));
     return text ? withStoredPasswords(*text, start) : start;
 }

@@ -2,9 +2,9 @@
 
 #include "forms/base/form_ml.h"
 #include "forms/base/form_registry.h"
+#include "forms/base/modal.h"
 
 #include "core/data/settings.h"
-#include "platform/ui/app_windows.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -18,7 +18,7 @@ void ShowNavForm(QObject *sender)
 {
     if (!sender)
         return;
-    ui::bringForward(FindForm(sender->objectName().mid(4, 100)));
+    ShowNonModal(FindForm(sender->objectName().mid(4, 100)), WindowShow::Forward);
 }
 
 void StdMenuReport(QObject *) {}
@@ -58,8 +58,7 @@ void ShowHelpWindow(const QString &componentName)
     }
     if (auto *page = help->findChild<QLabel *>(QStringLiteral("LDosya")))
         page->setText(componentName);
-    help->show();
-    help->raise();
+    ShowNonModal(help);
 }
 
 } // namespace nv::forms

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
+#include <QWindow>
 
 namespace nv::forms {
 
@@ -57,6 +58,38 @@ ModalRunHook setModalRunHook(ModalRunHook h)
 int modalDepth()
 {
     return g_depth;
+}
+
+void ShowNonModal(QWidget *window, WindowShow how)
+{
+    if (!window)
+        return;
+    if (window->isWindow() && !window->parentWidget()) {
+        QWindow *modal = QGuiApplication::modalWindow();
+        QWindow *handle = window->windowHandle();
+        if (modal) {
+            window->winId(); // makes its QWindow
+            handle = window->windowHandle();
+            if (handle && handle != modal && !handle->isAncestorOf(modal))
+                handle->setTransientParent(modal);
+        } else if (handle && handle->transientParent()
+                   && !handle->transientParent()->isVisible()) {
+            // The modal window it stood beside is closed.
+            handle->setTransientParent(nullptr);
+        }
+    }
+    switch (how) {
+    case WindowShow::Maximized: window->showMaximized(); break;
+    case WindowShow::Forward:
+        if (window->isMinimized())
+            window->showNormal();
+        else
+            window->show();
+        window->activateWindow();
+        break;
+    case WindowShow::Normal: window->show(); break;
+    }
+    window->raise();
 }
 
 } // namespace nv::forms

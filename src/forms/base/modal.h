@@ -5,6 +5,7 @@
 #include <functional>
 
 class QDialog;
+class QWidget;
 
 namespace nv::forms {
 
@@ -25,5 +26,12 @@ using ModalRunHook = std::function<void(QDialog *window)>;
 ModalRunHook setModalRunHook(ModalRunHook hook);
 // How many modal runs of the seam are under way (nested runs count each).
 int modalDepth();
+
+enum class WindowShow { Normal, Maximized, Forward };
+// Shows a window that is not run modally, usable beside the modal window of the moment: a
+// top-level window becomes that modal window's transient (not its child), so the modal run does
+// not block it and its life does not end with the modal window's. Forward brings a window that
+// is already open to the front (restoring it when minimised).
+void ShowNonModal(QWidget *window, WindowShow how = WindowShow::Normal);
 
 } // namespace nv::forms

@@ -4,6 +4,7 @@
 #include "core/data/settings.h"
 #include "core/data/sql_helpers.h"
 #include "forms/base/form_registry.h"
+#include "forms/base/modal.h"
 #include "forms/documents/document_list.h"
 #include "forms/documents/qr_code.h"
 #include "forms/documents/scan_window.h"
@@ -205,8 +206,7 @@ void TFStdBelge::BBTaraClick()
     QWidget *window = FindForm(QStringLiteral("FStdBelgeTara"));
     if (!window)
         window = CreateForm(QStringLiteral("TFStdBelgeTara"));
-    window->show();
-    window->raise();
+    ShowNonModal(window);
 }
 
 // --- TFBelge ------------------------------------------------------------------------------------

@@ -17,9 +17,11 @@
 #include "platform/grid/views/table_view.h"
 #include "platform/ui/prompt.h"
 
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
@@ -180,8 +182,9 @@ void TFStdDev::buildBars()
     BMBarDBNav = MakeToolBar(this, QStringLiteral("BMBarDBNav"), QStringLiteral("Gezgin"));
     PStdT = MakeToolBar(this, QStringLiteral("PStdT"), QStringLiteral("Tarih"));
     PStdT->hide();
+    // Items with a caption show it; the picture items (no caption) their icon.
     for (QToolBar *bar : {BMBarCaption, BMBarSmlStd, BMBarDBNav, PStdT})
-        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     pMnuAraclar = new QMenu(this);
     pMnuAraclar->setObjectName(QStringLiteral("pMnuAraclar"));
     PMnuListele = new QMenu(this);
@@ -281,8 +284,35 @@ void TFStdDev::buildActions()
             }
         }
     }
+    // The picture items: an icon of the desktop's theme, else the style's own.
+    const struct {
+        const char *action, *themeIcon;
+        QStyle::StandardPixmap fallback;
+    } pictures[] = {
+        {"AShowSQL", "text-x-script", QStyle::SP_FileDialogContentsView},
+        {"AYetkiler2", "dialog-password", QStyle::SP_DialogApplyButton},
+        {"AKayitGecmisi2", "document-open-recent", QStyle::SP_FileDialogDetailedView},
+    };
+    for (const auto &p : pictures)
+        action(QLatin1String(p.action))
+            ->setIcon(QIcon::fromTheme(QLatin1String(p.themeIcon), style()->standardIcon(p.fallback)));
     // The send list drops down from its button; the language table is in its sub menu.
     action(QStringLiteral("AListele"))->setMenu(PMnuListele);
+    action(QStringLiteral("AListele"))
+        ->setToolTip(QStringLiteral("Listenin baskı önizlemesi; gönderme menüsü için oka basınız"));
+    // Drop-downs of one kind: an item with an action of its own runs it from its caption and
+    // opens its menu from a separate arrow; a menu without one opens on a click.
+    for (QToolBar *bar : {BMBarCaption, BMBarSmlStd, BMBarDBNav, PStdT}) {
+        for (QToolButton *b : bar->findChildren<QToolButton *>()) {
+            QAction *a = b->defaultAction();
+            if (!a || !a->menu())
+                continue;
+            const bool ownAction = qobject_cast<TAction *>(a) != nullptr;
+            b->setPopupMode(ownAction ? QToolButton::MenuButtonPopup : QToolButton::InstantPopup);
+            if (!ownAction)
+                a->setToolTip(a->text().remove(u'&') + QStringLiteral(": menüyü açar"));
+        }
+    }
     TAction *dictionary = StdActList->add(QStringLiteral("ADilTablo"),
                                           QStringLiteral("Language Conversion Table"));
     DiliDeitir1->addAction(dictionary);

@@ -9,6 +9,7 @@
 #include "core/data/utilities.h"
 #include "forms/base/form_globals.h"
 #include "forms/base/form_registry.h"
+#include "forms/base/modal.h"
 #include "forms/list/record_rules.h"
 #include "lang/dictionary.h"
 #include "platform/db/xml_rowset.h"
@@ -294,7 +295,7 @@ void TFStdDev::ABelgelerExecute()
     dialog->setProperty("HdfFilterFileExt", mask);
     dialog->setProperty("HedefDizin", folder);
     QDir().mkpath(folder);
-    dialog->show();
+    ShowNonModal(dialog);
 }
 
 } // namespace nv::forms

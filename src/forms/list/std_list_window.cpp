@@ -5,6 +5,8 @@
 #include "core/data/ddset.h"
 #include "core/data/utilities.h"
 #include "forms/base/window_fonts.h"
+#include "platform/grid/controller/filter_row.h"
+#include "platform/grid/controller/grid_controller.h"
 #include "platform/grid/editors/data_source.h"
 #include "platform/grid/editors/date_edits.h"
 #include "platform/grid/editors/layout_control.h"
@@ -55,10 +57,13 @@ grid::GridControl *gridControl(QWidget *parent, const char *name, const char *vi
     return g;
 }
 
-// The filter row's info text, for the filter row of the view.
-void setFilterInfo(grid::TableView *view, const QString &text)
+// The view's filter row with its info text; the list grid shows it from the start, the record
+// and detail grids when their navigator's filter button is pressed.
+void setFilterInfo(grid::TableView *view, const QString &text, bool shown)
 {
-    view->setProperty("filterRowInfoText", text);
+    grid::FilterRow *row = view->controller()->filterRow();
+    row->setInfoText(text);
+    row->setVisible(shown);
 }
 
 } // namespace
@@ -176,7 +181,7 @@ void TFStdDev::buildPages()
     g->setDeleting(false);
     g->setColumnAutoWidth(true);
     g->setSortMode(grid::GridController::SortMode::Collect);
-    setFilterInfo(DBG, QStringLiteral("Filtrelemek için burayi kullaniniz"));
+    setFilterInfo(DBG, QStringLiteral("Filtrelemek için burayi kullaniniz"), true);
     g->setNewItemRowText(QStringLiteral("Yeni bir kayıt eklemek için buraya basınız"));
     g->setEmptyText(QStringLiteral("<Listelenecek Kayit Yok>"));
     g->setGroupFooterMode(grid::GridController::GroupFooters::Always);
@@ -210,7 +215,8 @@ void TFStdDev::buildPages()
     grid::GridController *r = RDBD->controller();
     r->setAppending(true);
     r->setAlwaysShowEditor(true);
-    setFilterInfo(RDBD, QStringLiteral("Aramak Için Buraya Yaziniz"));
+    setFilterInfo(RDBD, QStringLiteral("Aramak Için Buraya Yaziniz"), false);
+    r->filterRow()->setApplyMode(grid::FilterRow::ApplyMode::Immediately);
     cxStdRGrid->navigator()->setInfoMask(QStringLiteral("[RecordIndex] /  [RecordCount]"));
     cxStdRGrid->hide();
     p3->addWidget(cxStdRGrid, 1);
@@ -235,7 +241,7 @@ void TFStdDev::buildPages()
     d->setGridMode(true);
     d->setAppending(true);
     d->setEmptyText(QStringLiteral("Kayıt Yok"));
-    setFilterInfo(DBD, QStringLiteral("Aramak Için Buraya Yaziniz"));
+    setFilterInfo(DBD, QStringLiteral("Aramak Için Buraya Yaziniz"), false);
     d->yearFormat = QStringLiteral("yyyy");
     d->dateFormat = QStringLiteral("dd.mm.yyyy");
     d->hourFormat = QStringLiteral("HH:MM");

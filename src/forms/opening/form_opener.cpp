@@ -17,7 +17,6 @@
 #include "core/data/sql_helpers.h"
 #include "core/data/values.h"
 #include "platform/error.h"
-#include "platform/ui/app_windows.h"
 
 #include <QTabWidget>
 
@@ -162,7 +161,7 @@ void showOnItsOwn(QWidget *window)
 {
     if (window->windowType() != Qt::Window)
         window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
-    window->show();
+    ShowNonModal(window);
 }
 
 void refuse(QWidget *window, Spelling spelling)
@@ -194,7 +193,7 @@ void reuse(QWidget *window, int mode, const QString &filter)
         }
     }
     trace("7");
-    ui::bringForward(window);
+    ShowNonModal(window, WindowShow::Forward);
     if (FormTabs() && FormTabs()->tabOf(window) >= 0)
         SelectFormTab(window);
     else

@@ -2,6 +2,7 @@
 
 #include "forms/base/form_globals.h"
 #include "forms/base/form_ml.h"
+#include "forms/base/modal.h"
 #include "forms/opening/form_opener.h"
 
 #include "core/data/sql_helpers.h"
@@ -247,7 +248,7 @@ void PCFFormShow()
         bar->removeTab(i);
         return;
     }
-    ui::bringForward(window);
+    ShowNonModal(window, WindowShow::Forward);
 }
 
 void PCFormsCanCloseEx(int index)

@@ -13,6 +13,7 @@
 #include "output/values/output_state.h"
 #include "platform/error.h"
 #include "platform/text/codec.h"
+#include "platform/text/csv_text.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -67,7 +68,7 @@ void openWritten(const QString &path)
 
 QString csvValue(const QString &text)
 {
-    QString s = text;
+    QString s = fmt::csvFormulaGuard(text);
     s.replace(u'"', QStringLiteral("\"\""));
     return u'"' + s + QStringLiteral("\";");
 }

@@ -478,8 +478,7 @@ void TFGrafik::BtnYazdirClick()
     if (!prompt::askPrinter(choice))
         return;
     QPrinter printer(QPrinter::HighResolution);
-    if (!choice.printerName.isEmpty())
-        printer.setPrinterName(choice.printerName);
+    prompt::setPrinterOf(printer, choice);
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setCopyCount(choice.copies);
     printer.setDocName(windowTitle());

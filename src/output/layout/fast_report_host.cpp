@@ -198,6 +198,7 @@ void TFFastReport3::FormCreate()
     registerFunctions();
     fr.engine().valueCallback = [this](const QString &name) { return frGetValue(name); };
     const QString folder = core::FR3Folder();
+    fr.engine().pictureFolders = {folder};
     frxDesigner1.openFolder = folder;
     frxDesigner1.saveFolder = folder;
     fr.designerOptions = frxDesigner1;

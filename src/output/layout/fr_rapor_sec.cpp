@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTime>
@@ -65,6 +66,12 @@ TFRaporSec::TFRaporSec(QWidget *parent) : TFSimple(parent)
     RFLB = new QListWidget(Panel3);
     RFLB->setObjectName(QStringLiteral("RFLB"));
     area->addWidget(RFLB, 1);
+    // Said under an empty list (a new install has no template yet).
+    auto *none = new QLabel(Panel3);
+    none->setObjectName(QStringLiteral("LRaporYok"));
+    none->setWordWrap(true);
+    none->hide();
+    area->addWidget(none);
 
     auto *runRow = new QHBoxLayout;
     BtnEkran = makeButton(Panel3, "BtnEkran", QStringLiteral("&Ekran"));
@@ -149,6 +156,8 @@ void TFRaporSec::setPrinterNames(const QStringList &names)
     CBPrinter->clear();
     CBPrinter->addItems(names);
     CBPrinter->setCurrentIndex(-1);
+    // An empty list says why: the system has no printer ("&Yazıcı" then asks with the dialog).
+    CBPrinter->setPlaceholderText(names.isEmpty() ? QStringLiteral("Yüklü yazıcı yok") : QString());
 }
 
 void TFRaporSec::setGridViews(grid::TableView *listView, grid::TableView *detailView)
@@ -193,6 +202,12 @@ void TFRaporSec::RefreshFiles(const QString &select)
             if (RFLB->item(i)->text() == select)
                 row = i;
     RFLB->setCurrentRow(RFLB->count() > 0 ? row : -1);
+    if (auto *none = findChild<QLabel *>(QStringLiteral("LRaporYok"))) {
+        none->setText(QStringLiteral("Bu liste için henüz rapor dosyası yok (%1). \"Yeni Rapor\" "
+                                     "ile bir rapor tasarlanabilir.")
+                          .arg(QDir::toNativeSeparators(m_folderPath)));
+        none->setVisible(RFLB->count() == 0);
+    }
 }
 
 QString TFRaporSec::selectedFile() const

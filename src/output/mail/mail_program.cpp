@@ -21,11 +21,22 @@ QString withoutLineEnds(QString s)
     return s;
 }
 
-// One address: something@something, no blanks, separators or option dash.
+// One plain address: the mail program's helper decodes backslash sequences in addresses and
+// attachment paths and joins them with quotes and commas, so only these characters pass.
 bool isOneAddress(const QString &a)
 {
-    static const QRegularExpression re(QStringLiteral("^[^\\s,;<>\"'()@-][^\\s,;<>\"'()@]*@[^\\s,;<>\"'()@]+$"));
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9._%+][A-Za-z0-9._%+-]*@[A-Za-z0-9.-]+$"));
     return re.match(a).hasMatch();
+}
+
+// An attachment path the helper passes on as it is: no quote, comma or backslash.
+void checkAttachment(const QString &path)
+{
+    for (const QChar c : {u'\'', u'"', u',', u'\\'})
+        if (path.contains(c))
+            throw Error(QStringLiteral("Ek dosya yolu posta programına verilemez (tırnak, virgül "
+                                       "ya da ters bölü var) : ")
+                        + path);
 }
 
 // The error box, and the result handed back to the caller.
@@ -50,9 +61,14 @@ int SendMailMapi(const QString &subject, const QString &text, const QString &att
         if (a.isEmpty())
             continue;
         if (!isOneAddress(a))
-            throw Error(QStringLiteral("Geçersiz e-posta adresi : ") + a);
+            throw Error(QStringLiteral("Geçersiz e-posta adresi (posta programına yalnız harf, "
+                                       "rakam ve . _ % + - ile tek @ verilir) : ")
+                        + a);
         addresses << a;
     }
+    const QString attached = withoutLineEnds(attachment);
+    if (!attached.isEmpty())
+        checkAttachment(attached);
     const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
     if (program.isEmpty())
         return failed(-1);
@@ -68,14 +84,19 @@ int SendMailMapi(const QString &subject, const QString &text, const QString &att
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text.toUtf8()) < 0)
             throw Error(QStringLiteral("Dosya yazılamadı: ") + file);
         f.close();
+        checkAttachment(file);
         args << QStringLiteral("--attach") << file;
     } else if (!text.isEmpty()) {
         args << QStringLiteral("--body") << text;
     }
-    if (!attachment.isEmpty())
-        args << QStringLiteral("--attach") << withoutLineEnds(attachment);
+    if (!attached.isEmpty())
+        args << QStringLiteral("--attach") << attached;
     args << addresses;
-    if (!prompt::startProgram(program, args))
+    // The mail program is handed the attachment (or the message): a failure later names it.
+    const QString handed = attachment.isEmpty()
+                               ? QStringLiteral("E-posta: ") + addresses.join(QStringLiteral(", "))
+                               : withoutLineEnds(attachment);
+    if (!prompt::startProgram(program, args, {}, handed))
         return failed(1);
     return 0;
 }

@@ -307,8 +307,7 @@ void TFCikti::WindowsYazdir()
                    choice.landscape);
 
     QPrinter printer(QPrinter::HighResolution);
-    if (!choice.printerName.isEmpty())
-        printer.setPrinterName(choice.printerName);
+    prompt::setPrinterOf(printer, choice);
     printer.setPageOrientation(choice.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer.setCopyCount(choice.copies);
     if (choice.fromPage > 0)

@@ -3,6 +3,7 @@
 #include "platform/text/codec.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 namespace nv::output
@@ -39,11 +40,14 @@ QStringList DecodeTemplateText(const QByteArray &bytes)
 
 std::optional<QStringList> ReadTemplateFile(const QString &path)
 {
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > MaxTemplateFileBytes)
+        return std::nullopt;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
+    const QByteArray bytes = f.read(MaxTemplateFileBytes + 1);
+    if (f.error() != QFileDevice::NoError || bytes.size() > MaxTemplateFileBytes)
         return std::nullopt;
     return DecodeTemplateText(bytes);
 }

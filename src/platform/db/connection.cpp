@@ -11,6 +11,7 @@
 
 #include <QAtomicInt>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHostInfo>
 #include <QSqlDriver>
@@ -18,6 +19,9 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <libpq-fe.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace nv::db {
 
@@ -28,6 +32,16 @@ QAtomicInt g_savepoints;
 const QString kLostTransaction = QStringLiteral("; açık işlem kaydedilmedi, geri alınmalı");
 int g_backoffMs = 3000;
 int g_shortTimeout = 3;
+
+// A database file that is not there yet is made empty, readable by its owner only; SQLite gives
+// its -wal and -shm files the mode of the database file.
+void createOwnerOnly(const QString &file)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                          0600);
+    if (fd >= 0)
+        ::close(fd);
+}
 
 ErrorKind kindOf(Backend backend, const QSqlError &err)
 {
@@ -241,6 +255,8 @@ void Connection::connectNow()
                                              : m_connectionTimeout;
     if (be == Backend::SQLite) {
         const QString file = cs.value(QStringLiteral("Data Source"));
+        if (!m_reportTwin)
+            createOwnerOnly(file);
         if (m_reportTwin) {
             m_db.setDatabaseName(sqliteUri(file, true));
             m_db.setConnectOptions(
@@ -283,6 +299,8 @@ void Connection::connectNow()
                 if (fi.completeBaseName().compare(QLatin1String("KESRASETUP"), Qt::CaseInsensitive)) {
                     const QString suffix = fi.suffix().isEmpty() ? QString() : u'.' + fi.suffix();
                     const QString setup = fi.absolutePath() + QStringLiteral("/KESRASETUP") + suffix;
+                    if (!m_reportTwin)
+                        createOwnerOnly(setup);
                     QSqlQuery q(m_db);
                     q.prepare(QStringLiteral("ATTACH DATABASE ? AS KESRASETUP"));
                     q.addBindValue(m_reportTwin ? sqliteUri(setup, true) : setup);

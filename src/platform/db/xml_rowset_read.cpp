@@ -117,6 +117,10 @@ private:
     {
         const QXmlStreamAttributes a = m_xml.attributes();
         if (is(kSchemaNs, "Schema")) {
+            // One schema, before the data: every row holds a value for each of its columns.
+            if (m_schemaSeen)
+                refuse(QStringLiteral("Dosyada ikinci bir kayıt kümesi şeması var (satır %1)")
+                           .arg(m_xml.lineNumber()));
             m_inSchema = true;
             m_schemaSeen = true;
         } else if (m_inSchema && is(kSchemaNs, "ElementType")) {

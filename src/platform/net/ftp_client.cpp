@@ -16,6 +16,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A folder listing is read into memory; none of ours comes near this.
+constexpr qint64 MaxListingBytes = 16 * 1024 * 1024;
+
 struct FtpListFree
 {
     void operator()(curl_slist *l) const { curl_slist_free_all(l); }
@@ -144,6 +147,9 @@ struct FtpClient::Impl
     QList<QByteArray> replies;
     QFile *out = nullptr;
     QFile *in = nullptr;
+    qint64 maxBytes = -1; // of the download into `out`; -1: no limit
+    qint64 received = 0;
+    bool tooLarge = false;
     bool writeFailed = false;
     bool listing = false;
     QByteArray data;
@@ -181,6 +187,12 @@ struct FtpClient::Impl
     {
         auto *d = static_cast<Impl *>(user);
         const qint64 n = qint64(size * count);
+        d->received += n;
+        if ((d->out && d->maxBytes >= 0 && d->received > d->maxBytes)
+            || (!d->out && d->received > MaxListingBytes)) {
+            d->tooLarge = true;
+            return 0;
+        }
         if (d->out) {
             if (d->out->write(data, n) != n) {
                 d->writeFailed = true;
@@ -234,6 +246,9 @@ struct FtpClient::Impl
         data.clear();
         out = nullptr;
         in = nullptr;
+        maxBytes = -1;
+        received = 0;
+        tooLarge = false;
         writeFailed = false;
         listing = false;
         stalled = false;
@@ -293,8 +308,13 @@ struct FtpClient::Impl
     void perform()
     {
         const CURLcode code = curl_easy_perform(h);
-        if (code == CURLE_OK && !writeFailed)
+        if (code == CURLE_OK && !writeFailed && !tooLarge)
             return;
+        if (tooLarge || code == CURLE_FILESIZE_EXCEEDED)
+            throw FtpError(FtpErrorKind::TooLarge,
+                           out ? QStringLiteral("The file is larger than %1 bytes").arg(maxBytes)
+                               : QStringLiteral("The listing is larger than %1 bytes")
+                                     .arg(MaxListingBytes));
         long reply = 0;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reply);
         FtpErrorKind kind = stalled ? FtpErrorKind::Timeout : kindOf(code, reply);
@@ -383,7 +403,7 @@ void FtpClient::disconnect()
     d->close();
 }
 
-void FtpClient::get(const QString &remotePath, const QString &localFile)
+void FtpClient::get(const QString &remotePath, const QString &localFile, qint64 maxBytes)
 {
     d->ensureConnected();
     const QByteArray path = urlPath(remotePath);
@@ -396,6 +416,9 @@ void FtpClient::get(const QString &remotePath, const QString &localFile)
         // One RETR of the whole path: a missing folder on it is "not found", not a refused CWD.
         d->set(CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
         d->out = &file;
+        d->maxBytes = maxBytes;
+        if (maxBytes > 0) // a size the server announces is refused before a byte comes (0 is none)
+            d->set(CURLOPT_MAXFILESIZE_LARGE, curl_off_t(maxBytes));
         d->perform();
         d->out = nullptr;
         if (!file.flush())

@@ -26,6 +26,7 @@ enum class FtpErrorKind {
     Connection, // no connection, or it broke off
     Timeout,    // no reply, or a transfer that stalled, for the time-out
     Tls,        // TLS refused or failed, the peer not verified, or plain FTP not allowed
+    TooLarge,   // a download past the size it may have, or a listing past its limit
     Other,
 };
 
@@ -88,8 +89,9 @@ public:
     void disconnect();
 
     // Fetches `remotePath` into `localFile` (made or overwritten). On any failure the local
-    // file is removed, so a broken transfer never leaves a partial file behind.
-    void get(const QString &remotePath, const QString &localFile);
+    // file is removed, so a broken transfer never leaves a partial file behind. With
+    // `maxBytes` >= 0 a file larger than that fails (FtpErrorKind::TooLarge) as soon as it is.
+    void get(const QString &remotePath, const QString &localFile, qint64 maxBytes = -1);
     // Stores `localFile` as `remotePath` (overwriting), making missing folders on the way.
     void put(const QString &localFile, const QString &remotePath);
     void makeFolder(const QString &remotePath);

@@ -1,15 +1,18 @@
 #include "platform/net/update_manifest.h"
 
+#include "platform/app_folder.h"
 #include "platform/deployment.h"
 #include "platform/net/ftp_client.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace nv::net {
@@ -66,11 +69,34 @@ QByteArray manifestLine(const ManifestEntry &entry)
     return entry.sha256 + ' ' + QByteArray::number(entry.size) + ' ' + entry.path.toUtf8() + '\n';
 }
 
-bool parseManifest(const QByteArray &text, QList<ManifestEntry> &entries, QString *error)
+QByteArray manifestVersionLine(qint64 version)
+{
+    return "version " + QByteArray::number(version) + '\n';
+}
+
+QString manifestVersionRecord()
+{
+    return programPath(QStringLiteral("Update.version"));
+}
+
+bool parseManifest(const QByteArray &text, QList<ManifestEntry> &entries, QString *error,
+                   qint64 *version)
 {
     entries.clear();
     const QList<QByteArray> lines = text.split('\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+    const QByteArray first = lines.value(0);
+    const QByteArray number = first.mid(8);
+    bool numberOk = false;
+    const qint64 v = number.toLongLong(&numberOk);
+    if (!first.startsWith("version ") || !numberOk || v <= 0 || number.size() > 18
+        || !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        if (error)
+            *error = QStringLiteral("Manifest line 1 is not \"version <number>\"");
+        return false;
+    }
+    if (version)
+        *version = v;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray &line = lines[i];
         if (line.isEmpty() && i == lines.size() - 1)
             break; // after the last "\n"
@@ -131,7 +157,7 @@ UpdateManifest::UpdateManifest(const QByteArray &manifest, const QByteArray &sig
         return;
     }
     QString error;
-    if (!parseManifest(manifest, m_entries, &error)) {
+    if (!parseManifest(manifest, m_entries, &error, &m_version)) {
         m_error = error;
         return;
     }
@@ -140,7 +166,7 @@ UpdateManifest::UpdateManifest(const QByteArray &manifest, const QByteArray &sig
 }
 
 UpdateManifest UpdateManifest::fetch(FtpClient &client, const QString &remoteRoot,
-                                     const QString &publicKeyBase64)
+                                     const QString &publicKeyBase64, const QString &versionRecord)
 {
     UpdateManifest m;
     QTemporaryDir dir;
@@ -153,10 +179,11 @@ UpdateManifest UpdateManifest::fetch(FtpClient &client, const QString &remoteRoo
         root += u'/';
     QByteArray texts[2];
     const char *names[2] = {kManifestFile, kManifestSignatureFile};
+    const qint64 limits[2] = {kMaxManifestBytes, kMaxSignatureBytes};
     for (int i = 0; i < 2; ++i) {
         const QString local = dir.filePath(QString::fromLatin1(names[i]));
         try {
-            client.get(root + QString::fromLatin1(names[i]), local);
+            client.get(root + QString::fromLatin1(names[i]), local, limits[i]);
         } catch (const FtpError &e) {
             m.m_error = QStringLiteral("%1: %2").arg(QString::fromLatin1(names[i]), e.message());
             return m;
@@ -166,26 +193,55 @@ UpdateManifest UpdateManifest::fetch(FtpClient &client, const QString &remoteRoo
             m.m_error = QStringLiteral("Cannot read %1").arg(local);
             return m;
         }
-        texts[i] = f.readAll();
+        texts[i] = f.read(limits[i]);
     }
-    return UpdateManifest(texts[0], texts[1], publicKeyBase64);
+    UpdateManifest read(texts[0], texts[1], publicKeyBase64);
+    if (!read.m_verified)
+        return read;
+    // The newest version taken so far: an older signed manifest served again is refused.
+    QFile record(versionRecord);
+    qint64 seen = 0;
+    if (record.open(QIODevice::ReadOnly))
+        seen = record.read(32).trimmed().toLongLong();
+    record.close();
+    if (read.m_version < seen) {
+        m.m_error = QStringLiteral("The manifest's version %1 is older than version %2 taken before")
+                        .arg(read.m_version)
+                        .arg(seen);
+        return m;
+    }
+    if (read.m_version > seen) {
+        QSaveFile out(versionRecord);
+        const QByteArray text = QByteArray::number(read.m_version) + '\n';
+        if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) {
+            m.m_error = QStringLiteral("Cannot record the manifest's version in %1").arg(versionRecord);
+            return m;
+        }
+    }
+    return read;
+}
+
+const ManifestEntry *UpdateManifest::entry(const QString &path) const
+{
+    if (!m_verified)
+        return nullptr;
+    const QString wanted = normalPath(path);
+    for (const ManifestEntry &e : m_entries)
+        if (e.path == wanted)
+            return &e;
+    return nullptr;
 }
 
 bool UpdateManifest::CheckDownloadedFile(const QString &path, const QString &localFile) const
 {
-    if (!m_verified)
+    const ManifestEntry *e = entry(path);
+    if (!e)
         return false;
-    const QString wanted = normalPath(path);
-    for (const ManifestEntry &e : m_entries) {
-        if (e.path != wanted)
-            continue;
-        qint64 size = -1;
-        // The size first: a file of another size is not hashed.
-        if (QFileInfo(localFile).size() != e.size)
-            return false;
-        return sha256OfFile(localFile, &size) == e.sha256 && size == e.size;
-    }
-    return false;
+    qint64 size = -1;
+    // The size first: a file of another size is not hashed.
+    if (QFileInfo(localFile).size() != e->size)
+        return false;
+    return sha256OfFile(localFile, &size) == e->sha256 && size == e->size;
 }
 
 } // namespace nv::net

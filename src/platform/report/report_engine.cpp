@@ -1,7 +1,12 @@
 #include "platform/report/report_engine.h"
 
+#include "platform/app_folder.h"
+#include "platform/report/report_file.h"
 #include "platform/report/report_format.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
@@ -502,6 +507,30 @@ private:
         return rect.bottom();
     }
 
+    // Reads a picture file only when it is a regular file below one of the engine's picture
+    // folders (links resolved), and not larger than a layout file may be.
+    void loadPictureFile(const QString &name, QImage &image) const
+    {
+        const QStringList &folders = m_engine.pictureFolders;
+        if (folders.isEmpty())
+            return;
+        const QString given = QString(name).replace(u'\\', u'/');
+        const QFileInfo file(QDir::isAbsolutePath(given) ? given
+                                                         : resolveNoCase(folders.first(), given));
+        const QString path = file.canonicalFilePath();
+        if (path.isEmpty() || !QFileInfo(path).isFile() || QFileInfo(path).size() > MaxFileBytes)
+            return;
+        for (const QString &folder : folders) {
+            const QString root = QFileInfo(folder).canonicalFilePath();
+            if (!root.isEmpty() && path.startsWith(root + u'/')) {
+                QFile f(path);
+                if (f.open(QIODevice::ReadOnly))
+                    image.loadFromData(f.read(MaxFileBytes));
+                return;
+            }
+        }
+    }
+
     void layoutPicture(const PictureObject &p, std::vector<PreparedItem> &items)
     {
         auto found = m_pictures.find(&p);
@@ -510,7 +539,7 @@ private:
             if (!p.data.isEmpty())
                 image.loadFromData(p.data);
             else if (!p.fileName.isEmpty())
-                image.load(p.fileName);
+                loadPictureFile(p.fileName, image);
             found = m_pictures.emplace(&p, image).first;
         }
         if (found->second.isNull())

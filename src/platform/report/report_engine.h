@@ -47,6 +47,10 @@ public:
     std::function<void(const QString &bandName)> beforeMasterRow;
     // The clock of Date and Time; the system clock when empty.
     std::function<QDateTime()> now;
+    // The folders a layout's picture may name a file in (the program's report folders; a
+    // relative name is taken below the first). A picture file elsewhere, or no regular file,
+    // leaves the picture empty; with no folders no picture file is read.
+    QStringList pictureFolders;
 
     // Prepares the report; false on an error (errorText) or a cancel (wasCancelled), and then
     // no pages are kept.

@@ -3,6 +3,7 @@
 #include "platform/error.h"
 #include "platform/report/report_format.h"
 #include "platform/report/report_render.h"
+#include "platform/text/csv_text.h"
 #include "platform/xlsx/xlsx_writer.h"
 
 #include <QDir>
@@ -327,8 +328,9 @@ void exportText(const PreparedReport &report, const QString &path, const ExportO
 }
 
 namespace {
-QString csvCell(const QString &text)
+QString csvCell(const QString &given)
 {
+    const QString text = fmt::csvFormulaGuard(given);
     if (!text.contains(u';') && !text.contains(u'"') && !text.contains(u'\n') &&
         !text.contains(u'\r'))
         return text;

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <algorithm>
 #include <cmath>
 
 namespace nv::report {
@@ -19,6 +20,7 @@ struct ExprNode {
     QString op;        // Unary/Binary operator, Call name (upper case)
     QStringList parts; // Field: source, field; Name: the dotted parts
     int aggregate = -1;
+    int height = 1; // the longest way down to a leaf, this node counted
     std::vector<std::unique_ptr<ExprNode>> children;
 };
 
@@ -54,6 +56,8 @@ public:
 
     std::unique_ptr<ExprNode> parseAll()
     {
+        if (m_text.size() > MaxExpressionLength)
+            fail(QStringLiteral("longer than %1 characters").arg(MaxExpressionLength), 0);
         if (m_tok.kind == Tok::End)
             fail(QStringLiteral("expression expected"));
         auto n = parseOr();
@@ -163,6 +167,17 @@ private:
         advance();
     }
 
+    // Counts how deep the reader recurses (brackets, call arguments, signs, "not").
+    struct Nest {
+        Nest(Parser &p) : p(p)
+        {
+            if (++p.m_nesting > MaxExpressionNesting)
+                p.fail(QStringLiteral("nested more than %1 deep").arg(MaxExpressionNesting));
+        }
+        ~Nest() { --p.m_nesting; }
+        Parser &p;
+    };
+
     static std::unique_ptr<ExprNode> node(NodeKind kind, int pos)
     {
         auto n = std::make_unique<ExprNode>();
@@ -170,19 +185,26 @@ private:
         n->pos = pos;
         return n;
     }
-    static std::unique_ptr<ExprNode> binary(const QString &op, int pos,
-                                            std::unique_ptr<ExprNode> a,
-                                            std::unique_ptr<ExprNode> b)
+    void addChild(ExprNode &n, std::unique_ptr<ExprNode> child) const
+    {
+        n.height = std::max(n.height, child->height + 1);
+        n.children.push_back(std::move(child));
+        if (n.height > MaxExpressionDepth)
+            fail(QStringLiteral("more than %1 operations deep").arg(MaxExpressionDepth), n.pos);
+    }
+    std::unique_ptr<ExprNode> binary(const QString &op, int pos, std::unique_ptr<ExprNode> a,
+                                     std::unique_ptr<ExprNode> b) const
     {
         auto n = node(NodeKind::Binary, pos);
         n->op = op;
-        n->children.push_back(std::move(a));
-        n->children.push_back(std::move(b));
+        addChild(*n, std::move(a));
+        addChild(*n, std::move(b));
         return n;
     }
 
     std::unique_ptr<ExprNode> parseOr()
     {
+        Nest nest(*this);
         auto left = parseAnd();
         while (isWord("or")) {
             const int pos = m_tok.pos;
@@ -204,10 +226,11 @@ private:
     std::unique_ptr<ExprNode> parseNot()
     {
         if (isWord("not")) {
+            Nest nest(*this);
             auto n = node(NodeKind::Unary, m_tok.pos);
             n->op = QStringLiteral("not");
             advance();
-            n->children.push_back(parseNot());
+            addChild(*n, parseNot());
             return n;
         }
         return parseComparison();
@@ -251,10 +274,11 @@ private:
     std::unique_ptr<ExprNode> parseUnary()
     {
         if (isSymbol("-") || isSymbol("+")) {
+            Nest nest(*this);
             auto n = node(NodeKind::Unary, m_tok.pos);
             n->op = m_tok.text;
             advance();
-            n->children.push_back(parseUnary());
+            addChild(*n, parseUnary());
             return n;
         }
         return parsePrimary();
@@ -368,7 +392,8 @@ private:
         if (agg < 0) {
             auto n = node(NodeKind::Call, pos);
             n->op = name;
-            n->children = std::move(args);
+            for (auto &a : args)
+                addChild(*n, std::move(a));
             return n;
         }
         const auto kind = AggregateKind(agg);
@@ -386,7 +411,7 @@ private:
         auto n = node(NodeKind::Aggregate, pos);
         n->op = name;
         if (kind != AggregateKind::Count)
-            n->children.push_back(std::move(args[0]));
+            addChild(*n, std::move(args[0]));
         n->aggregate = int(m_aggregates.size());
         m_aggregates.push_back({kind, band, nullptr});
         return n;
@@ -396,6 +421,7 @@ private:
     std::vector<AggregateCall> &m_aggregates;
     QStringList &m_names;
     int m_pos = 0;
+    int m_nesting = 0;
     Token m_tok;
 };
 
@@ -449,6 +475,16 @@ double numberOf(const QVariant &v, const QString &op)
     if (!toNumber(v, &d))
         throw Error(QStringLiteral("\"%1\" is no number for \"%2\"").arg(valueText(v), op));
     return d;
+}
+
+// The whole part of `d` for div and mod; out of the 64-bit range it is an error.
+qint64 wholeNumber(double d, const QString &op)
+{
+    const double t = std::trunc(d);
+    if (!(t >= -9223372036854775808.0 && t < 9223372036854775808.0))
+        throw Error(QStringLiteral("%1 is out of the range of \"%2\"")
+                        .arg(QString::number(d, 'g', 15), op));
+    return qint64(t);
 }
 
 int compareValues(const QVariant &a, const QVariant &b)
@@ -551,11 +587,13 @@ ExprValue eval(const ExprNode *n, ExpressionContext &ctx, const Aggregates *aggs
             throw Error(QStringLiteral("division by zero"));
         return {x / y, {}, false};
     }
-    // div and mod on whole numbers.
-    const qint64 i = qint64(std::trunc(x));
-    const qint64 j = qint64(std::trunc(y));
+    // div and mod on whole numbers, within the range of 64 bits.
+    const qint64 i = wholeNumber(x, op);
+    const qint64 j = wholeNumber(y, op);
     if (j == 0)
         throw Error(QStringLiteral("division by zero"));
+    if (j == -1) // the smallest number's quotient is one past the range
+        return {op == QLatin1String("div") ? -double(i) : 0.0, {}, false};
     return {double(op == QLatin1String("div") ? i / j : i % j), {}, false};
 }
 

@@ -15,6 +15,13 @@
 
 namespace nv::report {
 
+// Bounds of one expression: its length in characters, how deep brackets, signs and "not" nest,
+// and how deep its tree grows (a long chain of "+" grows it too). Evaluating and freeing recurse
+// along the tree, so these keep the stack small.
+inline constexpr int MaxExpressionLength = 4096;
+inline constexpr int MaxExpressionNesting = 64;
+inline constexpr int MaxExpressionDepth = 256;
+
 // A value and, for a field, the text the field shows (its own display format).
 struct ExprValue {
     QVariant value;

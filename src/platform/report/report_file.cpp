@@ -300,6 +300,11 @@ private:
         const double d = a.value(name).toDouble(&ok);
         if (!ok || !std::isfinite(d))
             fail(QStringLiteral("has no number in \"%1\" (line %2)").arg(name).arg(m_xml.lineNumber()));
+        // Places and sizes become whole pixels on the screen: none comes near this.
+        if (std::fabs(d) > MaxFileNumber)
+            fail(QStringLiteral("has a number out of range in \"%1\" (line %2)")
+                     .arg(name)
+                     .arg(m_xml.lineNumber()));
         return d;
     }
     QColor colorAttr(const QString &name, const QColor &def = {}) const

@@ -15,6 +15,7 @@ inline constexpr int FileVersion = 1;
 inline constexpr qint64 MaxFileBytes = 50LL * 1024 * 1024;
 inline constexpr int MaxFileObjects = 10000;
 inline constexpr int MaxFileDepth = 32;
+inline constexpr double MaxFileNumber = 1e6; // of a place, size, margin or width
 
 QByteArray reportToXml(const Report &report);
 // Reads a layout into `report`, which keeps what it held when the text is refused. `name` is

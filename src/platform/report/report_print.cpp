@@ -9,8 +9,38 @@
 
 namespace nv::report {
 
+namespace {
+// The job's pages, from 1; 0 to 0: all. Throws when the range holds no page of the report.
+std::pair<int, int> pageRange(const PreparedReport &report, const PrintJob &job)
+{
+    const int count = int(report.pages.size());
+    int first = 0;
+    int last = count - 1;
+    if (job.fromPage > 0 || job.toPage > 0) {
+        first = std::max(1, job.fromPage) - 1;
+        last = job.toPage > 0 ? std::min(count, job.toPage) - 1 : count - 1;
+        if (first > last)
+            throw Error(QStringLiteral("The pages %1 to %2 are not in the report")
+                            .arg(job.fromPage)
+                            .arg(job.toPage));
+    }
+    return {first, last};
+}
+} // namespace
+
 void printPrepared(const PreparedReport &report, const PrintJob &job)
 {
+    if (!job.outputFile.isEmpty()) {
+        if (report.pages.empty())
+            return;
+        const auto [first, last] = pageRange(report, job);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(job.outputFile);
+        printer.setDocName(job.documentName);
+        printReport(report, printer, first, last, job.progress);
+        return;
+    }
     QString name = job.printerName.trimmed();
     const QStringList known = print::printerNames();
     if (name.isEmpty())
@@ -24,17 +54,7 @@ void printPrepared(const PreparedReport &report, const PrintJob &job)
         throw Error(QStringLiteral("The printer \"%1\" is not installed").arg(name));
     if (report.pages.empty())
         return;
-    const int count = int(report.pages.size());
-    int first = 0;
-    int last = count - 1;
-    if (job.fromPage > 0 || job.toPage > 0) {
-        first = std::max(1, job.fromPage) - 1;
-        last = job.toPage > 0 ? std::min(count, job.toPage) - 1 : count - 1;
-        if (first > last)
-            throw Error(QStringLiteral("The pages %1 to %2 are not in the report")
-                            .arg(job.fromPage)
-                            .arg(job.toPage));
-    }
+    const auto [first, last] = pageRange(report, job);
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrinterName(*listed);
     printer.setOutputFormat(QPrinter::NativeFormat);
@@ -55,6 +75,7 @@ bool printWithPrompt(const PreparedReport &report, PrintJob job, const QString &
     if (!prompt::askPrinter(choice, title))
         return false;
     job.printerName = choice.printerName;
+    job.outputFile = choice.outputFile;
     job.copies = choice.copies;
     job.fromPage = choice.fromPage;
     job.toPage = choice.toPage;

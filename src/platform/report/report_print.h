@@ -10,6 +10,7 @@ namespace nv::report {
 
 struct PrintJob {
     QString printerName; // empty: the default printer
+    QString outputFile;  // a PDF file written instead of printing (empty: the printer)
     QString documentName;
     int copies = 1;
     int fromPage = 0; // from 1; 0 to 0: all pages

@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 
+#include <algorithm>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -268,9 +269,12 @@ QString formatNumber(const QString &format, double value)
             pos = at + 1;
             continue;
         }
-        const int precision = m.captured(4).isEmpty() ? -1 : m.captured(4).toInt();
+        // Width and precision pad the text; a format from a file asks no more than this.
+        constexpr int MaxPadding = 1000;
+        const int precision =
+            m.captured(4).isEmpty() ? -1 : std::min(m.captured(4).toInt(), MaxPadding);
         QString text = formatOneNumber(m.captured(5).at(0), precision, value);
-        const int width = m.captured(3).toInt();
+        const int width = std::min(m.captured(3).toInt(), MaxPadding);
         if (text.size() < width) {
             const QString pad(width - text.size(), u' ');
             text = m.captured(2).isEmpty() ? pad + text : text + pad;

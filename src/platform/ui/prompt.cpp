@@ -65,6 +65,8 @@ Answer printerDialog(const Request &r, QWidget *parent)
     if (dialog.exec() != QDialog::Accepted)
         return Answer::Cancel;
     choice->printerName = printer.printerName();
+    choice->outputFile = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName()
+                                                                       : QString();
     choice->landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
     choice->copies = printer.copyCount();
     choice->fromPage = printer.fromPage();
@@ -94,13 +96,49 @@ Answer fontDialog(const Request &r, QWidget *parent)
     return Answer::Ok;
 }
 
+// A hand-off: the program runs as a child whose end is watched; an error exit is told. One still
+// running when the application quits is left running (never killed by its QProcess).
+Answer startWatched(const Request &r)
+{
+    auto *p = new QProcess(QCoreApplication::instance());
+    p->setProgram(r.program);
+    p->setArguments(r.arguments);
+    p->setWorkingDirectory(r.workingFolder);
+    p->setStandardOutputFile(QProcess::nullDevice());
+    p->start();
+    if (!p->waitForStarted()) {
+        delete p;
+        return Answer::Cancel;
+    }
+    const QString handed = r.handedOver;
+    const QString program = r.program;
+    QObject::connect(p, &QProcess::finished, p,
+                     [p, handed, program](int code, QProcess::ExitStatus status) {
+                         const QString err = QString::fromLocal8Bit(p->readAllStandardError());
+                         p->deleteLater();
+                         if (status == QProcess::NormalExit && code == 0)
+                             return;
+                         show(Kind::Warning, handOffFailedText(handed, program,
+                                                               status == QProcess::NormalExit
+                                                                   ? code
+                                                                   : -1,
+                                                               err));
+                     });
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, p,
+                     [p] { p->setParent(nullptr); });
+    return Answer::Ok;
+}
+
 Answer qtBox(const Request &r)
 {
-    if (r.kind == Kind::StartProgram)
-        return !r.program.isEmpty()
-                       && QProcess::startDetached(r.program, r.arguments, r.workingFolder)
-                   ? Answer::Ok
-                   : Answer::Cancel;
+    if (r.kind == Kind::StartProgram) {
+        if (r.program.isEmpty())
+            return Answer::Cancel;
+        if (!r.handedOver.isEmpty())
+            return startWatched(r);
+        return QProcess::startDetached(r.program, r.arguments, r.workingFolder) ? Answer::Ok
+                                                                                : Answer::Cancel;
+    }
     const QString title = r.title.isEmpty() ? g_title : r.title;
     if (!screenCanAnswer())
         return unattended(title, r);
@@ -299,7 +337,7 @@ std::optional<QString> askSaveFile(const QString &caption, const QString &filter
 }
 
 bool startProgram(const QString &program, const QStringList &arguments,
-                  const QString &workingFolder)
+                  const QString &workingFolder, const QString &handedOver)
 {
     Request r;
     r.kind = Kind::StartProgram;
@@ -307,7 +345,31 @@ bool startProgram(const QString &program, const QStringList &arguments,
     r.program = program;
     r.arguments = arguments;
     r.workingFolder = workingFolder;
+    r.handedOver = handedOver;
     return show(r) == Answer::Ok;
+}
+
+void setPrinterOf(QPrinter &printer, const PrinterChoice &choice)
+{
+    if (!choice.outputFile.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(choice.outputFile);
+    } else if (!choice.printerName.isEmpty()) {
+        printer.setPrinterName(choice.printerName);
+    }
+}
+
+QString handOffFailedText(const QString &handedOver, const QString &program, int exitCode,
+                          const QString &errorText)
+{
+    QString text = QStringLiteral("Açılamadı: ") + handedOver + QStringLiteral("\n") + program
+                   + (exitCode >= 0 ? QStringLiteral(" hata ile bitti (çıkış kodu %1)").arg(exitCode)
+                                    : QStringLiteral(" yarıda kesildi"));
+    // The program's last words say why (a desktop opener lists every handler it tried first).
+    const QStringList lines = errorText.trimmed().split(u'\n', Qt::SkipEmptyParts);
+    if (!lines.isEmpty())
+        text += QStringLiteral(": ") + lines.last().trimmed().left(300);
+    return text;
 }
 
 bool askPrinter(PrinterChoice &choice, const QString &title)

@@ -13,7 +13,8 @@
 // - OpenFile, SaveFile: Ok with the chosen file name, or Cancel; `text` is the dialog's caption,
 //   `value` the file or folder it starts at, `filter` Qt's "Texts (*.txt);;All (*)".
 // - StartProgram: starts `program` with `arguments`, never through a shell; Ok when it started,
-//   else Cancel.
+//   else Cancel. With `handedOver`, the platform's start watches the program: an exit with an
+//   error later shows a Warning naming what it was handed (a hand-off that failed).
 // - Printer: the printer setup dialog over CUPS's destinations; Ok with `printer` filled (name,
 //   orientation, copies, page range), or Cancel;
 // - Font: the font dialog (fixed-pitch families only with `fixedPitchOnly`); Ok with `font`
@@ -24,6 +25,8 @@
 #include <QVariantList>
 #include <functional>
 #include <optional>
+
+class QPrinter;
 
 namespace nv::prompt {
 
@@ -37,6 +40,8 @@ enum class Answer { Ok, Yes, No, Cancel };
 struct PrinterChoice
 {
     QString printerName;
+    // "Print to File": the PDF file chosen instead of a printer (empty: the printer).
+    QString outputFile;
     bool landscape = false;
     int copies = 1;
     int fromPage = 0;
@@ -73,6 +78,9 @@ struct Request
     QStringList arguments;
     // StartProgram: the folder the program starts in (empty: the process's own).
     QString workingFolder;
+    // StartProgram: what the program is handed (a file, an address). When set, a program that
+    // ends with an error is told as a warning that names it.
+    QString handedOver;
     // Printer, Font: the start values, which the handler replaces with the choice on Ok.
     PrinterChoice *printer = nullptr;
     FontChoice *font = nullptr;
@@ -117,13 +125,19 @@ std::optional<QString> askSaveFile(const QString &caption, const QString &filter
 // Any input request (`answerText` is set here).
 std::optional<QString> askInput(Request request);
 
-// Starts a program with its arguments (StartProgram); true when it started.
+// Starts a program with its arguments (StartProgram); true when it started. `handedOver`
+// names what the program is handed, for the warning when it fails (see Request).
 bool startProgram(const QString &program, const QStringList &arguments,
-                  const QString &workingFolder = {});
+                  const QString &workingFolder = {}, const QString &handedOver = {});
+// The warning's text for a hand-off whose program ended with `exitCode` and `errorText`.
+QString handOffFailedText(const QString &handedOver, const QString &program, int exitCode,
+                          const QString &errorText);
 
 // The printer setup dialog and the font dialog; `choice` holds the start values and, when true
 // is returned, the user's choice.
 bool askPrinter(PrinterChoice &choice, const QString &title = {});
+// Points a printer at the choice: its PDF file when one was chosen, else its printer (when named).
+void setPrinterOf(QPrinter &printer, const PrinterChoice &choice);
 bool askFont(FontChoice &choice, bool fixedPitchOnly, const QString &title = {});
 
 // Installs a handler (null: the platform's dialogs); returns the one it replaces.

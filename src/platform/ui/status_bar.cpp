@@ -24,7 +24,7 @@ int StatusBar::addPanel(int width)
     if (width >= 0)
         label->setFixedWidth(width);
     else
-        label->setMinimumWidth(0);
+        label->setMinimumWidth(1); // a long text is cut, it never widens the window
     addPermanentWidget(label, width >= 0 ? 0 : 1);
     m_panels << label;
     return index;

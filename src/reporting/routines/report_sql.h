@@ -25,6 +25,7 @@ namespace nv::grid
 {
 class GridColumn;
 class GridController;
+class GridNavigator;
 class PrintLink;
 class TableView;
 } // namespace nv::grid
@@ -61,6 +62,9 @@ bool CheckSql(const QString &Sql, db::Connection &Cnn);
 // The settings a report view template gives every view of a run: footer, incremental search,
 // cell focus on Tab, quick customisation, column moving, multi-select; read-only.
 void ApplyReportViewDefaults(grid::GridController *Template);
+// The navigator of a report grid: shown with the info panel "[RecordIndex] / [RecordCount]",
+// without the delete, edit, post, cancel and bookmark buttons.
+void ApplyReportNavigatorDefaults(grid::GridNavigator *Navigator);
 
 // A new server-mode view owned by `Owner`, without a source.
 grid::TableView *CreateServerModeView(QWidget *Owner);

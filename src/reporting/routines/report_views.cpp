@@ -3,7 +3,9 @@
 #include "reporting/routines/report_sql.h"
 
 #include "platform/db/server_mode_dataset.h"
+#include "platform/grid/controller/filter_row.h"
 #include "platform/grid/controller/grid_filter.h"
+#include "platform/grid/views/navigator.h"
 #include "platform/grid/views/server_mode_view.h"
 #include "reporting/routines/report_sql_internal.h"
 
@@ -44,6 +46,7 @@ void removeUnbound(grid::TableView *view)
 
 void ApplyReportViewDefaults(grid::GridController *Template)
 {
+    Template->filterRow()->setVisible(true);
     Template->setFooterVisible(true);
     Template->setIncrementalSearch(true);
     Template->setFocusCellOnTab(true);
@@ -54,6 +57,17 @@ void ApplyReportViewDefaults(grid::GridController *Template)
     Template->setEditing(false);
     Template->setInserting(false);
     Template->setDeleting(false);
+}
+
+void ApplyReportNavigatorDefaults(grid::GridNavigator *Navigator)
+{
+    Navigator->setVisible(true);
+    Navigator->setInfoPanelVisible(true);
+    Navigator->setInfoMask(QStringLiteral("[RecordIndex] / [RecordCount]"));
+    for (int b : {grid::GridNavigator::Delete, grid::GridNavigator::Edit, grid::GridNavigator::Post,
+                  grid::GridNavigator::Cancel, grid::GridNavigator::SaveBookmark,
+                  grid::GridNavigator::GotoBookmark})
+        Navigator->setButtonVisible(b, false);
 }
 
 grid::TableView *CreateServerModeView(QWidget *Owner)

@@ -365,16 +365,8 @@ TfrmDesign::TfrmDesign(QWidget *parent) : QFrame(parent)
     repGridDefault->hide();
     {
         GridController *t = repGridDefault->view()->controller();
-        t->filterRow()->setVisible(true);
         ApplyReportViewDefaults(t);
-        grid::GridNavigator *n = repGridDefault->navigator();
-        n->setVisible(true);
-        n->setInfoPanelVisible(true);
-        n->setInfoMask(QStringLiteral("[RecordIndex] / [RecordCount]"));
-        for (int b : {grid::GridNavigator::Delete, grid::GridNavigator::Edit,
-                      grid::GridNavigator::Post, grid::GridNavigator::Cancel,
-                      grid::GridNavigator::SaveBookmark, grid::GridNavigator::GotoBookmark})
-            n->setButtonVisible(b, false);
+        ApplyReportNavigatorDefaults(repGridDefault->navigator());
     }
 
     repCurrFormat = QStringList{u8("#,##0.00"), u8("#,##0.00(A);#,##0.00(B);''"),

@@ -294,9 +294,7 @@ TFReportingToolMain *TFReportingToolMain::ShowReports(db::Connection *DB, int Ak
 {
     QPointer<TFReportingToolMain> &single = ReportingToolWindow();
     if (single) {
-        single->show();
-        single->raise();
-        single->activateWindow();
+        forms::ShowNonModal(single, forms::WindowShow::Forward);
         return single;
     }
     auto *w = static_cast<TFReportingToolMain *>(forms::CreateForm(QStringLiteral("TFReportingToolMain")));
@@ -318,7 +316,7 @@ TFReportingToolMain *TFReportingToolMain::ShowReports(db::Connection *DB, int Ak
         TNorReportDesigner::DBBakim(w->DB);
     }
     w->wireFrames();
-    w->show();
+    forms::ShowNonModal(w);
     return w;
 }
 

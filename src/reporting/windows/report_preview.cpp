@@ -9,13 +9,14 @@
 #include "platform/db/dataset.h"
 #include "platform/db/server_mode_dataset.h"
 #include "platform/error.h"
-#include "platform/grid/editors/data_source.h"
 #include "platform/grid/controller/grid_column.h"
-#include "platform/grid/export/grid_export.h"
 #include "platform/grid/controller/grid_filter.h"
+#include "platform/grid/editors/data_source.h"
+#include "platform/grid/export/grid_export.h"
 #include "platform/grid/export/grid_print_link.h"
-#include "platform/grid/model/grid_style_sheet.h"
 #include "platform/grid/layouts/grid_view_state.h"
+#include "platform/grid/model/grid_style_sheet.h"
+#include "platform/grid/views/navigator.h"
 #include "platform/grid/views/table_view.h"
 #include "platform/grid/xlsx/grid_xlsx_export.h"
 #include "platform/report/band_report.h"
@@ -410,6 +411,14 @@ void TFReportingToolPreview::buildPages()
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     new QVBoxLayout(cxGrid1);
     cxGrid1->layout()->setContentsMargins(0, 0, 0, 0);
+    cxGrid1->layout()->setSpacing(0);
+    {
+        // The navigator under the run's view, as the template grid has it.
+        auto *nav = new grid::GridNavigator(cxGrid1);
+        nav->setObjectName(QStringLiteral("cxGrid1Navigator"));
+        ApplyReportNavigatorDefaults(nav);
+        cxGrid1->layout()->addWidget(nav);
+    }
     gl->addWidget(grpReporTitle);
     gl->addWidget(ProgressBar1);
     gl->addWidget(cxGrid1, 1);
@@ -567,8 +576,10 @@ TFReportingToolPreview *TFReportingToolPreview::ShowReport(TNorReportDesigner *&
             w->FGridView = CreateDBTableView(w->cxGrid1, w->QAdo);
         }
         w->FGridView->setObjectName(QStringLiteral("FGridView"));
-        w->cxGrid1->layout()->addWidget(w->FGridView);
+        static_cast<QVBoxLayout *>(w->cxGrid1->layout())->insertWidget(0, w->FGridView, 1);
         grid::GridController *c = w->FGridView->controller();
+        if (auto *nav = w->cxGrid1->findChild<grid::GridNavigator *>())
+            nav->setController(c);
         w->FGridView->copySettingsFrom(*w->repGridDefault);
         c->setCellAutoHeight(true);
         c->setStyleSheet(grid::GridStyleSheet::builtIn(QStringLiteral("DevExpress")));
@@ -592,7 +603,7 @@ TFReportingToolPreview *TFReportingToolPreview::ShowReport(TNorReportDesigner *&
     } catch (...) {
         w->m_ready = true;
         w->UpdateViewActions();
-        w->showMaximized();
+        forms::ShowNonModal(w, forms::WindowShow::Maximized);
         throw;
     }
     w->m_ready = true;
@@ -612,7 +623,7 @@ TFReportingToolPreview *TFReportingToolPreview::ShowReport(TNorReportDesigner *&
         return nullptr;
     default: break;
     }
-    w->showMaximized();
+    forms::ShowNonModal(w, forms::WindowShow::Maximized);
     switch (ReportType) {
     case tnorRTCustom: w->action(QStringLiteral("actOzelTasarim"))->trigger(); break;
     case tnorRTDynLaser: w->action(QStringLiteral("actDinamikLazer"))->trigger(); break;

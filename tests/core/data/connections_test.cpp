@@ -276,6 +276,8 @@ TEST_P(BranchConnectionTest, TheConnectionStringIsEditedWithoutShowingThePasswor
         ASSERT_FALSE(nvtest::shownPrompts().empty());
         const nvtest::ShownPrompt &p = nvtest::shownPrompts().back();
         EXPECT_EQ(p.title, "Veri Baglantisi");
+        EXPECT_TRUE(p.text.contains("Provider=PostgreSQL;") && p.text.contains("Provider=SQLite;"))
+            << "the prompt gives an example: " << p.text.toStdString();
         EXPECT_EQ(p.value, masked);
         EXPECT_FALSE(p.value.contains("geheim"));
     }

@@ -2,6 +2,7 @@
 // the scan and its name, cancelling, the crop, the image kinds, and saving into the folder of
 // the documents dialog that is open.
 #include "documents/documents_fixture.h"
+#include "window_input.h"
 
 #include "forms/documents/document_list.h"
 #include "forms/documents/scan_window.h"
@@ -314,6 +315,56 @@ TEST_P(ScanWindow, SaveGoesToTheFolderOfTheDialogOpenLast)
     nvtest::expectPrompt(Kind::Error, QString::fromUtf8("İlgili Dökümanlar penceresi kapalı"));
     w->btnkaydet->click();
     EXPECT_EQ(auditRows().size(), 2u);
+}
+
+// The list window runs modally; the documents dialog its "&Belgeler" shows, and the scanning
+// window of the dialog's "Tara", take clicks and keys beside it, and outlive it.
+TEST_P(ScanWindow, BesideTheModalListTheDocumentsAndScanningWindowsTakeClicksAndKeys)
+{
+    setKeys({QStringLiteral("3")});
+    bool worked = false;
+    nvtest::expectModal(QStringLiteral("FBELGELISTE"), [&](QDialog *listWindow) {
+        auto *l = dynamic_cast<TFStdDev *>(listWindow);
+        ASSERT_TRUE(l);
+        l->StdActList->setIdleUpdates(false);
+        l->action(QStringLiteral("ABelgeler"))->Execute();
+        auto *d = dynamic_cast<TFStdBelge *>(FindForm(QStringLiteral("FStdBelge")));
+        ASSERT_TRUE(d);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+        // A click, then a key (Space on the focused button).
+        nvtest::expectInput(Kind::OpenFile, QString::fromUtf8("Dosyayı Seçiniz"), QString(),
+                            Answer::Cancel);
+        nvtest::clickWidget(d->BBEkle);
+        EXPECT_TRUE(nvtest::allExpectedPromptsShown()) << "the dialog took the click";
+        nvtest::expectInput(Kind::OpenFile, QString::fromUtf8("Dosyayı Seçiniz"), QString(),
+                            Answer::Cancel);
+        nvtest::pressKey(d->windowHandle(), Qt::Key_Space);
+        EXPECT_TRUE(nvtest::allExpectedPromptsShown()) << "the dialog took the key";
+
+        nvtest::clickWidget(d->BBTara);
+        auto *t = dynamic_cast<TFStdBelgeTara *>(FindForm(QStringLiteral("FStdBelgeTara")));
+        ASSERT_TRUE(t) << "Tara took the click";
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(t));
+        t->EFormAdi->clear();
+        nvtest::clickWidget(t->EFormAdi);
+        nvtest::typeText(t->windowHandle(), QStringLiteral("fatura"));
+        EXPECT_EQ(t->EFormAdi->text(), QStringLiteral("fatura")) << "the scanning window took keys";
+        EXPECT_TRUE(listWindow->isVisible()) << "the list window still runs";
+        worked = true;
+        listWindow->done(mrCancel);
+    });
+    QPointer<QWidget> opened;
+    OpenForm(kListClass, &opened, 0, QString(), true);
+    EXPECT_TRUE(worked);
+    QWidget *d = FindForm(QStringLiteral("FStdBelge"));
+    QWidget *t = FindForm(QStringLiteral("FStdBelgeTara"));
+    ASSERT_TRUE(d && t) << "the windows outlive the list window";
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_TRUE(t->isVisible());
+    nvtest::expectInput(Kind::OpenFile, QString::fromUtf8("Dosyayı Seçiniz"), QString(),
+                        Answer::Cancel);
+    nvtest::clickWidget(static_cast<TFStdBelge *>(d)->BBEkle);
+    EXPECT_TRUE(nvtest::allExpectedPromptsShown());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ScanWindow, ::testing::ValuesIn(nvtest::AllBackends),

@@ -9,14 +9,17 @@
 #include "core/data/fsdm.h"
 #include "core/data/sql_helpers.h"
 #include "core/data/values.h"
+#include "forms/base/actions.h"
 #include "forms/base/form_globals.h"
 #include "forms/opening/form_opener.h"
-#include "platform/grid/editors/button_edit.h"
-#include "platform/grid/editors/date_edits.h"
 #include "platform/grid/controller/filter_row.h"
 #include "platform/grid/controller/grid_controller.h"
 #include "platform/grid/controller/grid_filter.h"
+#include "platform/grid/controller/grid_header.h"
+#include "platform/grid/editors/button_edit.h"
+#include "platform/grid/editors/date_edits.h"
 #include "platform/grid/model/grid_sort.h"
+#include "platform/grid/views/grid_filter_box.h"
 #include "platform/grid/views/table_view.h"
 
 #include <QApplication>
@@ -349,6 +352,39 @@ TEST_P(StdListFilter, UpAndDownInADateFilterCellMoveTheDay)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
     EXPECT_EQ(row->editorValue(date).toDate(), kToday.addDays(-1));
     EXPECT_EQ(ids(w), QList<int>{2});
+}
+
+// A person clicks the filter row's cell over ADI, types and presses Return: the list shows the
+// rows the server filtered, and the filter box shows the filter's text.
+TEST_P(StdListFilter, TheFilterRowFiltersTheListAsTypedThroughTheWindow)
+{
+    TFOrnekListe *w = open();
+    ASSERT_TRUE(w);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    nv::grid::GridController *g = w->DBG->controller();
+    nv::grid::FilterRow *row = g->filterRow();
+    EXPECT_TRUE(row->isVisible());
+    EXPECT_EQ(row->infoText(), QString::fromUtf8("Filtrelemek için burayi kullaniniz"));
+    EXPECT_TRUE(row->infoTextShown() || row->isFocused());
+    auto *header = static_cast<nv::grid::GridHeader *>(w->DBG->header());
+    nv::grid::GridColumn *adi = g->columnByFieldName("ADI");
+    ASSERT_TRUE(adi);
+    const int section = g->sectionOf(adi);
+    const QPoint inRow(header->sectionViewportPosition(section) + 6,
+                       header->titleRowHeight() + row->height() / 2);
+    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, header->viewport()->mapTo(w, inRow));
+    ASSERT_TRUE(row->isEditing()) << "the click opened the column's filter editor";
+    EXPECT_EQ(row->focusedColumn(), adi);
+    for (char c : {'V', 'e'})
+        QTest::keyClick(w->windowHandle(), c);
+    QTest::keyClick(w->windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(w->gridFilter().toUpper(), QStringLiteral(" (ADI  LIKE  'VE%')"));
+    EXPECT_EQ(ids(w), QList<int>{2});
+    EXPECT_EQ(g->rowCount(), 1);
+    w->action("AGFilitre")->trigger();
+    EXPECT_TRUE(w->filterBox()->isVisible());
+    EXPECT_TRUE(w->filterBox()->text().contains(QStringLiteral("Ve"))) << w->filterBox()->text().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StdListFilter, ::testing::ValuesIn(nvtest::AllBackends),

@@ -7,6 +7,7 @@
 #include "list/list_windows.h"
 #include "modal_script.h"
 #include "nvtest.h"
+#include "window_input.h"
 
 #include "core/data/fsdm.h"
 #include "core/data/settings.h"
@@ -25,6 +26,7 @@
 #include "platform/grid/model/grid_summary.h"
 #include "platform/grid/views/table_view.h"
 #include "platform/ui/guard.h"
+#include "platform/ui/prompt.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -34,9 +36,14 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QHeaderView>
+#include <QMap>
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 
@@ -257,6 +264,42 @@ TEST_P(ListTools, ExcelExportTakesTheChosenRowsAsNumbersOrShownTexts)
     EXPECT_EQ(nv::core::ReadConfig("Excel", "XLSX Formatinda Olsun", "x"), "");
 }
 
+TEST_P(ListTools, AFailedHandOffSaysSoAndNamesTheFile)
+{
+    // A desktop without a handler: its opener starts, complains on standard error and fails.
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    {
+        QFile opener(bin.filePath("xdg-open"));
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\necho 'xdg-open: no method available for opening' >&2\nexit 3\n");
+        opener.close();
+        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+    struct RestorePath {
+        QByteArray path;
+        ~RestorePath() { qputenv("PATH", path); }
+    } restore{path};
+    // The program is really started here, every other prompt goes to the script.
+    nv::prompt::ScopedHandler real([scripted = nvtest::scriptedPrompts()](const nv::prompt::Request &r) {
+        return r.kind == nv::prompt::Kind::StartProgram ? nv::prompt::platformAnswer(r) : scripted(r);
+    });
+    TFOrnekListe *w = openShaped();
+    ASSERT_TRUE(w);
+    const QString file = folder() + "Cari_Hesap_Liste Raporu U_2024_3_55.xlsx";
+    nvtest::expectPrompt(nv::prompt::Kind::Warning, QString::fromUtf8("Açılamadı: ") + file);
+    w->action("AExceleGonder")->trigger();
+    EXPECT_TRUE(QFile::exists(file));
+    ASSERT_TRUE(nvtest::waitFor([] { return nvtest::allExpectedPromptsShown(); }, 20000))
+        << "the failed opening was told";
+    const QString told = nvtest::shownPrompts().back().text;
+    EXPECT_TRUE(told.contains("xdg-open")) << told.toStdString();
+    EXPECT_TRUE(told.contains("no method available")) << told.toStdString();
+    EXPECT_TRUE(told.contains("3")) << told.toStdString();
+}
+
 TEST_P(ListTools, ExcelExportOfOneFocusedRowOrOfAllAfterCtrlA)
 {
     TFOrnekListe *w = openShaped();
@@ -370,6 +413,102 @@ TEST_P(ListTools, FrameworkExcelGetsTheVisibleFieldsAndEveryFieldIsVisibleAfterw
 }
 
 // --- print preview --------------------------------------------------------------------------
+
+// The list print takes the columns at the widths the window shows (auto-width spreads them over
+// the grid), read back from the positions of the captions in the print's PDF.
+// Both drop-downs as a person clicks them: "Araçlar" has no action of its own and opens its
+// menu on a click; "Gönder" runs the list preview from its caption and opens the send menu from
+// its arrow. The tool tips say which.
+TEST_P(ListTools, BothDropDownsOpenTheirMenusOnAClick)
+{
+    TFOrnekListe *w = openShaped();
+    ASSERT_TRUE(w);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    auto *tools = w->BMBarSmlStd->findChild<QToolButton *>("mnuSTools");
+    auto *send = w->BMBarSmlStd->findChild<QToolButton *>("mnuMenuItem3");
+    ASSERT_TRUE(tools && send);
+    EXPECT_EQ(tools->popupMode(), QToolButton::InstantPopup);
+    EXPECT_EQ(send->popupMode(), QToolButton::MenuButtonPopup);
+    EXPECT_TRUE(tools->toolTip().contains(QString::fromUtf8("menüyü açar"))) << tools->toolTip().toStdString();
+    EXPECT_TRUE(send->toolTip().contains(QString::fromUtf8("oka"))) << send->toolTip().toStdString();
+    int previews = 0;
+    listPreview() = [&](nv::grid::GridPrintLink &, QWidget *) { ++previews; };
+    // The click opens a menu that runs until it closes: the check runs inside it.
+    auto clickOpens = [&](QToolButton *button, QPoint at, QMenu *expected) {
+        QPointer<QWidget> shown;
+        QTimer::singleShot(0, [&] {
+            nvtest::waitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000);
+            shown = QApplication::activePopupWidget();
+            if (shown)
+                shown->close();
+        });
+        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, button->mapTo(w, at));
+        nvtest::waitFor([&] { return !QApplication::activePopupWidget(); }, 5000);
+        return shown.data() == expected;
+    };
+    EXPECT_TRUE(clickOpens(tools, tools->rect().center(), w->mnuSTools)) << "Araçlar";
+    EXPECT_EQ(previews, 0);
+    EXPECT_TRUE(clickOpens(send, QPoint(send->width() - 4, send->height() / 2), w->PMnuListele))
+        << "the arrow of Gönder";
+    EXPECT_EQ(previews, 0);
+    // The caption: the preview, no menu.
+    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, send->mapTo(w, QPoint(6, send->height() / 2)));
+    EXPECT_TRUE(nvtest::waitFor([&] { return previews == 1; }, 5000));
+    EXPECT_FALSE(QApplication::activePopupWidget());
+}
+
+TEST_P(ListTools, ThePrintsColumnsHaveTheWidthsTheWindowShows)
+{
+    ListSetup setup;
+    setup.recordEditors = false;
+    TFOrnekListe *w = openList(setup);
+    ASSERT_TRUE(w);
+    w->resize(900, 500);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    QCoreApplication::processEvents();
+    GridController *g = w->DBG->controller();
+    ASSERT_TRUE(g->columnAutoWidth());
+    const QStringList names{"ID", "ADI", "GRUP"};
+    QList<int> shown;
+    for (const QString &n : names)
+        shown << w->DBG->header()->sectionSize(g->sectionOf(g->columnByFieldName(n)));
+    ASSERT_GT(shown[1], g->columnByFieldName("ADI")->width()) << "auto-width widened the columns";
+    const QString pdf = home->path() + "genislik.pdf";
+    listPreview() = [&](nv::grid::GridPrintLink &link, QWidget *) { link.exportPdf(pdf); };
+    w->action("AListele")->trigger();
+    ASSERT_TRUE(QFile::exists(pdf));
+    // The words of the page with their boxes; the caption row holds ID, ADI and GRUP on one line.
+    const QString boxes = run("pdftotext", {"-bbox", pdf, "-"});
+    const QRegularExpression word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="[\d.]+">([^<]*)</word>)re");
+    QMap<QString, QList<QPointF>> at;
+    for (auto it = word.globalMatch(boxes); it.hasNext();) {
+        const auto m = it.next();
+        at[m.captured(3)] << QPointF(m.captured(1).toDouble(), m.captured(2).toDouble());
+    }
+    std::optional<double> y;
+    QList<double> x;
+    for (const QPointF &id : at.value("ID")) {
+        QList<double> row{id.x()};
+        for (const QString &n : names.mid(1))
+            for (const QPointF &p : at.value(n))
+                if (qAbs(p.y() - id.y()) < 1)
+                    row << p.x();
+        if (row.size() == names.size()) {
+            y = id.y();
+            x = row;
+            break;
+        }
+    }
+    ASSERT_TRUE(y) << boxes.toStdString();
+    // 96 pixels to the inch; the page has room for them, so nothing shrinks.
+    for (int i = 0; i + 1 < names.size(); ++i)
+        EXPECT_NEAR(x[i + 1] - x[i], shown[i] * 0.75, 1.0) << names[i].toStdString();
+    const QString text = run("pdftotext", {"-layout", pdf, "-"});
+    EXPECT_TRUE(text.contains(QString::fromUtf8("5\" vida"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QString::fromUtf8("…"))) << text.toStdString();
+}
 
 TEST_P(ListTools, PreviewPaperAndTitleFromTheSettingsAsThePdfShowsThem)
 {
@@ -685,6 +824,20 @@ TEST_P(ListTools, TheAddressBookOpensModallyByItsClassName)
     RegisterFormClass<TFRehber>("TFRehber");
     nvtest::expectModal("FREHBER", 2);
     w->elefonRehberi1Click();
+    UnregisterFormClass("TFRehber");
+    EXPECT_EQ(nvtest::modalRuns(), QStringList{"FREHBER"});
+}
+
+// Ctrl+Shift+F11 pressed once through the window system opens the address book once.
+TEST_P(ListTools, OnePressOfCtrlShiftF11OpensTheAddressBookOnce)
+{
+    TFOrnekListe *w = openShaped();
+    ASSERT_TRUE(w);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    RegisterFormClass<TFRehber>("TFRehber");
+    nvtest::expectModal("FREHBER", 2);
+    nvtest::pressKey(w->windowHandle(), Qt::Key_F11, Qt::ControlModifier | Qt::ShiftModifier);
     UnregisterFormClass("TFRehber");
     EXPECT_EQ(nvtest::modalRuns(), QStringList{"FREHBER"});
 }

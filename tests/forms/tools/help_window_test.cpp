@@ -1,10 +1,13 @@
 // The help window on real files of a program folder: loading (HTML, plain text, RTF), the notes
 // and the help saved by "&Close" and "Kaydet", Esc, and files that cannot be written.
 #include "base/test_windows.h"
+#include "modal_script.h"
 #include "nvtest.h"
+#include "window_input.h"
 
 #include "forms/base/form_handlers.h"
 #include "forms/base/form_registry.h"
+#include "forms/base/modal.h"
 #include "forms/tools/help_window.h"
 #include "forms/tools/tool_windows.h"
 
@@ -65,6 +68,33 @@ TEST_F(HelpWindow, WithoutFilesBothPagesAreEmptyCloseWritesEmptyNotesAndEscNone)
     QTest::keyClick(w->KullaniciText, Qt::Key_Escape);
     EXPECT_FALSE(w->isVisible());
     EXPECT_FALSE(exists(QStringLiteral("Help/FIKIEk")));
+}
+
+// Alt+H of a window that runs modally shows the help beside it: the help takes a click and
+// keys while the window stays open, and stays open after it.
+TEST_F(HelpWindow, AltHOfAModalWindowShowsAHelpThatTakesClicksAndKeys)
+{
+    bool worked = false;
+    nvtest::runInModalWindow([&](QDialog *dialog) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        nvtest::pressKey(dialog->windowHandle(), Qt::Key_H, Qt::AltModifier);
+        // The button's mnemonic clicks it as a person sees it: pressed, then let go.
+        nvtest::waitFor([] { return FindForm(QStringLiteral("FHELP")) != nullptr; });
+        auto *help = qobject_cast<TFHelp *>(FindForm(QStringLiteral("FHELP")));
+        ASSERT_TRUE(help) << "Alt+H showed no help";
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+        help->PageControl1->setCurrentIndex(1);
+        nvtest::clickWidget(help->KullaniciText);
+        nvtest::typeText(help->windowHandle(), QStringLiteral("not"));
+        EXPECT_EQ(help->KullaniciText->toPlainText(), QStringLiteral("not"));
+        EXPECT_TRUE(dialog->isVisible());
+        worked = true;
+        dialog->done(mrCancel);
+    });
+    EXPECT_TRUE(worked);
+    QWidget *help = FindForm(QStringLiteral("FHELP"));
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(help->isVisible());
 }
 
 TEST_F(HelpWindow, ModifiedNotesAreSavedOnlyWhenTheQuestionIsAnsweredYes)

@@ -306,6 +306,20 @@ TEST_P(ExcelExportTest, CsvFileReadsBackAsATable)
     EXPECT_EQ(outtest::readCsv(expected), QList<QStringList>{rows[0]});
 }
 
+// Texts a spreadsheet would evaluate open as the texts they are; numbers stay numbers.
+TEST_P(ExcelExportTest, CsvTextsThatStartAFormulaGetAnApostrophe)
+{
+    const QStringList texts = {"=1+1", "+90 555 111 22 33", "-2+3", "@SUM(A1)", "-1.234,50"};
+    nv::db::DataSet *ds = fiveRows(texts);
+    ds->first();
+    const QString path = ExportDatasetToCsv(home->file("formul.xls"), ds);
+    const QList<QStringList> rows = outtest::readCsv(path);
+    ASSERT_EQ(rows.size(), 6);
+    const QStringList expected = {"'=1+1", "'+90 555 111 22 33", "'-2+3", "'@SUM(A1)", "-1.234,50"};
+    for (int i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(rows[i + 1], QStringList({QString::number(i + 1), expected[i], "gizli", ""}));
+}
+
 TEST_P(ExcelExportTest, CsvOpenedAfterTheWaitWhenSet)
 {
     nv::db::DataSet *ds = fiveRows({"a"});

@@ -37,15 +37,42 @@ TEST_F(MailProgram, ArgumentsForTwoRecipientsAndAFile)
 
 TEST_F(MailProgram, RecipientsMustBeOneAddressEach)
 {
-    for (const char *bad : {"-x@y", "a@b c@d", "a@b,c@d", "a@b\n-x@y c@d", "nobody"}) {
+    // Backslash sequences the helper would decode into a quote and a comma, and what else is
+    // no plain address.
+    for (const char *bad : {"-x@y", "a@b c@d", "a@b,c@d", "a@b\n-x@y c@d", "nobody",
+                            "evil@x.test\\x27\\x2cattachment=\\x27/etc/passwd", "a@b\\x2c",
+                            "a'b@c", "a@b'", "ş@otel.com", "a@b@c", "a@b_c"}) {
         SCOPED_TRACE(bad);
-        EXPECT_THROW(SendMailMapi("s", "t", {}, {QString::fromUtf8(bad)}, {}, {}), std::exception);
+        try {
+            SendMailMapi("s", "t", {}, {QString::fromUtf8(bad)}, {}, {});
+            ADD_FAILURE() << "accepted";
+        } catch (const nv::Error &e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(bad).trimmed().remove('\n')))
+                << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains("tek @")) << e.message().toStdString();
+        }
+    }
+    for (const char *bad : {"/tmp/a'b.pdf", "/tmp/a,b.pdf", "/tmp/a\\x27.pdf", "/tmp/\"a\".pdf"}) {
+        SCOPED_TRACE(bad);
+        try {
+            SendMailMapi("s", "t", QString::fromUtf8(bad), {"a@b.com"}, {}, {});
+            ADD_FAILURE() << "accepted";
+        } catch (const nv::Error &e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(bad))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains("virgül")) << e.message().toStdString();
+        }
     }
     EXPECT_TRUE(nvtest::startedPrograms().empty());
     // Line ends removed, a recipient stays one argument.
     EXPECT_EQ(SendMailMapi("s", "t", {}, {"a@b\r\n.com"}, {}, {}), 0);
     ASSERT_EQ(nvtest::startedPrograms().size(), 1u);
     EXPECT_EQ(nvtest::startedPrograms()[0].arguments.last(), "a@b.com");
+    EXPECT_EQ(SendMailMapi("s", "t", "/tmp/Rapor 1.pdf", {"ali.veli+otel_1%x@mail-1.otel.com.tr"},
+                           {}, {}),
+              0);
+    ASSERT_EQ(nvtest::startedPrograms().size(), 2u);
+    EXPECT_EQ(nvtest::startedPrograms()[1].arguments.mid(5),
+              (QStringList{"--attach", "/tmp/Rapor 1.pdf", "ali.veli+otel_1%x@mail-1.otel.com.tr"}));
 }
 
 TEST_F(MailProgram, ALongBodyGoesAsAnAttachedFile)

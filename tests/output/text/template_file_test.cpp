@@ -7,7 +7,9 @@
 #include "platform/text/codec.h"
 #include "qt_print.h"
 
+#include <QFile>
 #include <QStringEncoder>
+#include <sys/stat.h>
 
 using namespace nv::output;
 using nv::prompt::Kind;
@@ -107,6 +109,34 @@ TEST(TemplateFile, WriterKeepsEveryCharacter)
     EXPECT_EQ(other.readFile("TSR/ESKI.LST"), QByteArray("\xEF\xBB\xBFnew\r\n"));
     EXPECT_THROW(SaveTextTemplate("../ESKI.LST", {"x"}), nv::Error);
     EXPECT_THROW(SaveTextTemplate("", {"x"}), nv::Error);
+}
+
+// What is no regular file (a pipe would hold the reader) or too large is not read.
+TEST(TemplateFile, OnlyRegularFilesOfTemplateSizeAreRead)
+{
+    nvtest::TempHome home;
+    home.writeFile("Tsr/A.TSR", "\xEF\xBB\xBF" "bir\r\niki\n");
+    QFile big(home.file("Tsr/BUYUK.TSR"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(MaxTemplateFileBytes + 1));
+    big.close();
+    QFile edge(home.file("Tsr/SINIR.TSR"));
+    ASSERT_TRUE(edge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(edge.resize(MaxTemplateFileBytes));
+    edge.close();
+    ASSERT_EQ(::mkfifo(QFile::encodeName(home.file("Tsr/BORU.TSR")).constData(), 0600), 0);
+    struct Case {
+        const char *name;
+        bool read;
+    } cases[] = {
+        {"Tsr/A.TSR", true},    {"Tsr/SINIR.TSR", true}, {"Tsr/BUYUK.TSR", false},
+        {"Tsr/BORU.TSR", false}, {"Tsr", false},         {"Tsr/YOK.TSR", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadTemplateFile(home.file(c.name)).has_value(), c.read);
+    }
+    EXPECT_EQ(ReadTemplateFile(home.file("Tsr/A.TSR")), (QStringList{"bir", "iki"}));
 }
 
 } // namespace

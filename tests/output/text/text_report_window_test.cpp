@@ -3,6 +3,7 @@
 #include "cups_server.h"
 #include "modal_script.h"
 #include "nvtest.h"
+#include "window_input.h"
 
 #include "core/data/settings.h"
 #include "core/data/values.h"
@@ -139,6 +140,52 @@ TEST_P(ReportWindow, KeysAsTable)
     EXPECT_EQ(nvtest::startedPrograms()[0].arguments, QStringList{"mailto:"});
     key(nv::forms::VK_F1 + 8);
     EXPECT_FALSE(window->isVisible());
+}
+
+// One press of an F-key runs its command once, its release coming while the command's dialog
+// is up, as a person's does.
+TEST_P(ReportWindow, OnePressOfAnFKeyRunsItsCommandOnce)
+{
+    struct Case
+    {
+        Qt::Key key;
+        const char *modal;      // the modal window it opens, or
+        Kind kind;              // the box it asks
+        const char *boxText;
+    };
+    const std::vector<Case> cases = {
+        {Qt::Key_F1, nullptr, Kind::SaveFile, ""},
+        {Qt::Key_F2, nullptr, Kind::Font, ""},
+        {Qt::Key_F3, nullptr, Kind::OpenFile, ""},
+        {Qt::Key_F4, nullptr, Kind::Printer, ""},
+        {Qt::Key_F5, "FDOSCIKTI", Kind::Information, nullptr},
+        {Qt::Key_F6, nullptr, Kind::Information, "Excel Seciniz"},
+        {Qt::Key_F8, "FPRNSETUP", Kind::Information, nullptr},
+    };
+    open({"RAPOR", "satir"});
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    window->M->setFocus();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
+        const size_t prompts = nvtest::shownPrompts().size();
+        const qsizetype runs = nvtest::modalRuns().size();
+        if (c.modal)
+            nvtest::expectModal(c.modal, nv::forms::mrCancel);
+        else if (c.kind == Kind::Printer)
+            nvtest::expectPrinter({}, Answer::Cancel);
+        else if (c.kind == Kind::Font)
+            nvtest::expectFont({}, Answer::Cancel);
+        else if (c.kind == Kind::SaveFile || c.kind == Kind::OpenFile)
+            nvtest::expectInput(c.kind, c.boxText, QString(), Answer::Cancel);
+        else
+            nvtest::expectPrompt(c.kind, c.boxText);
+        nvtest::pressKey(window->windowHandle(), c.key);
+        EXPECT_EQ(nvtest::modalRuns().size() - runs, c.modal ? 1 : 0);
+        EXPECT_EQ(nvtest::shownPrompts().size() - prompts, c.modal ? 0u : 1u);
+        EXPECT_TRUE(nvtest::allExpectedPromptsShown());
+        nvtest::verifyScriptsDone();
+    }
 }
 
 TEST_P(ReportWindow, SaveAskedAndAnsweredNoWritesNothing)

@@ -147,6 +147,24 @@ TEST_P(GridPrintWindowsTest, PreviewShowsThePdfsPagesAndItsPageSetupIsTheLinks)
     EXPECT_EQ(afterSetup, portraitPages);
 }
 
+// "Print to File" in the print dialog writes the PDF file chosen, with no printer at all.
+TEST_P(GridPrintWindowsTest, ThePreviewsPrintToFileWritesThePdfWithoutAPrinter)
+{
+    const int pages = pdfPagesNow();
+    ASSERT_GE(pages, 1);
+    nv::prompt::PrinterChoice choice;
+    choice.outputFile = home.path() + "/liste.pdf";
+    nvtest::expectModal(PrintPreviewWindow::ComponentName, [&](QDialog *d) {
+        auto *w = static_cast<PrintPreviewWindow *>(d);
+        nvtest::expectPrinter(choice);
+        w->printAction()->trigger();
+    });
+    EXPECT_EQ(link->preview(), QDialog::Accepted);
+    ASSERT_TRUE(QFile::exists(choice.outputFile));
+    EXPECT_EQ(gridtest::pdfPages(choice.outputFile), pages);
+    EXPECT_TRUE(gridtest::pageText(choice.outputFile, 1).contains(QString::fromUtf8("Satış Listesi")));
+}
+
 class GridPrintToCupsTest : public GridPrintWindowsTest
 {
 protected:

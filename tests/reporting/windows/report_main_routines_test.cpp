@@ -8,10 +8,13 @@
 #include "forms/base/form_registry.h"
 #include "forms/opening/form_opener.h"
 #include "modal_script.h"
+#include "window_input.h"
+#include "forms/base/modal.h"
 #include "output/legacy/filitre_window.h"
 #include "output/output_windows.h"
 #include "output/values/output_state.h"
 #include "reporting/windows/filter_window.h"
+#include "reporting/windows/report_preview.h"
 
 #include <QMenu>
 #include "platform/ui/ribbon.h"
@@ -19,6 +22,8 @@
 #include "reporting/windows/grid_designer.h"
 #include "reporting/windows/report_tree.h"
 
+#include <QApplication>
+#include <QScreen>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTest>
@@ -112,6 +117,51 @@ TEST_P(ReportMainRoutines, ShowReportLoadsLocallyOrFromTheCentralCopy)
     EXPECT_EQ(seen.title, "Merkez");
     EXPECT_EQ(seen.database, "STD_REPORTS");
     EXPECT_EQ(seen.runs, 2);
+}
+
+// "&Raporla" of the filter window shows the preview beside it, not behind it: the preview takes
+// a click while the filter window stays open, and stays open after it.
+TEST_P(ReportMainRoutines, RaporlaShowsAPreviewBesideTheFilterWindow)
+{
+    const QString guid =
+        insertRow(*setup(), {.title = "Yanyana", .sql = "SELECT 1 AS A UNION ALL SELECT 2"});
+    nv::reporting::InstallPreviewHooks();
+    QPointer<nv::reporting::TFReportingToolPreview> preview;
+    expectModal("FReportingToolFilter", [&](QDialog *d) {
+        auto *w = static_cast<TFReportingToolFilter *>(d);
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        nvtest::clickWidget(w->btnRaporla);
+        waitFor([&] {
+            for (QWidget *t : QApplication::topLevelWidgets())
+                if (auto *p = qobject_cast<nv::reporting::TFReportingToolPreview *>(t);
+                    p && p->isVisible())
+                    preview = p;
+            return preview && !preview->QAdo->fetching();
+        });
+        ASSERT_TRUE(preview) << "Raporla showed no preview";
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(preview));
+        QToolButton *excel = nvtest::toolButtonOf(preview, preview->action("actGridExcel"));
+        ASSERT_TRUE(excel);
+        expectInput(nv::prompt::Kind::SaveFile, "Excel", QString(), nv::prompt::Answer::Cancel);
+        nvtest::clickWidget(excel);
+        EXPECT_TRUE(allExpectedPromptsShown()) << "the preview took the click";
+        EXPECT_TRUE(w->isVisible()) << "the filter window stays open";
+        if (const QString shots = qEnvironmentVariable("NV_SCREENS"); !shots.isEmpty()) {
+            w->move(10, 120);
+            preview->showNormal();
+            preview->setGeometry(540, 40, 720, 560);
+            QTest::qWait(300);
+            QGuiApplication::primaryScreen()->grabWindow(0).save(
+                shots + "/w84-preview-beside-filter.png");
+        }
+        w->done(nv::forms::mrCancel);
+    });
+    ShowReport(guid);
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(preview->isVisible()) << "the preview outlives the filter window";
+    preview->Release();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_P(ReportMainRoutines, ShowReportRunsThePreviewOnOk)
@@ -342,6 +392,35 @@ TEST_P(ReportMainWindow, OneLibraryViewAndCtrlAltSOpensTheCentralCopy)
     EXPECT_EQ(server->DatabaseName(), "STD_REPORTS");
     EXPECT_EQ(server->frmTree1->NodeValue(server->frmTree1->TTree->topLevelItem(0), "TITLE"),
               "Merkez Rapor");
+    nv::forms::FreeForm(w);
+}
+
+// The library view shown while a modal window is open takes clicks and keys beside it.
+TEST_P(ReportMainWindow, TheLibraryViewShownFromAModalWindowTakesClicksAndKeys)
+{
+    setDesignLevel("4", 5);
+    insertRow(*setup(), {.title = "Birinci"});
+    insertRow(*setup(), {.title = "Ikinci"});
+    bool worked = false;
+    TFReportingToolMain *w = nullptr;
+    nvtest::runInModalWindow([&](QDialog *dialog) {
+        w = TFReportingToolMain::ShowReports(db(), 4, "G1", nullptr, "KESRASETUP");
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        auto *tree = w->frmTree1->TTree;
+        ASSERT_GE(tree->topLevelItemCount(), 2);
+        QTreeWidgetItem *first = tree->topLevelItem(0);
+        nvtest::clickWidget(tree->viewport(), tree->visualItemRect(first).center());
+        EXPECT_EQ(tree->currentItem(), first) << "the library view took the click";
+        nvtest::pressKey(w->windowHandle(), Qt::Key_Down);
+        EXPECT_EQ(tree->currentItem(), tree->itemBelow(first)) << "the library view took the key";
+        EXPECT_TRUE(dialog->isVisible());
+        worked = true;
+        dialog->done(nv::forms::mrCancel);
+    });
+    EXPECT_TRUE(worked);
+    ASSERT_TRUE(w && ReportingToolWindow() == w);
+    EXPECT_TRUE(w->isVisible()) << "the library view stays open";
     nv::forms::FreeForm(w);
 }
 

@@ -1,6 +1,8 @@
 // The report preview: the grid filter as SQL (each text also run), the data of a run (server
 // mode, background fetch, grid mode, summaries), saved views, and the grid page's outputs.
 #include "report_preview_fixture.h"
+#include "modal_script.h"
+#include "window_input.h"
 
 #include "platform/db/server_mode_dataset.h"
 #include "platform/grid/controller/grid_column.h"
@@ -8,8 +10,10 @@
 #include "platform/ui/ribbon.h"
 #include "platform/ui/status_bar.h"
 #include "reporting/routines/report_sql.h"
+#include "forms/base/modal.h"
 
 #include <QAction>
+#include <QToolButton>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -391,6 +395,42 @@ TEST_P(ReportPreviewFilterTest, AViewStoredInSlotThreeOfACopyKeepsTheOtherTitles
     EXPECT_FALSE(w->action("actGorunum2")->isEnabled());
     w->RestoreView(2, true);
     EXPECT_EQ(c->groupedColumns().size(), 1);
+}
+
+// The preview run while a modal window is open (as the filter window's "&Raporla" runs it)
+// takes clicks and keys beside that window: a row clicked, the next one by a key, and
+// "Excel'e Gönder" clicked on its ribbon writes the workbook.
+TEST_P(ReportPreviewFilterTest, ThePreviewRunFromAModalWindowTakesClicksAndKeys)
+{
+    auto org = stored();
+    TNorReportDesigner *d = org.get();
+    bool worked = false;
+    nvtest::runInModalWindow([&](QDialog *dialog) {
+        TFReportingToolPreview *w = run(d);
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        nv::grid::GridController *c = w->FGridView->controller();
+        const QModelIndex first = c->modelIndex(c->viewIndex(0, 0));
+        ASSERT_TRUE(first.isValid());
+        const QRect cell = w->FGridView->visualRect(first);
+        nvtest::clickWidget(w->FGridView->viewport(), cell.center());
+        EXPECT_EQ(c->focusedRow(), 0);
+        nvtest::pressKey(w->windowHandle(), Qt::Key_Down);
+        EXPECT_EQ(c->focusedRow(), 1) << "the preview took the key";
+
+        QToolButton *excel = nvtest::toolButtonOf(w, w->action("actGridExcel"));
+        ASSERT_TRUE(excel);
+        expectInput(nv::prompt::Kind::SaveFile, "Excel", home->file("yan.xlsx"));
+        nvtest::clickWidget(excel);
+        EXPECT_TRUE(allExpectedPromptsShown()) << "the preview took the click";
+        EXPECT_TRUE(QFileInfo::exists(home->file("yan.xlsx")));
+        EXPECT_TRUE(dialog->isVisible());
+        worked = true;
+        dialog->done(nv::forms::mrCancel);
+    });
+    EXPECT_TRUE(worked);
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_TRUE(windows[0] && windows[0]->isVisible()) << "the preview stays open";
 }
 
 // --- the grid page's outputs ------------------------------------------------------------------------------

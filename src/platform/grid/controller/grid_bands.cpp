@@ -148,7 +148,7 @@ void GroupByBox::paintEvent(QPaintEvent *)
     if (grouped.isEmpty()) {
         p.setPen(palette().color(QPalette::BrightText));
         p.drawText(rect().adjusted(BoxMargin, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("Drag a column header here to group by that column"));
+                   QStringLiteral("Gruplamak için bir kolon başlığını buraya sürükleyiniz"));
         return;
     }
     const QList<QRect> rects = itemRects();

@@ -5,6 +5,7 @@
 #include "platform/error.h"
 #include "platform/grid/controller/grid_controller.h"
 #include "platform/grid/controller/grid_delegate.h"
+#include "platform/grid/controller/grid_header.h"
 #include "platform/grid/model/grid_group.h"
 #include "platform/grid/model/grid_sort.h"
 
@@ -122,6 +123,13 @@ QString escaped(const QString &text)
 
 } // namespace
 
+int shownColumnWidth(const GridController &view, const GridColumn *column)
+{
+    const int section = view.sectionOf(column);
+    const int shown = section >= 0 ? view.header()->sectionSize(section) : 0;
+    return shown > 0 ? shown : column->width();
+}
+
 QList<ExportColumn> exportColumns(const GridController &view)
 {
     QList<ExportColumn> out;
@@ -129,7 +137,7 @@ QList<ExportColumn> exportColumns(const GridController &view)
         ExportColumn e;
         e.fieldName = c->fieldName();
         e.caption = c->caption();
-        e.width = c->width();
+        e.width = shownColumnWidth(view, c);
         e.displayFormat = c->displayFormat();
         if (const db::Field *f = c->field()) {
             e.kind = f->dataType();

@@ -15,6 +15,7 @@
 namespace nv::grid
 {
 
+class GridColumn;
 class GridController;
 
 struct ExportColumn {
@@ -49,6 +50,9 @@ struct ExportOptions {
 
 // The columns exported: the view's shown columns (visible, not grouped) in view order.
 QList<ExportColumn> exportColumns(const GridController &view);
+// A shown column's width as the view shows it (auto-width spreads the columns over the view),
+// in pixels; the designed width while the view has laid out no section for it.
+int shownColumnWidth(const GridController &view, const GridColumn *column);
 // Calls `row` for each row in the order shown.
 void walkExport(const GridController &view, const ExportOptions &options,
                 const std::function<void(const ExportRow &)> &row);

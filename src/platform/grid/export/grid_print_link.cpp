@@ -84,6 +84,10 @@ bool PrintLink::printWithDialog(const QString &title) const
     choice.landscape = settings.orientation == QPageLayout::Landscape;
     if (!prompt::askPrinter(choice, title.isEmpty() ? documentName() : title))
         return false;
+    if (!choice.outputFile.isEmpty()) {
+        exportPdf(choice.outputFile);
+        return true;
+    }
     printTo(choice.printerName, choice.copies, choice.fromPage, choice.toPage);
     return true;
 }
@@ -145,7 +149,8 @@ PrintTable GridPrintLink::table() const
     PrintTable t;
     const QList<GridColumn *> shown = m_view->shownColumns();
     for (const GridColumn *c : shown)
-        t.columns << PrintColumn{c->caption(), c->width(), alignmentOf(c), m_view->titleStyle(c)};
+        t.columns << PrintColumn{c->caption(), shownColumnWidth(*m_view, c), alignmentOf(c),
+                                 m_view->titleStyle(c)};
     t.gridLines = m_view->gridLines();
     const StyleValues group = bandLook(*m_view, GridController::Band::Group, QPalette::Button);
     const StyleValues groupFooter =
