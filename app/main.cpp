@@ -31,10 +31,17 @@
 #include <QStyleHints>
 #include <QPointer>
 
+#include <malloc.h>
 #include <memory>
 
 int main(int argc, char **argv)
 {
+    // Each quiet poll needs a few hundred kB for SQLite's work (the probe's hash and sort) and
+    // frees it again: the heap keeps it, instead of giving it back to the system and faulting
+    // it in anew five seconds later.
+    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_TOP_PAD, 4 * 1024 * 1024);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("santral"));
     // The bars' pictures come from the desktop's icon theme, else from this one.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# CPU the link uses at rest, offscreen: the demo hotel's commands sent, then IDLE_SECONDS (600)
-# measured, beside a bare Qt window over the same time. Needs a build with the benchmarks
+# CPU, minor page faults and resident memory of the link at rest, offscreen: the demo hotel's
+# commands sent, then IDLE_SECONDS (600) measured, beside a bare Qt window over the same time.
+# The machine's load average is printed with the figures (CPU at rest grows with it). Needs a build with the benchmarks
 # (cmake -DSANTRAL_BUILD_BENCH=ON, targets santral santral-pbx-sim santral-demo-data
 # empty_window).
 set -euo pipefail
@@ -16,7 +17,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# Fields of /proc/PID/stat after the command's name, which may hold blanks.
+stat_field() { sed 's/^.*) //' "/proc/$1/stat" | awk -v f="$2" '{print $(f - 2)}'; }
+ticks() { echo $(( $(stat_field "$1" 14) + $(stat_field "$1" 15) )); }
+faults() { stat_field "$1" 10; }
+rss_mb() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
+load() { awk '{print $1}' /proc/loadavg; }
 hz=$(getconf CLK_TCK)
 
 mkdir -p "$work/DB"
@@ -42,10 +48,19 @@ pids+=($bare)
 echo "settling for ${SETTLE_SECONDS} s (the demo's commands go out first)"
 sleep "$SETTLE_SECONDS"
 a0=$(ticks "$app"); b0=$(ticks "$bare")
+fa0=$(faults "$app"); fb0=$(faults "$bare")
+load0=$(load)
 echo "measuring ${IDLE_SECONDS} s at rest"
 sleep "$IDLE_SECONDS"
 a1=$(ticks "$app"); b1=$(ticks "$bare")
+fa1=$(faults "$app"); fb1=$(faults "$bare")
+load1=$(load)
 per_minute() { awk -v a="$1" -v b="$2" -v hz="$hz" -v s="$IDLE_SECONDS" \
     'BEGIN { printf "%.1f", (b - a) * 1000 / hz * 60 / s }'; }
-echo "santral at rest:        $(per_minute "$a0" "$a1") ms CPU a minute"
-echo "an empty Qt window:     $(per_minute "$b0" "$b1") ms CPU a minute"
+faults_per_minute() { awk -v a="$1" -v b="$2" -v s="$IDLE_SECONDS" \
+    'BEGIN { printf "%.0f", (b - a) * 60 / s }'; }
+echo "load average:           ${load0} at the start, ${load1} at the end"
+echo "santral at rest:        $(per_minute "$a0" "$a1") ms CPU a minute," \
+    "$(faults_per_minute "$fa0" "$fa1") minor page faults a minute, RSS $(rss_mb "$app") MB"
+echo "an empty Qt window:     $(per_minute "$b0" "$b1") ms CPU a minute," \
+    "$(faults_per_minute "$fb0" "$fb1") minor page faults a minute, RSS $(rss_mb "$bare") MB"

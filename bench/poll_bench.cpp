@@ -7,7 +7,8 @@
 // quiet hotel (nothing to send) and a busy one.
 // "one poll" is what the link runs: the probe, then only the searches the probe says may find
 // something (in a quiet hotel: the probe alone). The check-out and room-move searches are also
-// timed in their plain join form, to show why they start from SANTRALCIN.
+// timed in their plain join form, to show why they start from SANTRALCIN. The quiet poll is
+// timed again in a fresh process that only opens the database.
 #include "pbx/hotel_link_sql.h"
 #include "pbx/hotel_tables.h"
 #include "platform/db/connection.h"
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -44,12 +46,13 @@ struct Search
     const char *name;
     QString sql;
     const char *runWhen;
+    QVariantMap params = {};
 };
 
 QList<Search> searches(const QDate &today)
 {
     return {
-        {"probe", nv::pbx::linksql::pollProbe(today), ""},
+        {"probe", nv::pbx::linksql::pollProbe(), "", nv::pbx::linksql::pollProbeParams(today)},
         {"check-in", nv::pbx::linksql::checkInSearch(), "GELEN"},
         {"check-out", nv::pbx::linksql::checkOutSearch(), "GIDEN"},
         {"room move", nv::pbx::linksql::roomMoveSearch(), "GIDEN"},
@@ -199,6 +202,65 @@ void makeBusy(Connection &c, const QDate &today)
                 .arg(c.dialect().dateLiteral(today)));
 }
 
+// The statement through Qt's driver alone: its text, or prepared and bound when it has
+// parameters.
+void bare(Connection &c, QSqlDatabase &db, const QString &sql, const QVariantMap &params)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    bool ok;
+    if (params.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        ok = q.prepare(sql);
+        for (auto it = params.cbegin(); ok && it != params.cend(); ++it)
+            q.bindValue(u':' + it.key(), nv::db::bindValue(c.backend(), it.value()));
+        ok = ok && q.exec();
+    }
+    if (!ok)
+        std::fprintf(stderr, "bare: %s\n", qPrintable(q.lastError().text()));
+    if (q.next())
+        (void)q.value(0).toString();
+}
+
+// The quiet poll (the probe alone) in a process of its own that only opens the database: no
+// warm heap or page cache of the loading.
+void quietPollInFreshProcess(const QString &connectionString)
+{
+    std::fflush(stdout);
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--fresh-poll"), connectionString});
+    p.waitForFinished(-1);
+}
+
+int freshPoll(const QString &connectionString)
+{
+    Connection c;
+    c.setConnectionString(connectionString);
+    c.open();
+    const QDate today = QDate::currentDate();
+    nv::db::DataSet ds;
+    ds.setConnection(&c);
+    ds.setCommandText(nv::pbx::linksql::pollProbe());
+    ds.params() = nv::pbx::linksql::pollProbeParams(today);
+    QSqlDatabase &db = c.qsql();
+    const QString sql = nv::pbx::linksql::pollProbe();
+    const QVariantMap params = nv::pbx::linksql::pollProbeParams(today);
+    const PairTiming t = timePair(
+        [&] {
+            ds.close();
+            ds.open();
+        },
+        [&] { bare(c, db, sql, params); });
+    std::printf("  quiet one poll, fresh process  min %9.3f median %9.3f ms  bare min %9.3f "
+                "median %9.3f ms  ratio min %5.2f median %5.2f\n",
+                t.layer.min, t.layer.median, t.bare.min, t.bare.median,
+                ratio(t.layer.min, t.bare.min), ratio(t.layer.median, t.bare.median));
+    return 0;
+}
+
 void runSize(const char *backendName, Connection &c, int history)
 {
     const QDate today = QDate::currentDate();
@@ -208,14 +270,17 @@ void runSize(const char *backendName, Connection &c, int history)
     std::printf("%s, %d past reservations (loaded in %.1f s)\n", backendName, history,
                 loadTime.elapsed() / 1000.0);
     for (const char *state : {"quiet", "busy"}) {
-        if (QByteArray(state) == "busy")
+        if (QByteArray(state) == "busy") {
+            quietPollInFreshProcess(c.connectionString());
             makeBusy(c, today);
+        }
         double poll = 0;
         QSet<QString> probed; // the probe's columns above 0
         for (const Search &s : searches(today)) {
             nv::db::DataSet ds;
             ds.setConnection(&c);
             ds.setCommandText(s.sql);
+            ds.params() = s.params;
             bool found = false;
             QSqlDatabase &db = c.qsql();
             const PairTiming t = timePair(
@@ -226,14 +291,7 @@ void runSize(const char *backendName, Connection &c, int history)
                     if (found)
                         (void)ds.fields(0)->asString();
                 },
-                [&] {
-                    QSqlQuery q(db);
-                    q.setForwardOnly(true);
-                    if (!q.exec(s.sql))
-                        std::fprintf(stderr, "bare: %s\n", qPrintable(q.lastError().text()));
-                    if (q.next())
-                        (void)q.value(0).toString();
-                });
+                [&] { bare(c, db, s.sql, s.params); });
             const QByteArray when(s.runWhen);
             if (when.isEmpty()) {
                 for (int i = 0; i < ds.fieldCount(); ++i)
@@ -280,6 +338,8 @@ bool pgAvailable()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--fresh-poll")
+        return freshPoll(QString::fromLocal8Bit(argv[2]));
     QList<int> sizes = {10000, 100000, 1000000};
     if (argc > 1) {
         sizes.clear();

@@ -2,6 +2,7 @@
 
 #include "core/data/sql_helpers.h"
 
+#include <QDateTime>
 #include <QStringList>
 
 namespace nv::pbx::linksql {
@@ -102,7 +103,7 @@ QString roomMoveSearch()
             .arg(kInHouse, kNotPlainlyStaying, noCommandFor(QStringLiteral("S.KNO"))));
 }
 
-QString pollProbe(const QDate &today)
+QString pollProbe()
 {
     // The in-house reservations and SANTRALCIN are matched once, in one full join by KNO: an
     // in-house one without a row may be due for a check-in, a row without a guest plainly
@@ -115,12 +116,17 @@ QString pollProbe(const QDate &today)
                "SUM(CASE WHEN SC.KNO IS NOT NULL AND NOT COALESCE("
                "CAST(H.ODANO AS TEXT) = CAST(SC.ODANO AS TEXT) AND H.ODA > 0 "
                "AND COALESCE(H.SANTRAL, 1) <> 0, FALSE) THEN 1 ELSE 0 END) AS GIDEN, "
-               "(SELECT COUNT(*) FROM WAKEUP WHERE WAKEUP.TARIH >= %3 AND WAKEUP.TARIH < %4 "
-               "AND WAKEUP.STATU = 1) AS UYANDIRMA, "
+               "(SELECT COUNT(*) FROM WAKEUP WHERE WAKEUP.TARIH >= :GUN AND "
+               "WAKEUP.TARIH < :ERTESIGUN AND WAKEUP.STATU = 1) AS UYANDIRMA, "
                "(SELECT COUNT(*) FROM SANTRALKOMUT) AS KOMUT "
                "FROM H FULL JOIN SANTRALCIN SC ON SC.KNO = H.KNO")
-        .arg(kInHouse, kRoomsWithExtension, core::DateSqlLiteral(today),
-             core::DateSqlLiteral(today.addDays(1)));
+        .arg(kInHouse, kRoomsWithExtension);
+}
+
+QVariantMap pollProbeParams(const QDate &today)
+{
+    return {{QStringLiteral("GUN"), QDateTime(today, QTime(0, 0))},
+            {QStringLiteral("ERTESIGUN"), QDateTime(today.addDays(1), QTime(0, 0))}};
 }
 
 QString wakeUpSearch(const QDate &today, const QList<qint64> &skip)

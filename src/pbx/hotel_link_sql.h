@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 
 namespace nv::pbx::linksql {
 
@@ -31,8 +32,10 @@ QString wakeUpSearch(const QDate &today, const QList<qint64> &skip = {});
 // (reservations to check in, before the turnover rule and unsettled commands), GIDEN (rows of
 // SANTRALCIN that may be due for a check-out or a move), UYANDIRMA (today's wake-up calls still
 // to send), KOMUT (unsettled commands). Each count is at least what its search can find, so a
-// search whose count is 0 finds nothing and need not run.
-QString pollProbe(const QDate &today);
+// search whose count is 0 finds nothing and need not run. The day is bound (pollProbeParams),
+// so that one prepared statement serves every poll.
+QString pollProbe();
+QVariantMap pollProbeParams(const QDate &today);
 
 // The extension of a room (first column of the first row).
 QString extensionLookup(const QString &room);

@@ -89,8 +89,9 @@ void EnsureSantralCin(db::Connection &connection)
     core::CreateMissingTables(connection, {SantralCinTable(), SantralKomutTable()});
     // A table made by an earlier version lacks the refusal columns.
     const core::TableDef &komut = SantralKomutTable();
+    const QStringList present = connection.columnNames(komut.name);
     for (const core::ColumnDef &c : komut.columns) {
-        if (connection.columnExists(komut.name, c.name))
+        if (present.contains(c.name, Qt::CaseInsensitive))
             continue;
         for (const QString &sql : core::AddColumnStatements(connection.dialect(), komut.name, c))
             connection.execute(sql);

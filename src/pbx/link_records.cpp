@@ -31,17 +31,18 @@ db::ErrorKind kindOf(const std::exception &e)
 
 // A statement that waits for another writer's lock waits the connection's busy time-out on
 // SQLite (the connect time-out) and the statement time-out on PostgreSQL: the link's
-// statements wait only `ms`.
+// statements wait only `ms` (PostgreSQL: the short wait, kept on the session).
 class ScopedLockWait
 {
 public:
     ScopedLockWait(db::Connection &c, int ms) : m_connection(&c)
     {
         if (c.dialect().isPostgres()) {
-            // Through the connection, so that a session that is gone fails here as it would
-            // in the statement.
-            c.execute(QStringLiteral("SET lock_timeout = %1").arg(ms));
-            m_set = true;
+            // A setting of the session, made once: only this program writes the link's own
+            // tables, so the short wait costs nothing while the line is free, and no statement
+            // goes out around each write to set and reset it.
+            Q_UNUSED(ms);
+            c.setLockTimeout(LinkRecords::kShortWaitMs);
             return;
         }
         if (!c.isOpen())
@@ -56,14 +57,6 @@ public:
     {
         if (!m_set || !m_connection || !m_connection->isOpen())
             return;
-        if (m_connection->dialect().isPostgres()) {
-            try {
-                m_connection->execute(QStringLiteral("RESET lock_timeout"));
-            } catch (const std::exception &) {
-                // A session that is gone takes its setting with it.
-            }
-            return;
-        }
         QSqlQuery(m_connection->qsql())
             .exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(m_saved));
     }

@@ -46,7 +46,7 @@ public:
     bool beginCommand(PbxSequenceKind kind, const QVariantMap &values);
     // The sequence ended: what the exchange acknowledged is recorded, a refusal is counted;
     // any other end leaves the command unsettled (a later poll resolves it). The recording
-    // waits for retryPending() (called when the line is free).
+    // is made by retryPending(), called at each sequence end before the next one starts.
     void ended(const PbxSequenceEnd &end);
     // Whether a command refused `refusals` times, the last at `at`, may be offered at `now`.
     static bool mayOfferAgain(int refusals, const QDateTime &at, const QDateTime &now);

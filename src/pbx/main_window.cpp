@@ -602,7 +602,8 @@ TFMain::PollWork TFMain::probe()
             throw Error(QStringLiteral("Veri modülü yok"));
         db::DataSet ds;
         ds.setConnection(core::FSDM->DB);
-        ds.setCommandText(linksql::pollProbe(now().date()));
+        ds.setCommandText(linksql::pollProbe());
+        ds.params() = linksql::pollProbeParams(now().date());
         ds.open();
         m_dbFailure.clear();
         m_missingTables.clear();
@@ -830,8 +831,9 @@ void TFMain::recordSequence(const PbxSequenceEnd &end)
     // Only what the exchange answered is recorded; a sequence that got no answer or lost the
     // link stays unsettled and a later poll resolves it.
     m_records.ended(end);
-    // The next sequence may start at once: then the recording waits until the line is free.
-    recordWhenLineFree();
+    // The sequence is over and the next one starts only after this: nothing is on the line, so
+    // the recording goes now (with the short lock wait), not when the queue runs dry.
+    m_records.retryPending();
     updateStatus();
 }
 

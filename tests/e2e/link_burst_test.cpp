@@ -257,15 +257,7 @@ TEST_P(LinkBurstTest, ALockedDatabaseDoesNotHoldUpAMessageAfterItsEnq)
 {
     if (GetParam() != Backend::SQLite)
         GTEST_SKIP() << "a file lock";
-    f->addRoom("601", "601");
-    f->addRoom("602", "602");
-    f->addRoom("603", "603");
-    f->addGuest({6001, "601", "I", 1, 1, "Gelen", "Misafir"});
-    f->addGuest({6002, "602", "C", 1, 1, "Giden", "Misafir"});
-    f->addCheckedIn(6002, "602");
-    f->addGuest({6003, "603", "I", 1, 1, "Uyanan", "Misafir"});
-    f->addCheckedIn(6003, "603");
-    f->addWakeUp(88, "603", f->clock.date(), QTime(7, 0), 1);
+    f->addOneOfEachKind(6001, {"601", "602", "603"}, 88, QTime(7, 0));
     f->start({"--answer-delay", "100"});
     f->window->setStatementTimeout(5);
     ASSERT_TRUE(f->connectByHand());

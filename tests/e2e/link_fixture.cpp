@@ -229,6 +229,19 @@ void LinkFixture::addCheckedIn(qint64 kno, const QString &room, const QString &m
                {QStringLiteral("M"), madi}});
 }
 
+void LinkFixture::addOneOfEachKind(qint64 kno, const QStringList &rooms, qint64 wakeUp,
+                                   const QTime &at)
+{
+    for (const QString &room : rooms)
+        addRoom(room, room);
+    addGuest({kno, rooms[0], "I", 1, 1, "Gelen", "Misafir"});
+    addGuest({kno + 1, rooms[1], "C", 1, 1, "Giden", "Misafir"});
+    addCheckedIn(kno + 1, rooms[1]);
+    addGuest({kno + 2, rooms[2], "I", 1, 1, "Uyanan", "Misafir"});
+    addCheckedIn(kno + 2, rooms[2]);
+    addWakeUp(wakeUp, rooms[2], clock.date(), at, 1);
+}
+
 void LinkFixture::addWakeUp(qint64 id, const QString &room, const QDate &date, const QTime &time,
                             const QVariant &statu)
 {

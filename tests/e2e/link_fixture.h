@@ -93,6 +93,10 @@ public:
     void addCheckedIn(qint64 kno, const QString &room, const QString &madi = {});
     void addWakeUp(qint64 id, const QString &room, const QDate &date, const QTime &time,
                    const QVariant &statu);
+    // One command of each kind to send: a guest to check in (`kno`, the first room), one who
+    // left and is still recorded (kno + 1, the second) and one in house with a wake-up call of
+    // today (kno + 2, the third; call `wakeUp` at `at`). Each room has its number as extension.
+    void addOneOfEachKind(qint64 kno, const QStringList &rooms, qint64 wakeUp, const QTime &at);
     // Reads one value (first column of the first row); invalid when no row.
     QVariant value(const QString &select) const;
     int count(const QString &select) const;

@@ -39,7 +39,8 @@ Found run(LinkFixture &f)
     };
     nv::db::DataSet probe;
     probe.setConnection(&c);
-    probe.setCommandText(nv::pbx::linksql::pollProbe(f.clock.date()));
+    probe.setCommandText(nv::pbx::linksql::pollProbe());
+    probe.params() = nv::pbx::linksql::pollProbeParams(f.clock.date());
     probe.open();
     const auto count = [&probe](const char *name) {
         return probe.fieldByName(QLatin1String(name))->asInteger();

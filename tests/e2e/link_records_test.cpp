@@ -454,5 +454,54 @@ TEST_P(LinkLateAnswersTest, WithDropsEverythingGoesInTheEnd)
     EXPECT_FALSE(f->sim.lines().filter("dropping the connection").isEmpty());
 }
 
+// A slow exchange and a poll that always finds work: the next sequence is queued before the
+// current one ends, yet what the exchange took is recorded when its sequence ends, before the
+// next ENQ goes out.
+TEST_P(LinkLateAnswersTest, EveryAcknowledgedCommandIsRecordedBeforeTheNextEnq)
+{
+    f->addOneOfEachKind(2401, {"241", "242", "243"}, 24, QTime(6, 15));
+    startHotel({"--answer-delay", answerDelay(2900, 800)}, false);
+
+    const auto recorded = [&](const nv::pbx::PbxSequenceEnd &e) {
+        const QVariantMap &v = e.values;
+        switch (e.kind) {
+        case nv::pbx::PbxSequenceKind::CheckIn:
+            return f->recordedRoom(v.value("KNO").toLongLong()) == v.value("ODANO").toString();
+        case nv::pbx::PbxSequenceKind::CheckOut:
+            return f->recordedRoom(v.value("KNO").toLongLong()).isEmpty();
+        case nv::pbx::PbxSequenceKind::WakeUp:
+            return f->value(QStringLiteral("SELECT STATU FROM WAKEUP WHERE WUPID = %1")
+                                .arg(v.value("WUPID").toLongLong()))
+                       .toInt()
+                   == 0;
+        }
+        return false;
+    };
+    int enqs = 0;
+    QStringList late; // acknowledged, not yet recorded when an ENQ went out
+    QObject::connect(f->window->ServerCmd, &nv::pbx::PbxLink::logLine, f->window.get(),
+                     [&](const QString &line) {
+                         if (line != QString(QChar(5)))
+                             return;
+                         ++enqs;
+                         for (const auto &e : f->ended)
+                             if (e.reason == PbxEndReason::Acknowledged && !recorded(e))
+                                 late << nv::pbx::kindName(e.kind) + u' '
+                                             + e.values.value("ODANO").toString();
+                     });
+    ASSERT_TRUE(f->eventually(
+        [&] {
+            return std::count_if(f->ended.begin(), f->ended.end(), [](const auto &e) {
+                       return e.reason == PbxEndReason::Acknowledged;
+                   }) >= 4;
+        },
+        150000));
+    EXPECT_GE(enqs, 6);
+    EXPECT_TRUE(late.isEmpty()) << late.join(u',').toStdString();
+    for (const auto &e : f->ended)
+        EXPECT_TRUE(recorded(e)) << nv::pbx::kindName(e.kind).toStdString();
+    f->expectRecordedOnlyWhatTheExchangeAnswered(before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, LinkLateAnswersTest, ::testing::ValuesIn(nvtest::AllBackends),
                          nvtest::BackendParamName());

@@ -129,6 +129,52 @@ TEST_P(ConnectionTest, ForwardOnlyWalksOnce)
     EXPECT_THROW(ds.prior(), nv::Error);
 }
 
+// The datasets' statements are kept prepared: a run while another of the same text is being
+// read, a change made by another connection (rows, a column) and other values all read as a
+// statement prepared anew would.
+TEST_P(ConnectionTest, AStatementKeptPreparedReadsWhatIsThereNow)
+{
+    insert("a");
+    insert("b");
+    const QString all = QStringLiteral("SELECT * FROM KISI ORDER BY AD");
+    EXPECT_EQ(names(all), QStringList({"a", "b"}));
+
+    DataSet reading;
+    reading.setConnection(&conn);
+    reading.setForwardOnly(true);
+    reading.setCommandText(all);
+    reading.open();
+    EXPECT_EQ(names(all), QStringList({"a", "b"})) << "the same text while the first is read";
+    QStringList first;
+    for (; !reading.eof(); reading.next())
+        first << reading.fieldByName("AD")->asString();
+    EXPECT_EQ(first, QStringList({"a", "b"}));
+    reading.close();
+
+    Connection other;
+    other.setConnectionString(db->connectionString());
+    other.execute("INSERT INTO KISI (AD) VALUES ('c')");
+    EXPECT_EQ(names(all), QStringList({"a", "b", "c"}));
+    other.execute("ALTER TABLE KISI ADD COLUMN NOTU " + conn.dialect().columnType(FieldKind::WideString, 10));
+    other.execute("UPDATE KISI SET NOTU = 'yeni' WHERE AD = 'c'");
+    DataSet widened;
+    widened.setConnection(&conn);
+    widened.setCommandText(all);
+    widened.open();
+    ASSERT_NE(widened.findField("NOTU"), nullptr);
+    widened.last();
+    EXPECT_EQ(widened.fieldByName("NOTU")->asString(), "yeni");
+
+    const QString one = QStringLiteral("SELECT * FROM KISI WHERE AD = :AD");
+    for (const char *name : {"a", "c", "x"})
+        EXPECT_EQ(names(one, {{"AD", name}}), QString(name) == "x" ? QStringList() : QStringList{name});
+
+    // Every statement goes alone: the server refuses a text of two commands.
+    if (GetParam() == nvtest::Backend::PostgreSQL)
+        EXPECT_THROW(conn.execute("UPDATE KISI SET ADET = 2; DELETE FROM KISI"), nv::db::DbError);
+    EXPECT_EQ(names(all).size(), 3);
+}
+
 TEST_P(ConnectionTest, ErrorKindsAndTransactions)
 {
     struct Case

@@ -3,6 +3,10 @@
 #include "platform/ini/ini_file.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using nv::ini::IniFile;
 
@@ -174,4 +178,30 @@ TEST(IniFileText, WritesSectionsEachFollowedByAnEmptyLineAndKeepsBreaksOnOneLine
               QString::fromUtf8("iki\r\nsatır"));
     // A text has no file to write.
     EXPECT_FALSE(IniFile::fromText({}).flush());
+}
+
+// A full disk (here the file-size limit) cuts an append: it fails, and once there is room
+// again the next entry starts on a line of its own.
+TEST(AppendLog, AnAppendThatDoesNotFitFailsAndLeavesEveryLineWhole)
+{
+    nvtest::TempHome home;
+    const QString path = home.file("dolu.cincout");
+    nv::ini::AppendLog &log = nv::ini::AppendLog::at(path);
+    ASSERT_TRUE(log.append("Liste", "k1", "first"));
+    const qint64 size = QFileInfo(path).size();
+
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit full = saved;
+    full.rlim_cur = rlim_t(size + 6); // room for a few bytes of the next entry only
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    const bool written = log.append("Liste", "k2", "a line that does not fit");
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(written);
+
+    ASSERT_TRUE(log.append("Liste", "k3", "third"));
+    EXPECT_EQ(home.readFile("dolu.cincout"), "[Liste]\r\nk1=first\r\nk3=third\r\n");
+    EXPECT_EQ(IniFile(path).keys("Liste"), QStringList({"k1", "k3"}));
 }

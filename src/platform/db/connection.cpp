@@ -1,9 +1,11 @@
 #include "platform/db/connection.h"
 
 #include "platform/db/connection_string.h"
+#include "platform/db/postgres/pg_session.h"
 #include "platform/db/postgres/pg_statement.h"
 #include "platform/db/postgres/postgres_support.h"
 #include "platform/db/row_source.h"
+#include "platform/db/sqlite/sqlite_schema.h"
 #include "platform/db/sqlite/sqlite_support.h"
 #include "platform/deployment.h"
 
@@ -17,6 +19,7 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <atomic>
+#include <libpq-fe.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -109,6 +112,17 @@ bool sameServerDatabase(const QString &dataSource, const QString &otherDataSourc
            && pgDatabaseFor(a.instance) == pgDatabaseFor(b.instance);
 }
 
+namespace {
+// The values as the server takes them (a time of day as a date-time).
+Params postgresValues(const Params &params)
+{
+    Params bound;
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        bound.insert(it.key(), bindValue(Backend::PostgreSQL, it.value()));
+    return bound;
+}
+} // namespace
+
 QVariant bindValue(Backend backend, const QVariant &value)
 {
     const int t = value.typeId();
@@ -128,7 +142,8 @@ QVariant bindValue(Backend backend, const QVariant &value)
 }
 
 Connection::Connection(QObject *parent)
-    : QObject(parent), m_name(QStringLiteral("nvconn%1").arg(g_counter.fetchAndAddRelaxed(1)))
+    : QObject(parent), m_name(QStringLiteral("nvconn%1").arg(g_counter.fetchAndAddRelaxed(1))),
+      m_statements(std::make_unique<postgres::Session>())
 {
 }
 
@@ -272,6 +287,8 @@ void Connection::connectNow()
         m_db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(std::max(1, timeout)));
     }
     m_appliedTimeout = -1;
+    m_appliedLockTimeout = 0;
+    m_statements->clear(); // a new session has nothing prepared
     if (!m_db.open()) {
         const QSqlError err = m_db.lastError();
         m_failedAt = QDateTime::currentDateTime();
@@ -306,25 +323,17 @@ void Connection::connectNow()
                 sqlite::allowOnlyReading(m_db);
         } else {
             const QString schema = cs.value(QStringLiteral("Initial Catalog")).toLower();
-            QSqlQuery q(m_db);
             // A schema is never made unasked: a missing one is a failed connect.
-            if (!schema.isEmpty()) {
-                q.prepare(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ?"));
-                q.addBindValue(schema);
-                if (!q.exec())
-                    raise(q.lastError(), q.lastQuery());
-                if (!q.next())
-                    throw DbError(ErrorKind::ConnectFailed,
-                                  QStringLiteral("Veritabanı bulunamadı: ") + schema);
-            }
-            const QString path = QStringLiteral("SET search_path TO ") + searchPath();
-            if (!q.exec(path))
-                raise(q.lastError(), path);
+            if (!schema.isEmpty()
+                && !runPostgres(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = :N"),
+                                {{QStringLiteral("N"), schema}}, true)
+                        .next())
+                throw DbError(ErrorKind::ConnectFailed,
+                              QStringLiteral("Veritabanı bulunamadı: ") + schema);
+            postgresCommand(QStringLiteral("SET search_path TO ") + searchPath());
             // The quoting helper doubles quotes only: that holds while a backslash in a string
             // is a plain character, whatever the role or database says.
-            const QString strings = QStringLiteral("SET standard_conforming_strings = on");
-            if (!q.exec(strings))
-                raise(q.lastError(), strings);
+            postgresCommand(QStringLiteral("SET standard_conforming_strings = on"));
             if (m_reportTwin)
                 checkTwinRole();
         }
@@ -474,8 +483,12 @@ void Connection::close()
 {
     if (m_twin)
         m_twin->close();
+    m_kept.clear();
+    m_schemaVersion.reset();
+    m_schemaSeen = -1;
     if (m_db.isValid() && m_db.isOpen())
         m_db.close();
+    m_statements->clear();
     // The server drops an open transaction with the session: it has failed.
     if (m_transactionDepth > 0 && !m_transactionLost) {
         m_transactionLost = true;
@@ -532,15 +545,72 @@ void Connection::raise(const QSqlError &err, const QString &sql, const QString &
 
 void Connection::applyStatementTimeout()
 {
+    if (m_appliedLockTimeout != m_lockTimeout && backend() == Backend::PostgreSQL) {
+        postgresCommand(QStringLiteral("SET lock_timeout = %1").arg(m_lockTimeout));
+        m_appliedLockTimeout = m_lockTimeout;
+    }
     if (m_appliedTimeout == m_commandTimeout)
         return;
-    if (backend() == Backend::PostgreSQL) {
-        QSqlQuery q(m_db);
-        const QString sql = QStringLiteral("SET statement_timeout = %1").arg(qint64(m_commandTimeout) * 1000);
-        if (!q.exec(sql))
-            raise(q.lastError(), sql);
-    }
+    if (backend() == Backend::PostgreSQL)
+        postgresCommand(QStringLiteral("SET statement_timeout = %1")
+                            .arg(qint64(m_commandTimeout) * 1000));
     m_appliedTimeout = m_commandTimeout;
+}
+
+void Connection::raisePostgres(const pg_result *r, const QString &sql)
+{
+    const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const QString code = QString::fromLatin1(state ? state : "");
+    // The texts Qt's driver gives, so that messages read as before.
+    QString text = QString::fromUtf8(r ? PQresultErrorMessage(r)
+                                       : PQerrorMessage(postgres::connectionOf(m_db)));
+    if (!code.isEmpty())
+        text += QStringLiteral("(%1)").arg(code);
+    QString table;
+    QString constraint;
+    if (r) {
+        if (const char *t = PQresultErrorField(r, PG_DIAG_TABLE_NAME))
+            table = QString::fromUtf8(t);
+        if (const char *c = PQresultErrorField(r, PG_DIAG_CONSTRAINT_NAME))
+            constraint = QString::fromUtf8(c);
+    }
+    raise(QSqlError(QStringLiteral("QPSQL: Unable to run the statement"), text,
+                    QSqlError::StatementError, code),
+          sql, table, constraint);
+}
+
+QSqlQuery Connection::runPostgres(const QString &sql, const Params &params, bool forwardOnly)
+{
+    PGconn *conn = postgres::connectionOf(m_db);
+    if (!conn || PQstatus(conn) != CONNECTION_OK)
+        raisePostgres(nullptr, sql);
+    const Params bound = postgresValues(params);
+    postgres::Result r = m_statements->run(conn, sql, bound);
+    // A plan whose row type another session changed is made again, once, where nothing of a
+    // transaction of ours was lost with it.
+    if (r && postgres::planOutdated(r.get()) && m_transactionDepth == 0)
+        r = m_statements->run(conn, sql, bound);
+    const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK)
+        raisePostgres(r.get(), sql);
+    // A schema change of our own: a plan of SELECT * made before it would now fail inside a
+    // transaction, where it cannot be made again.
+    const QString verb = QStringView(sql).trimmed().left(6).toString().toUpper();
+    if (verb == QLatin1String("ALTER ") || verb == QLatin1String("DROP T")
+        || verb == QLatin1String("DROP V"))
+        m_statements->forgetAll(conn);
+    return postgres::queryOver(m_db.driver(), std::move(r), sql, forwardOnly);
+}
+
+void Connection::postgresCommand(const QString &sql)
+{
+    PGconn *conn = postgres::connectionOf(m_db);
+    if (!conn || PQstatus(conn) != CONNECTION_OK)
+        raisePostgres(nullptr, sql);
+    const postgres::Result r = m_statements->runOnce(conn, sql);
+    const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK)
+        raisePostgres(r.get(), sql);
 }
 
 void Connection::bindAll(QSqlQuery &q, const Params &params)
@@ -551,6 +621,12 @@ void Connection::bindAll(QSqlQuery &q, const Params &params)
 }
 
 QSqlQuery Connection::runQuery(const QString &sql, const Params &params, bool forwardOnly)
+{
+    return runStatement(sql, params, forwardOnly, false);
+}
+
+QSqlQuery Connection::runStatement(const QString &sql, const Params &params, bool forwardOnly,
+                                   bool keep)
 {
     if (m_reportTwin && backend() == Backend::PostgreSQL)
         throw DbError(ErrorKind::Other,
@@ -567,20 +643,64 @@ QSqlQuery Connection::runQuery(const QString &sql, const Params &params, bool fo
         onWillExecute(*this, sql);
     if (m_transactionLost)
         raiseLostTransaction();
+    if (backend() == Backend::PostgreSQL) {
+        QSqlQuery q = runPostgres(sql, params, forwardOnly);
+        if (onExecuteComplete)
+            onExecuteComplete(*this, sql);
+        return q;
+    }
     // SQLite's exec takes the first step, which runs the statement; the rows read later are
     // not bounded.
-    const sqlite::StatementDeadline deadline(m_db,
-                                             backend() == Backend::SQLite ? m_commandTimeout : 0);
-    QSqlQuery q(m_db);
-    q.setForwardOnly(forwardOnly);
+    const sqlite::StatementDeadline deadline(m_db, m_commandTimeout);
+    QSqlQuery q;
     bool ok;
-    if (params.isEmpty()) {
-        ok = q.exec(sql);
-    } else {
+    auto kept = keep ? m_kept.find(sql) : m_kept.end();
+    // Qt's driver reads a statement that SQLite prepared anew for a changed table with the
+    // columns it had before: a change of the schema (here or by another connection) is read
+    // before the statement is prepared, and drops the kept statements.
+    if (!m_schemaVersion)
+        m_schemaVersion = std::make_unique<sqlite::SchemaVersion>(m_db);
+    const qint64 schema = m_schemaVersion->read();
+    if (schema < 0 || schema != m_schemaSeen) {
+        if (schema >= 0 && m_schemaSeen >= 0)
+            sqlite::reloadSchema(m_db);
+        m_schemaSeen = schema;
+        m_kept.clear();
+        kept = m_kept.end();
+    }
+    // A statement kept from an earlier run is bound and run again, unless its rows are still
+    // being read.
+    if (kept != m_kept.end() && !kept->query.isActive() && kept->forwardOnly == forwardOnly
+        && kept->names == params.keys()) {
+        q = kept->query;
+        bindAll(q, params);
+        ok = q.exec();
+        if (!ok)
+            m_kept.erase(kept);
+    } else if (keep) {
+        q = QSqlQuery(m_db);
+        q.setForwardOnly(forwardOnly);
         ok = q.prepare(sql);
         if (ok) {
             bindAll(q, params);
             ok = q.exec();
+        }
+        if (ok && kept == m_kept.end() && schema >= 0 && schema == m_schemaVersion->read()) {
+            if (m_kept.size() >= kMaxKept)
+                m_kept.clear();
+            m_kept.insert(sql, {q, params.keys(), forwardOnly});
+        }
+    } else {
+        q = QSqlQuery(m_db);
+        q.setForwardOnly(forwardOnly);
+        if (params.isEmpty()) {
+            ok = q.exec(sql);
+        } else {
+            ok = q.prepare(sql);
+            if (ok) {
+                bindAll(q, params);
+                ok = q.exec();
+            }
         }
     }
     if (!ok)
@@ -597,8 +717,56 @@ std::unique_ptr<RowSource> Connection::openRows(const QString &sql, const Params
         return openTwinRows(sql, params, maxRows);
     if (m_reportTwin)
         refuseUnlessReportQuery(sql, backend());
-    return queryRowSource(runQuery(sql, params, forwardOnly || maxRows > 0), backend(),
+    if (maxRows > 0 && backend() == Backend::PostgreSQL)
+        return openFirstRows(sql, params, maxRows);
+    // The datasets' statements are kept prepared: the row source ends each one's run when its
+    // rows are read or it goes.
+    return queryRowSource(runStatement(sql, params, forwardOnly || maxRows > 0, true), backend(),
                           [this, sql](const QSqlQuery &q) { raise(q, sql); });
+}
+
+std::unique_ptr<RowSource> Connection::openFirstRows(const QString &sql, const Params &params,
+                                                     int maxRows)
+{
+    // runQuery's steps, with the rows read in single-row mode.
+    if (m_transactionLost)
+        raiseLostTransaction();
+    open();
+    if (!isOpen())
+        throw DbError(ErrorKind::ConnectFailed, QStringLiteral("Bağlantı henüz açılmadı"));
+    applyStatementTimeout();
+    if (onWillExecute)
+        onWillExecute(*this, sql);
+    if (m_transactionLost)
+        raiseLostTransaction();
+    const Params bound = postgresValues(params);
+    std::vector<ResultColumn> columns;
+    std::vector<std::vector<QVariant>> rows;
+    postgres::StatementOptions o;
+    o.readOnly = false;
+    o.maxRows = maxRows;
+    o.cancelRest = m_transactionDepth == 0;
+    try {
+        postgres::streamStatement(
+            postgres::connectionOf(m_db), sql, bound, o,
+            [&](std::vector<ResultColumn> c) { columns = std::move(c); },
+            [&](std::vector<QVariant> &&r) {
+                rows.push_back(std::move(r));
+                return true;
+            });
+    } catch (const DbError &e) {
+        if (e.kind() == ErrorKind::ConnectionLost) {
+            if (m_transactionDepth > 0 && !m_transactionLost) {
+                m_transactionLost = true;
+                m_lostMessage = e.message() + kLostTransaction;
+            }
+            close();
+        }
+        throw;
+    }
+    if (onExecuteComplete)
+        onExecuteComplete(*this, sql);
+    return bufferedRowSource(std::move(columns), std::move(rows));
 }
 
 std::unique_ptr<RowSource> Connection::openTwinRows(const QString &sql, const Params &params,
@@ -670,9 +838,18 @@ bool Connection::viewExists(const QString &view)
 
 bool Connection::columnExists(const QString &table, const QString &column)
 {
+    return columnNames(table).contains(column, Qt::CaseInsensitive);
+}
+
+QStringList Connection::columnNames(const QString &table)
+{
     // PostgreSQL keeps unquoted names in lower case; SQLite takes any case in the pragma.
     const QString t = backend() == Backend::PostgreSQL ? table.toLower() : table;
-    return anyNameMatches(dialect().columnNamesSql(), {{QStringLiteral("TABLE"), t}}, column);
+    QSqlQuery q = runQuery(dialect().columnNamesSql(), {{QStringLiteral("TABLE"), t}}, true);
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
 }
 
 void Connection::beginTrans(TransactionEvents events)
@@ -681,7 +858,9 @@ void Connection::beginTrans(TransactionEvents events)
         raiseLostTransaction();
     open();
     if (m_transactionDepth == 0) {
-        if (!m_db.transaction())
+        if (backend() == Backend::PostgreSQL)
+            postgresCommand(QStringLiteral("BEGIN"));
+        else if (!m_db.transaction())
             raise(m_db.lastError(), QStringLiteral("BEGIN"));
         m_transactionQuiet = events == TransactionEvents::Quiet;
     }
@@ -702,7 +881,20 @@ void Connection::commitTrans()
     }
     if (--m_transactionDepth > 0)
         return;
-    if (!m_db.commit()) {
+    if (backend() == Backend::PostgreSQL) {
+        try {
+            postgresCommand(QStringLiteral("COMMIT"));
+        } catch (const DbError &e) {
+            if (isOpen()) {
+                try {
+                    postgresCommand(QStringLiteral("ROLLBACK"));
+                } catch (const DbError &) {
+                }
+            }
+            endTransaction(false, QString::fromUtf8(e.what()));
+            throw;
+        }
+    } else if (!m_db.commit()) {
         const QSqlError err = m_db.lastError();
         m_db.rollback();
         endTransaction(false, err.text());
@@ -716,10 +908,17 @@ void Connection::rollbackTrans()
     if (m_transactionDepth == 0)
         return;
     QString error;
-    if (m_transactionLost)
+    if (m_transactionLost) {
         error = m_lostMessage; // the server dropped it with the session
-    else if (!m_db.rollback())
+    } else if (backend() == Backend::PostgreSQL) {
+        try {
+            postgresCommand(QStringLiteral("ROLLBACK"));
+        } catch (const DbError &e) {
+            error = QString::fromUtf8(e.what());
+        }
+    } else if (!m_db.rollback()) {
         error = m_db.lastError().text();
+    }
     endTransaction(false, error);
 }
 

@@ -6,6 +6,8 @@
 #include "platform/db/dialect.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QSqlQuery>
 #include <QObject>
 #include <QPointer>
 #include <QSqlDatabase>
@@ -15,10 +17,17 @@
 #include <vector>
 
 class QSqlQuery;
+struct pg_result;
 
 namespace nv::db {
 
 class RowSource;
+namespace postgres {
+class Session;
+}
+namespace sqlite {
+class SchemaVersion;
+}
 
 using Params = QVariantMap; // bound values by name, without the leading ':'
 
@@ -41,6 +50,10 @@ public:
     // Seconds; 0 means no limit.
     int commandTimeout() const { return m_commandTimeout; }
     void setCommandTimeout(int seconds) { m_commandTimeout = seconds; }
+    // Milliseconds a statement may wait for a lock, as a session setting (PostgreSQL; 0: no
+    // limit of its own), applied before the next statement when it changed.
+    int lockTimeout() const { return m_lockTimeout; }
+    void setLockTimeout(int ms) { m_lockTimeout = ms; }
     int connectionTimeout() const { return m_connectionTimeout; }
     void setConnectionTimeout(int seconds) { m_connectionTimeout = seconds; }
     // The default database of the connection (the schema or the file's base name).
@@ -102,6 +115,8 @@ public:
     bool tableExists(const QString &table);
     bool viewExists(const QString &view);
     bool columnExists(const QString &table, const QString &column);
+    // The table's column names, in one query.
+    QStringList columnNames(const QString &table);
 
     // A transaction whose connection was lost (or closed) has failed: every statement of it and
     // its commit raise a connection-lost error, nothing of it is committed, until it is rolled
@@ -143,21 +158,42 @@ private:
     [[noreturn]] void raise(const QSqlError &err, const QString &sql, const QString &table,
                             const QString &constraint);
     void applyStatementTimeout();
+    // PostgreSQL: one statement through the extended protocol, prepared once per session.
+    QSqlQuery runPostgres(const QString &sql, const Params &params, bool forwardOnly);
+    // PostgreSQL: a command of our own (BEGIN, SET ...), unprepared; raises on failure.
+    void postgresCommand(const QString &sql);
+    [[noreturn]] void raisePostgres(const pg_result *r, const QString &sql);
     [[noreturn]] void raiseLostTransaction();
     void endTransaction(bool committed, const QString &error);
     bool anyNameMatches(const QString &sql, const Params &params, const QString &name);
     void bindAll(QSqlQuery &q, const Params &params);
+    // `keep`: SQLite keeps the statement prepared for the next run of the same text.
+    QSqlQuery runStatement(const QString &sql, const Params &params, bool forwardOnly, bool keep);
     void prepareTwinSqlite(const QString &file);
     void checkTwinRole();
+    // PostgreSQL: the first `maxRows` rows, the rest cancelled unread.
+    std::unique_ptr<RowSource> openFirstRows(const QString &sql, const Params &params, int maxRows);
     std::unique_ptr<RowSource> openTwinRows(const QString &sql, const Params &params, int maxRows);
 
     QString m_connectionString;
     QString m_name;
     QList<QPair<QString, std::function<void(Connection &)>>> m_openSteps;
     QSqlDatabase m_db;
+    std::unique_ptr<postgres::Session> m_statements; // of the open session (PostgreSQL)
+    struct Kept {
+        QSqlQuery query;
+        QStringList names; // of the parameters bound
+        bool forwardOnly = false;
+    };
+    static constexpr int kMaxKept = 100;
+    QHash<QString, Kept> m_kept; // SQLite: prepared statements by text
+    qint64 m_schemaSeen = -1;    // SQLite: the schema they were prepared on
+    std::unique_ptr<sqlite::SchemaVersion> m_schemaVersion;
     int m_commandTimeout = 30;
     int m_connectionTimeout = 15;
     int m_appliedTimeout = -1;
+    int m_lockTimeout = 0;
+    int m_appliedLockTimeout = 0; // a new session has the server's default, no limit
     int m_transactionDepth = 0;
     bool m_transactionLost = false;
     bool m_transactionQuiet = false; // the outermost transaction raises no events

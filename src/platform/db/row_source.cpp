@@ -103,6 +103,9 @@ public:
             m_columns.push_back(c);
         }
     }
+    // The run ends with the rows or the source, so that a statement kept prepared takes no
+    // snapshot or lock along.
+    ~QueryRows() override { m_q.finish(); }
     bool next() override
     {
         if (m_q.next())
@@ -113,6 +116,7 @@ public:
                 m_failed(m_q);
             throw DbError(ErrorKind::Other, m_q.lastError().text());
         }
+        m_q.finish();
         return false;
     }
     QVariant value(int column) const override { return m_q.value(column); }

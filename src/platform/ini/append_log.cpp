@@ -182,10 +182,15 @@ bool AppendLog::append(const QString &section, const QString &key, const QString
         out += '[' + section.toUtf8() + "]\r\n";
     out += entry + "\r\n";
     QFile f(m_path);
-    // A log may hold what a user typed: a new one is readable by its owner only.
-    if (!f.open(QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    // A log may hold what a user typed: a new one is readable by its owner only. Unbuffered,
+    // so that a full disk fails the write itself, not a flush in close().
+    if (!f.open(QIODevice::Append | QIODevice::Unbuffered,
+                QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
+    const qint64 before = f.size();
     const bool ok = f.write(out) == out.size();
+    if (!ok)
+        f.resize(before); // the cut entry goes, so the next one starts on a line of its own
     f.close();
     if (!ok) {
         m_known = false; // read it again next time

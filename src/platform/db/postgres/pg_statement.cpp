@@ -269,6 +269,33 @@ void readThroughCursor(PGconn *conn, const QByteArray &text, int paramCount,
 
 } // namespace
 
+QVariant valueOfText(unsigned type, const char *text, int length, LocalDates &dates)
+{
+    return valueOf(type, text, length, dates);
+}
+
+std::vector<ResultColumn> columnsOfResult(const pg_result *r, std::vector<unsigned> *types)
+{
+    return columnsOf(r, *types);
+}
+
+BoundParams::BoundParams(const QStringList &names, const QVariantMap &params)
+{
+    for (const QString &name : names) {
+        QVariant v;
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+                v = it.value();
+        const bool binary = v.typeId() == QMetaType::QByteArray;
+        values.push_back(v.isNull() ? QByteArray() : binary ? v.toByteArray() : textOf(v));
+        formats.push_back(binary ? 1 : 0);
+        lengths.push_back(int(values.back().size()));
+        kinds.push_back(v.isNull() ? QMetaType::UnknownType : v.typeId());
+    }
+    for (const QByteArray &value : values)
+        pointers.push_back(value.isNull() ? nullptr : value.constData());
+}
+
 QString positionalText(const QString &sql, QStringList *names)
 {
     QString out;
@@ -341,22 +368,7 @@ void streamStatement(pg_conn *conn, const QString &sql, const QVariantMap &param
         throw DbError(ErrorKind::ConnectionLost, QStringLiteral("Bağlantı koptu"));
     QStringList names;
     const QByteArray text = positionalText(sql, &names).toUtf8();
-    std::vector<QByteArray> values;
-    std::vector<const char *> pointers;
-    std::vector<int> lengths;
-    std::vector<int> formats;
-    for (const QString &name : std::as_const(names)) {
-        QVariant v;
-        for (auto it = params.cbegin(); it != params.cend(); ++it)
-            if (it.key().compare(name, Qt::CaseInsensitive) == 0)
-                v = it.value();
-        const bool binary = v.typeId() == QMetaType::QByteArray;
-        values.push_back(v.isNull() ? QByteArray() : binary ? v.toByteArray() : textOf(v));
-        formats.push_back(binary ? 1 : 0);
-        lengths.push_back(int(values.back().size()));
-    }
-    for (size_t k = 0; k < values.size(); ++k)
-        pointers.push_back(values[k].isNull() ? nullptr : values[k].constData());
+    const BoundParams bound(names, params);
 
     if (options.readOnly)
         command(conn, "BEGIN READ ONLY");
@@ -380,12 +392,12 @@ void streamStatement(pg_conn *conn, const QString &sql, const QVariantMap &param
     } end{conn, options.readOnly};
 
     if (options.readOnly && options.cursorRows > 0) {
-        readThroughCursor(conn, text, int(names.size()), pointers.data(), lengths.data(),
-                          formats.data(), options, onColumns, onRow);
+        readThroughCursor(conn, text, int(names.size()), bound.pointers.data(),
+                          bound.lengths.data(), bound.formats.data(), options, onColumns, onRow);
         return;
     }
-    if (!PQsendQueryParams(conn, text.constData(), int(names.size()), nullptr, pointers.data(),
-                           lengths.data(), formats.data(), 0))
+    if (!PQsendQueryParams(conn, text.constData(), int(names.size()), nullptr,
+                           bound.pointers.data(), bound.lengths.data(), bound.formats.data(), 0))
         fail(conn, nullptr);
     PQsetSingleRowMode(conn);
     const ArmedCancel armed(options.cancel, conn);
@@ -405,7 +417,7 @@ void streamStatement(pg_conn *conn, const QString &sql, const QVariantMap &param
         if (stopped) {
             // A row past the end: the rest is cancelled (the request costs a connection of
             // its own, so a statement that ends by itself is not cancelled), read and dropped.
-            if (st == PGRES_SINGLE_TUPLE && !cancelSent) {
+            if (st == PGRES_SINGLE_TUPLE && !cancelSent && options.cancelRest) {
                 CancelHandle own;
                 own.arm(conn);
                 own.cancel();

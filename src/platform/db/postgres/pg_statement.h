@@ -9,7 +9,12 @@
 #include <mutex>
 
 struct pg_conn;
+struct pg_result;
 struct pg_cancel;
+
+namespace nv::db {
+class LocalDates;
+}
 
 namespace nv::db::postgres {
 
@@ -34,6 +39,8 @@ private:
 struct StatementOptions {
     bool readOnly = true; // a report query, inside BEGIN READ ONLY ... ROLLBACK, locks ended after
     int maxRows = 0;      // 0: every row; else the rest is cancelled, not read
+    bool cancelRest = true; // false: the rest is read and dropped (a cancel would end the
+                            // caller's transaction)
     CancelHandle *cancel = nullptr;
     // With readOnly: > 0 reads through a cursor, this many rows a statement, so the time-out
     // bounds each of them and not the time the rows wait for their reader.
@@ -48,6 +55,22 @@ void streamStatement(pg_conn *conn, const QString &sql, const QVariantMap &param
                      const StatementOptions &options,
                      const std::function<void(std::vector<ResultColumn>)> &onColumns,
                      const std::function<bool(std::vector<QVariant> &&)> &onRow);
+
+// A value of a result in libpq's text format, by the column's type oid.
+QVariant valueOfText(unsigned type, const char *text, int length, LocalDates &dates);
+// The columns of a result; their type oids go to `types`.
+std::vector<ResultColumn> columnsOfResult(const pg_result *r, std::vector<unsigned> *types);
+
+// The values of :NAME parameters in the order of `names`, as libpq takes them: text, or binary
+// for byte arrays; a null pointer for NULL.
+struct BoundParams {
+    BoundParams(const QStringList &names, const QVariantMap &params);
+    std::vector<QByteArray> values;
+    std::vector<const char *> pointers;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+    std::vector<int> kinds; // the QMetaType of each value; UnknownType for NULL
+};
 
 // The text with :NAME parameters as $1, $2 ... (literals, quoted names, dollar quotes and
 // comments untouched), and the names in the order of their numbers.

@@ -1,0 +1,103 @@
+// What the server receives from the link, read from its own statement log (sent to the
+// session as messages): every statement through the extended protocol, and one statement per
+// write of a check-in and its recording.
+#include "link_fixture.h"
+
+#include "core/data/fsdm.h"
+#include "platform/db/connection.h"
+#include "platform/db/postgres/pg_statement.h"
+
+#include <QRegularExpression>
+#include <libpq-fe.h>
+
+using e2e::Guest;
+using e2e::LinkFixture;
+using nv::pbx::PbxEndReason;
+using nvtest::Backend;
+
+namespace {
+
+// The statement log of one session, from the moment it is made until it goes.
+class ServerStatementLog
+{
+public:
+    explicit ServerStatementLog(nv::db::Connection &c) : m_conn(nv::db::postgres::connectionOf(c.qsql()))
+    {
+        c.execute(QStringLiteral("SET client_min_messages = log"));
+        c.execute(QStringLiteral("SET log_statement = 'all'"));
+        m_previous = PQsetNoticeReceiver(m_conn, &ServerStatementLog::receive, this);
+    }
+    ~ServerStatementLog() { PQsetNoticeReceiver(m_conn, m_previous, m_previousArg); }
+
+    // "statement: ..." (the simple protocol) or "execute <name>: ...".
+    QStringList lines;
+
+private:
+    static void receive(void *self, const PGresult *r)
+    {
+        const char *m = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
+        const QString line = QString::fromUtf8(m ? m : "");
+        if (line.startsWith(QLatin1String("statement: "))
+            || line.startsWith(QLatin1String("execute ")))
+            static_cast<ServerStatementLog *>(self)->lines << line;
+    }
+
+    PGconn *m_conn;
+    PQnoticeReceiver m_previous = nullptr;
+    void *m_previousArg = nullptr;
+};
+
+QString statementText(const QString &line)
+{
+    return line.section(QStringLiteral(": "), 1).trimmed();
+}
+
+} // namespace
+
+// Two guests checked in one after the other: for the second, the server gets the command,
+// the recording and the command's clearing, each once, and nothing around them.
+TEST(LinkStatements, ACheckInAndItsRecordingAreOneStatementPerWrite)
+{
+    NV_REQUIRE_BACKEND(Backend::PostgreSQL);
+    LinkFixture f(Backend::PostgreSQL);
+    f.addRoom("181", "181");
+    f.addRoom("182", "182");
+    f.start();
+    ASSERT_TRUE(f.connectByHand());
+    ServerStatementLog log(*nv::core::FSDM->DB);
+    f.tick();
+
+    for (const Guest &g : {Guest{1801, "181", "I", 1, 1, "Bir", "Misafir"},
+                           Guest{1802, "182", "I", 1, 1, "Iki", "Misafir"}}) {
+        SCOPED_TRACE(g.kno);
+        log.lines.clear();
+        const size_t before = f.ended.size();
+        f.addGuest(g);
+        f.tick();
+        ASSERT_TRUE(f.waitEnded(before + 1));
+        EXPECT_EQ(f.ended.back().reason, PbxEndReason::Acknowledged);
+        EXPECT_EQ(f.recordedRoom(g.kno), g.room);
+
+        EXPECT_TRUE(log.lines.filter(QRegularExpression(QStringLiteral("^statement: "))).isEmpty())
+            << log.lines.join(u'\n').toStdString();
+        QStringList writes;
+        QStringList settings;
+        for (const QString &line : std::as_const(log.lines)) {
+            const QString sql = statementText(line);
+            if (sql.startsWith(QLatin1String("SET")) || sql.startsWith(QLatin1String("RESET")))
+                settings << sql;
+            else if (sql.startsWith(QLatin1String("INSERT"))
+                     || sql.startsWith(QLatin1String("UPDATE"))
+                     || sql.startsWith(QLatin1String("DELETE")))
+                writes << sql.section(u' ', 0, 2);
+        }
+        EXPECT_EQ(writes, (QStringList{QStringLiteral("INSERT INTO SANTRALKOMUT"),
+                                       QStringLiteral("INSERT INTO SANTRALCIN"),
+                                       QStringLiteral("DELETE FROM SANTRALKOMUT")}));
+        // The lock wait is a setting of the session, made with the first write.
+        if (g.kno == 1802)
+            EXPECT_TRUE(settings.isEmpty()) << settings.join(u'\n').toStdString();
+        else
+            EXPECT_LE(settings.size(), 1) << settings.join(u'\n').toStdString();
+    }
+}
