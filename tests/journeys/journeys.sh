@@ -86,6 +86,14 @@ fail() {
     xdotool search --onlyvisible --name . 2>/dev/null | while read -r w; do
         echo "  $(xdotool getwindowname "$w" 2>/dev/null)"
     done
+    if [ -n "$program_pid" ]; then
+        if kill -0 "$program_pid" 2>/dev/null; then
+            echo "program: still running"
+        else
+            wait "$program_pid" 2>/dev/null
+            echo "program: ended with status $?"
+        fi
+    fi
     echo "--- program's output ---"
     cat "$work/santral.log" 2>/dev/null
     echo "--- X server ---"
@@ -127,8 +135,10 @@ focus() {
     return 1
 }
 
+program_pid=""
 start_program() {
     SANTRAL_HOME="$home" QT_QPA_PLATFORM=xcb "$program" >>"$work/santral.log" 2>&1 &
+    program_pid=$!
     pids+=($!)
 }
 
