@@ -21,7 +21,7 @@ PACKAGES=(
     libcups2-dev cups fonts-liberation2 poppler-utils xdg-utils
     adwaita-icon-theme
     libsane-dev libqrencode-dev zbar-tools
-    xvfb openbox xdotool x11-apps imagemagick fonts-dejavu-core
+    xvfb openbox xdotool x11-apps x11-utils imagemagick fonts-dejavu-core
 )
 
 missing=()

@@ -16,7 +16,7 @@ journey=${1:?journey}
 program=${2:?program}
 wait_s=${NV_JOURNEY_WAIT:-60}
 
-for tool in Xvfb openbox xdotool import; do
+for tool in Xvfb openbox xdotool xprop import; do
     if ! command -v "$tool" >/dev/null; then
         echo "journey $journey: $tool is not installed (scripts/install-deps.sh)"
         [ "${CI:-}" = "true" ] && exit 1
@@ -75,6 +75,21 @@ exec 9>&-
 export DISPLAY=$display
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
+# The program starts once the window manager manages the screen: a window mapped while it was
+# still taking over was seen to stay unmapped.
+wm_ready=""
+for _ in $(seq 1 $((wait_s * 5))); do
+    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+        wm_ready=1
+        break
+    fi
+    sleep 0.2
+done
+if [ -z "$wm_ready" ]; then
+    echo "journey $journey: the window manager did not start"
+    cat "$work/openbox.log"
+    exit 1
+fi
 
 shot="$work/failure.png"
 fail() {
