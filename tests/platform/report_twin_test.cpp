@@ -197,15 +197,22 @@ TEST_P(ReportTwinTest, ReportLoginWithSelectRightsOnlyReadsNoServerFiles)
     if (GetParam() != TB::PostgreSQL)
         GTEST_SKIP() << "a login of its own is PostgreSQL's";
     const QString role = "rdonly_" + db->name();
-    {
-        // Grants on the shared setup schema under the lock every test and program takes for it:
-        // two grants on one schema at once fail with "tuple concurrently updated".
-        TransactionScope scope(conn);
-        conn.execute(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(0x4b455352));
-        conn.execute("CREATE ROLE " + role + " LOGIN PASSWORD 'x'");
-        conn.execute("GRANT USAGE ON SCHEMA " + db->name() + ", kesrasetup TO " + role);
-        conn.execute("GRANT SELECT ON T TO " + role);
-        scope.commit();
+    // Grants on the shared setup schema under the lock every test and program takes for it; two
+    // grants on one schema at once fail with "tuple concurrently updated", and a grant made
+    // elsewhere without the lock still can: such a failure is tried again.
+    for (int attempt = 0;; ++attempt) {
+        try {
+            TransactionScope scope(conn);
+            conn.execute(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(0x4b455352));
+            conn.execute("CREATE ROLE " + role + " LOGIN PASSWORD 'x'");
+            conn.execute("GRANT USAGE ON SCHEMA " + db->name() + ", kesrasetup TO " + role);
+            conn.execute("GRANT SELECT ON T TO " + role);
+            scope.commit();
+            break;
+        } catch (const nv::Error &e) {
+            if (attempt >= 4 || !QString(e.what()).contains("concurrently updated"))
+                throw;
+        }
     }
     const QString file = QDir(home.path()).filePath("copy.txt");
     {
