@@ -1,11 +1,12 @@
 // Programs that start at the same time on a new server database: each brings the setup schema
-// and the company's tables up to date and signs its report twin in, and all of them come up
-// without a box.
+// and the company's tables up to date, adds what the sign-in adds and signs its report twin in,
+// and all of them come up without a box.
 #include "nvtest.h"
 
 #include "core/data/fsdm.h"
 #include "core/data/report_connection.h"
 #include "core/data/schema_catalog.h"
+#include "core/data/schema_upkeep.h"
 #include "core/data/settings.h"
 #include "core/data/values.h"
 #include "platform/db/connection.h"
@@ -43,6 +44,12 @@ TEST(ConcurrentStartChild, DISABLED_StartsTheDataModule)
     nv::core::CreateDataModule();
     const bool up = nv::core::FSDM && nv::core::FSDM->DB->isOpen();
     if (up) {
+        // What the sign-in brings up to date after the start: a column new to the users' table
+        // and the log's view.
+        EXPECT_NE(nv::core::AddColumnIfMissing(QStringLiteral("USER"), QStringLiteral("YENIALAN"),
+                                               QStringLiteral("INT")),
+                  nv::core::VersionedResult::Failed);
+        nv::core::EnsureLogView();
         // The first makes the company's report role, the others find it; every one's grants
         // on the shared schemas go through.
         try {
@@ -57,6 +64,9 @@ TEST(ConcurrentStartChild, DISABLED_StartsTheDataModule)
     nv::core::DestroyDataModule();
     EXPECT_TRUE(up);
     EXPECT_TRUE(nvtest::shownPrompts().empty());
+    // Nothing failed quietly either.
+    const QString upkeepLog = QString::fromUtf8(home.readFile(QStringLiteral("Actions/Bakim")));
+    EXPECT_TRUE(upkeepLog.isEmpty()) << upkeepLog.toStdString();
 }
 
 TEST(ConcurrentStart, EightDataModulesOnANewDatabaseAllComeUp)
