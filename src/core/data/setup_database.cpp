@@ -28,8 +28,12 @@ namespace nv::core
 // finds the work done.
 void LockSharedSchemaWork(db::Connection &c)
 {
-    if (c.backend() == db::Backend::PostgreSQL)
-        c.execute(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(0x4b455352));
+    if (c.backend() != db::Backend::PostgreSQL)
+        return;
+    // Outside a transaction the lock would end with its own statement.
+    if (!c.inTransaction())
+        throw Error(QStringLiteral("LockSharedSchemaWork: no transaction is open"));
+    c.execute(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(0x4b455352));
 }
 
 namespace
