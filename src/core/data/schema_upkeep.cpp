@@ -246,7 +246,7 @@ VersionedResult applyWithMarker(db::Connection &c, const QString &section, const
             scope.commit();
         }
         if (!onMain) {
-            SharedSchemaScope scope(MainConnection());
+            DdlScope scope(MainConnection());
             writeMarker(section, key);
             scope.commit();
         }
