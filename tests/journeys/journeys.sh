@@ -328,6 +328,23 @@ sys.exit(1 if problems else 0)
 CHECK
 }
 
+# Waits until the window is as wide as the screen (maximized) or, with "restored", narrower;
+# sets WIDTH and HEIGHT (the caller's locals) to its size.
+maximized() {
+    local screen_w wanted=${2:-maximized} shape
+    screen_w=$(xdotool getdisplaygeometry | cut -d' ' -f1)
+    for _ in $(seq 1 $((wait_s * 5))); do
+        shape=$(xdotool getwindowgeometry --shell "$1" 2>/dev/null)
+        eval "$shape"
+        if [ -n "$shape" ]; then
+            [ "$wanted" = maximized ] && [ "$WIDTH" -ge "$screen_w" ] && return 0
+            [ "$wanted" = restored ] && [ "$WIDTH" -lt "$screen_w" ] && return 0
+        fi
+        sleep 0.2
+    done
+    return 1
+}
+
 # A popup menu of the program (a visible window the window manager does not manage), waited for.
 popup() {
     local w
@@ -360,9 +377,9 @@ report_preview() {
     settle
     xdotool key alt+t # its "Tasarım" page, titled by the report
     f=$(window '^S$') || fail "no design page of the legacy report"
+    local WIDTH HEIGHT X Y SCREEN WINDOW
+    maximized "$f" || fail "the design page of the legacy report is not maximized"
     settle
-    local WIDTH HEIGHT
-    eval "$(xdotool getwindowgeometry --shell "$f")"
     xdotool mousemove --window "$f" 60 $((HEIGHT - 23)) click 1 # "Yeni Rapor Formatı"
     f=$(window '^Raporu Yenile$') || fail "Yeni Rapor Formatı showed no filter window"
     focus "$f" || fail "the filter window takes no keyboard"
@@ -373,11 +390,15 @@ report_preview() {
     settle
     window '^Raporu Yenile$' >/dev/null || fail "the filter window closed under the preview"
     # Side by side: the preview comes maximized; a double click on its title restores it.
-    xdotool mousemove 640 9 click --repeat 2 --delay 100 1
+    maximized "$p" || fail "the preview is not maximized"
+    focus "$p" || fail "the preview takes no keyboard"
     settle
+    xdotool mousemove --window "$p" $((WIDTH / 2)) -10 click --repeat 2 --delay 100 1
+    maximized "$p" restored || fail "a double click on its title did not restore the preview"
     xdotool windowmove "$f" 10 120
     xdotool windowsize "$p" 730 600
     xdotool windowmove "$p" 540 40
+    focus "$p" || fail "the preview takes no keyboard"
     settle
     # A click on its second room, then on "Excel'e Gönder": the file choice opens.
     xdotool mousemove --window "$p" 40 162 click 1
