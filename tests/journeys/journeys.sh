@@ -95,11 +95,13 @@ exec 9>&-
 export DISPLAY=$display
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
-# The program starts once the window manager manages the screen: a window mapped while it was
-# still taking over was seen to stay unmapped.
+# The program starts once the window manager manages the screen: openbox never maps a window
+# (ours or xlogo) mapped while it takes over, which goes on after it names itself
+# (_NET_SUPPORTING_WM_CHECK) until it has set the desktop's work area.
 wm_ready=""
 for _ in $(seq 1 $((wait_s * 5))); do
-    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' \
+        && xprop -root _NET_WORKAREA 2>/dev/null | grep -q ' = '; then
         wm_ready=1
         break
     fi
@@ -394,7 +396,8 @@ report_preview() {
     focus "$p" || fail "the preview takes no keyboard"
     settle
     xdotool mousemove --window "$p" $((WIDTH / 2)) -10 click --repeat 2 --delay 100 1
-    maximized "$p" restored || fail "a double click on its title did not restore the preview"
+    maximized "$p" restored ||
+        fail "a double click on its title did not restore the preview (under the other windows?)"
     xdotool windowmove "$f" 10 120
     xdotool windowsize "$p" 730 600
     xdotool windowmove "$p" 540 40
