@@ -225,11 +225,11 @@ list_window=""
 # $1, if given, runs between the two starts.
 company_list() {
     first_start
-    [ -n "${1:-}" ] && "$1"
     # The next start without connection settings offers the company made: "Select" signs in.
     kill "${pids[-1]}"
     wait "${pids[-1]}" 2>/dev/null
     unset 'pids[-1]'
+    [ -n "${1:-}" ] && "$1"
     rm -f "$home/Database.Ini"
     start_program
     local w
@@ -282,7 +282,7 @@ company.executemany("INSERT INTO ODALAR VALUES (?, ?, ?)",
                      (201, "Süit", None), (202, "", 0)])
 company.commit()
 setup = sqlite3.connect(folder + "/KESRASETUP.db")
-# The key's index is kept in the program's Turkish order; the table is empty.
+# The key's index is in the Turkish order only the program defines: a stand-in does for one row.
 setup.create_collation("TURKCE_CI", lambda a, b: (a > b) - (a < b))
 layout = []
 for i, (field, caption) in enumerate([("ODANO", "Oda No"), ("ADI", "Adı"), ("FIYAT", "Fiyat")], 1):
