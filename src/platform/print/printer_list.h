@@ -9,5 +9,9 @@ namespace nv::print {
 QStringList printerNames();
 // The default destination's name; empty when there is none.
 QString defaultPrinterName();
+// The printer of `known` that `name` names without regard to case (`defaultName` when `name` is
+// blank). Throws nv::Error that there is no printer, or that this one is not installed.
+QString installedPrinter(const QString &name, const QString &defaultName,
+                         const QStringList &known);
 
 } // namespace nv::print
