@@ -5,7 +5,7 @@
 #include "platform/grid/controller/grid_controller.h"
 #include "platform/grid/export/grid_export.h"
 #include "platform/grid/model/grid_log.h"
-#include "platform/print/printer_list.h"
+#include "platform/printer_name.h"
 #include "platform/grid/export/grid_print_windows.h"
 #include "platform/ui/modal_runner.h"
 #include "platform/ui/prompt.h"
