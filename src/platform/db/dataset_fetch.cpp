@@ -180,10 +180,12 @@ void DataSet::startFetch(Connection *c, const QString &sql, const Params &params
         throw;
     }
     m_query.reset();
-    const bool sameOrder = !first.empty() && fieldsInColumnOrder(first.front().size());
+    // The width is taken before the rows are moved from (the first row goes first).
+    const size_t width = first.empty() ? 0 : first.front().size();
+    const bool sameOrder = width > 0 && fieldsInColumnOrder(width);
     m_rows.reserve(first.size());
     for (auto &values : first)
-        m_rows.push_back(rowOf(std::move(values), sameOrder && values.size() == first.front().size()));
+        m_rows.push_back(rowOf(std::move(values), sameOrder && values.size() == width));
     finishRowsRead();
     m_fetch = job;
     finishOpen();
@@ -227,7 +229,8 @@ void DataSet::appendFetched(std::vector<std::vector<QVariant>> &&rows)
     for (const auto &f : m_fields)
         calculated = calculated || f->calculated || f->lookup;
     const bool filtering = m_filtered && (!m_filterText.trimmed().isEmpty() || onFilterRecord);
-    const bool sameOrder = !rows.empty() && fieldsInColumnOrder(rows.front().size());
+    const size_t width = rows.empty() ? 0 : rows.front().size();
+    const bool sameOrder = width > 0 && fieldsInColumnOrder(width);
     // Only these kinds ever change a value read; the others stay as the driver gave them.
     std::vector<char> convert(m_fields.size());
     for (size_t i = 0; i < m_fields.size(); ++i) {
@@ -236,7 +239,7 @@ void DataSet::appendFetched(std::vector<std::vector<QVariant>> &&rows)
     }
     LocalDates dates;
     for (auto &values : rows) {
-        Row r = rowOf(std::move(values), sameOrder && values.size() == rows.front().size());
+        Row r = rowOf(std::move(values), sameOrder && values.size() == width);
         for (size_t i = 0; i < r.values.size(); ++i) {
             QVariant &v = r.values[i];
             if (convert[i] && !v.isNull())
