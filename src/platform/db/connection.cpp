@@ -722,7 +722,13 @@ std::unique_ptr<RowSource> Connection::openRows(const QString &sql, const Params
     // The datasets' statements are kept prepared: the row source ends each one's run when its
     // rows are read or it goes.
     return queryRowSource(runStatement(sql, params, forwardOnly || maxRows > 0, true), backend(),
-                          [this, sql](const QSqlQuery &q) { raise(q, sql); });
+                          [this, sql](const QSqlQuery &q, const QSqlError &e) {
+                              QString table;
+                              QString constraint;
+                              if (backend() == Backend::PostgreSQL)
+                                  postgres::errorObjects(q, &table, &constraint);
+                              raise(e, sql, table, constraint);
+                          });
 }
 
 std::unique_ptr<RowSource> Connection::openFirstRows(const QString &sql, const Params &params,

@@ -81,14 +81,10 @@ void FetchJob::run()
             } forget{this};
             auto source = c.openRows(sql, params, true);
             giveColumns(source->columns());
-            const int n = int(source->columns().size());
             int read = 0;
             while ((maxRows == 0 || read < maxRows) && source->next()) {
-                std::vector<QVariant> row(static_cast<size_t>(n));
-                for (int i = 0; i < n; ++i)
-                    row[size_t(i)] = source->value(i);
                 ++read;
-                if (!take(std::move(row)))
+                if (!take(source->takeValues()))
                     break;
             }
         }
