@@ -62,8 +62,9 @@ void FetchJob::run()
                 if (cancelled)
                     throw Error(QString());
             }
-            postgres::streamStatement(postgres::connectionOf(c.qsql()), sql, params, o,
-                                      giveColumns, take);
+            postgres::streamStatement(postgres::connectionOf(c.qsql()), sql,
+                                      bindValues(Backend::PostgreSQL, params), o, giveColumns,
+                                      take);
         } else {
             {
                 std::lock_guard<std::mutex> g(lock);
