@@ -6,6 +6,9 @@
 #include <QHash>
 #include <QTimeZone>
 
+#include <array>
+#include <limits>
+
 namespace nv::db
 {
 
@@ -17,8 +20,16 @@ public:
     QDateTime make(QDate date, QTime time);
 
 private:
+    QDateTime makeNew(QDate date, QTime time, qint64 localMs);
+
     QTimeZone m_zone;
-    qint64 m_lastHour = -1;
+    // The values made last, by their wall time: a value met again is a shared copy.
+    struct Recent {
+        qint64 localMs = 0;
+        QDateTime value;
+    };
+    std::array<Recent, 64> m_recent;
+    qint64 m_lastHour = std::numeric_limits<qint64>::min(); // none yet
     int m_lastOffset = 0;
     QHash<qint64, int> m_offsets; // seconds east of UTC by local hour since the epoch
 };
