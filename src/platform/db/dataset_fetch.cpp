@@ -237,11 +237,9 @@ void DataSet::appendFetched(std::vector<std::vector<QVariant>> &&rows)
     LocalDates dates;
     for (auto &values : rows) {
         Row r = rowOf(std::move(values), sameOrder && values.size() == width);
-        for (size_t i = 0; i < r.values.size(); ++i) {
-            QVariant &v = r.values[i];
-            if (convert[i] && !v.isNull())
-                v = normalizeValue(m_fields[i]->dataType(), v, dates);
-        }
+        for (size_t i = 0; i < r.values.size(); ++i)
+            if (convert[i])
+                normalizeInPlace(m_fields[i]->dataType(), r.values[i], dates);
         r.asStored = true;
         if (calculated || filtering) {
             m_rowOverride = &r;
