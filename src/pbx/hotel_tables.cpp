@@ -1,7 +1,9 @@
 #include "pbx/hotel_tables.h"
 
 #include "core/data/schema_upkeep.h"
+#include "pbx/hotel_link_sql.h"
 #include "platform/db/connection.h"
+#include "platform/error.h"
 
 namespace nv::pbx {
 
@@ -98,11 +100,39 @@ void EnsureSantralCin(db::Connection &connection)
     }
 }
 
+bool EnsureInHouseIndex(db::Connection &connection)
+{
+    if (!connection.tableExists(QStringLiteral("RES")))
+        return false;
+    const QString lookup =
+        connection.dialect().isPostgres()
+            ? QStringLiteral("SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() "
+                             "AND indexname = :NAME")
+            : QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' "
+                             "AND name = :NAME COLLATE NOCASE");
+    // PostgreSQL keeps the unquoted name in lower case (not the server's Turkish lower case).
+    const QString name = linksql::inHouseIndexName().toLower();
+    const auto there = [&] {
+        return connection.runQuery(lookup, {{QStringLiteral("NAME"), name}}, true).next();
+    };
+    // Looked up first: the statement itself waits for the front office's writes to RES even
+    // when the index is there.
+    if (there())
+        return true;
+    connection.execute(linksql::createInHouseIndex());
+    // PostgreSQL passes over the statement when a table or view has the name.
+    if (!there())
+        throw Error(QStringLiteral("%1: bu adda başka bir nesne var")
+                        .arg(linksql::inHouseIndexName()));
+    return true;
+}
+
 void CreateHotelTables(db::Connection &connection)
 {
     QList<core::TableDef> all = HotelTables();
     all << SantralCinTable() << SantralKomutTable();
     core::CreateMissingTables(connection, all);
+    EnsureInHouseIndex(connection);
 }
 
 } // namespace nv::pbx

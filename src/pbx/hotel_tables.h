@@ -4,6 +4,8 @@
 // the program, the demo data, the tests and the benchmark.
 #include "core/data/framework_tables.h"
 
+#include <QString>
+
 namespace nv::pbx {
 
 // RES (reservations), REZKISI (guests of a reservation), ICHAT (room to extension), WAKEUP.
@@ -18,7 +20,12 @@ const core::TableDef &SantralKomutTable();
 
 // Creates SANTRALCIN and SANTRALKOMUT when they are missing.
 void EnsureSantralCin(db::Connection &connection);
-// Creates the missing hotel tables, SANTRALCIN and SANTRALKOMUT (demo data, tests, benchmark).
+// Makes the link's index of the in-house reservations when RES has none (its statement takes
+// a lock on RES while it reads the table). False when there is no RES; throws when the index
+// cannot be made.
+bool EnsureInHouseIndex(db::Connection &connection);
+// Creates the missing hotel tables, SANTRALCIN and SANTRALKOMUT, and the in-house index (demo
+// data, tests, benchmark).
 void CreateHotelTables(db::Connection &connection);
 
 } // namespace nv::pbx

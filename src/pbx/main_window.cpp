@@ -473,8 +473,26 @@ void TFMain::MsgGonder(const QString &text)
 
 void TFMain::ensureSantralCin()
 {
-    if (mainConnection())
-        m_records.ensureTables();
+    db::Connection *c = mainConnection();
+    if (!c)
+        return;
+    m_records.ensureTables();
+    if (m_inHouseIndex)
+        return;
+    // Made once; without it the probe reads the in-house reservations through any index on
+    // DURUM, which costs more but finds the same.
+    try {
+        if (EnsureInHouseIndex(*c))
+            m_inHouseIndex = true;
+    } catch (const std::exception &e) {
+        const auto *dbError = dynamic_cast<const db::DbError *>(&e);
+        if (dbError && dbError->kind() == db::ErrorKind::ConnectionLost)
+            throw;
+        m_inHouseIndex = false;
+        LogKayit(translated(QStringLiteral("Evdeki misafirlerin indeksi yapılamadı, yoklama "
+                                           "onsuz sürüyor. Hata:"))
+                 + exceptionText(e));
+    }
 }
 
 bool TFMain::lineBusy() const
@@ -602,7 +620,7 @@ TFMain::PollWork TFMain::probe()
             throw Error(QStringLiteral("Veri modülü yok"));
         db::DataSet ds;
         ds.setConnection(core::FSDM->DB);
-        ds.setCommandText(linksql::pollProbe());
+        ds.setCommandText(linksql::pollProbe(m_inHouseIndex.value_or(false)));
         ds.params() = linksql::pollProbeParams(now().date());
         ds.open();
         m_dbFailure.clear();

@@ -175,6 +175,8 @@ private:
     QString m_dbFailure;    // short text; empty while the database answers
     QDateTime m_dbFailureSince;
     QStringList m_missingTables;
+    // The in-house index of the probe: there, could not be made, or not tried yet.
+    std::optional<bool> m_inHouseIndex;
     QString m_lastAcknowledged;
     int m_refusedCommands = 0;
     bool m_wasConnected = false;

@@ -4,6 +4,7 @@
 
 #include "core/data/fsdm.h"
 #include "core/data/settings.h"
+#include "pbx/hotel_link_sql.h"
 #include "pbx/hotel_tables.h"
 #include "pbx/protocol/pbx_protocol.h"
 #include "platform/db/connection.h"
@@ -459,6 +460,45 @@ TEST_P(LinkWindowTest, CreatesSantralCinWhenMissing)
     f->addGuest({1601, "161", "I", 1, 1, "Ilk", "Gece"});
     f->start({}, 30);
     ASSERT_TRUE(f->eventually([&] { return f->recordedRoom(1601) == "161"; }));
+}
+
+// The in-house index of the probe: an existing database gets it at the start; one that cannot
+// get it (another object has its name) is told once and the poll goes on without it.
+TEST_P(LinkWindowTest, GivesAnExistingDatabaseTheInHouseIndex)
+{
+    const QString name = nv::pbx::linksql::inHouseIndexName().toLower();
+    const QString lookup =
+        GetParam() == Backend::PostgreSQL
+            ? QStringLiteral("SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() "
+                             "AND indexname = '%1'")
+                  .arg(name)
+            : QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' "
+                             "AND name = '%1' COLLATE NOCASE")
+                  .arg(name);
+    ASSERT_EQ(f->count(lookup), 1);
+    f->sql({QStringLiteral("DROP INDEX ") + name});
+    ASSERT_EQ(f->count(lookup), 0);
+    f->addRoom("171", "171");
+    f->addGuest({1701, "171", "I", 1, 1, "Eski", "Veritabani"});
+    f->start({}, 30);
+    ASSERT_TRUE(f->eventually([&] { return f->recordedRoom(1701) == "171"; }));
+    EXPECT_EQ(f->count(lookup), 1);
+    EXPECT_EQ(f->logCount(QString::fromUtf8("indeksi yapılamadı")), 0);
+}
+
+TEST_P(LinkWindowTest, PollsWithoutTheInHouseIndexWhenItCannotBeMade)
+{
+    const QString name = nv::pbx::linksql::inHouseIndexName();
+    f->sql({QStringLiteral("DROP INDEX ") + name,
+            QStringLiteral("CREATE TABLE %1 (A INTEGER)").arg(name)});
+    f->addRoom("172", "172");
+    f->addGuest({1702, "172", "I", 1, 1, "Indekssiz", "Otel"});
+    f->start({}, 30);
+    ASSERT_TRUE(f->eventually([&] { return f->recordedRoom(1702) == "172"; }));
+    f->addGuest({1703, "172", "C", 1, 1, "Giden", "Misafir"});
+    f->addCheckedIn(1703, "172");
+    ASSERT_TRUE(f->eventually([&] { return f->recordedRoom(1703).isEmpty(); }));
+    EXPECT_EQ(f->logCount(QString::fromUtf8("Evdeki misafirlerin indeksi yapılamadı")), 1);
 }
 
 // A kind whose work fails (here the guest query of the check-in: its error box ends it with
