@@ -54,10 +54,10 @@ const QString kNotPlainlyStaying = QStringLiteral(
 
 // A reservation R in house, in the form of the in-house index's condition: a planner answers
 // it from that index alone, and from no index on DURUM, whose every entry PostgreSQL compares
-// as citext.
+// as citext. PostgreSQL estimates it as DURUM = 'I'.
 QString inHouseCondition(const QString &r)
 {
-    return QStringLiteral("COALESCE(%1DURUM = 'I', FALSE)").arg(r);
+    return QStringLiteral("(%1DURUM = 'I') IS TRUE").arg(r);
 }
 
 // The runners take a text for a query only when it begins with SELECT: a search with a WITH
