@@ -124,6 +124,17 @@ QString createInHouseIndex()
         .arg(inHouseIndexName(), inHouseCondition(QString()));
 }
 
+QString wakeUpIndexName()
+{
+    return QStringLiteral("IX_WAKEUP_DUE");
+}
+
+QString createWakeUpIndex()
+{
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON WAKEUP (TARIH) WHERE STATU = 1")
+        .arg(wakeUpIndexName());
+}
+
 QString pollProbe(bool inHouseIndex)
 {
     // One pass over the in-house reservations, each looked up in SANTRALCIN by its key. One

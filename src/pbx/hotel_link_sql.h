@@ -42,6 +42,10 @@ QVariantMap pollProbeParams(const QDate &today);
 // inHouseIndexName(). Its condition is written so that only the probe's text matches it.
 QString createInHouseIndex();
 QString inHouseIndexName();
+// The index of the wake-up calls still to send, by day: PostgreSQL plans the probe once for
+// every day with it, where the whole index of days looks dearer for a day not yet known.
+QString createWakeUpIndex();
+QString wakeUpIndexName();
 
 // The extension of a room (first column of the first row).
 QString extensionLookup(const QString &room);

@@ -100,9 +100,11 @@ void EnsureSantralCin(db::Connection &connection)
     }
 }
 
-bool EnsureInHouseIndex(db::Connection &connection)
+namespace {
+bool ensureIndex(db::Connection &connection, const QString &table, const QString &name,
+                 const QString &statement)
 {
-    if (!connection.tableExists(QStringLiteral("RES")))
+    if (!connection.tableExists(table))
         return false;
     const QString lookup =
         connection.dialect().isPostgres()
@@ -111,20 +113,32 @@ bool EnsureInHouseIndex(db::Connection &connection)
             : QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' "
                              "AND name = :NAME COLLATE NOCASE");
     // PostgreSQL keeps the unquoted name in lower case (not the server's Turkish lower case).
-    const QString name = linksql::inHouseIndexName().toLower();
+    const QString folded = name.toLower();
     const auto there = [&] {
-        return connection.runQuery(lookup, {{QStringLiteral("NAME"), name}}, true).next();
+        return connection.runQuery(lookup, {{QStringLiteral("NAME"), folded}}, true).next();
     };
-    // Looked up first: the statement itself waits for the front office's writes to RES even
-    // when the index is there.
+    // Looked up first: the statement itself waits for the front office's writes to the table
+    // even when the index is there.
     if (there())
         return true;
-    connection.execute(linksql::createInHouseIndex());
+    connection.execute(statement);
     // PostgreSQL passes over the statement when a table or view has the name.
     if (!there())
-        throw Error(QStringLiteral("%1: bu adda başka bir nesne var")
-                        .arg(linksql::inHouseIndexName()));
+        throw Error(QStringLiteral("%1: bu adda başka bir nesne var").arg(name));
     return true;
+}
+} // namespace
+
+bool EnsureInHouseIndex(db::Connection &connection)
+{
+    return ensureIndex(connection, QStringLiteral("RES"), linksql::inHouseIndexName(),
+                       linksql::createInHouseIndex());
+}
+
+bool EnsureWakeUpIndex(db::Connection &connection)
+{
+    return ensureIndex(connection, QStringLiteral("WAKEUP"), linksql::wakeUpIndexName(),
+                       linksql::createWakeUpIndex());
 }
 
 void CreateHotelTables(db::Connection &connection)
@@ -133,6 +147,7 @@ void CreateHotelTables(db::Connection &connection)
     all << SantralCinTable() << SantralKomutTable();
     core::CreateMissingTables(connection, all);
     EnsureInHouseIndex(connection);
+    EnsureWakeUpIndex(connection);
 }
 
 } // namespace nv::pbx

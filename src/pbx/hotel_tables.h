@@ -20,11 +20,12 @@ const core::TableDef &SantralKomutTable();
 
 // Creates SANTRALCIN and SANTRALKOMUT when they are missing.
 void EnsureSantralCin(db::Connection &connection);
-// Makes the link's index of the in-house reservations when RES has none (its statement takes
-// a lock on RES while it reads the table). False when there is no RES; throws when the index
-// cannot be made.
+// The link's indexes of the hotel's tables, made when missing (the statement takes a lock on
+// the table while it reads it): the in-house reservations of RES, the wake-up calls of WAKEUP
+// still to send. False when the table is missing; throws when the index cannot be made.
 bool EnsureInHouseIndex(db::Connection &connection);
-// Creates the missing hotel tables, SANTRALCIN and SANTRALKOMUT, and the in-house index (demo
+bool EnsureWakeUpIndex(db::Connection &connection);
+// Creates the missing hotel tables, SANTRALCIN and SANTRALKOMUT, and the link's indexes (demo
 // data, tests, benchmark).
 void CreateHotelTables(db::Connection &connection);
 

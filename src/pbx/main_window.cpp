@@ -477,19 +477,26 @@ void TFMain::ensureSantralCin()
     if (!c)
         return;
     m_records.ensureTables();
-    if (m_inHouseIndex)
+    // Each made once. Without the in-house index the probe reads the in-house reservations
+    // through any index on DURUM, which costs more but finds the same.
+    ensureIndex(*c, m_inHouseIndex, &EnsureInHouseIndex);
+    ensureIndex(*c, m_wakeUpIndex, &EnsureWakeUpIndex);
+}
+
+void TFMain::ensureIndex(db::Connection &c, std::optional<bool> &state,
+                         bool (*make)(db::Connection &))
+{
+    if (state)
         return;
-    // Made once; without it the probe reads the in-house reservations through any index on
-    // DURUM, which costs more but finds the same.
     try {
-        if (EnsureInHouseIndex(*c))
-            m_inHouseIndex = true;
+        if (make(c))
+            state = true;
     } catch (const std::exception &e) {
         const auto *dbError = dynamic_cast<const db::DbError *>(&e);
         if (dbError && dbError->kind() == db::ErrorKind::ConnectionLost)
             throw;
-        m_inHouseIndex = false;
-        LogKayit(translated(QStringLiteral("Evdeki misafirlerin indeksi yapılamadı, yoklama "
+        state = false;
+        LogKayit(translated(QStringLiteral("Santral bağlantısının indeksi yapılamadı, yoklama "
                                            "onsuz sürüyor. Hata:"))
                  + exceptionText(e));
     }
