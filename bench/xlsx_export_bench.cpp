@@ -17,15 +17,13 @@
 
 #include <xlsxwriter.h>
 
+#include "bench_child.h"
 #include "bench_rounds.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <cstdio>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using nv::db::FieldKind;
 
@@ -162,35 +160,6 @@ double ours(const QString &dbPath, const QString &path)
     return t.elapsed() / 1000.0;
 }
 
-struct Run {
-    double seconds = 0;
-    double peakMb = 0;
-};
-
-// `work` in a child process: its time and its peak RSS.
-Run inChild(const std::function<double()> &work)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        const double s = work();
-        (void)!write(fds[1], &s, sizeof s);
-        _exit(0);
-    }
-    close(fds[1]);
-    Run r;
-    (void)!read(fds[0], &r.seconds, sizeof r.seconds);
-    close(fds[0]);
-    int status = 0;
-    rusage use{};
-    wait4(pid, &status, 0, &use);
-    r.peakMb = use.ru_maxrss / 1024.0;
-    return r;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -212,12 +181,12 @@ int main(int argc, char **argv)
     bench::alternate(
         bench::rounds(),
         [&] {
-            const Run r = inChild([&] { return bare(dbPath, barePath); });
+            const bench::Run r = bench::inChild([&] { return bare(dbPath, barePath); });
             bareS.add(r.seconds * 1000);
             bareMb.add(r.peakMb);
         },
         [&] {
-            const Run r = inChild([&] { return ours(dbPath, oursPath); });
+            const bench::Run r = bench::inChild([&] { return ours(dbPath, oursPath); });
             oursS.add(r.seconds * 1000);
             oursMb.add(r.peakMb);
         });
