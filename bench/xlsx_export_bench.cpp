@@ -1,11 +1,11 @@
 // xlsx_export_bench: NV_BENCH_ROWS rows (100,000 unless told) of 10 fields (texts, numbers,
-// dates) from a SQLite file to an .xlsx file: our dataset and exporter (the rows, summary,
-// fitted widths and heading written into our workbook, then saved), beside the bare libraries
-// (a forward-only QSqlQuery and libxlsxwriter in its constant-memory mode writing the same
-// cells with the same formats). Each run is a child process of its own, so its peak RSS is its
-// own; the two take turns for NV_BENCH_ROUNDS rounds (at least 4); min and median of the time
-// and of the peak RSS. Goals: ours within twice the bare time; at 1,000,000 rows a peak RSS of
-// at most 500 MB.
+// dates) from a SQLite file to an .xlsx file: our forward-only dataset and exporter (heading,
+// rows, summary, fitted widths; the rows streamed to the file as they are read), beside the
+// bare libraries (a forward-only QSqlQuery and libxlsxwriter in its constant-memory mode
+// writing the same cells with the same formats). Each run is a child process of its own, so
+// its peak RSS is its own; the two take turns for NV_BENCH_ROUNDS rounds (at least 4); min and
+// median of the time and of the peak RSS. Goals: ours within twice the bare time; at 1,000,000
+// rows a peak RSS of at most 500 MB.
 #include "output/export/excel_export.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -147,16 +147,14 @@ double ours(const QString &dbPath, const QString &path)
     nv::db::DataSet ds;
     ds.setConnection(&c);
     ds.setCommandText(QStringLiteral("SELECT * FROM B"));
+    // An export reads its rows once, in order.
+    ds.setForwardOnly(true);
     ds.open();
-    nv::xlsx::Workbook book;
-    nv::xlsx::Worksheet &sheet = book.addWorksheet(QStringLiteral("Norvani"));
     QList<nv::db::Field *> fields;
     for (int i = 0; i < ds.fieldCount(); ++i)
         fields << ds.fields(i);
-    const auto written =
-        nv::output::WriteExcelRows(book, sheet, ds, fields, nv::output::ExcelRprSettings(), true);
-    nv::output::WriteExcelHeading(sheet, written.fields, QStringLiteral("Misafirler"));
-    book.save(path);
+    nv::output::SaveExcelRows(path, QStringLiteral("Norvani"), ds, fields,
+                              nv::output::ExcelRprSettings(), true, QStringLiteral("Misafirler"));
     return t.elapsed() / 1000.0;
 }
 
