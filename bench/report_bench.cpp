@@ -56,7 +56,7 @@ double bareMs(const PreparedReport &prepared, const QString &path)
             writer.newPage();
         p.save();
         p.scale(scale, scale);
-        for (const PreparedItem &it : prepared.pages[i].items) {
+        for (const PreparedItem &it : prepared.pages[i].items()) {
             if (it.kind != PreparedItem::Text)
                 continue;
             QFont f = toQFont(it.font);
