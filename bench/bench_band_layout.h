@@ -19,7 +19,9 @@ inline void buildLayout(Report &report)
     page->orientation = Orientation::Landscape;
     Band *title = page->addBand(BandKind::ReportTitle, QStringLiteral("ReportTitle1"));
     title->height = 40;
-    title->addText(QStringLiteral("Baslik"), QRectF(0, 0, 1000, 32), QStringLiteral("Misafir Listesi"))
+    title
+        ->addText(QStringLiteral("Baslik"), QRectF(0, 0, 1000, 32),
+                  QStringLiteral("Misafir Listesi"))
         ->font.size = 16;
     Band *header = page->addBand(BandKind::Header, QStringLiteral("Header1"));
     header->reprintOnNewPage = true;
@@ -39,13 +41,15 @@ inline void buildLayout(Report &report)
         t->wordWrap = false;
         t->vAlign = VAlign::Center;
         if (c == 0) {
-            t->highlight = {QStringLiteral("<Line> mod 2 = 0"), true, t->font, QColor(235, 235, 235)};
+            t->highlight = {QStringLiteral("<Line> mod 2 = 0"), true, t->font,
+                            QColor(235, 235, 235)};
         }
     }
     Band *footer = page->addBand(BandKind::PageFooter, QStringLiteral("PageFooter1"));
     footer->height = 20;
-    footer->addText(QStringLiteral("Sayfa"), QRectF(800, 0, 200, 20),
-                    QStringLiteral("Sayfa : [Page#]/[TotalPages#]"))
+    footer
+        ->addText(QStringLiteral("Sayfa"), QRectF(800, 0, 200, 20),
+                  QStringLiteral("Sayfa : [Page#]/[TotalPages#]"))
         ->hAlign = HAlign::Right;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 // A benchmark's run in a child process of its own: its time and its own peak RSS.
+#include "bench_rounds.h"
+
 #include <functional>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -35,6 +37,26 @@ inline Run inChild(const std::function<double()> &work)
     wait4(pid, &status, 0, &use);
     r.peakMb = use.ru_maxrss / 1024.0;
     return r;
+}
+
+// The times (ms) and peak RSS (MB) of runs in children.
+struct ChildSamples {
+    Samples ms, mb;
+};
+
+// `bare` and `layer` (each returning its seconds) taking turns for rounds(), each run in a
+// child of its own.
+inline void alternateInChildren(const std::function<double()> &bare,
+                                const std::function<double()> &layer, ChildSamples &bareS,
+                                ChildSamples &layerS)
+{
+    const auto sample = [](const std::function<double()> &work, ChildSamples &s) {
+        const Run r = inChild(work);
+        s.ms.add(r.seconds * 1000);
+        s.mb.add(r.peakMb);
+    };
+    alternate(
+        rounds(), [&] { sample(bare, bareS); }, [&] { sample(layer, layerS); });
 }
 
 } // namespace bench

@@ -15,7 +15,6 @@
 
 #include "bench_band_layout.h"
 #include "bench_child.h"
-#include "bench_rounds.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -110,7 +109,8 @@ double bare(const QString &dbPath, const QString &pdf, int rows)
     // Rows a page holds under the header and above the footer.
     const int firstRows = int((height - band - titleHeight - band) / band);
     const int rowsPerPage = int((height - band - band) / band);
-    const int pages = rows <= firstRows ? 1 : 1 + (rows - firstRows + rowsPerPage - 1) / rowsPerPage;
+    const int pages =
+        rows <= firstRows ? 1 : 1 + (rows - firstRows + rowsPerPage - 1) / rowsPerPage;
 
     QPdfWriter writer(pdf);
     writer.setResolution(600);
@@ -178,25 +178,16 @@ int main(int argc, char **argv)
     fill(dbPath, rows);
     const QString oursPdf = dir.filePath(QStringLiteral("ours.pdf"));
     const QString barePdf = dir.filePath(QStringLiteral("bare.pdf"));
-    bench::Samples oursS, bareS, oursMb, bareMb;
-    bench::alternate(
-        bench::rounds(),
-        [&] {
-            const bench::Run r = bench::inChild([&] { return bare(dbPath, barePdf, rows); });
-            bareS.add(r.seconds * 1000);
-            bareMb.add(r.peakMb);
-        },
-        [&] {
-            const bench::Run r = bench::inChild([&] { return ours(dbPath, oursPdf); });
-            oursS.add(r.seconds * 1000);
-            oursMb.add(r.peakMb);
-        });
+    bench::ChildSamples oursS, bareS;
+    bench::alternateInChildren([&] { return bare(dbPath, barePdf, rows); },
+                               [&] { return ours(dbPath, oursPdf); }, bareS, oursS);
     std::printf("band report of %d rows to PDF (ours %lld bytes, bare %lld bytes):\n", rows,
                 QFileInfo(oursPdf).size(), QFileInfo(barePdf).size());
-    bench::print("bare QSqlQuery + QPainter on QPdfWriter", bareS);
-    bench::print("our dataset + band engine + PDF", oursS);
-    bench::print("bare peak RSS", bareMb, "MB");
-    bench::print("our peak RSS (goal <= 200 MB at 100k rows)", oursMb, "MB");
-    std::printf("  ratio ours / bare, medians: %.2f\n", oursS.median() / std::max(1.0, bareS.median()));
+    bench::print("bare QSqlQuery + QPainter on QPdfWriter", bareS.ms);
+    bench::print("our dataset + band engine + PDF", oursS.ms);
+    bench::print("bare peak RSS", bareS.mb, "MB");
+    bench::print("our peak RSS (goal <= 200 MB at 100k rows)", oursS.mb, "MB");
+    std::printf("  ratio ours / bare, medians: %.2f\n",
+                oursS.ms.median() / std::max(1.0, bareS.ms.median()));
     return 0;
 }

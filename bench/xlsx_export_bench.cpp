@@ -18,7 +18,6 @@
 #include <xlsxwriter.h>
 
 #include "bench_child.h"
-#include "bench_rounds.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -175,26 +174,16 @@ int main(int argc, char **argv)
     }
     const QString oursPath = dir.filePath(QStringLiteral("ours.xlsx"));
     const QString barePath = dir.filePath(QStringLiteral("bare.xlsx"));
-    bench::Samples oursS, bareS, oursMb, bareMb;
-    bench::alternate(
-        bench::rounds(),
-        [&] {
-            const bench::Run r = bench::inChild([&] { return bare(dbPath, barePath); });
-            bareS.add(r.seconds * 1000);
-            bareMb.add(r.peakMb);
-        },
-        [&] {
-            const bench::Run r = bench::inChild([&] { return ours(dbPath, oursPath); });
-            oursS.add(r.seconds * 1000);
-            oursMb.add(r.peakMb);
-        });
+    bench::ChildSamples oursS, bareS;
+    bench::alternateInChildren([&] { return bare(dbPath, barePath); },
+                               [&] { return ours(dbPath, oursPath); }, bareS, oursS);
     std::printf("%d rows of 10 fields to xlsx (ours %lld bytes, bare %lld bytes):\n", rows,
                 QFileInfo(oursPath).size(), QFileInfo(barePath).size());
-    bench::print("bare QSqlQuery + libxlsxwriter (constant memory)", bareS);
-    bench::print("our dataset + export + save", oursS);
-    bench::print("bare peak RSS", bareMb, "MB");
-    bench::print("our peak RSS (goal <= 500 MB at 1M rows)", oursMb, "MB");
+    bench::print("bare QSqlQuery + libxlsxwriter (constant memory)", bareS.ms);
+    bench::print("our dataset + export + save", oursS.ms);
+    bench::print("bare peak RSS", bareS.mb, "MB");
+    bench::print("our peak RSS (goal <= 500 MB at 1M rows)", oursS.mb, "MB");
     std::printf("  ratio ours / bare, medians: %.2f (goal under 2)\n",
-                oursS.median() / std::max(1.0, bareS.median()));
+                oursS.ms.median() / std::max(1.0, bareS.ms.median()));
     return 0;
 }

@@ -132,7 +132,7 @@ QString ExportGridToExcel(db::DataSet *dataSet, const QString &title)
     const bool ledger = forms::FindForm(QStringLiteral("FMuavin")) != nullptr;
     db::DataSet *totals =
         core::FSDM && core::FSDM->q5 && core::FSDM->q5->isActive() ? core::FSDM->q5 : nullptr;
-    std::function<void(xlsx::Worksheet &, int)> reformat;
+    ExcelReformat reformat;
     if (ledger || totals)
         reformat = [&](xlsx::Worksheet &sheet, int rows) {
             if (ledger)

@@ -248,7 +248,7 @@ ExcelRowsWritten WriteExcelRows(xlsx::Workbook &book, xlsx::Worksheet &sheet, db
 ExcelRowsWritten SaveExcelRows(const QString &path, const QString &sheetName, db::DataSet &ds,
                                const QList<db::Field *> &fields, const ExcelRprSettings &settings,
                                bool backColours, const QString &title,
-                               const std::function<void(xlsx::Worksheet &, int rows)> &reformat)
+                               const ExcelReformat &reformat)
 {
     xlsx::Workbook book;
     xlsx::Worksheet &sheet = book.addWorksheet(sheetName);

@@ -6,9 +6,11 @@
 #include <cstring>
 #include <deque>
 
-namespace nv::report {
+namespace nv::report
+{
 
-namespace {
+namespace
+{
 
 // Packed form: the looks (everything but the place, row, text, line and picture), each once,
 // then the items, each as its look's index, row, rectangle and what is its own.
@@ -20,7 +22,8 @@ public:
     void put(const QString &s)
     {
         put(quint32(s.size()));
-        out.append(reinterpret_cast<const char *>(s.constData()), s.size() * qsizetype(sizeof(QChar)));
+        out.append(reinterpret_cast<const char *>(s.constData()),
+                   s.size() * qsizetype(sizeof(QChar)));
     }
     void put(const QColor &c)
     {
@@ -39,7 +42,10 @@ public:
 class PackReader
 {
 public:
-    explicit PackReader(const QByteArray &in) : m_p(in.constData()), m_end(in.constData() + in.size()) {}
+    explicit PackReader(const QByteArray &in)
+        : m_p(in.constData()), m_end(in.constData() + in.size())
+    {
+    }
     bool atEnd() const { return m_p >= m_end; }
     template <class T> T get()
     {

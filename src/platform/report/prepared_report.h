@@ -11,7 +11,8 @@
 #include <memory>
 #include <vector>
 
-namespace nv::report {
+namespace nv::report
+{
 
 struct PreparedItem {
     enum Kind { Text, Fill, Line, Picture };

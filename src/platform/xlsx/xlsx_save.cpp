@@ -12,9 +12,11 @@
 
 #include <xlsxwriter.h>
 
-namespace nv::xlsx {
+namespace nv::xlsx
+{
 
-namespace {
+namespace
+{
 
 lxw_color_t color(Rgb rgb)
 {
@@ -83,8 +85,7 @@ lxw_format *makeFormat(lxw_workbook *wb, const Format &f)
 }
 
 // Frees the book unless it was closed.
-struct BookHandle
-{
+struct BookHandle {
     lxw_workbook *wb = nullptr;
     ~BookHandle()
     {
@@ -109,8 +110,7 @@ void check(const QString &path, lxw_error err)
 
 // An open libxlsxwriter book: the file being written beside the target, the library's formats
 // (made as cells first use them) and sheets.
-struct Workbook::Saving
-{
+struct Workbook::Saving {
     QString path;
     QString part;
     QByteArray tmpdir;
@@ -156,17 +156,17 @@ void Workbook::open(const QString &path, bool constantMemory)
 {
     const QFileInfo target(path);
     if (!target.dir().exists())
-        throw Error(QStringLiteral("Excel dosyasının klasörü yok: ")
-                    + QDir::toNativeSeparators(target.absolutePath()));
+        throw Error(QStringLiteral("Excel dosyasının klasörü yok: ") +
+                    QDir::toNativeSeparators(target.absolutePath()));
     for (const auto &sheet : m_sheets)
         if (sheet->m_firstRow > 0)
-            throw Error(QStringLiteral("Excel dosyası bir kez yazıldı, yeniden yazılamaz: ")
-                        + QDir::toNativeSeparators(path));
+            throw Error(QStringLiteral("Excel dosyası bir kez yazıldı, yeniden yazılamaz: ") +
+                        QDir::toNativeSeparators(path));
     auto saving = std::make_unique<Saving>();
     saving->path = path;
     // Written beside the target first, so a failure leaves the file that was there.
-    saving->part = target.absolutePath() + QStringLiteral("/.")
-                   + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".xlsx");
+    saving->part = target.absolutePath() + QStringLiteral("/.") +
+                   QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".xlsx");
     saving->tmpdir = QFile::encodeName(QDir::tempPath());
     saving->constantMemory = constantMemory;
     const QByteArray partName = QFile::encodeName(saving->part);
@@ -178,7 +178,8 @@ void Workbook::open(const QString &path, bool constantMemory)
     options.tmpdir = saving->tmpdir.data();
     saving->book.wb = workbook_new_opt(partName.constData(), &options);
     if (!saving->book.wb)
-        throw Error(QStringLiteral("Excel dosyası oluşturulamadı: ") + QDir::toNativeSeparators(path));
+        throw Error(QStringLiteral("Excel dosyası oluşturulamadı: ") +
+                    QDir::toNativeSeparators(path));
     m_saving = std::move(saving);
     try {
         for (const auto &sheet : m_sheets)
@@ -191,7 +192,8 @@ void Workbook::open(const QString &path, bool constantMemory)
 
 void Workbook::addToFile(const Worksheet &sheet)
 {
-    lxw_worksheet *ws = workbook_add_worksheet(m_saving->book.wb, sheet.name().toUtf8().constData());
+    lxw_worksheet *ws =
+        workbook_add_worksheet(m_saving->book.wb, sheet.name().toUtf8().constData());
     if (!ws)
         throw Error(QStringLiteral("Excel sayfası eklenemedi: ") + sheet.name());
     m_saving->sheets.push_back(ws);
@@ -289,14 +291,14 @@ void Worksheet::flushRowsBefore(int row)
 void Workbook::beginSave(const QString &path)
 {
     if (m_saving)
-        throw Error(QStringLiteral("Excel dosyası zaten yazılıyor: ")
-                    + QDir::toNativeSeparators(m_saving->path));
+        throw Error(QStringLiteral("Excel dosyası zaten yazılıyor: ") +
+                    QDir::toNativeSeparators(m_saving->path));
     for (const auto &sheet : m_sheets)
         for (const Range &m : sheet->m_merges)
             if (m.firstRow != m.lastRow)
                 throw Error(QStringLiteral("Birden çok satırı birleştiren Excel sayfası satır "
-                                           "satır yazılamaz: ")
-                            + sheet->name());
+                                           "satır yazılamaz: ") +
+                            sheet->name());
     open(path, true);
 }
 
@@ -310,13 +312,12 @@ void Workbook::save(const QString &path)
                 rowByRow = rowByRow && m.firstRow == m.lastRow;
         open(path, rowByRow);
     } else if (QFileInfo(m_saving->path).absoluteFilePath() != QFileInfo(path).absoluteFilePath()) {
-        throw Error(QStringLiteral("Excel dosyası %1 olarak yazılıyor, %2 olarak kaydedilemez")
-                        .arg(QDir::toNativeSeparators(m_saving->path),
-                             QDir::toNativeSeparators(path)));
+        throw Error(
+            QStringLiteral("Excel dosyası %1 olarak yazılıyor, %2 olarak kaydedilemez")
+                .arg(QDir::toNativeSeparators(m_saving->path), QDir::toNativeSeparators(path)));
     }
     // However this ends, the book is no longer being saved.
-    struct Done
-    {
+    struct Done {
         std::unique_ptr<Saving> &saving;
         ~Done() { saving.reset(); }
     } done{m_saving};
@@ -336,9 +337,9 @@ void Workbook::save(const QString &path)
                 continue;
             lxw_row_col_options opt{};
             opt.hidden = col.hidden ? 1 : 0;
-            check(path, worksheet_set_column_opt(ws, lxw_col_t(c), lxw_col_t(c),
-                                                 col.width.value_or(LXW_DEF_COL_WIDTH), nullptr,
-                                                 &opt));
+            check(path,
+                  worksheet_set_column_opt(ws, lxw_col_t(c), lxw_col_t(c),
+                                           col.width.value_or(LXW_DEF_COL_WIDTH), nullptr, &opt));
         }
     }
     const lxw_error err = workbook_close(s.book.wb);

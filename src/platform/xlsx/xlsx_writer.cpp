@@ -154,7 +154,8 @@ void Worksheet::setName(const QString &name)
     if (m_book->nameTaken(name, this))
         throw Error(QStringLiteral("Bu adda bir Excel sayfası zaten var: ") + name);
     if (m_book->saving() && name != m_name)
-        throw Error(QStringLiteral("Yazılmakta olan Excel sayfasının adı değiştirilemez: ") + m_name);
+        throw Error(QStringLiteral("Yazılmakta olan Excel sayfasının adı değiştirilemez: ")
+                    + m_name);
     m_name = name;
 }
 

@@ -207,10 +207,14 @@ TEST_P(ExcelExportTest, TextsStayTextsAndTurkishLettersIntact)
 // rows or from a forward-only one, for every kind of value and a heading wider than Z.
 TEST_P(ExcelExportTest, AStreamedExportIsTheBookWrittenWhole)
 {
-    QStringList columns{"AD " + type(FieldKind::WideString, 40), "ADET " + type(FieldKind::Integer),
-                        "TUTAR " + type(FieldKind::Float), "TARIH " + type(FieldKind::Date),
-                        "SAAT " + type(FieldKind::Time), "ANI " + type(FieldKind::DateTime),
-                        "EVET " + type(FieldKind::Boolean), "GIZLI " + type(FieldKind::WideString, 10)};
+    QStringList columns{"AD " + type(FieldKind::WideString, 40),
+                        "ADET " + type(FieldKind::Integer),
+                        "TUTAR " + type(FieldKind::Float),
+                        "TARIH " + type(FieldKind::Date),
+                        "SAAT " + type(FieldKind::Time),
+                        "ANI " + type(FieldKind::DateTime),
+                        "EVET " + type(FieldKind::Boolean),
+                        "GIZLI " + type(FieldKind::WideString, 10)};
     for (int c = 1; c <= 22; ++c)
         columns << QString("N%1 %2").arg(c).arg(type(FieldKind::Float));
     FSDM->DB->execute("CREATE TABLE K (" + columns.join(", ") + ")");
@@ -221,7 +225,8 @@ TEST_P(ExcelExportTest, AStreamedExportIsTheBookWrittenWhole)
                          {"TUTAR", r * -12.345},
                          {"TARIH", QDate(2024, 1, 1).addDays(r)},
                          {"SAAT", QTime(8, r % 60, r % 7)},
-                         {"ANI", QDateTime(QDate(2024, 2, 1 + r % 20), r % 3 ? QTime(14, r) : QTime(0, 0))},
+                         {"ANI", QDateTime(QDate(2024, 2, 1 + r % 20),
+                                           r % 3 ? QTime(14, r) : QTime(0, 0))},
                          {"EVET", r % 2 == 0},
                          {"GIZLI", "x"},
                          {"N1", r}};
