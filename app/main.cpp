@@ -19,6 +19,7 @@
 #include "platform/ui/guard.h"
 #include "reporting/reporting_windows.h"
 #include "platform/ui/modal_runner.h"
+#include "platform/ui/screen_fit.h"
 #include "platform/ui/prompt.h"
 #include "shell/access_log.h"
 #include "shell/database_choice.h"
@@ -87,6 +88,8 @@ int main(int argc, char **argv)
 
     nv::lang::InstallTranslator();
     nv::forms::InstallLookAndFeel();
+    // No window opens taller or wider than the screen, or partly off it.
+    nv::ui::installScreenFit();
     nv::shell::InstallShellHooks();
     nv::output::InstallExcelExport();
     nv::output::InstallReportOutput();

@@ -1,6 +1,8 @@
 // The prompt seam's own answer where no screen can answer a box (tests run offscreen).
 #include "platform/ui/prompt.h"
 
+#include "platform/app_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -54,4 +56,20 @@ TEST(PromptSeam, FileFiltersInTheWindowsFormReachTheDialogInQtsForm)
     };
     for (const auto &c : cases)
         EXPECT_EQ(qtFileFilter(QString::fromUtf8(c.given)), QString::fromUtf8(c.qt)) << c.given;
+}
+
+TEST(PromptSeam, FileDialogsStartInTheProgramFolder)
+{
+    const QString home = nv::programFolder();
+    const struct {
+        const char *value, *start;
+    } cases[] = {
+        {"", ""},
+        {"Liste.xlsx", "Liste.xlsx"},
+        {"Rapor/Liste.xlsx", "Rapor/Liste.xlsx"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(fileDialogStart(QString::fromUtf8(c.value)), home + QString::fromUtf8(c.start))
+            << c.value;
+    EXPECT_EQ(fileDialogStart(QStringLiteral("/tmp/a.pdf")), QStringLiteral("/tmp/a.pdf"));
 }

@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
@@ -100,6 +102,29 @@ TEST_F(ReportPreviewTest, ControlEmbeddedIsDrivenByCalls)
     EXPECT_DOUBLE_EQ(preview->zoom(), whole); // the height binds
     preview->setZoomMode(ReportPreview::ZoomMode::PageWidth);
     EXPECT_GT(preview->zoom(), width);
+}
+
+TEST_F(ReportPreviewTest, TheWindowOpensAtTheZoomItsBoxShows)
+{
+    run(PreviewButtons{}, [](QDialog *d) {
+        ReportPreviewWindow *w = previewOf(d);
+        ReportPreview *p = w->preview();
+        auto *scroll = p->findChild<QScrollArea *>(QStringLiteral("PageScroll"));
+        ASSERT_TRUE(scroll);
+        for (const QSize size : {d->size(), QSize(700, 500), QSize(1100, 700)}) {
+            SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+            d->resize(size);
+            QApplication::processEvents();
+            EXPECT_EQ(w->zoomCombo()->currentText(), QString::fromUtf8("Sayfa Genişliği"));
+            EXPECT_EQ(p->zoomMode(), ReportPreview::ZoomMode::PageWidth);
+            // The page fills the view's width: no horizontal bar, at most a few pixels spare.
+            const int room = scroll->viewport()->width();
+            EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+            EXPECT_LE(p->pageView()->width(), room);
+            EXPECT_GE(p->pageView()->width(), room - 3);
+        }
+        d->done(QDialog::Rejected);
+    });
 }
 
 TEST_F(ReportPreviewTest, ControlFindsTextsAndOutlineEntries)

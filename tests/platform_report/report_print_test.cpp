@@ -2,6 +2,7 @@
 // Qt's print system makes, read back with poppler's tools.
 #include "cups_server.h"
 #include "nvtest.h"
+#include "platform/print/printer_list.h"
 #include "platform/report/band_report.h"
 #include "platform/report/report_print.h"
 #include "two_page_report.h"
@@ -108,7 +109,7 @@ TEST_F(ReportPrint, AnUnknownPrinterIsAnErrorNamingItAndNoJob)
     auto rows = guests();
     host.bindSource(QStringLiteral("frDB"), rows.get());
     EXPECT_FALSE(host.print(QStringLiteral("Kat2-Yazici")));
-    EXPECT_EQ(host.errorText(), QStringLiteral("The printer \"Kat2-Yazici\" is not installed"));
+    EXPECT_EQ(host.errorText(), QString::fromUtf8("\"Kat2-Yazici\" yazıcısı yüklü değil"));
     PrintJob range;
     range.printerName = nvtest::CupsServer::queues().first();
     range.fromPage = 3;
@@ -118,6 +119,39 @@ TEST_F(ReportPrint, AnUnknownPrinterIsAnErrorNamingItAndNoJob)
     // The facade's named printer, as the report choice's fixed printer prints.
     EXPECT_TRUE(host.print(nvtest::CupsServer::queues().first())) << host.errorText().toStdString();
     EXPECT_EQ(jobPages(), 2);
+}
+
+// The printer a print names: the system's spelling, the default for a blank name, and the
+// reasons in the program's words when there is none.
+TEST(InstalledPrinter, NamesTheListedPrinterOrSaysWhyNot)
+{
+    const QStringList known{QStringLiteral("Kat1"), QStringLiteral("Resepsiyon/2")};
+    const struct {
+        const char *name, *defaultName;
+        QStringList known;
+        const char *result, *error;
+    } cases[] = {
+        {"kat1", "", known, "Kat1", nullptr},
+        {" Resepsiyon/2 ", "Kat1", known, "Resepsiyon/2", nullptr},
+        {"", "KAT1", known, "Kat1", nullptr},
+        {"", "", {}, nullptr, "Yüklü bir yazıcı yok"},
+        {"  ", "", known, nullptr, "Yüklü bir yazıcı yok"},
+        {"Kat2", "Kat1", known, nullptr, "\"Kat2\" yazıcısı yüklü değil"},
+        {"", "Eski", known, nullptr, "\"Eski\" yazıcısı yüklü değil"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            const QString got = nv::print::installedPrinter(
+                QString::fromUtf8(c.name), QString::fromUtf8(c.defaultName), c.known);
+            EXPECT_FALSE(c.error) << got.toStdString();
+            if (c.result)
+                EXPECT_EQ(got, QString::fromUtf8(c.result));
+        } catch (const nv::Error &e) {
+            ASSERT_TRUE(c.error) << e.what();
+            EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(c.error));
+        }
+    }
 }
 
 } // namespace

@@ -12,11 +12,18 @@ namespace nv::forms {
 
 namespace {
 
+// The framework window the receiver lies in. A window of its own inside it (a box, a dialog
+// parented to it) ends the search: its keys are its own. A popup (a combo's list) is part of
+// the window that opened it.
 TFormML *previewWindowOf(QObject *receiver)
 {
-    for (QObject *o = receiver; o; o = o->parent())
+    for (QObject *o = receiver; o; o = o->parent()) {
         if (auto *f = qobject_cast<TFormML *>(o))
             return f->keyPreview() ? f : nullptr;
+        if (auto *w = qobject_cast<QWidget *>(o); w && w->isWindow()
+                                                 && w->windowType() != Qt::Popup)
+            return nullptr;
+    }
     return nullptr;
 }
 

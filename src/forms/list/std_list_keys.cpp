@@ -7,6 +7,7 @@
 #include "forms/base/desktop_programs.h"
 #include "forms/base/virtual_keys.h"
 #include "forms/opening/form_opener.h"
+#include "platform/grid/controller/filter_row.h"
 #include "platform/grid/editors/data_source.h"
 #include "platform/grid/editors/db_editors.h"
 #include "platform/grid/views/db_grid.h"
@@ -83,12 +84,14 @@ public:
     {
         if (event->type() != QEvent::Wheel || LiveListWindows() == 0)
             return false;
-        auto *view = qobject_cast<TableView *>(QApplication::focusWidget());
+        TableView *view = focusedView();
         if (!view || !view->isVisible())
             return false;
         if (!watched->isWidgetType()
             || (watched != view && !view->isAncestorOf(static_cast<QWidget *>(watched))))
             return false;
+        // The wheel moves the rows also from the filter row, which it leaves first.
+        view->controller()->filterRow()->leave();
         const int delta = static_cast<QWheelEvent *>(event)->angleDelta().y();
         const int key = delta <= 0 ? Qt::Key_Down : Qt::Key_Up;
         QKeyEvent shortcut(QEvent::ShortcutOverride, key, Qt::NoModifier);
@@ -101,6 +104,19 @@ public:
         }
         event->accept();
         return true;
+    }
+
+private:
+    // The table view with the focus, or whose filter row's editor has it.
+    static TableView *focusedView()
+    {
+        QWidget *focus = QApplication::focusWidget();
+        for (QWidget *w = focus; w; w = w->parentWidget())
+            if (auto *view = qobject_cast<TableView *>(w))
+                return w == focus || view->controller()->filterRow()->isFilterEditor(focus)
+                           ? view
+                           : nullptr;
+        return nullptr;
     }
 };
 

@@ -18,6 +18,7 @@
 #include "lang/dictionary.h"
 #include "platform/app_folder.h"
 #include "platform/error.h"
+#include "platform/grid/controller/filter_row.h"
 #include "platform/grid/editors/button_edit.h"
 #include "platform/grid/editors/data_source.h"
 #include "platform/grid/editors/date_edits.h"
@@ -280,6 +281,11 @@ void TFStdDev::focusStartPage()
             if (!c->visibleColumns().isEmpty())
                 c->focusFirstVisibleColumn();
             DBG->setFocus();
+            // The filter row takes the focus with its first column, whose editor opens.
+            if (c->filterRow() && c->filterRow()->isVisible()) {
+                c->filterRow()->setFocusedColumn(nullptr);
+                c->filterRow()->showEditor();
+            }
         } else if (AP == 1 && TSR) {
             for (QWidget *next = TSR->nextInFocusChain(); next && next != TSR;
                  next = next->nextInFocusChain()) {

@@ -1,5 +1,6 @@
 #include "platform/print/printer_list.h"
 
+
 #include <cups/cups.h>
 
 namespace nv::print {

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/printer_name.h"
+
 namespace nv::print {
 
 // The destinations' names (instances as "name/instance"), in CUPS's order.

@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyle>
 #include <QTreeWidget>
 
 namespace nv::report {
@@ -99,6 +100,8 @@ ReportPreview::ReportPreview(QWidget *parent) : QWidget(parent)
     m_split->setStretchFactor(0, 0);
     m_split->setStretchFactor(1, 1);
     m_split->setSizes({OutlineWidth, 600});
+    // The page modes follow the page view's own size, which settles after the window's.
+    m_scroll->viewport()->installEventFilter(this);
 
     connect(m_outline, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
         if (!item)
@@ -161,14 +164,23 @@ void ReportPreview::updateZoom()
 {
     if (m_zoomMode != ZoomMode::Percent && m_canvas->page()) {
         const QSizeF page = m_canvas->page()->sizePixels();
-        // The view without the scroll bars the page modes should not need.
-        const QSize view = m_scroll->viewport()->size() +
-                           QSize(m_scroll->verticalScrollBar()->isVisible()
-                                     ? m_scroll->verticalScrollBar()->width()
-                                     : 0,
-                                 0);
-        const double w = std::max(1, view.width() - 2 * PageMargin) / page.width();
-        const double h = std::max(1, view.height() - 2 * PageMargin) / page.height();
+        // The view without its scroll bars; the page width takes the vertical bar's room when
+        // the page at that width is taller than the view (the whole page needs no bar).
+        const QScrollBar *vbar = m_scroll->verticalScrollBar();
+        const QScrollBar *hbar = m_scroll->horizontalScrollBar();
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, vbar);
+        const QSize view = m_scroll->viewport()->size()
+                           + QSize(vbar->isVisible() ? vbar->width() : 0,
+                                   hbar->isVisible() ? hbar->height() : 0);
+        // A pixel to spare, so the rounded-up page never overflows the room.
+        const auto fit = [](int room, double length) {
+            return std::max(1, room - 2 * PageMargin - 1) / length;
+        };
+        double w = fit(view.width(), page.width());
+        const double h = fit(view.height(), page.height());
+        if (m_zoomMode == ZoomMode::PageWidth
+            && qCeil(page.height() * w) + 2 * PageMargin > view.height())
+            w = fit(view.width() - bar, page.width());
         m_zoom = std::clamp(m_zoomMode == ZoomMode::PageWidth ? w : std::min(w, h), MinZoom,
                             MaxZoom);
     }
@@ -184,6 +196,14 @@ void ReportPreview::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     updateZoom();
+}
+
+bool ReportPreview::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize
+        && m_zoomMode != ZoomMode::Percent)
+        updateZoom();
+    return QWidget::eventFilter(watched, event);
 }
 
 // --- find -------------------------------------------------------------------------------------

@@ -41,22 +41,13 @@ void printPrepared(const PreparedReport &report, const PrintJob &job)
         printReport(report, printer, first, last, job.progress);
         return;
     }
-    QString name = job.printerName.trimmed();
-    const QStringList known = print::printerNames();
-    if (name.isEmpty())
-        name = print::defaultPrinterName();
-    const auto listed = std::find_if(known.begin(), known.end(), [&](const QString &n) {
-        return n.compare(name, Qt::CaseInsensitive) == 0;
-    });
-    if (name.isEmpty())
-        throw Error(QStringLiteral("No printer is installed"));
-    if (listed == known.end())
-        throw Error(QStringLiteral("The printer \"%1\" is not installed").arg(name));
+    const QString listed =
+        print::installedPrinter(job.printerName, print::defaultPrinterName(), print::printerNames());
     if (report.pages.empty())
         return;
     const auto [first, last] = pageRange(report, job);
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPrinterName(*listed);
+    printer.setPrinterName(listed);
     printer.setOutputFormat(QPrinter::NativeFormat);
     printer.setDocName(job.documentName);
     printer.setCopyCount(std::max(1, job.copies));

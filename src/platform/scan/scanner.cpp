@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QThread>
+#include <pthread.h>
 #include <sane/sane.h>
 #include <sane/saneopts.h>
 
@@ -22,10 +23,28 @@ QString statusText(SANE_Status status)
     return QString::fromUtf8(sane_strstatus(status));
 }
 
+// Backends run their readers in threads with asynchronous cancellation, and end them with
+// pthread_cancel. The first thread exit or cancel in a process makes the C library load its
+// unwinder; a reader cancelled in the middle of that load dies holding the loader's locks, and
+// the next thread start or library load waits for ever. One thread of ours exits first, so the
+// unwinder is loaded before any backend thread runs.
+void loadTheUnwinder()
+{
+    static const bool loaded = [] {
+        pthread_t t;
+        if (pthread_create(&t, nullptr, [](void *) -> void * { pthread_exit(nullptr); }, nullptr)
+            == 0)
+            pthread_join(t, nullptr);
+        return true;
+    }();
+    (void)loaded;
+}
+
 void startLocked()
 {
     if (g_started)
         return;
+    loadTheUnwinder();
     SANE_Int version = 0;
     const SANE_Status st = sane_init(&version, nullptr);
     if (st != SANE_STATUS_GOOD)

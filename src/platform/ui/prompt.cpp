@@ -1,9 +1,11 @@
 #include "platform/ui/prompt.h"
 
+#include "platform/app_folder.h"
 #include "platform/text/formats.h"
 #include "platform/ui/guard.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
@@ -177,8 +179,8 @@ Answer qtBox(const Request &r)
         const QString filter = qtFileFilter(r.filter);
         const QString file =
             r.kind == Kind::SaveFile
-                ? QFileDialog::getSaveFileName(parent, caption, r.value, filter)
-                : QFileDialog::getOpenFileName(parent, caption, r.value, filter);
+                ? QFileDialog::getSaveFileName(parent, caption, fileDialogStart(r.value), filter)
+                : QFileDialog::getOpenFileName(parent, caption, fileDialogStart(r.value), filter);
         return inputAnswer(r, !file.isEmpty(), file);
     }
     case Kind::Printer:
@@ -197,6 +199,13 @@ Handler &current()
     return h;
 }
 } // namespace
+
+QString fileDialogStart(const QString &value)
+{
+    if (QDir::isAbsolutePath(value))
+        return value;
+    return programFolder() + value;
+}
 
 QString qtFileFilter(const QString &filter)
 {

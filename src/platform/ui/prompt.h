@@ -113,6 +113,9 @@ void setUnattendedWriter(std::function<void(const QString &text)> writer);
 // Qt's form of a file filter in the "Texts|*.txt|All|*.*" form ("Texts (*.txt);;All (*.*)");
 // a filter without "|" as it is.
 QString qtFileFilter(const QString &filter);
+// Where a file dialog starts for the prompt's value: an absolute path as it is, anything else
+// (a bare file name, nothing) in the program folder.
+QString fileDialogStart(const QString &value);
 
 // Input prompts: the entered text or chosen file, or nothing when cancelled.
 std::optional<QString> askText(const QString &title, const QString &prompt,

@@ -8,7 +8,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <memory>
 
@@ -67,6 +69,39 @@ TEST_F(Keys, ConsumedKeyReachesNeitherTheControlNorAShortcut)
     EXPECT_EQ(saved, 1);
     EXPECT_EQ(form->Edit1->text(), "");
     EXPECT_EQ(form->keysDown, (QList<int>{VK_CONTROL, 'K', VK_CONTROL, 'K', 'B'}));
+}
+
+// A box the window opens is a window of its own: its keys are not the window's to preview, so
+// Return presses the box's default button even where the window takes Return for itself.
+TEST_F(Keys, ABoxOverTheWindowTakesItsOwnKeys)
+{
+    form->consume = {VK_RETURN};
+    bool pressed = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !QTest::qWaitForWindowActive(box)) {
+            ADD_FAILURE() << "no box";
+            if (box)
+                box->reject();
+            return;
+        }
+        QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+        pressed = !box->isVisible();
+        if (!pressed)
+            box->reject();
+    });
+    const auto answer = QMessageBox::question(
+        form.get(), QStringLiteral("Soru"), QStringLiteral("1 Adet Seçili Kayıt Silinecektir."),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(answer, QMessageBox::Yes);
+    EXPECT_FALSE(form->keysDown.contains(VK_RETURN));
+    // Back in the window, its preview has Return again.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->Edit1->setFocus();
+    QTest::keyClick(form->windowHandle(), Qt::Key_Return);
+    EXPECT_TRUE(form->keysDown.contains(VK_RETURN));
 }
 
 TEST_F(Keys, HiddenActionShortcutActs)

@@ -103,6 +103,12 @@ void SaneTestConfig::write(const QString &picture, const QString &mode, const QS
         << "test-picture \"" << picture << "\"\n"
         << "read-status-code \"" << readStatus << "\"\n"
         << "br_x 80.0\nbr_y 100.0\n";
+    // A read that ends in an error makes the backend close its pipe and then cancel its reader
+    // thread, which it runs with asynchronous cancellation: a reader caught writing into the
+    // closed pipe dies inside strerror holding the C library's locale locks, and the process
+    // hangs at exit. With a delay between buffers the reader is asleep when it is ended.
+    if (readStatus != QStringLiteral("Default"))
+        out << "read-delay true\nread-delay-duration 100000\n";
 }
 
 } // namespace nv::forms::doctest

@@ -5,6 +5,7 @@
 #include "list/list_windows.h"
 #include "prompts/look_and_feel_fixture.h"
 #include "nvtest.h"
+#include "window_input.h"
 #include "opening/rights_rows.h"
 #include "base/test_windows.h"
 
@@ -17,6 +18,7 @@
 #include "forms/opening/form_tabs.h"
 #include "forms/prompts/look_and_feel.h"
 #include "platform/error.h"
+#include "platform/grid/controller/filter_row.h"
 #include "platform/grid/editors/data_source.h"
 #include "platform/grid/editors/db_editors.h"
 #include "platform/grid/editors/lookup_combo.h"
@@ -215,8 +217,13 @@ TEST_P(StdList, TheWindowOpensOnItsPageWithTheFocusThere)
     ASSERT_TRUE(w);
     EXPECT_EQ(w->AP, 0);
     EXPECT_EQ(w->PC->activePageName(), QStringLiteral("TSG"));
-    EXPECT_EQ(w->focusWidget(), w->DBG);
-    EXPECT_EQ(w->DBG->controller()->focusedRow(), 0);
+    // The list's filter row has the focus, in its first column's editor, over the first row.
+    nv::grid::GridController *g = w->DBG->controller();
+    EXPECT_TRUE(g->filterRow()->isFocused());
+    EXPECT_EQ(g->filterRow()->focusedColumn(), g->visibleColumns().value(0));
+    EXPECT_EQ(w->focusWidget(), g->filterRow()->editor(g->visibleColumns().value(0)));
+    EXPECT_TRUE(w->DBG->isAncestorOf(w->focusWidget()));
+    EXPECT_EQ(g->focusedRow(), 0);
     EXPECT_FALSE(w->Secildi);
     // The window shown again is checked under its designed caption, not the page caption.
     EXPECT_EQ(w->windowTitle(), listwin::kCaption);
@@ -586,12 +593,30 @@ TEST_P(StdList, EnterStaysInGridsAndMemosAndMovesOnElsewhere)
 {
     TFOrnekListe *w = open();
     ASSERT_TRUE(w);
-    // In the list grid: the window stays and the counter is refreshed.
+    QWindow *win = w->windowHandle();
+    nv::grid::GridController *g = w->DBG->controller();
+    nv::grid::FilterRow *row = g->filterRow();
+    // The list opens in its filter row, the first column's editor open: Enter there applies
+    // what was typed, and the focus stays in the grid.
+    ASSERT_TRUE(row->isFocused());
+    ASSERT_TRUE(row->isEditing());
+    EXPECT_EQ(row->focusedColumn(), g->visibleColumns().value(0));
+    nv::grid::GridColumn *adi = g->columnByFieldName("ADI");
+    for (int i = 0; i < 5 && row->focusedColumn() != adi; ++i)
+        QTest::keyClick(win, Qt::Key_Tab);
+    ASSERT_EQ(row->focusedColumn(), adi);
+    EXPECT_TRUE(w->DBG->isAncestorOf(QApplication::focusWidget()));
+    nvtest::typeText(win, QStringLiteral("Ve"));
+    QTest::keyClick(win, Qt::Key_Return);
+    EXPECT_EQ(g->rowCount(), 1);
+    EXPECT_TRUE(row->isEditing());
+    // In the list's rows: the window stays and the counter is refreshed.
+    QTest::keyClick(win, Qt::Key_Down);
+    EXPECT_FALSE(row->isFocused());
     w->mnuRecInfo->setText(QStringLiteral("?"));
-    w->DBG->setFocus();
-    key(w->DBG, Qt::Key_Return);
+    QTest::keyClick(win, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), w->DBG);
-    EXPECT_EQ(w->mnuRecInfo->text(), QStringLiteral("1 / 3"));
+    EXPECT_EQ(w->mnuRecInfo->text(), QStringLiteral("1 / 1"));
 
     w->RecordShow();
     w->tGrid->edit();
@@ -665,7 +690,8 @@ TEST_P(StdList, TheWheelMovesTheFocusedGridOnly)
 {
     TFOrnekListe *w = open();
     ASSERT_TRUE(w);
-    w->DBG->setFocus();
+    // The list opens in its filter row's editor; the first turn leaves it and moves the rows.
+    EXPECT_TRUE(w->DBG->controller()->filterRow()->isEditing());
     auto wheel = [](QWidget *target, int delta) {
         const QPointF at(target->width() / 2.0, target->height() / 2.0);
         QWheelEvent e(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
@@ -673,6 +699,7 @@ TEST_P(StdList, TheWheelMovesTheFocusedGridOnly)
         QApplication::sendEvent(target, &e);
     };
     wheel(w->DBG->viewport(), -120);
+    EXPECT_FALSE(w->DBG->controller()->filterRow()->isFocused());
     EXPECT_EQ(w->tGrid->recNo(), 1);
     wheel(w->DBG->viewport(), -120);
     EXPECT_EQ(w->tGrid->recNo(), 2);

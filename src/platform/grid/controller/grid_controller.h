@@ -192,7 +192,7 @@ public:
     // -1 when no row is focused.
     int focusedRow() const;
     qint64 focusedRowId() const;
-    // Focuses a row, which moves the dataset there.
+    // Focuses a row, which moves the dataset there and takes the focus from the filter row.
     void setFocusedRow(int row);
     // The focused column: the filter row's while the filter row is focused.
     GridColumn *focusedColumn() const;

@@ -91,6 +91,8 @@ void GridController::setFocusedRow(int row)
 {
     if (row < 0 || row >= rowCount())
         return;
+    // A data row taking the focus takes it from the filter row.
+    filterRow()->leave();
     const QModelIndex current = m_view->currentIndex();
     const int section = current.isValid() ? current.column() : firstVisibleSection();
     m_view->selectionModel()->setCurrentIndex(viewIndex(row, section), moveFlags(current));

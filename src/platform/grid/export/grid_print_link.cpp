@@ -5,6 +5,7 @@
 #include "platform/grid/controller/grid_controller.h"
 #include "platform/grid/export/grid_export.h"
 #include "platform/grid/model/grid_log.h"
+#include "platform/printer_name.h"
 #include "platform/grid/export/grid_print_windows.h"
 #include "platform/ui/modal_runner.h"
 #include "platform/ui/prompt.h"
@@ -55,17 +56,9 @@ int PrintLink::exportPdf(const QString &path) const
 
 int PrintLink::printTo(const QString &printerName, int copies, int fromPage, int toPage) const
 {
-    const QString name = printerName.trimmed().isEmpty() ? QPrinterInfo::defaultPrinterName()
-                                                         : printerName.trimmed();
-    if (name.isEmpty())
-        throw Error(QStringLiteral("Yüklü bir yazıcı yok"));
-    const QStringList known = QPrinterInfo::availablePrinterNames();
-    const auto listed = std::find_if(known.begin(), known.end(), [&](const QString &n) {
-        return n.compare(name, Qt::CaseInsensitive) == 0;
-    });
-    if (listed == known.end())
-        throw Error(QStringLiteral("\"%1\" yazıcısı yüklü değil").arg(name));
-    QPrinter printer(QPrinterInfo::printerInfo(*listed), QPrinter::HighResolution);
+    const QString listed = print::installedPrinter(
+        printerName, QPrinterInfo::defaultPrinterName(), QPrinterInfo::availablePrinterNames());
+    QPrinter printer(QPrinterInfo::printerInfo(listed), QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::NativeFormat);
     printer.setDocName(documentName());
     printer.setCopyCount(std::max(1, copies));
