@@ -104,7 +104,8 @@ public:
     void setColumnWidth(int col, double width);
     void setColumnHidden(int firstCol, int lastCol, bool hidden = true);
     // Widths from the longest text written so far in each column (numbers as they would show,
-    // scaled by the cell's font size); columns without content keep theirs.
+    // scaled by the cell's font size) over the rows not yet flushed; columns without content
+    // keep theirs.
     void fitColumnWidths();
     // The width the cell's column needs to show it as fitColumnWidths measures it; 0 for an
     // empty or blank cell.
