@@ -59,4 +59,17 @@ inline void alternateInChildren(const std::function<double()> &bare,
         rounds(), [&] { sample(bare, bareS); }, [&] { sample(layer, layerS); });
 }
 
+// The two sides' times and peak RSS, and the ratio of their median times.
+inline void printChildren(const char *bare, const char *layer, const char *layerRss,
+                          const ChildSamples &bareS, const ChildSamples &layerS,
+                          const char *ratioGoal = "")
+{
+    print(bare, bareS.ms);
+    print(layer, layerS.ms);
+    print("bare peak RSS", bareS.mb, "MB");
+    print(layerRss, layerS.mb, "MB");
+    std::printf("  ratio ours / bare, medians: %.2f%s\n",
+                layerS.ms.median() / std::max(1.0, bareS.ms.median()), ratioGoal);
+}
+
 } // namespace bench

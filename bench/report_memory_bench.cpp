@@ -183,11 +183,8 @@ int main(int argc, char **argv)
                                [&] { return ours(dbPath, oursPdf); }, bareS, oursS);
     std::printf("band report of %d rows to PDF (ours %lld bytes, bare %lld bytes):\n", rows,
                 QFileInfo(oursPdf).size(), QFileInfo(barePdf).size());
-    bench::print("bare QSqlQuery + QPainter on QPdfWriter", bareS.ms);
-    bench::print("our dataset + band engine + PDF", oursS.ms);
-    bench::print("bare peak RSS", bareS.mb, "MB");
-    bench::print("our peak RSS (goal <= 200 MB at 100k rows)", oursS.mb, "MB");
-    std::printf("  ratio ours / bare, medians: %.2f\n",
-                oursS.ms.median() / std::max(1.0, bareS.ms.median()));
+    bench::printChildren("bare QSqlQuery + QPainter on QPdfWriter",
+                         "our dataset + band engine + PDF",
+                         "our peak RSS (goal <= 200 MB at 100k rows)", bareS, oursS);
     return 0;
 }

@@ -179,11 +179,8 @@ int main(int argc, char **argv)
                                [&] { return ours(dbPath, oursPath); }, bareS, oursS);
     std::printf("%d rows of 10 fields to xlsx (ours %lld bytes, bare %lld bytes):\n", rows,
                 QFileInfo(oursPath).size(), QFileInfo(barePath).size());
-    bench::print("bare QSqlQuery + libxlsxwriter (constant memory)", bareS.ms);
-    bench::print("our dataset + export + save", oursS.ms);
-    bench::print("bare peak RSS", bareS.mb, "MB");
-    bench::print("our peak RSS (goal <= 500 MB at 1M rows)", oursS.mb, "MB");
-    std::printf("  ratio ours / bare, medians: %.2f (goal under 2)\n",
-                oursS.ms.median() / std::max(1.0, bareS.ms.median()));
+    bench::printChildren("bare QSqlQuery + libxlsxwriter (constant memory)",
+                         "our dataset + export + save", "our peak RSS (goal <= 500 MB at 1M rows)",
+                         bareS, oursS, " (goal under 2)");
     return 0;
 }
