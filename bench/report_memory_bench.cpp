@@ -15,6 +15,7 @@
 
 #include "bench_band_layout.h"
 #include "bench_child.h"
+#include "bench_sqlite.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -92,12 +93,7 @@ double bare(const QString &dbPath, const QString &pdf, int rows)
 {
     QElapsedTimer t;
     t.start();
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
-    db.setDatabaseName(dbPath);
-    db.open();
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.exec(Select);
+    QSqlQuery q = benchdb::bareForwardQuery(dbPath, Select);
 
     Report report;
     benchband::buildLayout(report);

@@ -18,6 +18,7 @@
 #include <xlsxwriter.h>
 
 #include "bench_child.h"
+#include "bench_sqlite.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -62,12 +63,7 @@ double bare(const QString &dbPath, const QString &path)
 {
     QElapsedTimer t;
     t.start();
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
-    db.setDatabaseName(dbPath);
-    db.open();
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.exec(QStringLiteral("SELECT * FROM B"));
+    QSqlQuery q = benchdb::bareForwardQuery(dbPath, QStringLiteral("SELECT * FROM B"));
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.use_zip64 = LXW_TRUE;
