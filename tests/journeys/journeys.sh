@@ -4,9 +4,11 @@
 #
 #   journeys.sh <journey> <path of santral>
 #
-# Journeys: first-start (an empty program folder, a new SQLite company, the main window) and
+# Journeys: first-start (an empty program folder, a new SQLite company, the main window),
 # documents (the sign-in, "&Tanımla", the company list, its "Belgeler": the documents dialog
-# takes a click beside the modal list window).
+# takes a click beside the modal list window) and report-preview (the company list's "Rapor
+# Tasarım", its legacy report, "Yeni Rapor Formatı", "&Raporla" in a grid: the preview takes a
+# click beside the filter window, and its "Excel'e Gönder" writes the report's rows).
 # Every wait is bounded (NV_JOURNEY_WAIT seconds, 60 by default); a journey that cannot find its
 # window fails with the path of a screenshot. Exit 77: the X tools are missing (a failure with
 # CI=true).
@@ -16,17 +18,35 @@ journey=${1:?journey}
 program=${2:?program}
 wait_s=${NV_JOURNEY_WAIT:-60}
 
-for tool in Xvfb openbox xdotool xprop import; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "journey $journey: $tool is not installed (scripts/install-deps.sh)"
-        [ "${CI:-}" = "true" ] && exit 1
-        exit 77
-    fi
+missing() {
+    echo "journey $journey: $1 is not installed (scripts/install-deps.sh)"
+    [ "${CI:-}" = "true" ] && exit 1
+    exit 77
+}
+for tool in Xvfb openbox xdotool xprop xwininfo import; do
+    command -v "$tool" >/dev/null || missing "$tool"
 done
+# The workbook is read back by the system's python3 with python3-openpyxl.
+python=""
+if [ "$journey" = report-preview ]; then
+    for p in python3 /usr/bin/python3; do
+        if "$p" -c 'import openpyxl, sqlite3' 2>/dev/null; then
+            python=$p
+            break
+        fi
+    done
+    [ -n "$python" ] || missing python3-openpyxl
+fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/journey-$journey.XXXXXX")
 home="$work/home"
-mkdir -p "$home"
+mkdir -p "$home" "$work/bin"
+# The desktop's opener records what the program hands over instead of starting an application.
+cat >"$work/bin/xdg-open" <<'OPENER'
+#!/bin/sh
+printf '%s\n' "$*" >>"$(dirname "$0")/../opened"
+OPENER
+chmod +x "$work/bin/xdg-open"
 pids=()
 cleanup() {
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
@@ -75,11 +95,13 @@ exec 9>&-
 export DISPLAY=$display
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
-# The program starts once the window manager manages the screen: a window mapped while it was
-# still taking over was seen to stay unmapped.
+# The program starts once the window manager manages the screen: openbox never maps a window
+# (ours or xlogo) mapped while it takes over, which goes on after it names itself
+# (_NET_SUPPORTING_WM_CHECK) until it has set the desktop's work area.
 wm_ready=""
 for _ in $(seq 1 $((wait_s * 5))); do
-    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' \
+        && xprop -root _NET_WORKAREA 2>/dev/null | grep -q ' = '; then
         wm_ready=1
         break
     fi
@@ -152,7 +174,8 @@ focus() {
 
 program_pid=""
 start_program() {
-    SANTRAL_HOME="$home" QT_QPA_PLATFORM=xcb "$program" >>"$work/santral.log" 2>&1 &
+    PATH="$work/bin:$PATH" SANTRAL_HOME="$home" QT_QPA_PLATFORM=xcb "$program" \
+        >>"$work/santral.log" 2>&1 &
     program_pid=$!
     pids+=($!)
 }
@@ -177,12 +200,36 @@ first_start() {
     [ -f "$home/DB/otel.db" ] || fail "no company file DB/otel.db"
 }
 
-documents() {
+# A new password typed twice into the prompt whose title matches the pattern; the second prompt
+# is a window of its own.
+new_password_twice() {
+    local w old=""
+    for _ in 1 2; do
+        for _ in $(seq 1 $((wait_s * 5))); do
+            w=$(window "$1") || fail "no prompt $1"
+            [ "$w" != "$old" ] && break
+            sleep 0.2
+        done
+        [ "$w" != "$old" ] || fail "the prompt $1 was not asked again"
+        focus "$w" || fail "the prompt $1 takes no keyboard"
+        settle
+        xdotool type --delay 30 Gizli123
+        xdotool key Return
+        old=$w
+    done
+}
+
+# After the first start: the next start signs in, "&Tanımla" opens the company list (its window
+# in list_window).
+list_window=""
+# $1, if given, runs between the two starts.
+company_list() {
     first_start
     # The next start without connection settings offers the company made: "Select" signs in.
     kill "${pids[-1]}"
     wait "${pids[-1]}" 2>/dev/null
     unset 'pids[-1]'
+    [ -n "${1:-}" ] && "$1"
     rm -f "$home/Database.Ini"
     start_program
     local w
@@ -198,17 +245,15 @@ documents() {
     focus "$w" || fail "the sign-in takes no keyboard"
     settle
     xdotool key alt+t # "&Tanımla": the system password, new, twice
-    for _ in 1 2; do
-        w=$(window 'System Password') || fail "no system password prompt"
-        focus "$w" || fail "the password prompt takes no keyboard"
-        settle
-        xdotool type --delay 30 Gizli123
-        xdotool key Return
-        sleep 1
-    done
-    w=$(window '^Şirket Tanımları$') || fail "no company list"
-    focus "$w" || fail "the company list takes no keyboard"
+    new_password_twice 'System Password'
+    list_window=$(window '^Şirket Tanımları$') || fail "no company list"
+    focus "$list_window" || fail "the company list takes no keyboard"
     settle
+}
+
+documents() {
+    company_list
+    local w=$list_window
     xdotool mousemove --window "$w" 356 72 click 1 # "Belgeler" on the tool bar
     local d
     d=$(window '^İlgili Dökümanlar$') || fail "Belgeler showed no documents dialog"
@@ -222,9 +267,167 @@ documents() {
     gone 'Dosyayı Seçiniz' || fail "the file choice stayed open"
 }
 
+# The report of the journey: a table of rooms in the company database, and the user's report
+# format in the setup database's report table, named as the legacy report of user "S" is (RPR/S)
+# and with the grid layout the program makes of a legacy report (captions by field).
+report_fixture() {
+    "$python" - "$home/DB" <<'FIXTURE' || fail "the report's fixture could not be made"
+import sqlite3, sys, uuid
+
+folder = sys.argv[1]
+company = sqlite3.connect(folder + "/otel.db")
+company.execute("CREATE TABLE ODALAR (ODANO INTEGER, ADI VARCHAR(40), FIYAT NUMERIC(12, 2))")
+company.executemany("INSERT INTO ODALAR VALUES (?, ?, ?)",
+                    [(101, "Tek kişilik", 900), (102, "Çift kişilik — ğüşiöç İĞÜŞÖÇ", 1250.5),
+                     (201, "Süit", None), (202, "", 0)])
+company.commit()
+setup = sqlite3.connect(folder + "/KESRASETUP.db")
+# The key's index is in the Turkish order only the program defines: a stand-in does for one row.
+setup.create_collation("TURKCE_CI", lambda a, b: (a > b) - (a < b))
+layout = []
+for i, (field, caption) in enumerate([("ODANO", "Oda No"), ("ADI", "Adı"), ("FIYAT", "Fiyat")], 1):
+    layout += [f"[{field}]", f"Index={i}", f"ID={i + 1}", f"Caption={caption}",
+               f"FieldName={field}", "Visible=1"]
+setup.execute(
+    "INSERT INTO RT_REPORTS (GUID, TITLE, MODULEID, SQL, REPORTTYPE, RPRNAME, GRIDDESIGN) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?)",
+    ("{%s}" % str(uuid.uuid4()).upper(), "Odalar", 4,
+     "SELECT ODANO, ADI, FIYAT FROM ODALAR ORDER BY ODANO", 1, "S",
+     "\ufeff" + "\r\n".join(layout) + "\r\n"))
+setup.commit()
+FIXTURE
+}
+
+# The workbook's header and rows against the report's table.
+check_workbook() {
+    "$python" - "$1" "$home/DB/otel.db" <<'CHECK'
+import openpyxl, sqlite3, sys
+
+sheet = openpyxl.load_workbook(sys.argv[1]).active
+rows = list(sheet.iter_rows(values_only=True))
+db = sqlite3.connect(sys.argv[2])
+data = db.execute("SELECT ODANO, ADI, FIYAT FROM ODALAR ORDER BY ODANO").fetchall()
+
+def same(cell, value):
+    if value is None or value == "":
+        return cell in (None, "")
+    if isinstance(value, (int, float)):
+        return isinstance(cell, (int, float)) and abs(cell - value) < 1e-9
+    return cell == value
+
+problems = []
+if not rows or list(rows[0][:3]) != ["Oda No", "Adı", "Fiyat"]:
+    problems.append(f"header {rows[:1]}")
+body = [r[:3] for r in rows[1:] if any(c not in (None, "") for c in r)]
+if len(body) != len(data):
+    problems.append(f"{len(body)} rows, the table has {len(data)}")
+for got, want in zip(body, data):
+    if not all(same(c, v) for c, v in zip(got, want)):
+        problems.append(f"row {got} is not {want}")
+for p in problems:
+    print(p)
+sys.exit(1 if problems else 0)
+CHECK
+}
+
+# Waits until the window is as wide as the screen (maximized) or, with "restored", narrower;
+# sets WIDTH and HEIGHT (the caller's locals) to its size.
+maximized() {
+    local screen_w wanted=${2:-maximized} shape
+    screen_w=$(xdotool getdisplaygeometry | cut -d' ' -f1)
+    for _ in $(seq 1 $((wait_s * 5))); do
+        shape=$(xdotool getwindowgeometry --shell "$1" 2>/dev/null)
+        eval "$shape"
+        if [ -n "$shape" ]; then
+            [ "$wanted" = maximized ] && [ "$WIDTH" -ge "$screen_w" ] && return 0
+            [ "$wanted" = restored ] && [ "$WIDTH" -lt "$screen_w" ] && return 0
+        fi
+        sleep 0.2
+    done
+    return 1
+}
+
+# A popup menu of the program (a visible window the window manager does not manage), waited for.
+popup() {
+    local w
+    for _ in $(seq 1 $((wait_s * 5))); do
+        for w in $(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null); do
+            xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' && return 0
+        done
+        sleep 0.2
+    done
+    return 1
+}
+
+report_preview() {
+    company_list report_fixture
+    local w=$list_window
+    xdotool mousemove --window "$w" 635 72 click 1 # "Araçlar" on the tool bar
+    popup || fail "Araçlar opened no menu"
+    settle
+    xdotool key Down Down Down Down Return # its "Rapor Tasarım"
+    # The design password, set at its first use.
+    new_password_twice '^Rapor Tasarıma Giriş Şifresi'
+    w=$(window '^Rapor Tasarim') || fail "no report design window"
+    focus "$w" || fail "the report design window takes no keyboard"
+    settle
+    xdotool key F4 # "Raporu Göster": the list's statement as the user's legacy report
+    local f
+    f=$(window '^Sorgu$') || fail "Raporu Göster showed no report window"
+    grep -q 'FROM "sirketler"' "$home/RPR/S" 2>/dev/null || fail "no legacy report RPR/S"
+    focus "$f" || fail "the report window takes no keyboard"
+    settle
+    xdotool key alt+t # its "Tasarım" page, titled by the report
+    f=$(window '^S$') || fail "no design page of the legacy report"
+    local WIDTH HEIGHT X Y SCREEN WINDOW
+    maximized "$f" || fail "the design page of the legacy report is not maximized"
+    settle
+    xdotool mousemove --window "$f" 60 $((HEIGHT - 23)) click 1 # "Yeni Rapor Formatı"
+    f=$(window '^Raporu Yenile$') || fail "Yeni Rapor Formatı showed no filter window"
+    focus "$f" || fail "the filter window takes no keyboard"
+    settle
+    xdotool key alt+1 alt+r # "1- Liste (Grid)", "&Raporla"
+    local p
+    p=$(window '^Odalar$') || fail "Raporla showed no preview"
+    settle
+    window '^Raporu Yenile$' >/dev/null || fail "the filter window closed under the preview"
+    # Side by side: the preview comes maximized; a double click on its title restores it.
+    maximized "$p" || fail "the preview is not maximized"
+    focus "$p" || fail "the preview takes no keyboard"
+    settle
+    xdotool mousemove --window "$p" $((WIDTH / 2)) -10 click --repeat 2 --delay 100 1
+    maximized "$p" restored ||
+        fail "a double click on its title did not restore the preview (under the other windows?)"
+    xdotool windowmove "$f" 10 120
+    xdotool windowsize "$p" 730 600
+    xdotool windowmove "$p" 540 40
+    focus "$p" || fail "the preview takes no keyboard"
+    settle
+    # A click on its second room, then on "Excel'e Gönder": the file choice opens.
+    xdotool mousemove --window "$p" 40 162 click 1
+    settle
+    [ -n "${NV_SCREENS:-}" ] && import -window root "$NV_SCREENS/w84-journey3-preview.png"
+    xdotool mousemove --window "$p" 248 47 click 1
+    w=$(window "^Excel'e Gönder$") || fail "the preview took no click beside the filter window"
+    focus "$w" || fail "the file choice takes no keyboard"
+    settle
+    local book="$work/odalar.xlsx"
+    xdotool type --delay 20 "$book"
+    xdotool key Return
+    # The written workbook is handed to the desktop's opener.
+    for _ in $(seq 1 $((wait_s * 5))); do
+        grep -qxF "$book" "$work/opened" 2>/dev/null && break
+        sleep 0.2
+    done
+    grep -qxF "$book" "$work/opened" 2>/dev/null || fail "no workbook was written and opened"
+    check_workbook "$book" || fail "the workbook does not hold the report's rows"
+    window '^Raporu Yenile$' >/dev/null || fail "the filter window closed"
+}
+
 case "$journey" in
 first-start) first_start ;;
 documents) documents ;;
+report-preview) report_preview ;;
 *) echo "no journey $journey"; exit 2 ;;
 esac
 echo "journey $journey passed"

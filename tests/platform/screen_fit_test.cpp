@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QScreen>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace {
@@ -37,6 +38,29 @@ TEST(ScreenFit, AWindowTallerOrWiderThanTheAreaIsCutAndMovedInside)
         if (c.placed)
             EXPECT_EQ(w.pos(), c.expected.topLeft());
     }
+}
+
+TEST(ScreenFit, ALayoutTallerThanTheAreaGivesWay)
+{
+    // The address book: its pages' layout asks for 829 px.
+    const QRect area(0, 0, 1280, 800);
+    const QMargins frame(1, 20, 1, 1);
+    QWidget w;
+    auto *layout = new QVBoxLayout(&w);
+    auto *page = new QWidget;
+    page->setMinimumSize(460, 829);
+    layout->addWidget(page);
+    w.resize(900, 829);
+    w.move(188, 0);
+    layout->activate(); // as showing the window does before its show event
+    nv::ui::fitToArea(&w, area, frame);
+    EXPECT_EQ(w.size(), QSize(900, 779));
+    EXPECT_LE(w.minimumSize().height(), 779);
+    // The layout, worked out again, keeps the window inside.
+    layout->invalidate();
+    layout->activate();
+    EXPECT_LE(w.minimumSize().height(), 779);
+    EXPECT_EQ(w.size(), QSize(900, 779));
 }
 
 TEST(ScreenFit, EveryWindowIsFittedWhenFirstShown)

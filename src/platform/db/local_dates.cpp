@@ -8,8 +8,10 @@ namespace
 constexpr qint64 kEpochDay = 2440588; // 1970-01-01 as a Julian day
 }
 
-LocalDates::LocalDates() : m_zone(QTimeZone::systemTimeZone())
+void LocalDates::readZone()
 {
+    m_zoneRead = true;
+    m_zone = QTimeZone::systemTimeZone();
     // A zone Qt cannot read is left to the C library, value by value.
     if (m_zone.isValid()) {
         const QDateTime now = QDateTime::currentDateTime();
@@ -20,6 +22,8 @@ LocalDates::LocalDates() : m_zone(QTimeZone::systemTimeZone())
 
 QDateTime LocalDates::make(QDate date, QTime time)
 {
+    if (!m_zoneRead)
+        readZone();
     if (!m_zone.isValid() || !date.isValid() || !time.isValid())
         return QDateTime(date, time);
     const qint64 localMs =

@@ -57,6 +57,11 @@ void fitToArea(QWidget *window, const QRect &area, const QMargins &frame)
         return;
     const QSize room(area.width() - frame.left() - frame.right(),
                      area.height() - frame.top() - frame.bottom());
+    // A layout whose minimum is taller than the screen gives way: its contents are squeezed
+    // rather than the window's bottom left out of reach.
+    const QSize minimum = window->minimumSize();
+    if (minimum.width() > room.width() || minimum.height() > room.height())
+        window->setMinimumSize(minimum.boundedTo(room));
     const QSize size = window->size().boundedTo(room).expandedTo(window->minimumSize());
     if (size != window->size())
         window->resize(size);

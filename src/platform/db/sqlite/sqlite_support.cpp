@@ -30,9 +30,8 @@ QString textArg(sqlite3_value *v)
 
 int collateNoCase(void *, int la, const void *a, int lb, const void *b)
 {
-    const QString va = QString::fromUtf8(static_cast<const char *>(a), la);
-    const QString vb = QString::fromUtf8(static_cast<const char *>(b), lb);
-    return turkish::compareNoCase(va, vb);
+    return turkish::compareNoCaseUtf8(static_cast<const char *>(a), la,
+                                      static_cast<const char *>(b), lb);
 }
 
 void resultText(sqlite3_context *ctx, const QString &s)
