@@ -7,6 +7,9 @@
 #include <QHash>
 #include <QTimeZone>
 
+#include <array>
+#include <limits>
+
 namespace nv::db
 {
 
@@ -17,11 +20,18 @@ public:
     QDateTime make(QDate date, QTime time);
 
 private:
+    QDateTime makeNew(QDate date, QTime time, qint64 localMs);
     void readZone();
 
     bool m_zoneRead = false;
     QTimeZone m_zone;
-    qint64 m_lastHour = -1;
+    // The values made last, by their wall time: a value met again is a shared copy.
+    struct Recent {
+        qint64 localMs = 0;
+        QDateTime value;
+    };
+    std::array<Recent, 64> m_recent;
+    qint64 m_lastHour = std::numeric_limits<qint64>::min(); // none yet
     int m_lastOffset = 0;
     QHash<qint64, int> m_offsets; // seconds east of UTC by local hour since the epoch
 };
