@@ -7,8 +7,10 @@
 // quiet hotel (nothing to send) and a busy one.
 // "one poll" is what the link runs: the probe, then only the searches the probe says may find
 // something (in a quiet hotel: the probe alone). The check-out and room-move searches are also
-// timed in their plain join form, to show why they start from SANTRALCIN. The quiet poll is
-// timed again in a fresh process that only opens the database.
+// timed in their plain join form, to show why they start from SANTRALCIN, and the probe without
+// the link's in-house index (a hotel whose RES could not get it). The quiet poll is timed again
+// in fresh processes that only open the database (NV_BENCH_ROUNDS of them, at least 4).
+#include "bench_rounds.h"
 #include "pbx/hotel_link_sql.h"
 #include "pbx/hotel_tables.h"
 #include "platform/db/connection.h"
@@ -52,7 +54,7 @@ struct Search
 QList<Search> searches(const QDate &today)
 {
     return {
-        {"probe", nv::pbx::linksql::pollProbe(), "", nv::pbx::linksql::pollProbeParams(today)},
+        {"probe", nv::pbx::linksql::pollProbe(true), "", nv::pbx::linksql::pollProbeParams(today)},
         {"check-in", nv::pbx::linksql::checkInSearch(), "GELEN"},
         {"check-out", nv::pbx::linksql::checkOutSearch(), "GIDEN"},
         {"room move", nv::pbx::linksql::roomMoveSearch(), "GIDEN"},
@@ -66,6 +68,8 @@ QList<Search> searches(const QDate &today)
                         "COALESCE(RES.SANTRAL, 1) = 0)) AND RES.KNO = SC.KNO AND SC.ODANO IN "
                         "(SELECT YERI FROM ICHAT) LIMIT 1"),
          "-"},
+        {"probe, no in-house index", nv::pbx::linksql::pollProbe(false), "-",
+         nv::pbx::linksql::pollProbeParams(today)},
         {"room move, plain join",
          QStringLiteral("SELECT RES.ODANO AS YENIODANO, RES.KNO, SANTRALCIN.ODANO FROM RES, "
                         "SANTRALCIN WHERE RES.KNO = SANTRALCIN.KNO AND RES.ODANO <> "
@@ -223,16 +227,37 @@ void bare(Connection &c, QSqlDatabase &db, const QString &sql, const QVariantMap
         (void)q.value(0).toString();
 }
 
-// The quiet poll (the probe alone) in a process of its own that only opens the database: no
-// warm heap or page cache of the loading.
+// The quiet poll (the probe alone) in processes of their own that only open the database: no
+// warm heap or page cache of the loading. NV_BENCH_ROUNDS processes (at least 4), each line
+// printed, then the minimum and the median of their medians.
 void quietPollInFreshProcess(const QString &connectionString)
 {
     std::fflush(stdout);
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--fresh-poll"), connectionString});
-    p.waitForFinished(-1);
+    bench::Samples layer;
+    bench::Samples bare;
+    for (int r = 0; r < bench::rounds(); ++r) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--fresh-poll"), connectionString});
+        p.waitForFinished(-1);
+        const QByteArray out = p.readAllStandardOutput();
+        std::fputs(out.constData(), stdout);
+        // "... median <layer> ms  bare min ... median <bare> ms ..."
+        const QList<QByteArray> words = out.simplified().split(' ');
+        QList<double> medians;
+        for (qsizetype i = 0; i + 1 < words.size(); ++i)
+            if (words[i] == "median")
+                medians << words[i + 1].toDouble();
+        if (medians.size() >= 2) {
+            layer.add(medians[0]);
+            bare.add(medians[1]);
+        }
+    }
+    std::printf("  quiet one poll, %zu fresh processes: median of medians %9.3f ms (min %9.3f)"
+                "  bare %9.3f ms (min %9.3f)  ratio %5.2f\n",
+                layer.v.size(), layer.median(), layer.min(), bare.median(), bare.min(),
+                ratio(layer.median(), bare.median()));
 }
 
 int freshPoll(const QString &connectionString)
@@ -243,10 +268,10 @@ int freshPoll(const QString &connectionString)
     const QDate today = QDate::currentDate();
     nv::db::DataSet ds;
     ds.setConnection(&c);
-    ds.setCommandText(nv::pbx::linksql::pollProbe());
+    ds.setCommandText(nv::pbx::linksql::pollProbe(true));
     ds.params() = nv::pbx::linksql::pollProbeParams(today);
     QSqlDatabase &db = c.qsql();
-    const QString sql = nv::pbx::linksql::pollProbe();
+    const QString sql = nv::pbx::linksql::pollProbe(true);
     const QVariantMap params = nv::pbx::linksql::pollProbeParams(today);
     const PairTiming t = timePair(
         [&] {
@@ -348,6 +373,10 @@ int main(int argc, char **argv)
     }
 
     QTemporaryDir dir;
+    if (qEnvironmentVariableIsSet("NV_BENCH_KEEP")) {
+        dir.setAutoRemove(false);
+        std::printf("SQLite files kept in %s\n", qPrintable(dir.path()));
+    }
     for (int n : sizes) {
         Connection c;
         c.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=%1;Attach Setup=False")

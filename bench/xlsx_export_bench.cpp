@@ -1,11 +1,11 @@
 // xlsx_export_bench: NV_BENCH_ROWS rows (100,000 unless told) of 10 fields (texts, numbers,
-// dates) from a SQLite file to an .xlsx file: our dataset and exporter (the rows, summary,
-// fitted widths and heading written into our workbook, then saved), beside the bare libraries
-// (a forward-only QSqlQuery and libxlsxwriter in its constant-memory mode writing the same
-// cells with the same formats). Each run is a child process of its own, so its peak RSS is its
-// own; the two take turns for NV_BENCH_ROUNDS rounds (at least 4); min and median of the time
-// and of the peak RSS. Goals: ours within twice the bare time; at 1,000,000 rows a peak RSS of
-// at most 500 MB.
+// dates) from a SQLite file to an .xlsx file: our forward-only dataset and exporter (heading,
+// rows, summary, fitted widths; the rows streamed to the file as they are read), beside the
+// bare libraries (a forward-only QSqlQuery and libxlsxwriter in its constant-memory mode
+// writing the same cells with the same formats). Each run is a child process of its own, so
+// its peak RSS is its own; the two take turns for NV_BENCH_ROUNDS rounds (at least 4); min and
+// median of the time and of the peak RSS. Goals: ours within twice the bare time; at 1,000,000
+// rows a peak RSS of at most 500 MB.
 #include "output/export/excel_export.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -17,15 +17,13 @@
 
 #include <xlsxwriter.h>
 
-#include "bench_rounds.h"
+#include "bench_child.h"
+#include "bench_sqlite.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <cstdio>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using nv::db::FieldKind;
 
@@ -65,12 +63,7 @@ double bare(const QString &dbPath, const QString &path)
 {
     QElapsedTimer t;
     t.start();
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
-    db.setDatabaseName(dbPath);
-    db.open();
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.exec(QStringLiteral("SELECT * FROM B"));
+    QSqlQuery q = benchdb::bareForwardQuery(dbPath, QStringLiteral("SELECT * FROM B"));
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.use_zip64 = LXW_TRUE;
@@ -149,46 +142,15 @@ double ours(const QString &dbPath, const QString &path)
     nv::db::DataSet ds;
     ds.setConnection(&c);
     ds.setCommandText(QStringLiteral("SELECT * FROM B"));
+    // An export reads its rows once, in order.
+    ds.setForwardOnly(true);
     ds.open();
-    nv::xlsx::Workbook book;
-    nv::xlsx::Worksheet &sheet = book.addWorksheet(QStringLiteral("Norvani"));
     QList<nv::db::Field *> fields;
     for (int i = 0; i < ds.fieldCount(); ++i)
         fields << ds.fields(i);
-    const auto written =
-        nv::output::WriteExcelRows(book, sheet, ds, fields, nv::output::ExcelRprSettings(), true);
-    nv::output::WriteExcelHeading(sheet, written.fields, QStringLiteral("Misafirler"));
-    book.save(path);
+    nv::output::SaveExcelRows(path, QStringLiteral("Norvani"), ds, fields,
+                              nv::output::ExcelRprSettings(), true, QStringLiteral("Misafirler"));
     return t.elapsed() / 1000.0;
-}
-
-struct Run {
-    double seconds = 0;
-    double peakMb = 0;
-};
-
-// `work` in a child process: its time and its peak RSS.
-Run inChild(const std::function<double()> &work)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        const double s = work();
-        (void)!write(fds[1], &s, sizeof s);
-        _exit(0);
-    }
-    close(fds[1]);
-    Run r;
-    (void)!read(fds[0], &r.seconds, sizeof r.seconds);
-    close(fds[0]);
-    int status = 0;
-    rusage use{};
-    wait4(pid, &status, 0, &use);
-    r.peakMb = use.ru_maxrss / 1024.0;
-    return r;
 }
 
 } // namespace
@@ -208,26 +170,13 @@ int main(int argc, char **argv)
     }
     const QString oursPath = dir.filePath(QStringLiteral("ours.xlsx"));
     const QString barePath = dir.filePath(QStringLiteral("bare.xlsx"));
-    bench::Samples oursS, bareS, oursMb, bareMb;
-    bench::alternate(
-        bench::rounds(),
-        [&] {
-            const Run r = inChild([&] { return bare(dbPath, barePath); });
-            bareS.add(r.seconds * 1000);
-            bareMb.add(r.peakMb);
-        },
-        [&] {
-            const Run r = inChild([&] { return ours(dbPath, oursPath); });
-            oursS.add(r.seconds * 1000);
-            oursMb.add(r.peakMb);
-        });
+    bench::ChildSamples oursS, bareS;
+    bench::alternateInChildren([&] { return bare(dbPath, barePath); },
+                               [&] { return ours(dbPath, oursPath); }, bareS, oursS);
     std::printf("%d rows of 10 fields to xlsx (ours %lld bytes, bare %lld bytes):\n", rows,
                 QFileInfo(oursPath).size(), QFileInfo(barePath).size());
-    bench::print("bare QSqlQuery + libxlsxwriter (constant memory)", bareS);
-    bench::print("our dataset + export + save", oursS);
-    bench::print("bare peak RSS", bareMb, "MB");
-    bench::print("our peak RSS (goal <= 500 MB at 1M rows)", oursMb, "MB");
-    std::printf("  ratio ours / bare, medians: %.2f (goal under 2)\n",
-                oursS.median() / std::max(1.0, bareS.median()));
+    bench::printChildren("bare QSqlQuery + libxlsxwriter (constant memory)",
+                         "our dataset + export + save", "our peak RSS (goal <= 500 MB at 1M rows)",
+                         bareS, oursS, " (goal under 2)");
     return 0;
 }

@@ -51,6 +51,15 @@ const QString kNotPlainlyStaying = QStringLiteral(
     "S AS MATERIALIZED (SELECT SC.KNO, SC.ODANO FROM SANTRALCIN SC WHERE NOT EXISTS "
     "(SELECT 1 FROM H WHERE H.KNO = SC.KNO AND CAST(H.ODANO AS TEXT) = CAST(SC.ODANO AS TEXT) "
     "AND H.ODA > 0 AND COALESCE(H.SANTRAL, 1) <> 0))");
+
+// A reservation R in house, in the form of the in-house index's condition: a planner answers
+// it from that index alone, and from no index on DURUM, whose every entry PostgreSQL compares
+// as citext. PostgreSQL estimates it as DURUM = 'I'.
+QString inHouseCondition(const QString &r)
+{
+    return QStringLiteral("(%1DURUM = 'I') IS TRUE").arg(r);
+}
+
 // The runners take a text for a query only when it begins with SELECT: a search with a WITH
 // clause is wrapped.
 QString selectFrom(const QString &withQuery)
@@ -103,24 +112,48 @@ QString roomMoveSearch()
             .arg(kInHouse, kNotPlainlyStaying, noCommandFor(QStringLiteral("S.KNO"))));
 }
 
-QString pollProbe()
+QString inHouseIndexName()
 {
-    // The in-house reservations and SANTRALCIN are matched once, in one full join by KNO: an
-    // in-house one without a row may be due for a check-in, a row without a guest plainly
-    // staying in its room may be due for a check-out or a move.
+    return QStringLiteral("IX_RES_INHOUSE");
+}
+
+QString createInHouseIndex()
+{
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON RES (KNO, ODANO, ODA, SANTRAL, DURUM) "
+                          "WHERE %2")
+        .arg(inHouseIndexName(), inHouseCondition(QString()));
+}
+
+QString wakeUpIndexName()
+{
+    return QStringLiteral("IX_WAKEUP_DUE");
+}
+
+QString createWakeUpIndex()
+{
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON WAKEUP (TARIH) WHERE STATU = 1")
+        .arg(wakeUpIndexName());
+}
+
+QString pollProbe(bool inHouseIndex)
+{
+    // One pass over the in-house reservations, each looked up in SANTRALCIN by its key. One
+    // without a row may be due for a check-in. A row of SANTRALCIN may be due for a check-out
+    // or a move unless its guest plainly stays in the recorded room; KNO is the key of both
+    // tables, so those rows are all rows less the ones such a guest matches.
     return QStringLiteral(
-               "WITH %1 SELECT "
-               "SUM(CASE WHEN SC.KNO IS NULL AND H.ODA > 0 "
-               "AND (H.SANTRAL IS NULL OR H.SANTRAL = 1) AND H.ODANO IN %2 "
-               "THEN 1 ELSE 0 END) AS GELEN, "
-               "SUM(CASE WHEN SC.KNO IS NOT NULL AND NOT COALESCE("
+               "SELECT COUNT(CASE WHEN SC.KNO IS NULL AND H.ODA > 0 "
+               "AND (H.SANTRAL IS NULL OR H.SANTRAL = 1) AND H.ODANO IN %1 "
+               "THEN 1 END) AS GELEN, "
+               "(SELECT COUNT(*) FROM SANTRALCIN) - COUNT(CASE WHEN "
                "CAST(H.ODANO AS TEXT) = CAST(SC.ODANO AS TEXT) AND H.ODA > 0 "
-               "AND COALESCE(H.SANTRAL, 1) <> 0, FALSE) THEN 1 ELSE 0 END) AS GIDEN, "
+               "AND COALESCE(H.SANTRAL, 1) <> 0 THEN 1 END) AS GIDEN, "
                "(SELECT COUNT(*) FROM WAKEUP WHERE WAKEUP.TARIH >= :GUN AND "
                "WAKEUP.TARIH < :ERTESIGUN AND WAKEUP.STATU = 1) AS UYANDIRMA, "
                "(SELECT COUNT(*) FROM SANTRALKOMUT) AS KOMUT "
-               "FROM H FULL JOIN SANTRALCIN SC ON SC.KNO = H.KNO")
-        .arg(kInHouse, kRoomsWithExtension);
+               "FROM RES H LEFT JOIN SANTRALCIN SC ON SC.KNO = H.KNO WHERE %2")
+        .arg(kRoomsWithExtension, inHouseIndex ? inHouseCondition(QStringLiteral("H."))
+                                               : QStringLiteral("H.DURUM = 'I'"));
 }
 
 QVariantMap pollProbeParams(const QDate &today)

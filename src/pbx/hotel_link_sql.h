@@ -33,9 +33,19 @@ QString wakeUpSearch(const QDate &today, const QList<qint64> &skip = {});
 // SANTRALCIN that may be due for a check-out or a move), UYANDIRMA (today's wake-up calls still
 // to send), KOMUT (unsettled commands). Each count is at least what its search can find, so a
 // search whose count is 0 finds nothing and need not run. The day is bound (pollProbeParams),
-// so that one prepared statement serves every poll.
-QString pollProbe();
+// so that one prepared statement serves every poll. With `inHouseIndex` the in-house
+// reservations are read from the link's index of them (createInHouseIndex), which then must
+// exist: without it that text reads the whole of RES.
+QString pollProbe(bool inHouseIndex);
 QVariantMap pollProbeParams(const QDate &today);
+// The index of the in-house reservations with every column the probe reads, named
+// inHouseIndexName(). Its condition is written so that only the probe's text matches it.
+QString createInHouseIndex();
+QString inHouseIndexName();
+// The index of the wake-up calls still to send, by day: PostgreSQL plans the probe once for
+// every day with it, where the whole index of days looks dearer for a day not yet known.
+QString createWakeUpIndex();
+QString wakeUpIndexName();
 
 // The extension of a room (first column of the first row).
 QString extensionLookup(const QString &room);

@@ -1,7 +1,9 @@
 #include "pbx/hotel_tables.h"
 
 #include "core/data/schema_upkeep.h"
+#include "pbx/hotel_link_sql.h"
 #include "platform/db/connection.h"
+#include "platform/error.h"
 
 namespace nv::pbx {
 
@@ -98,11 +100,54 @@ void EnsureSantralCin(db::Connection &connection)
     }
 }
 
+namespace {
+bool ensureIndex(db::Connection &connection, const QString &table, const QString &name,
+                 const QString &statement)
+{
+    if (!connection.tableExists(table))
+        return false;
+    const QString lookup =
+        connection.dialect().isPostgres()
+            ? QStringLiteral("SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() "
+                             "AND indexname = :NAME")
+            : QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' "
+                             "AND name = :NAME COLLATE NOCASE");
+    // PostgreSQL keeps the unquoted name in lower case (not the server's Turkish lower case).
+    const QString folded = name.toLower();
+    const auto there = [&] {
+        return connection.runQuery(lookup, {{QStringLiteral("NAME"), folded}}, true).next();
+    };
+    // Looked up first: the statement itself waits for the front office's writes to the table
+    // even when the index is there.
+    if (there())
+        return true;
+    connection.execute(statement);
+    // PostgreSQL passes over the statement when a table or view has the name.
+    if (!there())
+        throw Error(QStringLiteral("%1: bu adda başka bir nesne var").arg(name));
+    return true;
+}
+} // namespace
+
+bool EnsureInHouseIndex(db::Connection &connection)
+{
+    return ensureIndex(connection, QStringLiteral("RES"), linksql::inHouseIndexName(),
+                       linksql::createInHouseIndex());
+}
+
+bool EnsureWakeUpIndex(db::Connection &connection)
+{
+    return ensureIndex(connection, QStringLiteral("WAKEUP"), linksql::wakeUpIndexName(),
+                       linksql::createWakeUpIndex());
+}
+
 void CreateHotelTables(db::Connection &connection)
 {
     QList<core::TableDef> all = HotelTables();
     all << SantralCinTable() << SantralKomutTable();
     core::CreateMissingTables(connection, all);
+    EnsureInHouseIndex(connection);
+    EnsureWakeUpIndex(connection);
 }
 
 } // namespace nv::pbx

@@ -4,6 +4,8 @@
 // the program, the demo data, the tests and the benchmark.
 #include "core/data/framework_tables.h"
 
+#include <QString>
+
 namespace nv::pbx {
 
 // RES (reservations), REZKISI (guests of a reservation), ICHAT (room to extension), WAKEUP.
@@ -18,7 +20,13 @@ const core::TableDef &SantralKomutTable();
 
 // Creates SANTRALCIN and SANTRALKOMUT when they are missing.
 void EnsureSantralCin(db::Connection &connection);
-// Creates the missing hotel tables, SANTRALCIN and SANTRALKOMUT (demo data, tests, benchmark).
+// The link's indexes of the hotel's tables, made when missing (the statement takes a lock on
+// the table while it reads it): the in-house reservations of RES, the wake-up calls of WAKEUP
+// still to send. False when the table is missing; throws when the index cannot be made.
+bool EnsureInHouseIndex(db::Connection &connection);
+bool EnsureWakeUpIndex(db::Connection &connection);
+// Creates the missing hotel tables, SANTRALCIN and SANTRALKOMUT, and the link's indexes (demo
+// data, tests, benchmark).
 void CreateHotelTables(db::Connection &connection);
 
 } // namespace nv::pbx

@@ -473,8 +473,33 @@ void TFMain::MsgGonder(const QString &text)
 
 void TFMain::ensureSantralCin()
 {
-    if (mainConnection())
-        m_records.ensureTables();
+    db::Connection *c = mainConnection();
+    if (!c)
+        return;
+    m_records.ensureTables();
+    // Each made once. Without the in-house index the probe reads the in-house reservations
+    // through any index on DURUM, which costs more but finds the same.
+    ensureIndex(*c, m_inHouseIndex, &EnsureInHouseIndex);
+    ensureIndex(*c, m_wakeUpIndex, &EnsureWakeUpIndex);
+}
+
+void TFMain::ensureIndex(db::Connection &c, std::optional<bool> &state,
+                         bool (*make)(db::Connection &))
+{
+    if (state)
+        return;
+    try {
+        if (make(c))
+            state = true;
+    } catch (const std::exception &e) {
+        const auto *dbError = dynamic_cast<const db::DbError *>(&e);
+        if (dbError && dbError->kind() == db::ErrorKind::ConnectionLost)
+            throw;
+        state = false;
+        LogKayit(translated(QStringLiteral("Santral bağlantısının indeksi yapılamadı, yoklama "
+                                           "onsuz sürüyor. Hata:"))
+                 + exceptionText(e));
+    }
 }
 
 bool TFMain::lineBusy() const
@@ -602,7 +627,7 @@ TFMain::PollWork TFMain::probe()
             throw Error(QStringLiteral("Veri modülü yok"));
         db::DataSet ds;
         ds.setConnection(core::FSDM->DB);
-        ds.setCommandText(linksql::pollProbe());
+        ds.setCommandText(linksql::pollProbe(m_inHouseIndex.value_or(false)));
         ds.params() = linksql::pollProbeParams(now().date());
         ds.open();
         m_dbFailure.clear();

@@ -27,6 +27,9 @@ class QTimer;
 namespace nv::core {
 class TDDSet;
 }
+namespace nv::db {
+class Connection;
+}
 namespace nv::ui {
 class StatusBar;
 }
@@ -128,6 +131,9 @@ private:
     QString databaseFailure(const std::exception &e) const;
     bool isConnected() const;
     void ensureSantralCin();
+    // Runs `make` until it made its index (state true) or failed (false, logged).
+    void ensureIndex(db::Connection &c, std::optional<bool> &state,
+                     bool (*make)(db::Connection &));
     bool takeProgramFolder();
     // What the poll may find (linksql::pollProbe); all of it when the probe failed.
     struct PollWork
@@ -175,6 +181,9 @@ private:
     QString m_dbFailure;    // short text; empty while the database answers
     QDateTime m_dbFailureSince;
     QStringList m_missingTables;
+    // The link's indexes: there, could not be made, or not made yet.
+    std::optional<bool> m_inHouseIndex;
+    std::optional<bool> m_wakeUpIndex;
     QString m_lastAcknowledged;
     int m_refusedCommands = 0;
     bool m_wasConnected = false;

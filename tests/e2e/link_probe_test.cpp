@@ -7,6 +7,7 @@
 #include "platform/db/dataset.h"
 
 #include <functional>
+#include <ostream>
 
 using e2e::Guest;
 using e2e::LinkFixture;
@@ -26,6 +27,41 @@ struct Found
     bool checkIn, checkOut, roomMove, wakeUp;    // rows the searches found
 };
 
+struct Counts
+{
+    int arrivals, departures, wakeUps, commands;
+    bool operator==(const Counts &) const = default;
+};
+
+void PrintTo(const Counts &c, std::ostream *os)
+{
+    *os << "GELEN " << c.arrivals << ", GIDEN " << c.departures << ", UYANDIRMA " << c.wakeUps
+        << ", KOMUT " << c.commands;
+}
+
+Counts probeCounts(nv::db::Connection &c, const QDate &today, bool inHouseIndex)
+{
+    nv::db::DataSet probe;
+    probe.setConnection(&c);
+    probe.setCommandText(nv::pbx::linksql::pollProbe(inHouseIndex));
+    probe.params() = nv::pbx::linksql::pollProbeParams(today);
+    probe.open();
+    const auto count = [&probe](const char *name) {
+        return probe.fieldByName(QLatin1String(name))->asInteger();
+    };
+    return {count("GELEN"), count("GIDEN"), count("UYANDIRMA"), count("KOMUT")};
+}
+
+// The probe's counts, the same from the in-house index and without it.
+Counts probeCounts(LinkFixture &f)
+{
+    nv::db::Connection c;
+    c.setConnectionString(f.db->connectionString());
+    const Counts indexed = probeCounts(c, f.clock.date(), true);
+    EXPECT_EQ(probeCounts(c, f.clock.date(), false), indexed) << "without the in-house index";
+    return indexed;
+}
+
 Found run(LinkFixture &f)
 {
     nv::db::Connection c;
@@ -37,18 +73,11 @@ Found run(LinkFixture &f)
         ds.open();
         return !ds.eof();
     };
-    nv::db::DataSet probe;
-    probe.setConnection(&c);
-    probe.setCommandText(nv::pbx::linksql::pollProbe());
-    probe.params() = nv::pbx::linksql::pollProbeParams(f.clock.date());
-    probe.open();
-    const auto count = [&probe](const char *name) {
-        return probe.fieldByName(QLatin1String(name))->asInteger();
-    };
-    return {count("GELEN"),
-            count("GIDEN"),
-            count("UYANDIRMA"),
-            count("KOMUT"),
+    const Counts n = probeCounts(f);
+    return {n.arrivals,
+            n.departures,
+            n.wakeUps,
+            n.commands,
             rows(nv::pbx::linksql::checkInSearch()),
             rows(nv::pbx::linksql::checkOutSearch()),
             rows(nv::pbx::linksql::roomMoveSearch()),
@@ -134,3 +163,71 @@ TEST_P(LinkProbeTest, EverySearchThatFindsARowHasItsCount)
 
 INSTANTIATE_TEST_SUITE_P(Backends, LinkProbeTest, ::testing::ValuesIn(nvtest::AllBackends),
                          nvtest::BackendParamName());
+
+// A long history beside the hotel: past stays of every state in the same rooms, wake-up calls
+// of other days still marked to send. Each kind of due work is counted exactly, the history
+// never.
+TEST_P(LinkProbeTest, FindsEachKindOfDueWorkAmongManyPastRows)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(LinkFixture &)> change;
+        Counts expected;
+    };
+    const Case cases[] = {
+        {"nothing due", [](LinkFixture &) {}, {0, 0, 0, 0}},
+        {"an arrival", [](LinkFixture &f) { f.addGuest({10, "102", "I", 1, 1, "Yeni", "Gelen"}); },
+         {1, 0, 0, 0}},
+        {"an arrival written in small letters",
+         [](LinkFixture &f) {
+             f.addGuest({11, "101", QString::fromUtf8("ı"), QVariant(), 1, "Kucuk", "Harf"});
+         },
+         {1, 0, 0, 0}},
+        {"a departure", [](LinkFixture &f) { f.sql({"UPDATE RES SET DURUM = 'C' WHERE KNO = 1"}); },
+         {0, 1, 0, 0}},
+        {"taken off", [](LinkFixture &f) { f.sql({"UPDATE RES SET SANTRAL = 0 WHERE KNO = 2"}); },
+         {0, 1, 0, 0}},
+        {"no room any more", [](LinkFixture &f) { f.sql({"UPDATE RES SET ODA = 0 WHERE KNO = 1"}); },
+         {0, 1, 0, 0}},
+        {"deleted", [](LinkFixture &f) { f.sql({"DELETE FROM RES WHERE KNO = 2"}); },
+         {0, 1, 0, 0}},
+        {"a move", [](LinkFixture &f) { f.sql({"UPDATE RES SET ODANO = '102' WHERE KNO = 1"}); },
+         {0, 1, 0, 0}},
+        {"a wake-up call of today",
+         [](LinkFixture &f) { f.addWakeUp(9, "101", f.clock.date(), QTime(7, 0), 1); },
+         {0, 0, 1, 0}},
+        {"a command left unsettled",
+         [](LinkFixture &f) {
+             f.sql({"INSERT INTO SANTRALKOMUT (KNO, ODANO, KOMUT) VALUES (1, '101', 'CHK1')"});
+         },
+         {0, 0, 0, 1}},
+    };
+    constexpr int kPast = 20000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LinkFixture f(GetParam());
+        nvtest::DataModuleFixture module(*f.db, f.home.path());
+        quietHotel(f);
+        nv::db::Connection db;
+        db.setConnectionString(f.db->connectionString());
+        const QString series = QStringLiteral("(WITH RECURSIVE N(I) AS (SELECT 100 UNION ALL "
+                                              "SELECT I + 1 FROM N WHERE I < %1) "
+                                              "SELECT I FROM N) AS N")
+                                   .arg(100 + kPast - 1);
+        db.execute(QStringLiteral("INSERT INTO RES (KNO, ODA, ODANO, DURUM, SANTRAL, MADI1) "
+                                  "SELECT I, CASE WHEN I % 7 = 0 THEN 0 ELSE 1 END, "
+                                  "CASE WHEN I % 2 = 0 THEN '101' ELSE '102' END, "
+                                  "CASE WHEN I % 3 = 0 THEN 'c' ELSE 'C' END, "
+                                  "CASE WHEN I % 5 = 0 THEN NULL ELSE I % 2 END, "
+                                  "'Eski Misafir' FROM ")
+                   + series);
+        db.execute(QStringLiteral("INSERT INTO WAKEUP (WUPID, ODANO, TARIH, SAAT, STATU) "
+                                  "SELECT I, '101', %1, NULL, 1 FROM ")
+                       .arg(db.dialect().dateLiteral(f.clock.date().addDays(-1)))
+                   + series);
+        f.addWakeUp(kPast + 200, "101", f.clock.date().addDays(1), QTime(6, 0), 1);
+        c.change(f);
+        EXPECT_EQ(probeCounts(f), c.expected);
+    }
+}

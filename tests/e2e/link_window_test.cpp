@@ -4,6 +4,7 @@
 
 #include "core/data/fsdm.h"
 #include "core/data/settings.h"
+#include "pbx/hotel_link_sql.h"
 #include "pbx/hotel_tables.h"
 #include "pbx/protocol/pbx_protocol.h"
 #include "platform/db/connection.h"
@@ -459,6 +460,51 @@ TEST_P(LinkWindowTest, CreatesSantralCinWhenMissing)
     f->addGuest({1601, "161", "I", 1, 1, "Ilk", "Gece"});
     f->start({}, 30);
     ASSERT_TRUE(f->eventually([&] { return f->recordedRoom(1601) == "161"; }));
+}
+
+// The link's indexes: an existing database gets them at the start; one that cannot get the
+// in-house index (another object has its name) is told once and the poll goes on without it.
+TEST_P(LinkWindowTest, GivesAnExistingDatabaseTheLinksIndexes)
+{
+    const auto indexes = [&] {
+        int n = 0;
+        for (const QString &name : {nv::pbx::linksql::inHouseIndexName(),
+                                    nv::pbx::linksql::wakeUpIndexName()})
+            n += f->count(
+                GetParam() == Backend::PostgreSQL
+                    ? QStringLiteral("SELECT 1 FROM pg_indexes WHERE schemaname = "
+                                     "current_schema() AND indexname = '%1'")
+                          .arg(name.toLower())
+                    : QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' "
+                                     "AND name = '%1' COLLATE NOCASE")
+                          .arg(name));
+        return n;
+    };
+    ASSERT_EQ(indexes(), 2);
+    f->sql({QStringLiteral("DROP INDEX ") + nv::pbx::linksql::inHouseIndexName(),
+            QStringLiteral("DROP INDEX ") + nv::pbx::linksql::wakeUpIndexName()});
+    ASSERT_EQ(indexes(), 0);
+    f->addRoom("171", "171");
+    f->addGuest({1701, "171", "I", 1, 1, "Eski", "Veritabani"});
+    f->start({}, 30);
+    ASSERT_TRUE(f->eventually([&] { return f->recordedRoom(1701) == "171"; }));
+    EXPECT_EQ(indexes(), 2);
+    EXPECT_EQ(f->logCount(QString::fromUtf8("indeksi yapılamadı")), 0);
+}
+
+TEST_P(LinkWindowTest, PollsWithoutTheInHouseIndexWhenItCannotBeMade)
+{
+    const QString name = nv::pbx::linksql::inHouseIndexName();
+    f->sql({QStringLiteral("DROP INDEX ") + name,
+            QStringLiteral("CREATE TABLE %1 (A INTEGER)").arg(name)});
+    f->addRoom("172", "172");
+    f->addGuest({1702, "172", "I", 1, 1, "Indekssiz", "Otel"});
+    f->start({}, 30);
+    ASSERT_TRUE(f->eventually([&] { return f->recordedRoom(1702) == "172"; }));
+    f->addGuest({1703, "172", "C", 1, 1, "Giden", "Misafir"});
+    f->addCheckedIn(1703, "172");
+    ASSERT_TRUE(f->eventually([&] { return f->recordedRoom(1703).isEmpty(); }));
+    EXPECT_EQ(f->logCount(QString::fromUtf8("indeksi yapılamadı")), 1);
 }
 
 // A kind whose work fails (here the guest query of the check-in: its error box ends it with

@@ -35,6 +35,8 @@ public:
     // The width set on a column as Excel shows it (0 when none), and whether it is hidden.
     double width(const QString &column, int sheet = 0) const;
     bool hidden(const QString &column, int sheet = 0) const;
+    // Every sheet's dump: to compare two books whole.
+    const QJsonArray &sheets() const { return m_sheets; }
 
 private:
     QJsonArray m_sheets;

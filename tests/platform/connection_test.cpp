@@ -2,6 +2,7 @@
 #include "nvtest.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "platform/db/row_source.h"
 #include "platform/db/sql_functions.h"
 
 #include <QSqlDatabase>
@@ -11,6 +12,7 @@
 #include <QTcpServer>
 #include <sys/stat.h>
 #include <functional>
+#include <limits>
 
 using namespace nv::db;
 using TB = nvtest::Backend;
@@ -127,6 +129,83 @@ TEST_P(ConnectionTest, ForwardOnlyWalksOnce)
         seen << ds.fieldByName("AD")->asString();
     EXPECT_EQ(seen, QStringList({"n0", "n1", "n2", "n3", "n4"}));
     EXPECT_THROW(ds.prior(), nv::Error);
+}
+
+// A forward-only read gives each value as the driver's own query does, its first row and the
+// later ones alike: nulls, empty and Turkish text, the ends of the integers, floats and bytes.
+TEST_P(ConnectionTest, RowsReadGiveWhatTheDriversQueryGives)
+{
+    const Dialect &d = conn.dialect();
+    const bool pg = d.isPostgres();
+    conn.execute("CREATE TABLE DEGER (K INTEGER, T " + d.columnType(FieldKind::WideMemo) + ", I "
+                 + d.columnType(FieldKind::Largeint) + ", F " + d.columnType(FieldKind::Float)
+                 + ", B " + d.columnType(FieldKind::Blob) + ", S "
+                 + d.columnType(FieldKind::WideString, 40) + ")");
+    struct Case {
+        QVariant t, i, f, b, s;
+    };
+    const QVariant null;
+    const std::vector<Case> cases = {
+        {null, null, null, null, null},
+        {QString(""), qint64(0), 0.0, QByteArray(), QString(" ")},
+        {QString::fromUtf8("İğüşçö ışık"), std::numeric_limits<qint64>::max(), -1.5,
+         QByteArray("\x00\xff\x10", 3), QString::fromUtf8("Çağrı")},
+        {pg ? QString("a b") : QString::fromUtf8("a\0b", 3), std::numeric_limits<qint64>::min(),
+         1e300, QByteArray(1000, 'x'), QString(40, QChar(u'ş'))},
+    };
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const Case &c = cases[k];
+        conn.execute("INSERT INTO DEGER (K, T, I, F, B, S) VALUES (:K, :T, :I, :F, :B, :S)",
+                     {{"K", int(k)}, {"T", c.t}, {"I", c.i}, {"F", c.f}, {"B", c.b}, {"S", c.s}});
+    }
+    // Each case once as the first row and once after it.
+    for (size_t first = 0; first < cases.size(); ++first) {
+        SCOPED_TRACE(first);
+        const QString sql = QStringLiteral("SELECT K, T, I, F, B, S FROM DEGER ORDER BY "
+                                           "CASE WHEN K = %1 THEN 0 ELSE 1 END, K DESC")
+                                .arg(first);
+        // One read at a time on the connection: the driver's rows first.
+        std::vector<std::vector<QVariant>> bareRows;
+        {
+            QSqlQuery bare(conn.qsql());
+            bare.setForwardOnly(true);
+            ASSERT_TRUE(bare.exec(sql)) << bare.lastError().text().toStdString();
+            while (bare.next()) {
+                bareRows.emplace_back();
+                for (int i = 0; i < 6; ++i)
+                    bareRows.back().push_back(bare.value(i));
+            }
+        }
+        auto rows = conn.openRows(sql, {}, true);
+        ASSERT_EQ(rows->columns().size(), 6u);
+        int row = 0;
+        for (const auto &bare : bareRows) {
+            SCOPED_TRACE(row);
+            ASSERT_TRUE(rows->next());
+            // Every other row taken whole, the others value by value.
+            std::vector<QVariant> got(6);
+            if (row % 2)
+                got = rows->takeValues();
+            else
+                for (int i = 0; i < 6; ++i)
+                    got[size_t(i)] = rows->value(i);
+            for (int i = 0; i < 6; ++i) {
+                SCOPED_TRACE(i);
+                const QVariant &want = bare[size_t(i)];
+                const QVariant &v = got[size_t(i)];
+                // QPSQL gives a positive bigint as an unsigned number; the layer reads it signed.
+                if (!(pg && i == 2))
+                    EXPECT_EQ(v.typeId(), want.typeId());
+                EXPECT_EQ(v.isNull(), want.isNull());
+                EXPECT_EQ(v, want) << v.toString().toStdString();
+                if (want.typeId() == QMetaType::QString)
+                    EXPECT_EQ(v.toString().isNull(), want.toString().isNull());
+            }
+            ++row;
+        }
+        EXPECT_EQ(row, int(cases.size()));
+        EXPECT_FALSE(rows->next());
+    }
 }
 
 // The datasets' statements are kept prepared: a run while another of the same text is being

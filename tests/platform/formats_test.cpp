@@ -70,6 +70,24 @@ TEST(Turkish, CaseRulesAndOrder)
     EXPECT_LT(nv::turkish::compareNoCase(u"cuma", u"çarşamba"), 0); // c before ç
     EXPECT_LT(nv::turkish::compareNoCase(u"çarşamba", u"dünya"), 0);
     EXPECT_LT(nv::turkish::compareNoCase(u"ılık", u"ilik"), 0); // ı before i
+    // On UTF-8 bytes (the SQLite collation) the order is the same.
+    const QStringList words = {"", "a", "A", "ab", "abc", "ABC ", "I", "i", QString::fromUtf8("ı"),
+                               QString::fromUtf8("İ"), "Iz", "iz", QString::fromUtf8("ılık"),
+                               QString::fromUtf8("ilik"), QString::fromUtf8("Çarşamba"),
+                               "cuma", QString::fromUtf8("çuma"), "10", "9", "_x", "a~",
+                               QString::fromUtf8("aç"), QString::fromUtf8("aÇ"),
+                               QString::fromUtf8("aé"), QString::fromUtf8("a€b"), "z", "Z1"};
+    const auto sign = [](int v) { return (v > 0) - (v < 0); };
+    for (const QString &a : words) {
+        const QByteArray ua = a.toUtf8();
+        for (const QString &b : words) {
+            const QByteArray ub = b.toUtf8();
+            EXPECT_EQ(sign(nv::turkish::compareNoCaseUtf8(ua.constData(), ua.size(),
+                                                          ub.constData(), ub.size())),
+                      sign(nv::turkish::compareNoCase(a, b)))
+                << a.toStdString() << " : " << b.toStdString();
+        }
+    }
     EXPECT_TRUE(nv::turkish::like(u"%STAN%", u"istanbul"));
     EXPECT_TRUE(nv::turkish::like(u"a_i", u"ALİ"));
     EXPECT_FALSE(nv::turkish::like(u"a_i", u"ALI"));

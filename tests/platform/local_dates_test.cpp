@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <ctime>
+#include <vector>
 
 using nv::db::LocalDates;
 
@@ -54,6 +55,7 @@ TEST(LocalDates, SameInstantAndWallTimeAsQtsLocalTime)
         {"Europe/Istanbul", {2024, 3, 4}, {23, 59, 59}},
         {"Europe/Istanbul", {2015, 11, 8}, {1, 30}},  // before the zone's last change of rules
         {"Europe/Istanbul", {1899, 12, 30}, {8, 30}}, // a time on its own
+        {"Europe/Istanbul", {1969, 12, 31}, {23, 30}}, // the hour before the epoch
         {"Europe/Berlin", {2024, 1, 15}, {12, 0}},
         {"Europe/Berlin", {2024, 7, 15}, {12, 0}},
         {"Europe/Berlin", {2024, 3, 31}, {1, 59, 59}}, // just before the clocks go forward
@@ -95,4 +97,25 @@ TEST(LocalDates, AChangeOfZoneIsSeenByTheNextMaker)
     LocalDates after;
     EXPECT_EQ(after.make(day, noon).offsetFromUtc(), 2 * 3600);
     EXPECT_EQ(after.make(day, noon), QDateTime(day, noon));
+}
+
+// Values met again, among many others, are the ones first made.
+TEST(LocalDates, ValuesMetAgainAmongManyAreTheSame)
+{
+    ZoneFor zone("Europe/Berlin");
+    LocalDates dates;
+    std::vector<QDateTime> first;
+    const QDateTime start(QDate(2024, 3, 30), QTime(0, 0, 7));
+    for (int i = 0; i < 500; ++i) {
+        const QDateTime at = start.addSecs(i * 601);
+        first.push_back(dates.make(at.date(), at.time()));
+    }
+    for (int i = 499; i >= 0; --i) {
+        SCOPED_TRACE(i);
+        const QDateTime at = start.addSecs(i * 601);
+        const QDateTime again = dates.make(at.date(), at.time());
+        EXPECT_EQ(again, first[size_t(i)]);
+        EXPECT_EQ(again.time(), at.time());
+        EXPECT_EQ(again, QDateTime(at.date(), at.time()));
+    }
 }

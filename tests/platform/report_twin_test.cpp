@@ -162,6 +162,49 @@ TEST_P(ReportTwinTest, ReadsJoinsWithTheSetupDatabaseAndRecursiveQueries)
     EXPECT_FALSE(twin->isOpen());
 }
 
+// The twin binds a statement's values as the connection does: a time of day, a date-time, a
+// day, text, a number; read whole, its first rows only, or in the background.
+TEST_P(ReportTwinTest, BindsValuesAsTheConnectionDoes)
+{
+    const Dialect &d = conn.dialect();
+    conn.execute("CREATE TABLE ZAMAN (ID INTEGER, SAAT " + d.columnType(FieldKind::Time) + ", AN "
+                 + d.columnType(FieldKind::DateTime) + ")");
+    const QTime at(6, 30);
+    const QDateTime when(QDate(2026, 12, 17), QTime(21, 5, 9));
+    conn.execute("INSERT INTO ZAMAN (ID, SAAT, AN) VALUES (1, :S, :A), (2, :S2, :A2)",
+                 {{"S", at}, {"A", when}, {"S2", QTime(7, 0)}, {"A2", when.addDays(1)}});
+    const struct {
+        const char *where;
+        QVariant value;
+    } cases[] = {
+        {"SAAT = :V", at},
+        {"AN = :V", when},
+        {"AN < :V", when.date().addDays(1)},
+        {"ID = :V", 1},
+        {"CAST(ID AS VARCHAR(5)) = :V", QString("1")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.where);
+        for (Connection *on : {&conn, conn.reportTwin()}) {
+            for (const int mode : {0, 1, 2}) {
+                SCOPED_TRACE(on == &conn ? "connection" : "twin");
+                SCOPED_TRACE(mode == 0 ? "whole" : mode == 1 ? "first rows" : "background");
+                DataSet ds;
+                ds.setConnection(on);
+                ds.setMaxRecords(mode == 1 ? 1 : 0);
+                ds.setBackgroundFetch(mode == 2);
+                ds.setCommandText(QString("SELECT ID FROM ZAMAN WHERE ") + c.where + " ORDER BY ID");
+                ds.setParam("V", c.value);
+                ASSERT_NO_THROW(ds.open());
+                ds.waitForFetched();
+                EXPECT_TRUE(ds.fetchError().isEmpty()) << ds.fetchError().toStdString();
+                ASSERT_EQ(ds.recordCount(), 1);
+                EXPECT_EQ(ds.fieldByName("ID")->asInteger(), 1);
+            }
+        }
+    }
+}
+
 TEST_P(ReportTwinTest, RunsNoneOfTheConnectionsOpenSteps)
 {
     int steps = 0;

@@ -67,7 +67,7 @@ TEST(ReportPreparation, ListOverPagesWithAReprintedHeader)
     // Rows stand one under the other from the margins on; on later pages under the header.
     const double margin = 10 * PixelsPerMm;
     auto rowRect = [&](size_t page, const QString &text) {
-        for (const PreparedItem &it : engine.prepared().pages[page].items)
+        for (const PreparedItem &it : engine.prepared().pages[page].items())
             if (it.text == text)
                 return it.rect;
         return QRectF();
@@ -77,7 +77,7 @@ TEST(ReportPreparation, ListOverPagesWithAReprintedHeader)
     EXPECT_EQ(rowRect(1, "Kişi 46"), QRectF(margin, margin + 50, 100, 20));
     EXPECT_EQ(rowRect(1, "Adı"), QRectF(margin, margin + 30, 100, 20));
     // The page footer sits at the bottom of the page, within the margin.
-    const PreparedItem &footer = engine.prepared().pages[1].items.back();
+    const PreparedItem &footer = engine.prepared().pages[1].items().back();
     EXPECT_NEAR(footer.rect.top(), 10 * PixelsPerMm + 1046.93 - 30, 0.01);
     EXPECT_EQ(engine.prepared().pages[1].paperSizeMm, QSizeF(210, 297));
 }
@@ -245,9 +245,9 @@ TEST(ReportPreparation, AGrowingTextStretchesItsBandAndPushesAPageBreak)
     const auto &pages = engine.prepared().pages;
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(pages[0].texts(), QStringList({"T", "kısa"}));
-    ASSERT_EQ(pages[1].items.size(), 2u);
-    const PreparedItem &grown = pages[1].items[0];
-    const PreparedItem &after = pages[1].items[1];
+    ASSERT_EQ(pages[1].items().size(), 2u);
+    const PreparedItem &grown = pages[1].items()[0];
+    const PreparedItem &after = pages[1].items()[1];
     // Fifty lines of a 10-point font are well over 600 pixels; the footer follows them.
     EXPECT_GT(grown.rect.height(), 600);
     EXPECT_LT(grown.rect.height(), 1000);
@@ -289,7 +289,7 @@ TEST(ReportPreparation, HighlightsShadeAlternateRows)
     engine.bindSource(Ds, rows.get());
     ASSERT_TRUE(engine.prepare()) << engine.errorText().toStdString();
     QStringList shaded, bold;
-    for (const PreparedItem &it : engine.prepared().pages[0].items) {
+    for (const PreparedItem &it : engine.prepared().pages[0].items()) {
         if (it.kind == PreparedItem::Fill) {
             EXPECT_EQ(it.color, QColor(230, 230, 230));
             shaded << QString::number(qRound((it.rect.top() - 10 * PixelsPerMm) / 20) + 1);
@@ -388,7 +388,7 @@ TEST(ReportPreparation, DotMatrixPagesPrintFixedPitchTexts)
     const PreparedPage &p = engine.prepared().pages[0];
     EXPECT_TRUE(p.dotMatrix);
     EXPECT_EQ(p.paperSizeMm, QSizeF(297, 210));
-    for (const PreparedItem &it : p.items) {
+    for (const PreparedItem &it : p.items()) {
         if (it.kind == PreparedItem::Text) {
             EXPECT_TRUE(it.fixedPitch) << it.text.toStdString();
         }
@@ -441,7 +441,7 @@ TEST(ReportPreparation, PictureFilesComeOnlyFromTheReportFolders)
                 engine.pictureFolders = {fr3};
             ASSERT_TRUE(engine.prepare()) << engine.errorText().toStdString();
             int pictures = 0;
-            for (const PreparedItem &it : engine.prepared().pages[0].items)
+            for (const PreparedItem &it : engine.prepared().pages[0].items())
                 if (it.kind == PreparedItem::Picture) {
                     ++pictures;
                     EXPECT_EQ(it.image.size(), QSize(4, 3));
@@ -450,4 +450,85 @@ TEST(ReportPreparation, PictureFilesComeOnlyFromTheReportFolders)
             EXPECT_EQ(engine.prepared().pages[0].texts(), QStringList{QStringLiteral("Başlık")});
         }
     }
+}
+
+// A finished page keeps its items packed and reads them back as they were placed, every kind
+// with all it carries; a copy of a page shares them until one of the two is changed, and items
+// read stay in place while fewer than KeptPages other pages are read.
+TEST(PreparedPages, PackedPagesReadBackWhatWasPlaced)
+{
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(QColor(10, 20, 30));
+    std::vector<PreparedItem> placed(4);
+    placed[0].kind = PreparedItem::Text;
+    placed[0].text = QStringLiteral("Şükrü İĞ ünlü");
+    placed[0].objectName = QStringLiteral("Memo1");
+    placed[0].rect = QRectF(37.795275590551185, 12.25, 130.125, 20);
+    placed[0].font = {QStringLiteral("Courier New"), 8.5, Bold | Italic, QColor(1, 2, 3, 200)};
+    placed[0].color = placed[0].font.color;
+    placed[0].hAlign = HAlign::Right;
+    placed[0].vAlign = VAlign::Bottom;
+    placed[0].wordWrap = false;
+    placed[0].fixedPitch = true;
+    placed[0].row = 7;
+    placed[1].kind = PreparedItem::Fill;
+    placed[1].rect = QRectF(1, 2, 3, 4);
+    placed[1].color = QColor(235, 235, 235);
+    placed[2].kind = PreparedItem::Line;
+    placed[2].line = QLineF(5.5, 6.25, 70.125, 6.25);
+    placed[2].rect = QRectF(5.5, 6.25, 64.625, 0);
+    placed[2].color = QColor();
+    placed[2].lineWidth = 2.5;
+    placed[3].kind = PreparedItem::Picture;
+    placed[3].image = picture;
+    placed[3].keepAspectRatio = false;
+    placed[3].center = false;
+    placed[3].rect = QRectF(0, 0, 40, 30);
+
+    const auto same = [](const PreparedItem &a, const PreparedItem &b) {
+        EXPECT_EQ(a.kind, b.kind);
+        EXPECT_EQ(a.rect, b.rect);
+        EXPECT_EQ(a.objectName, b.objectName);
+        EXPECT_EQ(a.row, b.row);
+        EXPECT_EQ(a.text, b.text);
+        EXPECT_EQ(a.font, b.font);
+        EXPECT_EQ(a.hAlign, b.hAlign);
+        EXPECT_EQ(a.vAlign, b.vAlign);
+        EXPECT_EQ(a.wordWrap, b.wordWrap);
+        EXPECT_EQ(a.fixedPitch, b.fixedPitch);
+        EXPECT_EQ(a.color, b.color);
+        EXPECT_EQ(a.line, b.line);
+        EXPECT_EQ(a.lineWidth, b.lineWidth);
+        EXPECT_EQ(a.image, b.image);
+        EXPECT_EQ(a.keepAspectRatio, b.keepAspectRatio);
+        EXPECT_EQ(a.center, b.center);
+    };
+    PreparedPage page;
+    for (int copies = 0; copies < 3; ++copies) // looks repeated are written once
+        for (const PreparedItem &it : placed)
+            page.editItems().push_back(it);
+    page.pack();
+    ASSERT_EQ(page.items().size(), 3 * placed.size());
+    for (size_t i = 0; i < page.items().size(); ++i) {
+        SCOPED_TRACE(i);
+        same(page.items()[i], placed[i % placed.size()]);
+    }
+    EXPECT_EQ(page.texts(), QStringList(3, placed[0].text));
+
+    PreparedPage copy = page;
+    copy.editItems().front().text = QStringLiteral("değişti");
+    EXPECT_EQ(page.items().front().text, placed[0].text);
+    EXPECT_EQ(copy.items().front().text, QStringLiteral("değişti"));
+
+    // Items read hold while fewer than KeptPages other pages are read.
+    std::vector<PreparedPage> others(PreparedPage::KeptPages - 1);
+    for (PreparedPage &other : others) {
+        other.editItems() = placed;
+        other.pack();
+    }
+    const PreparedItem &first = page.items().front();
+    for (const PreparedPage &other : others)
+        EXPECT_EQ(other.items().size(), placed.size());
+    EXPECT_EQ(&first, &page.items().front());
+    EXPECT_EQ(first.text, placed[0].text);
 }

@@ -106,14 +106,10 @@ QString ExportDatasetToExcel(db::DataSet *dataSet, const QString &title)
     const bool visible = core::ReadConfig(ExcelSection, QStringLiteral("Exceli Açmadan Kaydet"),
                                           QStringLiteral("0"))
                          == QLatin1String("0");
-    xlsx::Workbook book;
-    xlsx::Worksheet &sheet = book.addWorksheet(QStringLiteral("Norvani"));
-    const ExcelRowsWritten written = WriteExcelRows(book, sheet, ds, allFields(ds),
-                                                    outputState().ExcelRpr,
-                                                    core::gv().ExcelBackgroundColours);
-    WriteExcelHeading(sheet, written.fields, title);
-    const QString path = core::ExportFolder() + sheet.name() + QStringLiteral(".xlsx");
-    book.save(path);
+    const QString sheetName = QStringLiteral("Norvani");
+    const QString path = core::ExportFolder() + sheetName + QStringLiteral(".xlsx");
+    SaveExcelRows(path, sheetName, ds, allFields(ds), outputState().ExcelRpr,
+                  core::gv().ExcelBackgroundColours, title);
     if (visible)
         openWritten(path);
     return path;
@@ -133,17 +129,20 @@ QString ExportGridToExcel(db::DataSet *dataSet, const QString &title)
     const bool visible = core::ReadPcConfig(ExcelSection, QStringLiteral("Exceli acmadan kaydet"),
                                             QStringLiteral("0"))
                          == QLatin1String("0");
-    xlsx::Workbook book;
-    xlsx::Worksheet &sheet = book.addWorksheet(sheetName);
-    const ExcelRowsWritten written = WriteExcelRows(
-        book, sheet, ds, fields, outputState().ExcelRpr, core::gv().ExcelBackgroundColours);
-    WriteExcelHeading(sheet, written.fields, title);
-    if (forms::FindForm(QStringLiteral("FMuavin")))
-        FormatLedger(sheet, written.rows);
-    if (core::FSDM && core::FSDM->q5 && core::FSDM->q5->isActive())
-        FormatTrialBalance(sheet, written.rows, *core::FSDM->q5);
+    const bool ledger = forms::FindForm(QStringLiteral("FMuavin")) != nullptr;
+    db::DataSet *totals =
+        core::FSDM && core::FSDM->q5 && core::FSDM->q5->isActive() ? core::FSDM->q5 : nullptr;
+    ExcelReformat reformat;
+    if (ledger || totals)
+        reformat = [&](xlsx::Worksheet &sheet, int rows) {
+            if (ledger)
+                FormatLedger(sheet, rows);
+            if (totals)
+                FormatTrialBalance(sheet, rows, *totals);
+        };
     const QString path = core::ExportFolder() + sheetName + QStringLiteral(".xlsx");
-    book.save(path);
+    SaveExcelRows(path, sheetName, ds, fields, outputState().ExcelRpr,
+                  core::gv().ExcelBackgroundColours, title, reformat);
     if (visible)
         openWritten(path);
     return path;

@@ -7,6 +7,7 @@
 #include "platform/xlsx/xlsx_writer.h"
 
 #include <QList>
+#include <functional>
 #include <QString>
 
 namespace nv::output {
@@ -34,6 +35,15 @@ struct ExcelRowsWritten
 ExcelRowsWritten WriteExcelRows(xlsx::Workbook &book, xlsx::Worksheet &sheet, db::DataSet &dataSet,
                    const QList<db::Field *> &fields, const ExcelRprSettings &settings,
                    bool backColours);
+// A book of one sheet saved at `path`: the heading block and the rows WriteExcelRows writes.
+// The rows go to the file as they are read (with a forward-only dataset only one row is held at
+// a time), unless `reformat` is given: it formats the sheet once every row is in (the ledger and
+// trial-balance steps), and the sheet is kept whole until then.
+using ExcelReformat = std::function<void(xlsx::Worksheet &, int rows)>;
+ExcelRowsWritten SaveExcelRows(const QString &path, const QString &sheetName, db::DataSet &dataSet,
+                               const QList<db::Field *> &fields, const ExcelRprSettings &settings,
+                               bool backColours, const QString &title,
+                               const ExcelReformat &reformat = {});
 // The heading block over rows 1 to 3, the last column being that of `fieldCount`.
 void WriteExcelHeading(xlsx::Worksheet &sheet, int fieldCount, const QString &title);
 // The grid export's ledger step (`rows` data rows from row 6) and trial-balance step (the

@@ -15,6 +15,7 @@ namespace {
 
 constexpr xlsx::Rgb White = 0xFFFFFF;
 constexpr xlsx::Rgb Navy = 0x000080;
+constexpr int HeadingRows = 3;
 
 enum class CellType { Text, Boolean, Number, Date, Time, DateTime, Blank };
 
@@ -163,6 +164,13 @@ ExcelRowsWritten WriteExcelRows(xlsx::Workbook &book, xlsx::Worksheet &sheet, db
         columns.push_back({f, type, format});
         sheet.writeText(titleRow, c, f->displayName(), titleFormat);
     }
+    // The widths the rows ask for, measured before each row goes to the file.
+    std::vector<double> widths(size_t(count), 0.0);
+    const auto measure = [&](int row) {
+        for (int c = 0; c < count; ++c)
+            widths[size_t(c)] = std::max(widths[size_t(c)], sheet.fittedWidth(row, c));
+    };
+    measure(titleRow);
 
     int rows = 0;
     {
@@ -205,6 +213,8 @@ ExcelRowsWritten WriteExcelRows(xlsx::Workbook &book, xlsx::Worksheet &sheet, db
                     break;
                 }
             }
+            measure(row);
+            sheet.flushRowsBefore(row + 1);
         }
     }
 
@@ -226,10 +236,38 @@ ExcelRowsWritten WriteExcelRows(xlsx::Workbook &book, xlsx::Worksheet &sheet, db
             f.numberFormat = book.formatOf(col.format).numberFormat;
             sheet.writeFormula(row, c, formula, col.sum, book.format(f));
         }
+        measure(row);
     }
     if (settings.fitWidths)
-        sheet.fitColumnWidths();
+        for (int c = 0; c < count; ++c)
+            if (widths[size_t(c)] > 0)
+                sheet.setColumnWidth(c, widths[size_t(c)]);
     return {count, rows};
+}
+
+ExcelRowsWritten SaveExcelRows(const QString &path, const QString &sheetName, db::DataSet &ds,
+                               const QList<db::Field *> &fields, const ExcelRprSettings &settings,
+                               bool backColours, const QString &title,
+                               const ExcelReformat &reformat)
+{
+    xlsx::Workbook book;
+    xlsx::Worksheet &sheet = book.addWorksheet(sheetName);
+    // Streamed when the titles and rows lie below the heading block, in order.
+    const bool streamed = !reformat && settings.titleRow > HeadingRows
+                          && settings.dataRow > settings.titleRow;
+    ExcelRowsWritten written;
+    if (streamed) {
+        book.beginSave(path);
+        WriteExcelHeading(sheet, int(fields.size()), title);
+        written = WriteExcelRows(book, sheet, ds, fields, settings, backColours);
+    } else {
+        written = WriteExcelRows(book, sheet, ds, fields, settings, backColours);
+        WriteExcelHeading(sheet, written.fields, title);
+        if (reformat)
+            reformat(sheet, written.rows);
+    }
+    book.save(path);
+    return written;
 }
 
 void WriteExcelHeading(xlsx::Worksheet &sheet, int fieldCount, const QString &title)

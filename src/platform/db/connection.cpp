@@ -112,16 +112,13 @@ bool sameServerDatabase(const QString &dataSource, const QString &otherDataSourc
            && pgDatabaseFor(a.instance) == pgDatabaseFor(b.instance);
 }
 
-namespace {
-// The values as the server takes them (a time of day as a date-time).
-Params postgresValues(const Params &params)
+Params bindValues(Backend backend, const Params &params)
 {
     Params bound;
     for (auto it = params.cbegin(); it != params.cend(); ++it)
-        bound.insert(it.key(), bindValue(Backend::PostgreSQL, it.value()));
+        bound.insert(it.key(), bindValue(backend, it.value()));
     return bound;
 }
-} // namespace
 
 QVariant bindValue(Backend backend, const QVariant &value)
 {
@@ -584,7 +581,7 @@ QSqlQuery Connection::runPostgres(const QString &sql, const Params &params, bool
     PGconn *conn = postgres::connectionOf(m_db);
     if (!conn || PQstatus(conn) != CONNECTION_OK)
         raisePostgres(nullptr, sql);
-    const Params bound = postgresValues(params);
+    const Params bound = bindValues(Backend::PostgreSQL, params);
     postgres::Result r = m_statements->run(conn, sql, bound);
     // A plan whose row type another session changed is made again, once, where nothing of a
     // transaction of ours was lost with it.
@@ -713,81 +710,50 @@ QSqlQuery Connection::runStatement(const QString &sql, const Params &params, boo
 std::unique_ptr<RowSource> Connection::openRows(const QString &sql, const Params &params,
                                                 bool forwardOnly, int maxRows)
 {
-    if (m_reportTwin && backend() == Backend::PostgreSQL)
-        return openTwinRows(sql, params, maxRows);
+    if (backend() == Backend::PostgreSQL && (m_reportTwin || maxRows > 0))
+        return streamRows(sql, params, maxRows);
     if (m_reportTwin)
         refuseUnlessReportQuery(sql, backend());
-    if (maxRows > 0 && backend() == Backend::PostgreSQL)
-        return openFirstRows(sql, params, maxRows);
     // The datasets' statements are kept prepared: the row source ends each one's run when its
     // rows are read or it goes.
     return queryRowSource(runStatement(sql, params, forwardOnly || maxRows > 0, true), backend(),
-                          [this, sql](const QSqlQuery &q) { raise(q, sql); });
+                          [this, sql](const QSqlQuery &q, const QSqlError &e) {
+                              QString table;
+                              QString constraint;
+                              if (backend() == Backend::PostgreSQL)
+                                  postgres::errorObjects(q, &table, &constraint);
+                              raise(e, sql, table, constraint);
+                          });
 }
 
-std::unique_ptr<RowSource> Connection::openFirstRows(const QString &sql, const Params &params,
-                                                     int maxRows)
+std::unique_ptr<RowSource> Connection::streamRows(const QString &sql, const Params &params,
+                                                  int maxRows)
 {
-    // runQuery's steps, with the rows read in single-row mode.
-    if (m_transactionLost)
-        raiseLostTransaction();
-    open();
-    if (!isOpen())
-        throw DbError(ErrorKind::ConnectFailed, QStringLiteral("Bağlantı henüz açılmadı"));
-    applyStatementTimeout();
-    if (onWillExecute)
-        onWillExecute(*this, sql);
-    if (m_transactionLost)
-        raiseLostTransaction();
-    const Params bound = postgresValues(params);
+    const Params bound = bindValues(Backend::PostgreSQL, params);
     std::vector<ResultColumn> columns;
     std::vector<std::vector<QVariant>> rows;
-    postgres::StatementOptions o;
-    o.readOnly = false;
-    o.maxRows = maxRows;
-    o.cancelRest = m_transactionDepth == 0;
-    try {
-        postgres::streamStatement(
-            postgres::connectionOf(m_db), sql, bound, o,
-            [&](std::vector<ResultColumn> c) { columns = std::move(c); },
-            [&](std::vector<QVariant> &&r) {
-                rows.push_back(std::move(r));
-                return true;
-            });
-    } catch (const DbError &e) {
-        if (e.kind() == ErrorKind::ConnectionLost) {
-            if (m_transactionDepth > 0 && !m_transactionLost) {
-                m_transactionLost = true;
-                m_lostMessage = e.message() + kLostTransaction;
-            }
-            close();
-        }
-        throw;
-    }
-    if (onExecuteComplete)
-        onExecuteComplete(*this, sql);
-    return bufferedRowSource(std::move(columns), std::move(rows));
-}
-
-std::unique_ptr<RowSource> Connection::openTwinRows(const QString &sql, const Params &params,
-                                                    int maxRows)
-{
-    std::vector<ResultColumn> columns;
-    std::vector<std::vector<QVariant>> rows;
-    // A read-only statement is safe to send again: one that met a dropped session reconnects
-    // and runs once more.
+    // runQuery's steps, with the rows read by libpq. The twin's read-only statement is safe to
+    // send again: one that met a dropped session reconnects and runs once more.
     for (int attempt = 0;; ++attempt) {
+        if (m_transactionLost)
+            raiseLostTransaction();
         open();
+        if (!isOpen())
+            throw DbError(ErrorKind::ConnectFailed, QStringLiteral("Bağlantı henüz açılmadı"));
         applyStatementTimeout();
         if (onWillExecute)
             onWillExecute(*this, sql);
+        if (m_transactionLost)
+            raiseLostTransaction();
         columns.clear();
         rows.clear();
+        postgres::StatementOptions o;
+        o.readOnly = m_reportTwin;
+        o.maxRows = maxRows;
+        o.cancelRest = m_transactionDepth == 0;
         try {
-            postgres::StatementOptions o;
-            o.maxRows = maxRows;
             postgres::streamStatement(
-                postgres::connectionOf(m_db), sql, params, o,
+                postgres::connectionOf(m_db), sql, bound, o,
                 [&](std::vector<ResultColumn> c) { columns = std::move(c); },
                 [&](std::vector<QVariant> &&r) {
                     rows.push_back(std::move(r));
@@ -797,8 +763,12 @@ std::unique_ptr<RowSource> Connection::openTwinRows(const QString &sql, const Pa
         } catch (const DbError &e) {
             if (e.kind() != ErrorKind::ConnectionLost)
                 throw;
+            if (m_transactionDepth > 0 && !m_transactionLost) {
+                m_transactionLost = true;
+                m_lostMessage = e.message() + kLostTransaction;
+            }
             close();
-            if (attempt > 0)
+            if (!m_reportTwin || attempt > 0)
                 throw;
         }
     }
@@ -810,7 +780,7 @@ std::unique_ptr<RowSource> Connection::openTwinRows(const QString &sql, const Pa
 int Connection::execute(const QString &sql, const Params &params)
 {
     if (m_reportTwin && backend() == Backend::PostgreSQL) {
-        openTwinRows(sql, params, 0);
+        streamRows(sql, params, 0);
         return 0;
     }
     QSqlQuery q = runQuery(sql, params, true);

@@ -171,9 +171,9 @@ private:
     QSqlQuery runStatement(const QString &sql, const Params &params, bool forwardOnly, bool keep);
     void prepareTwinSqlite(const QString &file);
     void checkTwinRole();
-    // PostgreSQL: the first `maxRows` rows, the rest cancelled unread.
-    std::unique_ptr<RowSource> openFirstRows(const QString &sql, const Params &params, int maxRows);
-    std::unique_ptr<RowSource> openTwinRows(const QString &sql, const Params &params, int maxRows);
+    // PostgreSQL: the rows read by libpq (the first `maxRows` when > 0, the rest cancelled
+    // unread), for the report twin and for the first rows of the connection's own statements.
+    std::unique_ptr<RowSource> streamRows(const QString &sql, const Params &params, int maxRows);
 
     QString m_connectionString;
     QString m_name;
@@ -259,5 +259,7 @@ void refuseUnlessReportQuery(const QString &sql, Backend backend);
 
 // The value bound for a date or time: SQLite gets the layer's own text form.
 QVariant bindValue(Backend backend, const QVariant &value);
+// Each of the values as bindValue binds it.
+Params bindValues(Backend backend, const Params &params);
 
 } // namespace nv::db

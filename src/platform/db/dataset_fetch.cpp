@@ -62,8 +62,9 @@ void FetchJob::run()
                 if (cancelled)
                     throw Error(QString());
             }
-            postgres::streamStatement(postgres::connectionOf(c.qsql()), sql, params, o,
-                                      giveColumns, take);
+            postgres::streamStatement(postgres::connectionOf(c.qsql()), sql,
+                                      bindValues(Backend::PostgreSQL, params), o, giveColumns,
+                                      take);
         } else {
             {
                 std::lock_guard<std::mutex> g(lock);
@@ -81,14 +82,10 @@ void FetchJob::run()
             } forget{this};
             auto source = c.openRows(sql, params, true);
             giveColumns(source->columns());
-            const int n = int(source->columns().size());
             int read = 0;
             while ((maxRows == 0 || read < maxRows) && source->next()) {
-                std::vector<QVariant> row(static_cast<size_t>(n));
-                for (int i = 0; i < n; ++i)
-                    row[size_t(i)] = source->value(i);
                 ++read;
-                if (!take(std::move(row)))
+                if (!take(source->takeValues()))
                     break;
             }
         }
@@ -180,10 +177,12 @@ void DataSet::startFetch(Connection *c, const QString &sql, const Params &params
         throw;
     }
     m_query.reset();
-    const bool sameOrder = !first.empty() && fieldsInColumnOrder(first.front().size());
+    // The width is taken before the rows are moved from (the first row goes first).
+    const size_t width = first.empty() ? 0 : first.front().size();
+    const bool sameOrder = width > 0 && fieldsInColumnOrder(width);
     m_rows.reserve(first.size());
     for (auto &values : first)
-        m_rows.push_back(rowOf(std::move(values), sameOrder && values.size() == first.front().size()));
+        m_rows.push_back(rowOf(std::move(values), sameOrder && values.size() == width));
     finishRowsRead();
     m_fetch = job;
     finishOpen();
@@ -227,7 +226,8 @@ void DataSet::appendFetched(std::vector<std::vector<QVariant>> &&rows)
     for (const auto &f : m_fields)
         calculated = calculated || f->calculated || f->lookup;
     const bool filtering = m_filtered && (!m_filterText.trimmed().isEmpty() || onFilterRecord);
-    const bool sameOrder = !rows.empty() && fieldsInColumnOrder(rows.front().size());
+    const size_t width = rows.empty() ? 0 : rows.front().size();
+    const bool sameOrder = width > 0 && fieldsInColumnOrder(width);
     // Only these kinds ever change a value read; the others stay as the driver gave them.
     std::vector<char> convert(m_fields.size());
     for (size_t i = 0; i < m_fields.size(); ++i) {
@@ -236,12 +236,10 @@ void DataSet::appendFetched(std::vector<std::vector<QVariant>> &&rows)
     }
     LocalDates dates;
     for (auto &values : rows) {
-        Row r = rowOf(std::move(values), sameOrder && values.size() == rows.front().size());
-        for (size_t i = 0; i < r.values.size(); ++i) {
-            QVariant &v = r.values[i];
-            if (convert[i] && !v.isNull())
-                v = normalizeValue(m_fields[i]->dataType(), v, dates);
-        }
+        Row r = rowOf(std::move(values), sameOrder && values.size() == width);
+        for (size_t i = 0; i < r.values.size(); ++i)
+            if (convert[i])
+                normalizeInPlace(m_fields[i]->dataType(), r.values[i], dates);
         r.asStored = true;
         if (calculated || filtering) {
             m_rowOverride = &r;

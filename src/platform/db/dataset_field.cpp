@@ -109,6 +109,19 @@ QVariant normalizeValue(FieldKind kind, const QVariant &raw, LocalDates &dates)
     return normalized(kind, raw, dates);
 }
 
+void normalizeInPlace(FieldKind kind, QVariant &value, LocalDates &dates)
+{
+    // What normalized() returns as it came: nulls, dates made, numbers and flags as numbers.
+    const int t = value.typeId();
+    if (isDateKind(kind) ? t == QMetaType::QDateTime
+                         : kind == FieldKind::Boolean ? t == QMetaType::Bool
+                                                      : t != QMetaType::QString)
+        return;
+    if (value.isNull())
+        return;
+    value = normalized(kind, value, dates);
+}
+
 bool sameValue(FieldKind kind, const QVariant &a, const QVariant &b)
 {
     if (a.isNull() || b.isNull())

@@ -129,6 +129,8 @@ private:
 QVariant normalizeValue(FieldKind kind, const QVariant &raw);
 // The same for many rows: dates made through `dates` (one zone look-up per read, not per value).
 QVariant normalizeValue(FieldKind kind, const QVariant &raw, class LocalDates &dates);
+// The same in place, leaving a value the kind keeps as it is untouched.
+void normalizeInPlace(FieldKind kind, QVariant &value, class LocalDates &dates);
 // True when the two values of a field are the same (both null, or equal for the kind).
 bool sameValue(FieldKind kind, const QVariant &a, const QVariant &b);
 

@@ -8,8 +8,10 @@ namespace
 constexpr qint64 kEpochDay = 2440588; // 1970-01-01 as a Julian day
 }
 
-LocalDates::LocalDates() : m_zone(QTimeZone::systemTimeZone())
+void LocalDates::readZone()
 {
+    m_zoneRead = true;
+    m_zone = QTimeZone::systemTimeZone();
     // A zone Qt cannot read is left to the C library, value by value.
     if (m_zone.isValid()) {
         const QDateTime now = QDateTime::currentDateTime();
@@ -20,10 +22,24 @@ LocalDates::LocalDates() : m_zone(QTimeZone::systemTimeZone())
 
 QDateTime LocalDates::make(QDate date, QTime time)
 {
-    if (!m_zone.isValid() || !date.isValid() || !time.isValid())
+    if (!date.isValid() || !time.isValid())
         return QDateTime(date, time);
     const qint64 localMs =
         (date.toJulianDay() - kEpochDay) * 86400000 + time.msecsSinceStartOfDay();
+    Recent &recent = m_recent[qHash(localMs) % m_recent.size()];
+    if (recent.localMs != localMs || !recent.value.isValid()) {
+        recent.localMs = localMs;
+        recent.value = makeNew(date, time, localMs);
+    }
+    return recent.value;
+}
+
+QDateTime LocalDates::makeNew(QDate date, QTime time, qint64 localMs)
+{
+    if (!m_zoneRead)
+        readZone();
+    if (!m_zone.isValid())
+        return QDateTime(date, time);
     const qint64 hour = localMs >= 0 ? localMs / 3600000 : (localMs - 3599999) / 3600000;
     int offset;
     if (hour == m_lastHour) {

@@ -77,14 +77,28 @@ FieldKind kindOfValue(const QVariant &v)
     }
 }
 
+std::vector<QVariant> RowSource::takeValues()
+{
+    std::vector<QVariant> row(m_columns.size());
+    for (size_t i = 0; i < row.size(); ++i)
+        row[i] = value(int(i));
+    return row;
+}
+
 namespace {
 
 class QueryRows final : public RowSource
 {
 public:
-    QueryRows(QSqlQuery q, Backend backend, std::function<void(const QSqlQuery &)> failed)
+    QueryRows(QSqlQuery q, Backend backend, RowsFailed failed)
         : m_q(std::move(q)), m_failed(std::move(failed))
     {
+        // SQLite's later rows are read from the statement itself (a forward-only query keeps
+        // no row the driver read behind it).
+        if (backend == Backend::SQLite && m_q.isForwardOnly()) {
+            m_statement = sqlite::statementOf(m_q);
+            m_policy = m_q.numericalPrecisionPolicy();
+        }
         // The record of an executed statement comes from the statement itself (no catalogue
         // query, which the report twin's authorizer would refuse).
         const QSqlRecord rec = m_q.record();
@@ -108,22 +122,61 @@ public:
     ~QueryRows() override { m_q.finish(); }
     bool next() override
     {
-        if (m_q.next())
-            return true;
-        // The end of the rows, or a step that failed (an interrupt, an error in a value).
-        if (m_q.lastError().type() != QSqlError::NoError) {
-            if (m_failed)
-                m_failed(m_q);
-            throw DbError(ErrorKind::Other, m_q.lastError().text());
+        // The driver's first step ran the statement and holds its first row; the later steps
+        // are taken on the statement.
+        if (m_statement && m_onRow) {
+            QSqlError error;
+            if (sqlite::stepRow(m_statement, &error))
+                return true;
+            m_onRow = false;
+            if (error.type() != QSqlError::NoError)
+                fail(error);
+            m_q.finish();
+            return false;
         }
+        if (m_q.next()) {
+            m_onRow = true;
+            return true;
+        }
+        m_onRow = false;
+        // The end of the rows, or a step that failed (an interrupt, an error in a value).
+        if (m_q.lastError().type() != QSqlError::NoError)
+            fail(m_q.lastError());
         m_q.finish();
         return false;
     }
-    QVariant value(int column) const override { return m_q.value(column); }
+    QVariant value(int column) const override
+    {
+        if (!m_statement)
+            return m_q.value(column);
+        if (!m_onRow || column < 0 || size_t(column) >= m_columns.size())
+            return {};
+        return sqlite::columnValue(m_statement, column, m_policy);
+    }
+    std::vector<QVariant> takeValues() override
+    {
+        if (!m_statement)
+            return RowSource::takeValues();
+        std::vector<QVariant> row(m_columns.size());
+        if (m_onRow)
+            for (size_t i = 0; i < row.size(); ++i)
+                row[i] = sqlite::columnValue(m_statement, int(i), m_policy);
+        return row;
+    }
 
 private:
+    [[noreturn]] void fail(const QSqlError &error)
+    {
+        if (m_failed)
+            m_failed(m_q, error);
+        throw DbError(ErrorKind::Other, error.text());
+    }
+
     QSqlQuery m_q;
-    std::function<void(const QSqlQuery &)> m_failed;
+    RowsFailed m_failed;
+    void *m_statement = nullptr;
+    QSql::NumericalPrecisionPolicy m_policy = QSql::LowPrecisionDouble;
+    bool m_onRow = false;
 };
 
 class BufferedRows final : public RowSource
@@ -151,6 +204,14 @@ public:
             return {};
         return m_rows[m_at][size_t(column)];
     }
+    std::vector<QVariant> takeValues() override
+    {
+        if (m_at >= m_rows.size())
+            return std::vector<QVariant>(m_columns.size());
+        std::vector<QVariant> row = std::move(m_rows[m_at]);
+        row.resize(m_columns.size());
+        return row;
+    }
 
 private:
     std::vector<std::vector<QVariant>> m_rows;
@@ -159,8 +220,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<RowSource> queryRowSource(QSqlQuery query, Backend backend,
-                                          std::function<void(const QSqlQuery &)> failed)
+std::unique_ptr<RowSource> queryRowSource(QSqlQuery query, Backend backend, RowsFailed failed)
 {
     return std::make_unique<QueryRows>(std::move(query), backend, std::move(failed));
 }

@@ -4,6 +4,7 @@
 #include "platform/db/dialect.h"
 #include "platform/db/field_kind.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -27,15 +28,18 @@ public:
     // Moves to the next row; false at the end. A read that fails throws.
     virtual bool next() = 0;
     virtual QVariant value(int column) const = 0;
+    // The row's values in column order; a source may give its own up, so read a row once.
+    virtual std::vector<QVariant> takeValues();
 
 protected:
     std::vector<ResultColumn> m_columns;
 };
 
 // The rows of an executed query; SQLite kinds come from the statement's declared types. A step
-// that fails calls `failed`, which throws (without it a plain error is thrown).
-std::unique_ptr<RowSource> queryRowSource(QSqlQuery query, Backend backend,
-                                          std::function<void(const QSqlQuery &)> failed = {});
+// that fails calls `failed` with the query and its error, which throws (without it a plain error
+// is thrown).
+using RowsFailed = std::function<void(const QSqlQuery &, const QSqlError &)>;
+std::unique_ptr<RowSource> queryRowSource(QSqlQuery query, Backend backend, RowsFailed failed = {});
 
 // Rows already read, with their columns.
 std::unique_ptr<RowSource> bufferedRowSource(std::vector<ResultColumn> columns,

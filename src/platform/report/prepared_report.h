@@ -3,13 +3,16 @@
 // included), and an outline of the group headers. Preview, print and every export read it.
 #include "platform/report/report_model.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QLineF>
 #include <QRectF>
 #include <QString>
+#include <memory>
 #include <vector>
 
-namespace nv::report {
+namespace nv::report
+{
 
 struct PreparedItem {
     enum Kind { Text, Fill, Line, Picture };
@@ -38,14 +41,30 @@ struct PreparedPage {
     QSizeF paperSizeMm; // as printed (turned for landscape)
     Orientation orientation = Orientation::Portrait;
     bool dotMatrix = false;
-    std::vector<PreparedItem> items;
     int bandRows = 0; // band printings placed on the page
     // The page in report pixels.
     QSizeF sizePixels() const { return paperSizeMm * PixelsPerMm; }
+
+    // The page's items. A packed page unpacks them when asked; the items of the pages read last
+    // on a thread stay unpacked (KeptPages of them), so a reference into them holds until that
+    // many other pages were read.
+    const std::vector<PreparedItem> &items() const;
+    // The items to change: unpacked for good, until pack.
+    std::vector<PreparedItem> &editItems();
+    // Keeps the items in a compact form (the looks they share written once) until asked.
+    void pack();
+    static constexpr int KeptPages = 16;
+
     // The text items of the page in order of their places (top, then left), and their texts:
     // for tests and exports.
     std::vector<const PreparedItem *> textItems() const;
     QStringList texts() const;
+
+private:
+    std::shared_ptr<std::vector<PreparedItem>> m_open; // while being built or edited
+    QByteArray m_packed;
+    std::vector<QImage> m_images; // the pictures of a packed page
+    mutable std::weak_ptr<const std::vector<PreparedItem>> m_unpacked;
 };
 
 struct OutlineEntry {

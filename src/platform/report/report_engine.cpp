@@ -73,6 +73,8 @@ public:
     }
 
     bool usesTotalPages() const { return m_usesTotalPages; }
+    // A pass that only counts the pages (for TotalPages#) keeps no items.
+    void setCountingPages(bool on) { m_countingPages = on; }
 
     void compile()
     {
@@ -349,6 +351,10 @@ private:
             const double h = layoutBand(*m_pageFooter, items);
             place(items, m_content.height() - h);
         }
+        // A pass that counts the pages keeps none of their items.
+        if (m_countingPages)
+            std::vector<PreparedItem>().swap(m_page->editItems());
+        m_page->pack();
         m_page = nullptr;
     }
 
@@ -393,7 +399,7 @@ private:
             it.rect.translate(shift);
             if (it.kind == PreparedItem::Line)
                 it.line.translate(shift);
-            m_page->items.push_back(std::move(it));
+            m_page->editItems().push_back(std::move(it));
         }
     }
 
@@ -713,6 +719,7 @@ private:
     QImage m_measure;
     QDateTime m_now;
     bool m_usesTotalPages = false;
+    bool m_countingPages = false;
     std::map<const TextObject *, CompiledText> m_texts;
     std::map<const AggregateCall *, Band *> m_aggregateHome;
     std::map<const AggregateCall *, Band *> m_aggregateBand;
@@ -809,11 +816,13 @@ bool ReportEngine::prepare()
             PreparedReport out;
             ReportRun run(*this, total);
             run.compile();
+            again = run.usesTotalPages() && total == 0;
+            run.setCountingPages(again);
             run.run(out);
             restore();
-            again = run.usesTotalPages() && total == 0;
             total = int(out.pages.size());
-            m_prepared = std::move(out);
+            if (!again)
+                m_prepared = std::move(out);
         } while (again);
     } catch (const Abort &) {
         restore();

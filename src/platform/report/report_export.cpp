@@ -228,11 +228,11 @@ QStringList exportHtml(const PreparedReport &report, const QString &path,
                     .arg(n + 1)
                     .arg(px(size.width()), px(size.height()));
         // Fills first, under the texts; then pictures and texts by place; lines on top.
-        for (const PreparedItem &it : page.items)
+        for (const PreparedItem &it : page.items())
             if (it.kind == PreparedItem::Fill)
                 html += QStringLiteral("<div style=\"%1;background:%2\"></div>\n")
                             .arg(boxStyle(it.rect), cssColor(it.color, Qt::white));
-        for (const PreparedItem &it : page.items) {
+        for (const PreparedItem &it : page.items()) {
             if (it.kind != PreparedItem::Picture || it.image.isNull())
                 continue;
             const QString file = sibling(path, QStringLiteral("_%1.png").arg(pictures.size() + 1));
@@ -247,7 +247,7 @@ QStringList exportHtml(const PreparedReport &report, const QString &path,
         for (const PreparedItem *it : textsByPlace(page))
             html += textDiv(*it);
         QString lines;
-        for (const PreparedItem &it : page.items)
+        for (const PreparedItem &it : page.items())
             if (it.kind == PreparedItem::Line)
                 lines += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" "
                                         "stroke=\"%5\" stroke-width=\"%6\"/>")
@@ -386,7 +386,7 @@ void exportXlsx(const PreparedReport &report, const QString &path, const ExportO
     // Columns: the left edges of all texts, the close ones taken as one.
     std::vector<double> lefts;
     for (const PreparedPage &page : report.pages)
-        for (const PreparedItem &it : page.items)
+        for (const PreparedItem &it : page.items())
             if (it.kind == PreparedItem::Text && !it.text.isEmpty())
                 lefts.push_back(it.rect.left());
     std::sort(lefts.begin(), lefts.end());

@@ -212,7 +212,7 @@ const PreparedItem *ReportPreview::foundItem() const
 {
     if (m_foundPage <= 0 || m_foundPage > pageCount())
         return nullptr;
-    const auto &items = m_prepared.pages[size_t(m_foundPage - 1)].items;
+    const auto &items = m_prepared.pages[size_t(m_foundPage - 1)].items();
     return m_foundItem >= 0 && size_t(m_foundItem) < items.size() ? &items[size_t(m_foundItem)]
                                                                    : nullptr;
 }
@@ -231,7 +231,7 @@ bool ReportPreview::find(const QString &text, bool fromStart)
     }
     m_findText = text;
     for (; page <= pageCount(); ++page, item = 0) {
-        const auto &items = m_prepared.pages[size_t(page - 1)].items;
+        const auto &items = m_prepared.pages[size_t(page - 1)].items();
         for (; size_t(item) < items.size(); ++item) {
             const PreparedItem &it = items[size_t(item)];
             if (it.kind == PreparedItem::Text && it.text.contains(text, Qt::CaseInsensitive)) {

@@ -75,7 +75,7 @@ void renderPage(QPainter &painter, const PreparedPage &page, double dpi)
     painter.save();
     painter.scale(scale, scale);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    for (const PreparedItem &it : page.items) {
+    for (const PreparedItem &it : page.items()) {
         switch (it.kind) {
         case PreparedItem::Fill:
             painter.fillRect(it.rect, it.color);

@@ -1,5 +1,7 @@
 #include "platform/text/turkish.h"
 
+#include <array>
+
 namespace nv::turkish {
 
 namespace {
@@ -95,6 +97,31 @@ int compareNoCase(QStringView a, QStringView b)
             return wa < wb ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+int compareNoCaseUtf8(const char *a, qsizetype la, const char *b, qsizetype lb)
+{
+    // ASCII is one code unit a byte: its weights come from a table until a byte of another
+    // character is met, and the rest is compared as text.
+    static const auto ascii = [] {
+        std::array<int, 0x80> w{};
+        for (int c = 0; c < 0x80; ++c)
+            w[size_t(c)] = weight(lowerChar(QChar(c)));
+        return w;
+    }();
+    const qsizetype n = std::min(la, lb);
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        const auto ca = static_cast<unsigned char>(a[i]);
+        const auto cb = static_cast<unsigned char>(b[i]);
+        if (ca >= 0x80 || cb >= 0x80)
+            break;
+        if (ascii[ca] != ascii[cb])
+            return ascii[ca] < ascii[cb] ? -1 : 1;
+    }
+    if (i == n) // one of them ends here: the longer one has more characters
+        return la == lb ? 0 : (la < lb ? -1 : 1);
+    return compareNoCase(QString::fromUtf8(a + i, la - i), QString::fromUtf8(b + i, lb - i));
 }
 
 bool like(QStringView pattern, QStringView value, QChar escape, Qt::CaseSensitivity cs)

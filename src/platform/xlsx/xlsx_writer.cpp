@@ -153,15 +153,21 @@ void Worksheet::setName(const QString &name)
         throw Error(problem);
     if (m_book->nameTaken(name, this))
         throw Error(QStringLiteral("Bu adda bir Excel sayfası zaten var: ") + name);
+    if (m_book->saving() && name != m_name)
+        throw Error(QStringLiteral("Yazılmakta olan Excel sayfasının adı değiştirilemez: ")
+                    + m_name);
     m_name = name;
 }
 
 Worksheet::Cell &Worksheet::cell(int row, int col)
 {
     checkCell(row, col);
-    if (row >= int(m_rows.size()))
-        m_rows.resize(size_t(row) + 1);
-    auto &cells = m_rows[size_t(row)];
+    if (row < m_firstRow)
+        throw Error(QStringLiteral("Excel sayfasının %1 hücresi dosyaya yazıldı, değiştirilemez")
+                        .arg(cellName(row, col)));
+    if (row >= rowCount())
+        m_rows.resize(size_t(row - m_firstRow) + 1);
+    auto &cells = m_rows[size_t(row - m_firstRow)];
     if (col >= int(cells.size()))
         cells.resize(size_t(col) + 1);
     m_columnCount = std::max(m_columnCount, col + 1);
@@ -170,9 +176,9 @@ Worksheet::Cell &Worksheet::cell(int row, int col)
 
 const Worksheet::Cell *Worksheet::find(int row, int col) const
 {
-    if (row < 0 || row >= int(m_rows.size()))
+    if (row < m_firstRow || row >= rowCount())
         return nullptr;
-    const auto &cells = m_rows[size_t(row)];
+    const auto &cells = m_rows[size_t(row - m_firstRow)];
     if (col < 0 || col >= int(cells.size()))
         return nullptr;
     return &cells[size_t(col)];
@@ -260,6 +266,14 @@ void Worksheet::merge(const Range &range)
             throw Error(QStringLiteral("Birleştirilen hücreler başka bir birleştirmeyle çakışıyor: ")
                         + cellName(range.firstRow, range.firstCol) + u':'
                         + cellName(range.lastRow, range.lastCol));
+    if (range.firstRow < m_firstRow)
+        throw Error(QStringLiteral("Excel sayfasının %1 hücresi dosyaya yazıldı, birleştirilemez")
+                        .arg(cellName(range.firstRow, range.firstCol)));
+    if (m_book->saving() && range.firstRow != range.lastRow)
+        throw Error(QStringLiteral("Yazılmakta olan Excel sayfasında birden çok satır "
+                                   "birleştirilemez: ")
+                    + cellName(range.firstRow, range.firstCol) + u':'
+                    + cellName(range.lastRow, range.lastCol));
     cell(range.lastRow, range.lastCol);
     m_merges.push_back(range);
 }
@@ -283,24 +297,32 @@ void Worksheet::setColumnHidden(int firstCol, int lastCol, bool hidden)
         column(c).hidden = hidden;
 }
 
+double Worksheet::widthOf(const Cell &cl) const
+{
+    if (cl.kind == CellKind::Empty || cl.kind == CellKind::Blank)
+        return 0;
+    const Format &f = m_book->formatOf(cl.format);
+    int chars = 0;
+    if (cl.kind == CellKind::Text)
+        chars = int(cl.text.size());
+    else
+        chars = numberWidth(cl.number, f.numberFormat.value_or(QString()));
+    const double scale = f.fontSize.value_or(11.0) / 11.0 * (f.bold.value_or(false) ? 1.1 : 1.0);
+    return chars * scale + 1.0;
+}
+
+double Worksheet::fittedWidth(int row, int col) const
+{
+    const Cell *c = find(row, col);
+    return c ? widthOf(*c) : 0;
+}
+
 void Worksheet::fitColumnWidths()
 {
     std::vector<double> widths(size_t(m_columnCount), 0.0);
-    for (const auto &cells : m_rows) {
-        for (size_t c = 0; c < cells.size(); ++c) {
-            const Cell &cl = cells[c];
-            if (cl.kind == CellKind::Empty || cl.kind == CellKind::Blank)
-                continue;
-            const Format &f = m_book->formatOf(cl.format);
-            int chars = 0;
-            if (cl.kind == CellKind::Text)
-                chars = int(cl.text.size());
-            else
-                chars = numberWidth(cl.number, f.numberFormat.value_or(QString()));
-            const double scale = f.fontSize.value_or(11.0) / 11.0 * (f.bold.value_or(false) ? 1.1 : 1.0);
-            widths[c] = std::max(widths[c], chars * scale + 1.0);
-        }
-    }
+    for (const auto &cells : m_rows)
+        for (size_t c = 0; c < cells.size(); ++c)
+            widths[c] = std::max(widths[c], widthOf(cells[c]));
     for (size_t c = 0; c < widths.size(); ++c)
         if (widths[c] > 0)
             setColumnWidth(int(c), widths[c]);
@@ -344,10 +366,6 @@ int Worksheet::formatAt(int row, int col) const
 
 // --- workbook --------------------------------------------------------------------------------
 
-Workbook::Workbook() : m_formats(1) {}
-
-Workbook::~Workbook() = default;
-
 Worksheet &Workbook::addWorksheet(const QString &name)
 {
     if (const QString problem = sheetNameProblem(name); !problem.isEmpty())
@@ -355,6 +373,8 @@ Worksheet &Workbook::addWorksheet(const QString &name)
     if (nameTaken(name, nullptr))
         throw Error(QStringLiteral("Bu adda bir Excel sayfası zaten var: ") + name);
     m_sheets.push_back(std::unique_ptr<Worksheet>(new Worksheet(this, name)));
+    if (m_saving)
+        addToFile(*m_sheets.back());
     return *m_sheets.back();
 }
 

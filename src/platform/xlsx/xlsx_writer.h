@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -65,7 +66,8 @@ class Worksheet
 {
 public:
     const QString &name() const { return m_name; }
-    // Refuses a name Excel refuses, or one another sheet of the book has (without case).
+    // Refuses a name Excel refuses, or one another sheet of the book has (without case), and
+    // any new name while the book is being saved.
     void setName(const QString &name);
 
     // `format` is an id of Workbook::format; kFormatKept keeps the cell's present format
@@ -88,14 +90,26 @@ public:
     {
         applyFormat(Range::parse(reference), patch);
     }
-    // Merges the range; the first cell's value and format stand for the whole range.
+    // Merges the range; the first cell's value and format stand for the whole range. While the
+    // book is being saved a merge keeps to one row.
     void merge(const Range &range);
+
+    // While the book is being saved (Workbook::beginSave), hands the rows above `row` to the
+    // file and frees them: they take no more cells, formats or merges, and read as empty.
+    // Nothing to do while the book is not being saved.
+    void flushRowsBefore(int row);
+    // Rows handed to the file so far.
+    int flushedRows() const { return m_firstRow; }
 
     void setColumnWidth(int col, double width);
     void setColumnHidden(int firstCol, int lastCol, bool hidden = true);
     // Widths from the longest text written so far in each column (numbers as they would show,
-    // scaled by the cell's font size); columns without content keep theirs.
+    // scaled by the cell's font size) over the rows not yet flushed; columns without content
+    // keep theirs.
     void fitColumnWidths();
+    // The width the cell's column needs to show it as fitColumnWidths measures it; 0 for an
+    // empty or blank cell.
+    double fittedWidth(int row, int col) const;
     std::optional<double> columnWidth(int col) const;
     bool columnHidden(int col) const;
 
@@ -106,7 +120,7 @@ public:
     QString text(int row, int col) const;
     int formatAt(int row, int col) const;
     // One past the last row and column that hold a cell.
-    int rowCount() const { return int(m_rows.size()); }
+    int rowCount() const { return m_firstRow + int(m_rows.size()); }
     int columnCount() const { return m_columnCount; }
 
 private:
@@ -128,10 +142,13 @@ private:
     const Cell *find(int row, int col) const;
     void put(int row, int col, CellKind kind, double number, QString text, int format);
     Column &column(int col);
+    double widthOf(const Cell &cell) const;
 
     Workbook *m_book;
     QString m_name;
-    std::vector<std::vector<Cell>> m_rows;
+    // The rows from m_firstRow on; those above went to the file.
+    std::deque<std::vector<Cell>> m_rows;
+    int m_firstRow = 0;
     std::vector<Column> m_columns;
     std::vector<Range> m_merges;
     int m_columnCount = 0;
@@ -155,14 +172,26 @@ public:
     const Format &formatOf(int id) const { return m_formats.at(size_t(id)); }
 
     // Writes the book to `path` (a file there is replaced only once the new one is complete);
-    // an error with the library's text when it cannot.
-    void save(const QString &path) const;
+    // an error with the library's text when it cannot. Completes a save begun with beginSave
+    // (the same path); a book whose rows were flushed cannot be saved again.
+    void save(const QString &path);
+    // Begins writing the book to `path` in the library's constant-memory mode, so that
+    // Worksheet::flushRowsBefore can hand finished rows to the file as they are written; save
+    // completes it. A book dropped before that leaves the file that was there. Refused while a
+    // merge spans rows.
+    void beginSave(const QString &path);
+    bool saving() const { return bool(m_saving); }
 
 private:
     friend class Worksheet;
+    struct Saving;
     bool nameTaken(const QString &name, const Worksheet *except) const;
+    void open(const QString &path, bool constantMemory);
+    void addToFile(const Worksheet &sheet);
+    void writeRows(Worksheet &sheet, int end);
     std::vector<std::unique_ptr<Worksheet>> m_sheets;
     std::vector<Format> m_formats;
+    std::unique_ptr<Saving> m_saving;
 };
 
 } // namespace nv::xlsx

@@ -11,6 +11,7 @@
 #include "report_fixture.h"
 #include "xlsx_readback.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QWidget>
@@ -199,6 +200,87 @@ TEST_P(ExcelExportTest, TextsStayTextsAndTurkishLettersIntact)
     }
     EXPECT_EQ(book.text("C5"), "KODU"); // every field of the dataset export
     EXPECT_EQ(book.value("A10").toDouble(), 5);
+}
+
+// The exports write their rows to the file as they read them. The book is the one written
+// whole (rows, widths fitted over them, the heading, then saved), from a dataset that holds its
+// rows or from a forward-only one, for every kind of value and a heading wider than Z.
+TEST_P(ExcelExportTest, AStreamedExportIsTheBookWrittenWhole)
+{
+    QStringList columns{"AD " + type(FieldKind::WideString, 40),
+                        "ADET " + type(FieldKind::Integer),
+                        "TUTAR " + type(FieldKind::Float),
+                        "TARIH " + type(FieldKind::Date),
+                        "SAAT " + type(FieldKind::Time),
+                        "ANI " + type(FieldKind::DateTime),
+                        "EVET " + type(FieldKind::Boolean),
+                        "GIZLI " + type(FieldKind::WideString, 10)};
+    for (int c = 1; c <= 22; ++c)
+        columns << QString("N%1 %2").arg(c).arg(type(FieldKind::Float));
+    FSDM->DB->execute("CREATE TABLE K (" + columns.join(", ") + ")");
+    for (int r = 0; r < 40; ++r) {
+        nv::db::Params p{{"AD", r % 9 ? QVariant(QString::fromUtf8("Şükrü İĞ %1").arg(r))
+                                      : QVariant(QString())},
+                         {"ADET", r % 5 ? QVariant(r * 7) : QVariant()},
+                         {"TUTAR", r * -12.345},
+                         {"TARIH", QDate(2024, 1, 1).addDays(r)},
+                         {"SAAT", QTime(8, r % 60, r % 7)},
+                         {"ANI", QDateTime(QDate(2024, 2, 1 + r % 20),
+                                           r % 3 ? QTime(14, r) : QTime(0, 0))},
+                         {"EVET", r % 2 == 0},
+                         {"GIZLI", "x"},
+                         {"N1", r}};
+        FSDM->DB->execute("INSERT INTO K (AD, ADET, TUTAR, TARIH, SAAT, ANI, EVET, GIZLI, N1) "
+                          "VALUES (:AD, :ADET, :TUTAR, :TARIH, :SAAT, :ANI, :EVET, :GIZLI, :N1)",
+                          p);
+    }
+    const QString select = "SELECT * FROM K ORDER BY N1";
+    const auto opened = [&](bool forwardOnly) {
+        auto ds = std::make_unique<nv::db::DataSet>();
+        ds->setConnection(FSDM->DB);
+        ds->setForwardOnly(forwardOnly);
+        ds->setCommandText(select);
+        ds->open();
+        ds->fields(2)->displayFormat = "#,##0.00";
+        ds->fields(7)->visible = false;
+        return ds;
+    };
+    // The book as the exports wrote it before they streamed.
+    const auto whole = [&](nv::db::DataSet &ds, bool visibleOnly, const QString &sheetName,
+                           const QString &title) {
+        QList<nv::db::Field *> fields;
+        for (int i = 0; i < ds.fieldCount(); ++i)
+            if (!visibleOnly || ds.fields(i)->visible)
+                fields << ds.fields(i);
+        ExcelRprSettings settings = outputState().ExcelRpr;
+        settings.fitWidths = false;
+        nv::xlsx::Workbook book;
+        nv::xlsx::Worksheet &sheet = book.addWorksheet(sheetName);
+        const auto written = WriteExcelRows(book, sheet, ds, fields, settings,
+                                            gv().ExcelBackgroundColours);
+        sheet.fitColumnWidths();
+        WriteExcelHeading(sheet, written.fields, title);
+        const QString path = home->file("whole.xlsx");
+        book.save(path);
+        return outtest::Workbook::read(path);
+    };
+    for (const bool grid : {false, true}) {
+        SCOPED_TRACE(grid);
+        const QString title = QString::fromUtf8("Misafir Özeti");
+        const auto want = whole(*opened(false), grid, grid ? title : "Norvani", title);
+        ASSERT_FALSE(want.sheets().isEmpty());
+        EXPECT_EQ(want.merges(), QStringList{grid ? "A3:AC3" : "A3:AD3"});
+        for (const bool forwardOnly : {false, true}) {
+            SCOPED_TRACE(forwardOnly);
+            const auto ds = opened(forwardOnly);
+            const QString path = grid ? ExportGridToExcel(ds.get(), title)
+                                      : ExportDatasetToExcel(ds.get(), title);
+            const auto got = outtest::Workbook::read(path);
+            EXPECT_EQ(got.sheets(), want.sheets());
+            EXPECT_EQ(got.text("A7"), QString::fromUtf8("Şükrü İĞ 1"));
+            EXPECT_DOUBLE_EQ(got.cell("C46")["cached"].toDouble(), -12.345 * 39 * 40 / 2);
+        }
+    }
 }
 
 TEST_P(ExcelExportTest, DatasetExportOpensTheBookUnlessHidden)

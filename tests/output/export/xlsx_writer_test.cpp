@@ -13,7 +13,7 @@ using namespace nv::xlsx;
 namespace
 {
 
-QString saved(const Workbook &book, const nvtest::TempHome &home, const QString &name = "b.xlsx")
+QString saved(Workbook &book, const nvtest::TempHome &home, const QString &name = "b.xlsx")
 {
     const QString path = home.file(name);
     book.save(path);
@@ -196,6 +196,90 @@ TEST(XlsxWriter, EveryRowAndMergeReachesTheFileWhateverTheMerges)
         EXPECT_EQ(back.text("A200"), "satır 200");
         EXPECT_EQ(back.cell("B200")["value"].toDouble(), 199 * 1.5);
     }
+}
+
+// A book saved as its rows are written: rows handed to the file read as empty and take no more
+// cells or merges; the file, once saved, is the one the whole book writes.
+TEST(XlsxWriter, RowsFlushedWhileSavingReachTheFileAsTheWholeBookWrites)
+{
+    nvtest::TempHome home;
+    const auto fill = [](Workbook &book, bool flush) {
+        Worksheet &s = book.addWorksheet("S");
+        Format bold;
+        bold.bold = true;
+        s.writeText(0, 0, "Başlık", book.format(bold));
+        s.merge(Range::parse("A1:C1"));
+        s.applyFormat("A2:D2", bold);
+        for (int r = 2; r < 50; ++r) {
+            s.writeText(r, 0, QString("satır %1").arg(r + 1));
+            s.writeNumber(r, 1, r * 1.5);
+            if (r % 7 == 0)
+                s.merge({r, 2, r, 3});
+            s.flushRowsBefore(flush ? r : 0);
+        }
+        s.writeFormula(50, 1, "=SUM(B3:B50)", 1800);
+        s.setColumnWidth(0, 12);
+        s.setColumnHidden(4, 4);
+        return &s;
+    };
+    Workbook whole;
+    fill(whole, true); // not being saved: nothing to flush
+    EXPECT_EQ(whole.worksheet(0).flushedRows(), 0);
+    const auto want = outtest::Workbook::read(saved(whole, home, "whole.xlsx"));
+
+    const QString path = home.file("streamed.xlsx");
+    Workbook streamed;
+    streamed.beginSave(path);
+    EXPECT_TRUE(streamed.saving());
+    Worksheet &s = *fill(streamed, true);
+    EXPECT_EQ(s.flushedRows(), 49);
+    EXPECT_EQ(s.rowCount(), 51);
+    EXPECT_EQ(s.kind(10, 0), CellKind::Empty);
+    EXPECT_EQ(s.text(49, 0), "satır 50");
+    EXPECT_THROW(s.writeText(10, 0, "geç"), nv::Error);
+    EXPECT_THROW(s.applyFormat("A10:B10", Format{}), nv::Error);
+    EXPECT_THROW(s.merge(Range::parse("A49:B49")), nv::Error);
+    EXPECT_THROW(s.merge(Range::parse("A52:B53")), nv::Error); // over rows while saving
+    EXPECT_THROW(s.setName("T"), nv::Error);
+    EXPECT_THROW(streamed.save(home.file("other.xlsx")), nv::Error);
+    EXPECT_FALSE(QFile::exists(path)); // not before it is saved
+    streamed.save(path);
+    EXPECT_FALSE(streamed.saving());
+    const auto got = outtest::Workbook::read(path);
+    EXPECT_EQ(got.sheets(), want.sheets());
+    EXPECT_EQ(got.text("A50"), "satır 50");
+    // Its flushed rows are gone: the book cannot be saved again.
+    EXPECT_THROW(streamed.save(path), nv::Error);
+    EXPECT_EQ(outtest::Workbook::read(path).sheets(), want.sheets());
+
+    // A merge over rows keeps a book from being saved row by row.
+    Workbook merged;
+    merged.addWorksheet("M").merge(Range::parse("A1:A2"));
+    EXPECT_THROW(merged.beginSave(home.file("m.xlsx")), nv::Error);
+    EXPECT_FALSE(merged.saving());
+}
+
+// A book dropped while it is being saved leaves the file that was there, and nothing beside it.
+TEST(XlsxWriter, ABookDroppedWhileSavingLeavesTheFileThatWasThere)
+{
+    nvtest::TempHome home;
+    const QString path = home.file("b.xlsx");
+    {
+        Workbook book;
+        book.addWorksheet("S").writeText(0, 0, "eski");
+        book.save(path);
+    }
+    {
+        Workbook book;
+        book.beginSave(path);
+        Worksheet &s = book.addWorksheet("S");
+        for (int r = 0; r < 100; ++r) {
+            s.writeText(r, 0, "yeni");
+            s.flushRowsBefore(r);
+        }
+    }
+    EXPECT_EQ(outtest::Workbook::read(path).text("A1"), "eski");
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"b.xlsx"});
 }
 
 TEST(XlsxWriter, BadCellsAndFailedSavesAreClearErrors)

@@ -387,7 +387,7 @@ TEST_P(ReportToolLayout, StaticTextsNeverBecomeExpressions)
     ASSERT_TRUE(engine.prepare()) << engine.errorText().toStdString();
     QStringList shown;
     for (const PreparedPage &p : engine.prepared().pages)
-        for (const PreparedItem &item : p.items)
+        for (const PreparedItem &item : p.items())
             shown << item.text;
     for (const char *text : {"[x]", "Tutar [SUM(<MasterDataSet.\"TUTAR\">)]", "Rapor [Page#]",
                              "Şehir [ : Ankara"})

@@ -43,7 +43,7 @@ protected:
     {
         QStringList out;
         for (const auto &page : w->frxPreview1->prepared().pages)
-            for (const auto &item : page.items)
+            for (const auto &item : page.items())
                 out << item.text;
         return out;
     }

@@ -30,9 +30,8 @@ QString textArg(sqlite3_value *v)
 
 int collateNoCase(void *, int la, const void *a, int lb, const void *b)
 {
-    const QString va = QString::fromUtf8(static_cast<const char *>(a), la);
-    const QString vb = QString::fromUtf8(static_cast<const char *>(b), lb);
-    return turkish::compareNoCase(va, vb);
+    return turkish::compareNoCaseUtf8(static_cast<const char *>(a), la,
+                                      static_cast<const char *>(b), lb);
 }
 
 void resultText(sqlite3_context *ctx, const QString &s)
@@ -155,13 +154,61 @@ StatementDeadline::~StatementDeadline()
         sqlite3_progress_handler(static_cast<sqlite3 *>(m_handle), 0, nullptr, nullptr);
 }
 
+void *statementOf(const QSqlQuery &query)
+{
+    const QVariant v = query.result() ? query.result()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3_stmt*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3_stmt *const *>(v.data());
+}
+
+bool stepRow(void *statement, QSqlError *error)
+{
+    auto *stmt = static_cast<sqlite3_stmt *>(statement);
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE) {
+        sqlite3 *db = sqlite3_db_handle(stmt);
+        *error = QSqlError(QStringLiteral("Unable to fetch row"),
+                           QString::fromUtf8(sqlite3_errmsg(db)), QSqlError::ConnectionError,
+                           QString::number(rc));
+    }
+    return false;
+}
+
+QVariant columnValue(void *statement, int column, QSql::NumericalPrecisionPolicy policy)
+{
+    auto *stmt = static_cast<sqlite3_stmt *>(statement);
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT:
+        switch (policy) {
+        case QSql::LowPrecisionInt32:
+            return QVariant(sqlite3_column_int(stmt, column));
+        case QSql::LowPrecisionInt64:
+            return QVariant(qint64(sqlite3_column_int64(stmt, column)));
+        default:
+            return QVariant(sqlite3_column_double(stmt, column));
+        }
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB: {
+        const auto *p = static_cast<const char *>(sqlite3_column_blob(stmt, column));
+        return QVariant(QByteArray(p, sqlite3_column_bytes(stmt, column)));
+    }
+    default: {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+        return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(stmt, column)));
+    }
+    }
+}
+
 QStringList declaredTypes(const QSqlQuery &query)
 {
     QStringList out;
-    const QVariant v = query.result() ? query.result()->handle() : QVariant();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3_stmt*") != 0)
-        return out;
-    sqlite3_stmt *stmt = *static_cast<sqlite3_stmt *const *>(v.data());
+    auto *stmt = static_cast<sqlite3_stmt *>(statementOf(query));
     if (!stmt)
         return out;
     const int n = sqlite3_column_count(stmt);

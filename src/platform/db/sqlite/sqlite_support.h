@@ -3,6 +3,7 @@
 // time-out; the statement handle of a query for its declared column types.
 #include <QDeadlineTimer>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -18,6 +19,16 @@ void allowOnlyReading(QSqlDatabase &db);
 // the handle is open).
 void *rawHandle(const QSqlDatabase &db);
 void interruptRaw(void *handle);
+
+// The statement of an executed query (null when it has none). Qt's driver takes the first step
+// itself; once its first row is read, the later rows can be stepped and read here, without the
+// driver's UTF-16 copy of every text.
+void *statementOf(const QSqlQuery &query);
+// The next row of the statement: true on a row; false at the end (error untouched) or when the
+// step failed (error set, in the form of the driver's errors).
+bool stepRow(void *statement, QSqlError *error);
+// A column of the row the statement is on, as the driver gives it.
+QVariant columnValue(void *statement, int column, QSql::NumericalPrecisionPolicy policy);
 
 // While it lives, the statement run on the handle is interrupted once it has run longer than
 // `seconds` (0: no limit). It bounds running a statement (its first step), not the reading of
