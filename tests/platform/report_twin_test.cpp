@@ -20,11 +20,12 @@ protected:
         conn.execute("INSERT INTO T (ID, AD) VALUES (1, 'bir'), (2, 'iki'), (3, 'üç')");
         // Tests in parallel share the setup schema: each row its own key.
         guid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+        QStringList setup{"CREATE TABLE IF NOT EXISTS KESRASETUP.RT_REPORTS (GUID "
+                          + d.columnType(FieldKind::WideString, 50) + " NOT NULL, TITLE "
+                          + d.columnType(FieldKind::WideString, 100) + ")"};
         if (GetParam() == TB::PostgreSQL)
-            conn.execute("CREATE SCHEMA IF NOT EXISTS kesrasetup");
-        conn.execute("CREATE TABLE IF NOT EXISTS KESRASETUP.RT_REPORTS (GUID "
-                     + d.columnType(FieldKind::WideString, 50) + " NOT NULL, TITLE "
-                     + d.columnType(FieldKind::WideString, 100) + ")");
+            setup.prepend("CREATE SCHEMA IF NOT EXISTS kesrasetup");
+        nvtest::execUnderSetupLock(conn, setup);
         conn.execute("INSERT INTO KESRASETUP.RT_REPORTS (GUID, TITLE) VALUES (:G, 'Rapor')",
                      {{"G", guid}});
         db->giveReportRole(conn);
@@ -240,23 +241,10 @@ TEST_P(ReportTwinTest, ReportLoginWithSelectRightsOnlyReadsNoServerFiles)
     if (GetParam() != TB::PostgreSQL)
         GTEST_SKIP() << "a login of its own is PostgreSQL's";
     const QString role = "rdonly_" + db->name();
-    // Grants on the shared setup schema under the lock every test and program takes for it; two
-    // grants on one schema at once fail with "tuple concurrently updated", and a grant made
-    // elsewhere without the lock still can: such a failure is tried again.
-    for (int attempt = 0;; ++attempt) {
-        try {
-            TransactionScope scope(conn);
-            conn.execute(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(0x4b455352));
-            conn.execute("CREATE ROLE " + role + " LOGIN PASSWORD 'x'");
-            conn.execute("GRANT USAGE ON SCHEMA " + db->name() + ", kesrasetup TO " + role);
-            conn.execute("GRANT SELECT ON T TO " + role);
-            scope.commit();
-            break;
-        } catch (const nv::Error &e) {
-            if (attempt >= 4 || !QString(e.what()).contains("concurrently updated"))
-                throw;
-        }
-    }
+    nvtest::execUnderSetupLock(conn, {"CREATE ROLE " + role + " LOGIN PASSWORD 'x'",
+                                      "GRANT USAGE ON SCHEMA " + db->name() + ", kesrasetup TO "
+                                          + role,
+                                      "GRANT SELECT ON T TO " + role});
     const QString file = QDir(home.path()).filePath("copy.txt");
     {
         Connection *twin = conn.reportTwin();
@@ -275,8 +263,7 @@ TEST_P(ReportTwinTest, ReportLoginWithSelectRightsOnlyReadsNoServerFiles)
         twin->close();
     }
     EXPECT_FALSE(QFile::exists(file));
-    conn.execute("DROP OWNED BY " + role);
-    conn.execute("DROP ROLE " + role);
+    nvtest::execUnderSetupLock(conn, {"DROP OWNED BY " + role, "DROP ROLE " + role});
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ReportTwinTest, ::testing::ValuesIn(nvtest::AllBackends),

@@ -5,6 +5,7 @@
 
 #include "core/data/fsdm.h"
 #include "core/data/settings.h"
+#include "core/data/setup_database.h"
 #include "core/data/values.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -141,6 +142,15 @@ void loseConnection(nv::db::Connection &c)
     ASSERT_TRUE(q.next() && q.value(0).toBool()) << "the session did not end";
 }
 
+void execUnderSetupLock(nv::db::Connection &c, const QStringList &statements)
+{
+    nv::db::TransactionScope scope(c);
+    nv::core::LockSharedSchemaWork(c);
+    for (const QString &s : statements)
+        c.execute(s);
+    scope.commit();
+}
+
 TestDatabase::TestDatabase(Backend backend, const QString &home) : m_backend(backend), m_home(home)
 {
     if (backend == Backend::SQLite) {
@@ -163,12 +173,17 @@ TestDatabase::~TestDatabase()
         QSqlQuery q(adminConnection());
         q.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_name));
         if (!m_reportRole.isEmpty()) {
-            // Grants on the shared setup schema change its rows: one test at a time.
-            q.exec(QStringLiteral("BEGIN"));
-            q.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(0x4b455352));
-            q.exec(QStringLiteral("DROP OWNED BY %1").arg(m_reportRole));
-            q.exec(QStringLiteral("DROP ROLE %1").arg(m_reportRole));
-            q.exec(QStringLiteral("COMMIT"));
+            nv::db::Connection c;
+            c.setConnectionString(QStringLiteral("Provider=PostgreSQL;User ID=%1;"
+                                                 "Data Source=%2\\%3,%4")
+                                      .arg(pgUser(), pgHost(), pgDatabase())
+                                      .arg(pgPort()));
+            try {
+                execUnderSetupLock(c, {QStringLiteral("DROP OWNED BY %1").arg(m_reportRole),
+                                       QStringLiteral("DROP ROLE %1").arg(m_reportRole)});
+            } catch (const std::exception &e) {
+                ADD_FAILURE() << "the report role stays: " << e.what();
+            }
         }
     }
 }
@@ -179,18 +194,17 @@ void TestDatabase::giveReportRole(nv::db::Connection &c)
         return;
     if (m_reportRole.isEmpty()) {
         const QString role = m_name + QStringLiteral("_okur");
-        nv::db::TransactionScope scope(c);
-        c.execute(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(0x4b455352));
-        c.execute(QStringLiteral("CREATE ROLE %1 LOGIN").arg(role));
+        QStringList statements{QStringLiteral("CREATE ROLE %1 LOGIN").arg(role)};
+        for (const QString &schema : {m_name, QStringLiteral("kesrasetup")})
+            statements << QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(schema)
+                       << QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(schema, role)
+                       << QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA %1 TO %2")
+                              .arg(schema, role)
+                       << QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA %1 GRANT SELECT ON "
+                                         "TABLES TO %2")
+                              .arg(schema, role);
+        execUnderSetupLock(c, statements);
         m_reportRole = role;
-        for (const QString &schema : {m_name, QStringLiteral("kesrasetup")}) {
-            c.execute(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(schema));
-            c.execute(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(schema, role));
-            c.execute(QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA %1 TO %2").arg(schema, role));
-            c.execute(QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA %1 GRANT SELECT ON TABLES TO %2")
-                          .arg(schema, role));
-        }
-        scope.commit();
     }
     c.reportTwin()->setReportLogin(m_reportRole, QStringLiteral("-"));
 }

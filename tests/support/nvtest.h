@@ -57,6 +57,12 @@ QString pgUser();
 // closed, as the runners close a lost one.
 void loseConnection(nv::db::Connection &c);
 
+// Runs statements that change what tests in parallel share on the test server (the setup
+// schema, its tables and grants, roles) in one transaction of `c`, under the lock the program
+// takes for the same work: two grants on one object at once fail with "tuple concurrently
+// updated". On SQLite a plain transaction.
+void execUnderSetupLock(nv::db::Connection &c, const QStringList &statements);
+
 // Writes Database.ini of `home` so that the data module opens a company database: the SQLite
 // file `sqliteFile` (below the program folder, Windows separators), or schema `pgSchema` of the
 // test server's database `pgDatabase`. `encodedPassword` goes to "Pswd Encrypted".

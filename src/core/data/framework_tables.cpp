@@ -162,10 +162,11 @@ const QList<TableDef> &FrameworkTables()
 
 void CreateFrameworkTables(TNorvaniDB &connection)
 {
-    CreateCompanyTables(connection);
     // The company creation's step for the setup database: made when it is not there (on SQLite
-    // the attach has left an empty file), completed when it is.
+    // the attach has left an empty file), completed when it is. First: a program starting
+    // meanwhile takes the company's CONFIG for a sign that both are there.
     CheckTableModule(SetupTableCatalog());
+    CreateCompanyTables(connection);
 }
 
 } // namespace nv::core

@@ -98,8 +98,12 @@ QString roleNameFor(const QString &database, const QString &schema)
 
 Login storedLogin(db::Connection &c, const QString &schema)
 {
-    if (scalar(c, QStringLiteral("SELECT to_regclass('") + kLogins + QStringLiteral("') IS NOT NULL"))
-        != QLatin1String("true"))
+    // Read from the catalogue, not with to_regclass: after waiting for the lock, the session's
+    // cache of names can still miss the table another program made meanwhile.
+    if (scalar(c, QStringLiteral("SELECT 1 FROM pg_tables WHERE schemaname = :S AND tablename = :T"),
+               {{QStringLiteral("S"), kLogins.section(u'.', 0, 0)},
+                {QStringLiteral("T"), kLogins.section(u'.', 1)}})
+        != QLatin1String("1"))
         return {};
     QSqlQuery q = c.runQuery(QStringLiteral("SELECT LOGIN, PASSWORD FROM ") + kLogins
                                  + QStringLiteral(" WHERE SCHEMA_NAME = :S"),

@@ -224,6 +224,8 @@ bool objectExists(db::Connection &c, ObjectKind kind, const QString &name)
 
 // Runs `ddl` on `c` and sets the marker once it succeeded: in the same transaction when the
 // object lives in the company database, after it otherwise. A failure leaves the marker unset.
+// Programs doing the same at once take turns; one that finds the marker set after its wait has
+// nothing to do (`ddl` itself checks again what it finds where the marker lives elsewhere).
 VersionedResult applyWithMarker(db::Connection &c, const QString &section, const QString &key,
                                 const QString &what, bool show,
                                 const std::function<void()> &ddl)
@@ -231,7 +233,13 @@ VersionedResult applyWithMarker(db::Connection &c, const QString &section, const
     const bool onMain = &c == static_cast<db::Connection *>(FSDM->DB);
     try {
         {
-            DdlScope scope(c);
+            SharedSchemaScope scope(c);
+            if (onMain) {
+                UncacheConfigValue(section, key);
+                const std::optional<QString> marker = readMarker(section, key);
+                if (marker && *marker != QLatin1String("0"))
+                    return VersionedResult::NotNeeded;
+            }
             ddl();
             if (onMain)
                 writeMarker(section, key);
@@ -255,10 +263,10 @@ VersionedResult applyWithMarker(db::Connection &c, const QString &section, const
 }
 
 // Drop (when asked) and create in one transaction with the marker when the object lives on DB;
-// the marker only after a successful creation.
+// the marker only after a successful creation. `statements` are worked out once the turn came.
 VersionedResult createVersioned(ObjectKind kind, const QString &version, const QString &name,
-                                const QStringList &statements, db::Connection *connection,
-                                bool showErrors)
+                                const std::function<QStringList()> &statements,
+                                db::Connection *connection, bool showErrors)
 {
     db::Connection &c = opened(connection);
     const QString section = QStringLiteral("Guncelleme");
@@ -286,7 +294,7 @@ VersionedResult createVersioned(ObjectKind kind, const QString &version, const Q
     const bool show = showErrors || showsTechnicalErrors();
     showWait(name + QStringLiteral(" is being created..."));
     return applyWithMarker(c, section, key, name, show, [&] {
-        for (const QString &s : statements)
+        for (const QString &s : statements())
             c.execute(s);
     });
 }
@@ -632,13 +640,16 @@ VersionedResult CreateSqlView(const QString &version, const QString &name, const
     db::Connection &c = opened(connection);
     const db::Dialect &d = c.dialect();
     const QString view = d.quoteIdent(name);
-    QStringList statements;
-    if (db::SchemaReader::create(c)->hasView(name))
-        statements << QStringLiteral("DROP VIEW IF EXISTS ") + view;
-    statements << QStringLiteral("CREATE VIEW ") + view + QStringLiteral(" AS \r\n") + body +
-                      VersionTrailer(version);
-    // SQLite takes a view over a missing table; reading it tells.
-    statements << QStringLiteral("SELECT * FROM ") + view + QStringLiteral(" WHERE 1 = 0");
+    const auto statements = [&] {
+        QStringList out;
+        if (db::SchemaReader::create(c)->hasView(name))
+            out << QStringLiteral("DROP VIEW IF EXISTS ") + view;
+        out << QStringLiteral("CREATE VIEW ") + view + QStringLiteral(" AS \r\n") + body +
+                   VersionTrailer(version);
+        // SQLite takes a view over a missing table; reading it tells.
+        out << QStringLiteral("SELECT * FROM ") + view + QStringLiteral(" WHERE 1 = 0");
+        return out;
+    };
     return createVersioned(ObjectKind::View, version, name, statements, &c, showErrors);
 }
 
@@ -668,8 +679,8 @@ VersionedResult CreateSqlFunction(const QString &version, const QString &name,
         statements << QStringLiteral("DROP FUNCTION IF EXISTS ") + d.quoteIdent(name);
     statements << QStringLiteral("CREATE OR REPLACE FUNCTION ") + d.quoteIdent(name) +
                       QStringLiteral(" \r\n") + function.postgres + VersionTrailer(version);
-    const VersionedResult r =
-        createVersioned(ObjectKind::Function, version, name, statements, &c, showErrors);
+    const VersionedResult r = createVersioned(
+        ObjectKind::Function, version, name, [&] { return statements; }, &c, showErrors);
     closeWait();
     return r;
 }
@@ -690,7 +701,8 @@ VersionedResult CreateSqlProcedure(const QString &version, const QString &name,
     statements << QStringLiteral("CREATE OR REPLACE PROCEDURE ") + d.quoteIdent(name) +
                       QStringLiteral("  \r\n") + body +
                       VersionTrailer(version, QStringLiteral(" Created by "));
-    return createVersioned(ObjectKind::Procedure, version, name, statements, &c, showErrors);
+    return createVersioned(
+        ObjectKind::Procedure, version, name, [&] { return statements; }, &c, showErrors);
 }
 
 void CreateSpreadIdProcedure(db::Connection *) {}

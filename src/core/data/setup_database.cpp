@@ -28,8 +28,12 @@ namespace nv::core
 // finds the work done.
 void LockSharedSchemaWork(db::Connection &c)
 {
-    if (c.backend() == db::Backend::PostgreSQL)
-        c.execute(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(0x4b455352));
+    if (c.backend() != db::Backend::PostgreSQL)
+        return;
+    // Outside a transaction the lock would end with its own statement.
+    if (!c.inTransaction())
+        throw Error(QStringLiteral("LockSharedSchemaWork: no transaction is open"));
+    c.execute(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(0x4b455352));
 }
 
 namespace
@@ -420,16 +424,24 @@ bool LangTablolariHazirla(SetupCheckReport report)
     // The dictionary's unique index; inserts of a text already there are skipped with
     // ON CONFLICT DO NOTHING. Nulls count as equal, case does not count.
     try {
-        if (has(QStringLiteral("LANGDICT")) &&
-            !db::SchemaReader::create(s)->hasIndex(QStringLiteral("LANGDICT_IDX"))) {
-            const QString collate = s.dialect().textCollation();
-            s.execute(s.dialect().isPostgres()
-                          ? QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS LANGDICT_IDX ON "
-                                           "LANGDICT (APPNAME, TYPE, TR) NULLS NOT DISTINCT")
-                          : QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS LANGDICT_IDX ON "
-                                           "LANGDICT (COALESCE(APPNAME, '')%1, "
-                                           "COALESCE(TYPE, -1), COALESCE(TR, '')%1)")
-                                .arg(collate));
+        const auto indexMissing = [&s] {
+            return !db::SchemaReader::create(s)->hasIndex(QStringLiteral("LANGDICT_IDX"));
+        };
+        if (has(QStringLiteral("LANGDICT")) && indexMissing()) {
+            // Programs starting together make it in turn; the second finds it made.
+            db::TransactionScope scope(s);
+            LockSharedSchemaWork(s);
+            if (indexMissing()) {
+                const QString collate = s.dialect().textCollation();
+                s.execute(s.dialect().isPostgres()
+                              ? QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS LANGDICT_IDX ON "
+                                               "LANGDICT (APPNAME, TYPE, TR) NULLS NOT DISTINCT")
+                              : QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS LANGDICT_IDX ON "
+                                               "LANGDICT (COALESCE(APPNAME, '')%1, "
+                                               "COALESCE(TYPE, -1), COALESCE(TR, '')%1)")
+                                    .arg(collate));
+            }
+            scope.commit();
         }
     } catch (const Abort &) {
         throw;
@@ -441,7 +453,8 @@ bool LangTablolariHazirla(SetupCheckReport report)
             "INSERT INTO LANGCODE (LANGCODE, LANGNAME) SELECT column1, column2 FROM (VALUES "
             "('TR', 'TURKCE'), ('EN', 'ENGLISH'), ('DE', 'DEUTSCH'), ('NL', 'DUTCH'), "
             "('FR', 'FRENCH'), ('RU', 'RUSSIAN'), ('IT', 'ITALIAN'), ('AR', 'ARABIC'), "
-            "('TH', 'THAI'), ('FA', 'PERSIAN')) AS v WHERE NOT EXISTS (SELECT 1 FROM LANGCODE)"));
+            "('TH', 'THAI'), ('FA', 'PERSIAN')) AS v WHERE NOT EXISTS (SELECT 1 FROM LANGCODE) "
+            "ON CONFLICT DO NOTHING"));
     } catch (const Abort &) {
         throw;
     } catch (const std::exception &e) {

@@ -62,8 +62,8 @@ TEST_P(ReportConnectionTest, UsesTheDeploymentsReportLogin)
     EXPECT_EQ(scalar(twin, "SELECT current_user AS U"), role);
     EXPECT_EQ(scalar(conn, "SELECT current_user AS U"), nvtest::pgUser());
     conn.close();
-    conn.execute("DROP OWNED BY " + role);
-    conn.execute("DROP ROLE " + role);
+    // The program granted it the setup schema's report tables too.
+    nvtest::execUnderSetupLock(conn, {"DROP OWNED BY " + role, "DROP ROLE " + role});
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ReportConnectionTest, ::testing::ValuesIn(nvtest::AllBackends),

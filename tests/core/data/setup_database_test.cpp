@@ -395,3 +395,21 @@ TEST_P(SetupDatabaseTest, TheSetupCatalogStopsWhenTheSetupDatabaseCannotBeMade)
 
 INSTANTIATE_TEST_SUITE_P(Backends, SetupDatabaseTest, ::testing::ValuesIn(nvtest::AllBackends),
                          nvtest::BackendParamName());
+
+// The lock lasts as long as its transaction: outside one it would hold nothing, and says so.
+TEST(SharedSchemaLock, IsTakenInsideATransactionOnly)
+{
+    NV_REQUIRE_BACKEND(Backend::PostgreSQL);
+    nvtest::TempHome home;
+    nvtest::TestDatabase database(Backend::PostgreSQL, home.path());
+    nv::db::Connection c;
+    c.setConnectionString(database.connectionString());
+    EXPECT_THROW(LockSharedSchemaWork(c), nv::Error);
+    nv::db::TransactionScope scope(c);
+    EXPECT_NO_THROW(LockSharedSchemaWork(c));
+    QSqlQuery held = c.runQuery("SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' AND "
+                                "pid = pg_backend_pid()",
+                                {}, true);
+    ASSERT_TRUE(held.next());
+    EXPECT_EQ(held.value(0).toInt(), 1);
+}
