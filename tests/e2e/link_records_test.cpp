@@ -383,7 +383,8 @@ protected:
     {
         return QString::number(realLimit() ? realMs : shortMs);
     }
-    void startHotel(const QStringList &simArgs, bool withWakeUp)
+    // `answerLimitMs`: the link's answer limit when not the exchange's own.
+    void startHotel(const QStringList &simArgs, bool withWakeUp, int answerLimitMs = 0)
     {
         f->addRoom("221", "2221");
         f->addGuest({2201, "221", "I", 1, 1, "Gec", "Cevap"});
@@ -401,6 +402,8 @@ protected:
             t.busyDelayMs = 1000;
             t.frameTimeoutMs = 1000;
         }
+        if (answerLimitMs > 0)
+            t.answerTimeoutMs = answerLimitMs;
         f->window->setLinkTimings(t);
     }
     e2e::LinkFixture::Snapshot before;
@@ -456,11 +459,12 @@ TEST_P(LinkLateAnswersTest, WithDropsEverythingGoesInTheEnd)
 
 // A slow exchange and a poll that always finds work: the next sequence is queued before the
 // current one ends, yet what the exchange took is recorded when its sequence ends, before the
-// next ENQ goes out.
+// next ENQ goes out. The answer limit has room here: on a loaded machine an answer sent at 2.9 s
+// can arrive after 3 s, and what this case checks does not depend on the limit.
 TEST_P(LinkLateAnswersTest, EveryAcknowledgedCommandIsRecordedBeforeTheNextEnq)
 {
     f->addOneOfEachKind(2401, {"241", "242", "243"}, 24, QTime(6, 15));
-    startHotel({"--answer-delay", answerDelay(2900, 800)}, false);
+    startHotel({"--answer-delay", answerDelay(2900, 800)}, false, realLimit() ? 10000 : 4000);
 
     const auto recorded = [&](const nv::pbx::PbxSequenceEnd &e) {
         const QVariantMap &v = e.values;
