@@ -42,11 +42,7 @@ QString auditText(const QString &path)
 
 QString FileFilterOfPairs(const QString &pairs)
 {
-    const QStringList parts = pairs.split(u'|');
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2)
-        filters.append(parts[i] + QStringLiteral(" (") + parts[i + 1] + u')');
-    return filters.join(QStringLiteral(";;"));
+    return pairs.contains(u'|') ? prompt::qtFileFilter(pairs) : QString();
 }
 
 // --- the shared part ----------------------------------------------------------------------------

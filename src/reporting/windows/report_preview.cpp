@@ -30,6 +30,7 @@
 #include "platform/ui/status_bar.h"
 #include "reporting/windows/filter_frame.h"
 #include "reporting/windows/filter_window.h"
+#include "reporting/windows/grid_designer.h"
 #include "reporting/definitions/report_designer.h"
 #include "reporting/routines/report_sql.h"
 #include "reporting/definitions/report_tables.h"
@@ -408,18 +409,11 @@ void TFReportingToolPreview::buildPages()
     ProgressBar1 = new QProgressBar(gridPage);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->hide();
-    cxGrid1 = new QWidget(gridPage);
+    cxGrid1 = new TDesignGrid(gridPage);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    new QVBoxLayout(cxGrid1);
-    cxGrid1->layout()->setContentsMargins(0, 0, 0, 0);
-    cxGrid1->layout()->setSpacing(0);
-    {
-        // The navigator under the run's view, as the template grid has it.
-        auto *nav = new grid::GridNavigator(cxGrid1);
-        nav->setObjectName(QStringLiteral("cxGrid1Navigator"));
-        ApplyReportNavigatorDefaults(nav);
-        cxGrid1->layout()->addWidget(nav);
-    }
+    // The navigator under the run's view, as the template grid has it.
+    cxGrid1->navigator()->setObjectName(QStringLiteral("cxGrid1Navigator"));
+    ApplyReportNavigatorDefaults(cxGrid1->navigator());
     gl->addWidget(grpReporTitle);
     gl->addWidget(ProgressBar1);
     gl->addWidget(cxGrid1, 1);
@@ -577,10 +571,8 @@ TFReportingToolPreview *TFReportingToolPreview::ShowReport(TNorReportDesigner *&
             w->FGridView = CreateDBTableView(w->cxGrid1, w->QAdo);
         }
         w->FGridView->setObjectName(QStringLiteral("FGridView"));
-        static_cast<QVBoxLayout *>(w->cxGrid1->layout())->insertWidget(0, w->FGridView, 1);
+        w->cxGrid1->setView(w->FGridView);
         grid::GridController *c = w->FGridView->controller();
-        if (auto *nav = w->cxGrid1->findChild<grid::GridNavigator *>())
-            nav->setController(c);
         w->FGridView->copySettingsFrom(*w->repGridDefault);
         c->setCellAutoHeight(true);
         c->setStyleSheet(grid::GridStyleSheet::builtIn(QStringLiteral("DevExpress")));

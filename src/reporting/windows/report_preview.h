@@ -61,6 +61,7 @@ class StatusBar;
 namespace nv::reporting
 {
 
+class TDesignGrid;
 class TNorReportDesigner;
 class TfrmFilter;
 struct ReportToolPrinter;
@@ -145,7 +146,7 @@ public:
     ui::RibbonTab *rTabRapor = nullptr;
     ui::RibbonTab *rTabExcel = nullptr;
     QStackedWidget *PC = nullptr;
-    QWidget *cxGrid1 = nullptr; // holds the view of the run
+    TDesignGrid *cxGrid1 = nullptr; // holds the view of the run over its navigator
     QLabel *grpReporTitle = nullptr;
     QProgressBar *ProgressBar1 = nullptr;
     QWidget *cxPivot = nullptr;

@@ -269,6 +269,9 @@ TEST(FileFilterOfPairs, PairsBecomeQtFilters)
     EXPECT_EQ(FileFilterOfPairs(QStringLiteral("Word|*.doc*|PDF|*.pdf")),
               QStringLiteral("Word (*.doc*);;PDF (*.pdf)"));
     EXPECT_EQ(FileFilterOfPairs(QStringLiteral("Yarım")), QString());
+    // Masks kept apart by ";" reach the dialog as Qt's list of patterns.
+    EXPECT_EQ(FileFilterOfPairs(QStringLiteral("Tablolar|*.xls;*.csv")),
+              QStringLiteral("Tablolar (*.xls *.csv)"));
 }
 
 } // namespace

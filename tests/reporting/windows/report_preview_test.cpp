@@ -7,9 +7,11 @@
 #include "platform/db/server_mode_dataset.h"
 #include "platform/grid/controller/grid_column.h"
 #include "platform/grid/model/grid_summary.h"
+#include "platform/grid/views/navigator.h"
 #include "platform/ui/ribbon.h"
 #include "platform/ui/status_bar.h"
 #include "reporting/routines/report_sql.h"
+#include "reporting/windows/grid_designer.h"
 #include "forms/base/modal.h"
 
 #include <QAction>
@@ -178,6 +180,10 @@ TEST_P(ReportPreviewFilterTest, TheWindowShowsItsPartsAndTheBackgroundRows)
     EXPECT_FALSE(w->SBar->isPanelVisible(1));
     EXPECT_TRUE(w->SBar->isPanelVisible(3));
     EXPECT_FALSE(nv::reporting::IsServerModeView(w->FGridView));
+    // The run's view over the navigator that steers it.
+    EXPECT_EQ(w->cxGrid1->view(), w->FGridView);
+    EXPECT_EQ(w->cxGrid1->navigator()->controller(), w->FGridView->controller());
+    EXPECT_EQ(w->cxGrid1->navigator()->infoMask(), "[RecordIndex] / [RecordCount]");
     EXPECT_TRUE(w->gridMode());
     EXPECT_TRUE(w->ProgressBar1->isHidden());
     EXPECT_EQ(shownCodes(w).size(), 4);
