@@ -287,24 +287,27 @@ void Workbook::beginSave(const QString &path)
     if (m_saving)
         throw Error(QStringLiteral("Excel dosyası zaten yazılıyor: ") +
                     QDir::toNativeSeparators(m_saving->path));
+    if (const Worksheet *sheet = sheetMergingRows())
+        throw Error(QStringLiteral("Birden çok satırı birleştiren Excel sayfası satır "
+                                   "satır yazılamaz: ") +
+                    sheet->name());
+    open(path, true);
+}
+
+const Worksheet *Workbook::sheetMergingRows() const
+{
     for (const auto &sheet : m_sheets)
         for (const Range &m : sheet->m_merges)
             if (m.firstRow != m.lastRow)
-                throw Error(QStringLiteral("Birden çok satırı birleştiren Excel sayfası satır "
-                                           "satır yazılamaz: ") +
-                            sheet->name());
-    open(path, true);
+                return sheet.get();
+    return nullptr;
 }
 
 void Workbook::save(const QString &path)
 {
     if (!m_saving) {
         // A merge over several rows would write to rows gone by.
-        bool rowByRow = true;
-        for (const auto &sheet : m_sheets)
-            for (const Range &m : sheet->m_merges)
-                rowByRow = rowByRow && m.firstRow == m.lastRow;
-        open(path, rowByRow);
+        open(path, !sheetMergingRows());
     } else if (QFileInfo(m_saving->path).absoluteFilePath() != QFileInfo(path).absoluteFilePath()) {
         throw Error(
             QStringLiteral("Excel dosyası %1 olarak yazılıyor, %2 olarak kaydedilemez")
