@@ -87,9 +87,8 @@ struct Timing
 
 Timing summary(std::vector<double> ms)
 {
-    std::sort(ms.begin(), ms.end());
-    const size_t n = ms.size();
-    return {ms.front(), n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2};
+    const bench::Samples s{std::move(ms)};
+    return {s.min(), s.median()};
 }
 
 struct PairTiming

@@ -30,27 +30,25 @@ std::pair<int, int> pageRange(const PreparedReport &report, const PrintJob &job)
 
 void printPrepared(const PreparedReport &report, const PrintJob &job)
 {
-    if (!job.outputFile.isEmpty()) {
-        if (report.pages.empty())
-            return;
-        const auto [first, last] = pageRange(report, job);
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(job.outputFile);
-        printer.setDocName(job.documentName);
-        printReport(report, printer, first, last, job.progress);
-        return;
-    }
-    const QString listed =
-        print::installedPrinter(job.printerName, print::defaultPrinterName(), print::printerNames());
+    // A PDF file needs no printer; a printer must be installed even for an empty report.
+    const bool toFile = !job.outputFile.isEmpty();
+    const QString listed = toFile ? QString()
+                                  : print::installedPrinter(job.printerName,
+                                                            print::defaultPrinterName(),
+                                                            print::printerNames());
     if (report.pages.empty())
         return;
     const auto [first, last] = pageRange(report, job);
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPrinterName(listed);
-    printer.setOutputFormat(QPrinter::NativeFormat);
+    if (toFile) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(job.outputFile);
+    } else {
+        printer.setPrinterName(listed);
+        printer.setOutputFormat(QPrinter::NativeFormat);
+        printer.setCopyCount(std::max(1, job.copies));
+    }
     printer.setDocName(job.documentName);
-    printer.setCopyCount(std::max(1, job.copies));
     printReport(report, printer, first, last, job.progress);
 }
 

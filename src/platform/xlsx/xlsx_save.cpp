@@ -213,6 +213,28 @@ void Workbook::writeRows(Worksheet &sheet, int end)
             merges.push_back(&m);
     std::stable_sort(merges.begin(), merges.end(),
                      [](const Range *a, const Range *b) { return a->firstRow < b->firstRow; });
+    // A cell's text, number or formula; nothing for an empty or blank one.
+    const auto writeValue = [&](int r, int c, const Worksheet::Cell &cl, lxw_format *f) {
+        const auto row = lxw_row_t(r);
+        const auto col = lxw_col_t(c);
+        switch (cl.kind) {
+        case CellKind::Empty:
+        case CellKind::Blank:
+            break;
+        case CellKind::Text:
+            s.utf8 = cl.text.toUtf8();
+            check(path, worksheet_write_string(ws, row, col, s.utf8.constData(), f));
+            break;
+        case CellKind::Number:
+            check(path, worksheet_write_number(ws, row, col, cl.number, f));
+            break;
+        case CellKind::Formula:
+            s.utf8 = cl.text.toUtf8();
+            check(path,
+                  worksheet_write_formula_num(ws, row, col, s.utf8.constData(), f, cl.number));
+            break;
+        }
+    };
     const auto writeMerge = [&](const Range &m) {
         if (m.firstRow == m.lastRow && m.firstCol == m.lastCol)
             return; // one cell: nothing to merge
@@ -221,20 +243,8 @@ void Workbook::writeRows(Worksheet &sheet, int end)
         check(path, worksheet_merge_range(ws, lxw_row_t(m.firstRow), lxw_col_t(m.firstCol),
                                           lxw_row_t(m.lastRow), lxw_col_t(m.lastCol), "", f));
         // The range's value is its first cell's, written over the merge.
-        if (!first)
-            return;
-        const auto row = lxw_row_t(m.firstRow);
-        const auto col = lxw_col_t(m.firstCol);
-        if (first->kind == CellKind::Text) {
-            s.utf8 = first->text.toUtf8();
-            check(path, worksheet_write_string(ws, row, col, s.utf8.constData(), f));
-        } else if (first->kind == CellKind::Number) {
-            check(path, worksheet_write_number(ws, row, col, first->number, f));
-        } else if (first->kind == CellKind::Formula) {
-            s.utf8 = first->text.toUtf8();
-            check(path,
-                  worksheet_write_formula_num(ws, row, col, s.utf8.constData(), f, first->number));
-        }
+        if (first)
+            writeValue(m.firstRow, m.firstCol, *first, f);
     };
     size_t nextMerge = 0;
     for (int r = from; r < end; ++r) {
@@ -245,27 +255,11 @@ void Workbook::writeRows(Worksheet &sheet, int end)
                 if (cl.kind == CellKind::Empty)
                     continue;
                 lxw_format *f = s.format(*this, cl.format);
-                const auto row = lxw_row_t(r);
-                const auto col = lxw_col_t(c);
-                switch (cl.kind) {
-                case CellKind::Empty:
-                    break;
-                case CellKind::Blank:
+                if (cl.kind == CellKind::Blank) {
                     if (f)
-                        check(path, worksheet_write_blank(ws, row, col, f));
-                    break;
-                case CellKind::Text:
-                    s.utf8 = cl.text.toUtf8();
-                    check(path, worksheet_write_string(ws, row, col, s.utf8.constData(), f));
-                    break;
-                case CellKind::Number:
-                    check(path, worksheet_write_number(ws, row, col, cl.number, f));
-                    break;
-                case CellKind::Formula:
-                    s.utf8 = cl.text.toUtf8();
-                    check(path, worksheet_write_formula_num(ws, row, col, s.utf8.constData(), f,
-                                                            cl.number));
-                    break;
+                        check(path, worksheet_write_blank(ws, lxw_row_t(r), lxw_col_t(c), f));
+                } else {
+                    writeValue(r, int(c), cl, f);
                 }
             }
         }
@@ -293,24 +287,27 @@ void Workbook::beginSave(const QString &path)
     if (m_saving)
         throw Error(QStringLiteral("Excel dosyası zaten yazılıyor: ") +
                     QDir::toNativeSeparators(m_saving->path));
+    if (const Worksheet *sheet = sheetMergingRows())
+        throw Error(QStringLiteral("Birden çok satırı birleştiren Excel sayfası satır "
+                                   "satır yazılamaz: ") +
+                    sheet->name());
+    open(path, true);
+}
+
+const Worksheet *Workbook::sheetMergingRows() const
+{
     for (const auto &sheet : m_sheets)
         for (const Range &m : sheet->m_merges)
             if (m.firstRow != m.lastRow)
-                throw Error(QStringLiteral("Birden çok satırı birleştiren Excel sayfası satır "
-                                           "satır yazılamaz: ") +
-                            sheet->name());
-    open(path, true);
+                return sheet.get();
+    return nullptr;
 }
 
 void Workbook::save(const QString &path)
 {
     if (!m_saving) {
         // A merge over several rows would write to rows gone by.
-        bool rowByRow = true;
-        for (const auto &sheet : m_sheets)
-            for (const Range &m : sheet->m_merges)
-                rowByRow = rowByRow && m.firstRow == m.lastRow;
-        open(path, rowByRow);
+        open(path, !sheetMergingRows());
     } else if (QFileInfo(m_saving->path).absoluteFilePath() != QFileInfo(path).absoluteFilePath()) {
         throw Error(
             QStringLiteral("Excel dosyası %1 olarak yazılıyor, %2 olarak kaydedilemez")

@@ -186,6 +186,8 @@ private:
     friend class Worksheet;
     struct Saving;
     bool nameTaken(const QString &name, const Worksheet *except) const;
+    // The first sheet with a merge over more than one row, if any.
+    const Worksheet *sheetMergingRows() const;
     void open(const QString &path, bool constantMemory);
     void addToFile(const Worksheet &sheet);
     void writeRows(Worksheet &sheet, int end);
