@@ -331,9 +331,11 @@ bool TFDYSec::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (watched == EDBName) {
-            const QString typed = static_cast<QKeyEvent *>(event)->text();
+            QString typed = static_cast<QKeyEvent *>(event)->text();
+            int at = 0;
+            // The edit's own validator tells what the name can hold.
             if (!typed.isEmpty() && typed.at(0).isPrint()
-                && !QRegularExpression(QStringLiteral("^[A-Za-z0-9]+$")).match(typed).hasMatch()) {
+                && EDBName->validator()->validate(typed, at) != QValidator::Acceptable) {
                 QToolTip::showText(EDBName->mapToGlobal(QPoint(0, EDBName->height())),
                                    QStringLiteral("Veri tabanı adında yalnız harf (A-Z, a-z) ve "
                                                   "rakam olabilir: \"%1\" alınmadı.")

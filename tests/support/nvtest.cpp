@@ -144,8 +144,7 @@ void loseConnection(nv::db::Connection &c)
 
 void execUnderSetupLock(nv::db::Connection &c, const QStringList &statements)
 {
-    nv::db::TransactionScope scope(c);
-    nv::core::LockSharedSchemaWork(c);
+    nv::core::SharedSchemaScope scope(c);
     for (const QString &s : statements)
         c.execute(s);
     scope.commit();

@@ -125,8 +125,7 @@ Login companyReportRole(db::Connection &c, const QString &schema)
         != QLatin1String("true"))
         return {};
     const db::Dialect &d = c.dialect();
-    db::TransactionScope scope(c);
-    LockSharedSchemaWork(c);
+    SharedSchemaScope scope(c);
     login = storedLogin(c, schema);
     if (!login.name.isEmpty())
         return login;
@@ -188,8 +187,7 @@ void grantReads(db::Connection &c, const QString &schema, const QString &role)
         statements << QStringLiteral("GRANT SELECT ON %1.%2 TO %3")
                           .arg(d.quoteIdent(kSetupSchema), d.quoteIdent(q.value(0).toString()), r);
     // Two programs granting the same at once would collide on the catalogue row.
-    db::TransactionScope scope(c);
-    LockSharedSchemaWork(c);
+    SharedSchemaScope scope(c);
     for (const QString &s : std::as_const(statements)) {
         db::TransactionScope one(c);
         try {

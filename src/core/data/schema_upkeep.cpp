@@ -30,14 +30,6 @@ namespace
 // A transaction of its own, or a savepoint inside the caller's; rolled back unless committed.
 using DdlScope = db::TransactionScope;
 
-// The same for work on a schema that other programs bring up to date too: it waits for their
-// work (what it checks after that sees what they made).
-class SharedSchemaScope : public DdlScope
-{
-public:
-    explicit SharedSchemaScope(db::Connection &c) : DdlScope(c) { LockSharedSchemaWork(c); }
-};
-
 // A failure that says one of our objects is there already: another program made it meanwhile.
 bool madeMeanwhile(const std::exception &e)
 {

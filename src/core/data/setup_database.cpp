@@ -96,11 +96,6 @@ Existence schemaExistence(const QString &name, QString *error)
     }
 }
 
-void lockSetupCreation(db::Connection &c)
-{
-    LockSharedSchemaWork(c);
-}
-
 void usePath(db::Connection &c, const QString &schema)
 {
     c.execute(QStringLiteral("SET LOCAL search_path TO %1, public")
@@ -322,7 +317,7 @@ bool SetupDBOlustur()
             db::Connection &server = serverConnection();
             server.beginTrans();
             try {
-                lockSetupCreation(server);
+                LockSharedSchemaWork(server);
                 server.execute(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") +
                                server.dialect().quoteIdent(FoldedDatabaseName(kSetup)));
                 usePath(server, kSetup);
@@ -429,8 +424,7 @@ bool LangTablolariHazirla(SetupCheckReport report)
         };
         if (has(QStringLiteral("LANGDICT")) && indexMissing()) {
             // Programs starting together make it in turn; the second finds it made.
-            db::TransactionScope scope(s);
-            LockSharedSchemaWork(s);
+            SharedSchemaScope scope(s);
             if (indexMissing()) {
                 const QString collate = s.dialect().textCollation();
                 s.execute(s.dialect().isPostgres()
@@ -526,7 +520,7 @@ bool DMDatabaseYarat(const QString &companyName, std::optional<int> version,
             server.execute(QStringLiteral("CREATE SCHEMA ") + server.dialect().quoteIdent(folded));
             usePath(server, folded);
             companyTables(server);
-            lockSetupCreation(server);
+            LockSharedSchemaWork(server);
             if (setup == Existence::No)
                 server.execute(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") +
                                server.dialect().quoteIdent(FoldedDatabaseName(kSetup)));

@@ -2,14 +2,11 @@
 // The setup database KESRASETUP (a schema on PostgreSQL, a file beside the company file on
 // SQLite): its creation, the language rows and dictionary index checked at start, and the
 // creation of a new company database with its framework tables.
+#include "platform/db/connection.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
-
-namespace nv::db
-{
-class Connection;
-}
 
 namespace nv::core
 {
@@ -18,6 +15,17 @@ namespace nv::core
 // schema, a company schema) of the same server database; held until the transaction ends. Does
 // nothing on SQLite.
 void LockSharedSchemaWork(db::Connection &c);
+
+// A transaction of its own (or a savepoint inside the caller's) that starts by taking that lock;
+// rolled back unless committed.
+class SharedSchemaScope : public db::TransactionScope
+{
+public:
+    explicit SharedSchemaScope(db::Connection &c) : db::TransactionScope(c)
+    {
+        LockSharedSchemaWork(c);
+    }
+};
 
 // Whether a database exists; Unknown when it could not be found out (which never leads to a
 // creation).
