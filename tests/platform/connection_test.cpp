@@ -2,6 +2,7 @@
 #include "nvtest.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "platform/db/postgres/pg_session.h"
 #include "platform/db/row_source.h"
 #include "platform/db/sql_functions.h"
 
@@ -252,6 +253,23 @@ TEST_P(ConnectionTest, AStatementKeptPreparedReadsWhatIsThereNow)
     if (GetParam() == nvtest::Backend::PostgreSQL)
         EXPECT_THROW(conn.execute("UPDATE KISI SET ADET = 2; DELETE FROM KISI"), nv::db::DbError);
     EXPECT_EQ(names(all).size(), 3);
+}
+
+// A text whose only plan is the oldest when the session holds the most it keeps: the plan for
+// new parameter kinds is made from the text itself, and the text is run again after it.
+TEST_P(ConnectionTest, AStatementRunsOnWhenItsOwnPlanIsTheOneDropped)
+{
+    const QString echo = QStringLiteral("SELECT :V AS V");
+    const auto read = [&](const QString &sql, const Params &p) {
+        QSqlQuery q = conn.runQuery(sql, p, true);
+        return q.next() ? q.value(0) : QVariant();
+    };
+    EXPECT_EQ(read(echo, {{"V", 1}}).toInt(), 1);
+    for (int i = 1; i < nv::db::postgres::Session::kMaxPrepared; ++i)
+        ASSERT_EQ(read(QStringLiteral("SELECT %1 AS V").arg(i), {}).toInt(), i);
+    for (const double v : {2.5, 3.5, 4.5})
+        EXPECT_DOUBLE_EQ(read(echo, {{"V", v}}).toDouble(), v);
+    EXPECT_EQ(read(echo, {{"V", 5}}).toInt(), 5);
 }
 
 TEST_P(ConnectionTest, ErrorKindsAndTransactions)

@@ -145,7 +145,7 @@ private:
 
 } // namespace
 
-Result Session::run(pg_conn *conn, const QString &sql, const QVariantMap &params)
+Session::Text &Session::textOf(const QString &sql)
 {
     auto entry = m_texts.find(sql);
     if (entry == m_texts.end()) {
@@ -153,31 +153,38 @@ Result Session::run(pg_conn *conn, const QString &sql, const QVariantMap &params
         t.positional = positionalText(sql, &t.names).toUtf8();
         entry = m_texts.insert(sql, std::move(t));
     }
-    Text &text = *entry;
-    const BoundParams bound(text.names, params);
+    return *entry;
+}
+
+Result Session::run(pg_conn *conn, const QString &sql, const QVariantMap &params)
+{
+    Text *text = &textOf(sql);
+    const BoundParams bound(text->names, params);
     std::vector<Oid> types;
     types.reserve(bound.kinds.size());
     for (const int kind : bound.kinds)
         types.push_back(typeOf(kind));
     const int n = int(types.size());
 
-    auto plan = std::find_if(text.plans.begin(), text.plans.end(),
+    auto plan = std::find_if(text->plans.begin(), text->plans.end(),
                              [&](const Plan &p) { return p.types == types; });
-    if (plan == text.plans.end()) {
-        if (m_planCount >= kMaxPrepared)
+    if (plan == text->plans.end()) {
+        if (m_planCount >= kMaxPrepared) {
             evictOne(conn);
+            // The plan evicted may have been this text's last (its entry went with it), and
+            // an entry erased from the table moves others.
+            text = &textOf(sql);
+        }
         Plan p;
         p.name = "nv_s" + QByteArray::number(++m_counter);
         p.types = types;
-        Result prepared(PQprepare(conn, p.name.constData(), text.positional.constData(), n,
+        Result prepared(PQprepare(conn, p.name.constData(), text->positional.constData(), n,
                                   types.data()));
         if (!prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
             return prepared;
-        // The entry may have moved while another one was evicted.
-        Text &again = m_texts[sql];
-        again.plans.push_back(std::move(p));
+        text->plans.push_back(std::move(p));
         ++m_planCount;
-        plan = again.plans.end() - 1;
+        plan = text->plans.end() - 1;
     }
     plan->used = ++m_uses;
     Result r(PQexecPrepared(conn, plan->name.constData(), n, bound.pointers.data(),

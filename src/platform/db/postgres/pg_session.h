@@ -50,6 +50,8 @@ private:
         QStringList names;         // the parameters in the order of their numbers
         std::vector<Plan> plans;   // one per set of parameter types
     };
+    // The entry of `sql`, made on first use.
+    Text &textOf(const QString &sql);
     void evictOne(pg_conn *conn);
     void forget(pg_conn *conn, const QString &sql, const QByteArray &name);
 

@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
 #include "platform/db/local_dates.h"
+#include "platform/db/postgres/pg_session.h"
 #include "platform/db/postgres/postgres_support.h"
 
 #include <QDateTime>
@@ -88,17 +89,10 @@ ErrorKind kindOfState(const QString &code, bool bad)
 // its end.
 void command(PGconn *conn, const char *sql)
 {
-    PGresult *r = PQexecParams(conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0);
-    const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
-    const bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
-    if (!ok) {
-        struct Free {
-            PGresult *r;
-            ~Free() { PQclear(r); }
-        } f{r};
-        fail(conn, r);
-    }
-    PQclear(r);
+    const Result r(PQexecParams(conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0));
+    const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+        fail(conn, r.get());
 }
 
 QVariant valueOf(Oid type, const char *p, int len, LocalDates &dates)
@@ -198,11 +192,6 @@ std::vector<QVariant> rowOf(const PGresult *r, int at, const std::vector<Oid> &t
     return row;
 }
 
-struct Result {
-    PGresult *r;
-    ~Result() { PQclear(r); }
-};
-
 // The cancel handle armed for the statement running on `conn` while it lives.
 struct ArmedCancel {
     CancelHandle *h;
@@ -233,10 +222,10 @@ void readThroughCursor(PGconn *conn, const QByteArray &text, int paramCount,
                           .constData());
     const QByteArray declare = "DECLARE nv_rows NO SCROLL CURSOR FOR " + text;
     {
-        const Result d{PQexecParams(conn, declare.constData(), paramCount, nullptr, values,
-                                    lengths, formats, 0)};
-        if (!d.r || PQresultStatus(d.r) != PGRES_COMMAND_OK)
-            fail(conn, d.r);
+        const Result d(PQexecParams(conn, declare.constData(), paramCount, nullptr, values,
+                                    lengths, formats, 0));
+        if (!d || PQresultStatus(d.get()) != PGRES_COMMAND_OK)
+            fail(conn, d.get());
     }
     const ArmedCancel armed(options.cancel, conn);
     std::vector<Oid> types;
@@ -248,18 +237,18 @@ void readThroughCursor(PGconn *conn, const QByteArray &text, int paramCount,
         if (options.maxRows > 0)
             n = std::min(n, options.maxRows - rows);
         const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(n) + " FROM nv_rows";
-        const Result f{PQexecParams(conn, fetch.constData(), 0, nullptr, nullptr, nullptr,
-                                    nullptr, 0)};
-        if (!f.r || PQresultStatus(f.r) != PGRES_TUPLES_OK)
-            fail(conn, f.r);
+        const Result f(PQexecParams(conn, fetch.constData(), 0, nullptr, nullptr, nullptr,
+                                    nullptr, 0));
+        if (!f || PQresultStatus(f.get()) != PGRES_TUPLES_OK)
+            fail(conn, f.get());
         if (!columnsGiven) {
-            onColumns(columnsOf(f.r, types));
+            onColumns(columnsOf(f.get(), types));
             columnsGiven = true;
         }
-        const int got = PQntuples(f.r);
+        const int got = PQntuples(f.get());
         for (int i = 0; i < got; ++i) {
             ++rows;
-            if (!onRow(rowOf(f.r, i, types, dates)))
+            if (!onRow(rowOf(f.get(), i, types, dates)))
                 return;
         }
         if (got < n || (options.maxRows > 0 && rows >= options.maxRows))
@@ -409,10 +398,7 @@ void streamStatement(pg_conn *conn, const QString &sql, const QVariantMap &param
     std::vector<Oid> types;
     LocalDates dates;
     while (PGresult *r = PQgetResult(conn)) {
-        struct Free {
-            PGresult *r;
-            ~Free() { PQclear(r); }
-        } f{r};
+        const Result held(r);
         const ExecStatusType st = PQresultStatus(r);
         if (stopped) {
             // A row past the end: the rest is cancelled (the request costs a connection of
