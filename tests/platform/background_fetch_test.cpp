@@ -495,23 +495,26 @@ protected:
         ds.waitForFetched();
         return ds.isActive() && ds.recordCount() > 0 ? ds.fieldByName("P")->asInteger() : 0;
     }
-    bool sessionAlive(int pid)
+    // The first value of a one-row query about a server session.
+    QVariant aboutSession(const QString &sql, int pid)
     {
         DataSet q;
         q.setConnection(&conn);
-        q.setCommandText("SELECT COUNT(*) AS C FROM pg_stat_activity WHERE pid = :PID");
+        q.setCommandText(sql);
         q.setParam("PID", pid);
         q.open();
-        return q.fields(0)->asInteger() > 0;
+        return q.fields(0)->value();
+    }
+    bool sessionAlive(int pid)
+    {
+        return aboutSession("SELECT COUNT(*) AS C FROM pg_stat_activity WHERE pid = :PID", pid)
+                   .toInt()
+               > 0;
     }
     void endSession(int pid)
     {
-        DataSet q;
-        q.setConnection(&conn);
-        q.setCommandText("SELECT pg_terminate_backend(:PID, 10000) AS T");
-        q.setParam("PID", pid);
-        q.open();
-        ASSERT_TRUE(q.fields(0)->asBoolean()) << "the session did not end";
+        ASSERT_TRUE(aboutSession("SELECT pg_terminate_backend(:PID, 10000) AS T", pid).toBool())
+            << "the session did not end";
     }
     QString endless() const
     {
