@@ -15,6 +15,8 @@
 #include <QThread>
 #include <QTreeView>
 
+#include <set>
+
 using namespace nv::db;
 using TB = nvtest::Backend;
 
@@ -656,6 +658,59 @@ TEST_P(KeptFetchSessionTest, KeptSessionClosesWhenIdleForItsTime)
     const int next = fetchAll(ds, conn.reportTwin());
     EXPECT_EQ(ds.recordCount(), 1000);
     EXPECT_NE(next, session);
+}
+
+// At the program's end the workers stop: a fetch still reading ends with that said, the kept
+// sessions close, and nothing waits on the GUI thread's queue.
+TEST_P(KeptFetchSessionTest, StoppingTheWorkersEndsTheirFetchesAndClosesTheirSessions)
+{
+    DataSet done;
+    const int kept = fetchAll(done, conn.reportTwin());
+    DataSet running;
+    running.setConnection(conn.reportTwin());
+    running.setBackgroundFetch(true);
+    running.setFetchChunkSize(100);
+    running.setCommandText(endless());
+    QSignalSpy complete(&running, &DataSet::fetchComplete);
+    running.open();
+    ASSERT_TRUE(running.fetching());
+    // Its queue fills up, unread.
+    QThread::msleep(300);
+    fetchWorkers::stopAll();
+    EXPECT_EQ(fetchWorkers::busyCount(), 0);
+    EXPECT_EQ(fetchWorkers::keptCount(), 0);
+    ASSERT_TRUE(waitFor([&] { return complete.count() > 0; }));
+    EXPECT_FALSE(running.fetching());
+    EXPECT_NE(running.fetchError().toStdString().find("kapan"), std::string::npos)
+        << running.fetchError().toStdString();
+    if (isPg())
+        EXPECT_TRUE(waitFor([&] { return !sessionAlive(kept); }));
+    // Fetches after it get workers and sessions anew.
+    const int next = fetchAll(done, conn.reportTwin());
+    EXPECT_EQ(done.recordCount(), 1000);
+    if (isPg())
+        EXPECT_NE(next, kept);
+}
+
+// Each connection string gets sessions of its own; of the idle ones only the four used last stay.
+TEST_P(KeptFetchSessionTest, OnlyTheFourIdleSessionsUsedLastStay)
+{
+    if (!isPg())
+        GTEST_SKIP() << "SQLite keeps no connection";
+    std::vector<int> sessions;
+    for (int i = 0; i < 6; ++i) {
+        Connection other;
+        other.setConnectionString(db->connectionString() + ";Workstation ID=W" + QString::number(i));
+        DataSet ds;
+        sessions.push_back(fetchAll(ds, &other));
+        EXPECT_EQ(ds.recordCount(), 1000);
+    }
+    EXPECT_EQ(std::set<int>(sessions.begin(), sessions.end()).size(), sessions.size());
+    EXPECT_LE(fetchWorkers::keptCount(), 4);
+    for (int i : {0, 1})
+        EXPECT_TRUE(waitFor([&] { return !sessionAlive(sessions[size_t(i)]); })) << i;
+    for (int i : {2, 3, 4, 5})
+        EXPECT_TRUE(sessionAlive(sessions[size_t(i)])) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, KeptFetchSessionTest, ::testing::ValuesIn(nvtest::AllBackends),

@@ -20,12 +20,13 @@ void FetchJob::run(std::unique_ptr<Connection> &c)
         columns = std::move(cols);
         columnsReady = true;
     };
-    // Hands the rows so far on; false once the fetch is cancelled.
+    // Hands the rows so far on; false once the fetch is cancelled (a stopped one still tells
+    // its end).
     auto hand = [this, &rows](bool last) {
         std::unique_lock<std::mutex> g(lock);
         if (!last)
             changed.wait(g, [this] { return cancelled || chunks.size() < maxQueued; });
-        if (cancelled)
+        if (cancelled && !(last && stopped))
             return false;
         if (!rows.empty() || !columnsReady) {
             rowsRead += int(rows.size());
@@ -154,11 +155,15 @@ void FetchJob::waitEnded()
     changed.wait(g, [this] { return ended; });
 }
 
-void FetchJob::cancel()
+void FetchJob::cancel(const QString &reason)
 {
     {
         std::lock_guard<std::mutex> g(lock);
         cancelled = true;
+        if (!reason.isEmpty() && error.isEmpty()) {
+            stopped = true;
+            error = reason;
+        }
         sqlite::interruptRaw(sqliteHandle);
     }
     pgCancel.cancel();

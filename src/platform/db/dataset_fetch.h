@@ -33,6 +33,7 @@ struct FetchJob {
     bool drainPosted = false;
     bool done = false;
     bool cancelled = false;
+    bool stopped = false; // cancelled with a reason: the dataset is told it as the fetch's error
     bool ended = false; // the worker is done with the job: nothing of it calls the dataset again
     QString error;
     int rowsRead = 0;
@@ -50,7 +51,9 @@ struct FetchJob {
     // Whether the connection is fit for the next fetch of the same settings.
     static bool restsForNextFetch(Connection &c);
     void finish();
-    void cancel();
+    // Stops the fetch; with a reason the dataset still hears its end, with the reason as its
+    // error.
+    void cancel(const QString &reason = {});
     // Until the worker is done with the job.
     void waitEnded();
 

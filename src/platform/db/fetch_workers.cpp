@@ -27,12 +27,12 @@ struct Worker {
     Clock::time_point idleSince = Clock::now();
 };
 
-// The settings a session is opened with; the command time-out is set for each statement.
+// Whether a session opened with `a` serves a fetch of `b`: the time-outs are not the session's
+// (the command time-out is set for each statement).
 bool sameSession(const Connection::Settings &a, const Connection::Settings &b)
 {
     return a.connectionString == b.connectionString && a.reportTwin == b.reportTwin
-           && a.login == b.login && a.password == b.password
-           && a.connectionTimeout == b.connectionTimeout;
+           && a.login == b.login && a.password == b.password;
 }
 
 class Pool
@@ -92,7 +92,7 @@ public:
         }
         m_wake.notify_all();
         for (const auto &job : running)
-            job->cancel();
+            job->cancel(QStringLiteral("program kapanıyor"));
         // A job given meanwhile runs cancelled and ends; each worker closes its connection.
         for (auto &w : workers)
             if (w->thread.joinable())
@@ -119,7 +119,8 @@ public:
         std::lock_guard<std::mutex> g(m_lock);
         int n = 0;
         for (const auto &w : m_workers)
-            if (!w->ended && (busy ? w->job != nullptr : !w->job && w->holdsConnection))
+            if (!w->ended
+                && (busy ? w->job != nullptr : !w->job && !w->stop && w->holdsConnection))
                 ++n;
         return n;
     }
@@ -144,10 +145,11 @@ private:
         }
     }
 
-    // Under the lock: the idle workers past the limit are told to stop, the longest idle first.
-    void trimIdle()
+    // Under the lock: the idle workers past the limit are told to stop, the longest idle first;
+    // whether any was.
+    bool trimIdle()
     {
-        for (;;) {
+        for (bool any = false;; any = true) {
             int idle = 0;
             Worker *oldest = nullptr;
             for (auto &w : m_workers) {
@@ -158,7 +160,7 @@ private:
                     oldest = w.get();
             }
             if (idle <= kMaxIdle || !oldest)
-                return;
+                return any;
             oldest->stop = true;
         }
     }
@@ -190,8 +192,10 @@ private:
             w.settings = job->settings;
             w.idleSince = Clock::now();
             w.job.reset();
-            trimIdle();
+            const bool trimmed = trimIdle();
             g.unlock();
+            if (trimmed)
+                m_wake.notify_all();
             // Told last: the worker is idle again before the one waiting for the job goes on.
             job->finish();
             g.lock();
