@@ -3,7 +3,10 @@
 #include "platform/db/dataset_fetch.h"
 
 #include <QCoreApplication>
+#include <condition_variable>
 #include <list>
+#include <mutex>
+#include <thread>
 
 namespace nv::db::fetchWorkers
 {
