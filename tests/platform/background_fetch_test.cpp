@@ -713,6 +713,27 @@ TEST_P(KeptFetchSessionTest, OnlyTheFourIdleSessionsUsedLastStay)
         EXPECT_TRUE(sessionAlive(sessions[size_t(i)])) << i;
 }
 
+// A fetch on the connection itself runs what the connection may run (the twin's reads only).
+TEST_P(KeptFetchSessionTest, FetchOnTheConnectionItselfIsNotReadOnly)
+{
+    if (!isPg())
+        GTEST_SKIP() << "a SQLite select writes nothing";
+    conn.execute("CREATE SEQUENCE SIRA");
+    db->giveReportRole(conn);
+    DataSet ds;
+    ds.setConnection(&conn);
+    ds.setBackgroundFetch(true);
+    ds.setFetchChunkSize(100);
+    ds.setCommandText("SELECT N, nextval('sira') AS S FROM B ORDER BY N");
+    ds.open();
+    ds.waitForFetched();
+    EXPECT_TRUE(ds.fetchError().isEmpty()) << ds.fetchError().toStdString();
+    EXPECT_EQ(ds.recordCount(), 1000);
+    ds.close();
+    ds.setConnection(conn.reportTwin());
+    EXPECT_THROW(ds.open(), nv::Error);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, KeptFetchSessionTest, ::testing::ValuesIn(nvtest::AllBackends),
                          nvtest::BackendParamName());
 
