@@ -1,6 +1,7 @@
 #include "db_fixture.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dataset_model.h"
+#include "platform/db/fetch_workers.h"
 #include "platform/db/row_source.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,8 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <QTreeView>
+
+#include <set>
 
 using namespace nv::db;
 using TB = nvtest::Backend;
@@ -43,9 +46,9 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return done();
     }
-    void openBackground(DataSet &ds, const QString &sql, int chunk)
+    void openBackground(DataSet &ds, const QString &sql, int chunk, Connection *c = nullptr)
     {
-        ds.setConnection(conn.reportTwin());
+        ds.setConnection(c ? c : conn.reportTwin());
         ds.setBackgroundFetch(true);
         ds.setFetchChunkSize(chunk);
         ds.setCommandText(sql);
@@ -186,10 +189,10 @@ TEST_P(BackgroundFetchTest, AtMostNRecords)
         ds.setCommandText("SELECT N FROM B ORDER BY N");
         const int before = threadCount();
         ds.open();
-        // A limit within the first chunk starts no worker.
+        // A limit within the first chunk starts no worker (an idle one may end meanwhile).
         if (c.max > 0 && c.max <= 100) {
             EXPECT_FALSE(ds.fetching());
-            EXPECT_EQ(threadCount(), before);
+            EXPECT_LE(threadCount(), before);
         }
         ds.waitForFetched();
         EXPECT_EQ(ds.recordCount(), c.rows);
@@ -224,7 +227,9 @@ TEST_P(BackgroundFetchTest, CloseDuringFetchCancelsAndReopenShowsOnlyItsRows)
     ds.close();
     EXPECT_LT(t.elapsed(), 1000);
     EXPECT_FALSE(ds.fetching());
-    EXPECT_EQ(threadCount(), before);
+    // Its worker stays, idle, for the next fetch.
+    EXPECT_EQ(fetchWorkers::busyCount(), 0);
+    EXPECT_LE(threadCount(), before + 1);
     QSignalSpy appended(&ds, &DataSet::rowsAppended);
     waitFor([] { return false; }, 100);
     EXPECT_EQ(appended.count(), 0);
@@ -239,7 +244,7 @@ TEST_P(BackgroundFetchTest, CloseDuringFetchCancelsAndReopenShowsOnlyItsRows)
     EXPECT_TRUE(ds.fetchError().isEmpty()) << ds.fetchError().toStdString();
 }
 
-TEST_P(BackgroundFetchTest, DatasetFreedDuringFetchLeavesNoWorker)
+TEST_P(BackgroundFetchTest, DatasetFreedDuringFetchLeavesNoFetchRunning)
 {
     const int before = threadCount();
     {
@@ -247,7 +252,8 @@ TEST_P(BackgroundFetchTest, DatasetFreedDuringFetchLeavesNoWorker)
         openBackground(*ds, "SELECT a.N FROM B a, B b", 100);
         EXPECT_TRUE(ds->fetching());
     }
-    EXPECT_EQ(threadCount(), before);
+    EXPECT_EQ(fetchWorkers::busyCount(), 0);
+    EXPECT_LE(threadCount(), before + 1);
     waitFor([] { return false; }, 100);
 }
 
@@ -344,19 +350,22 @@ protected:
 } // namespace
 
 // The command time-out bounds running the statement: rows taken long after it are all there,
-// and the deadline ends with its statement.
+// and the deadline ends with its statement. The same on the twin and on the connection itself.
 TEST_P(FetchAtScaleTest, TimeOutBoundsRunningTheStatementNotReadingItsRows)
 {
-    DataSet ds;
-    ds.setCommandTimeout(1);
-    QSignalSpy complete(&ds, &DataSet::fetchComplete);
-    openBackground(ds, "SELECT N, AD FROM BIG ORDER BY N", 500);
-    ASSERT_TRUE(ds.fetching());
-    ASSERT_TRUE(consumeSlowly(ds, complete));
-    EXPECT_TRUE(ds.fetchError().isEmpty()) << ds.fetchError().toStdString();
-    ASSERT_EQ(ds.recordCount(), kBig);
-    ds.last();
-    EXPECT_EQ(ds.fieldByName("N")->asInteger(), kBig);
+    for (Connection *c : {conn.reportTwin(), &conn}) {
+        SCOPED_TRACE(c == &conn ? "connection" : "twin");
+        DataSet ds;
+        ds.setCommandTimeout(1);
+        QSignalSpy complete(&ds, &DataSet::fetchComplete);
+        openBackground(ds, "SELECT N, AD FROM BIG ORDER BY N", 500, c);
+        ASSERT_TRUE(ds.fetching());
+        ASSERT_TRUE(consumeSlowly(ds, complete));
+        EXPECT_TRUE(ds.fetchError().isEmpty()) << ds.fetchError().toStdString();
+        ASSERT_EQ(ds.recordCount(), kBig);
+        ds.last();
+        EXPECT_EQ(ds.fieldByName("N")->asInteger(), kBig);
+    }
 
     // The same on a connection's own forward-only read, and a later statement on it that
     // passes no statement path of ours still runs.
@@ -380,17 +389,47 @@ TEST_P(FetchAtScaleTest, TimeOutBoundsRunningTheStatementNotReadingItsRows)
     const QString endless = isPg() ? QString("SELECT pg_sleep(30) AS N")
                                    : QString("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL "
                                              "SELECT n + 1 FROM c) SELECT COUNT(*) AS N FROM c");
-    for (const bool background : {true, false}) {
-        SCOPED_TRACE(background);
+    struct Case {
+        Connection *c;
+        bool background;
+    };
+    for (const Case k : {Case{conn.reportTwin(), true}, Case{&conn, true}, Case{&conn, false}}) {
+        SCOPED_TRACE(testing::Message() << (k.c == &conn ? "connection " : "twin ")
+                                        << k.background);
         DataSet slow;
-        slow.setConnection(background ? conn.reportTwin() : &conn);
-        slow.setBackgroundFetch(background);
+        slow.setConnection(k.c);
+        slow.setBackgroundFetch(k.background);
         slow.setCommandTimeout(1);
         slow.setCommandText(endless);
         QElapsedTimer t;
         t.start();
-        EXPECT_THROW(slow.open(), nv::Error);
+        try {
+            slow.open();
+            ADD_FAILURE() << "opened";
+        } catch (const nv::Error &e) {
+            if (isPg())
+                EXPECT_NE(std::string(e.what()).find("statement timeout"), std::string::npos)
+                    << e.what();
+        }
         EXPECT_LT(t.elapsed(), 20000);
+    }
+    if (!isPg())
+        return;
+    // One of the cursor's reads that runs past the time-out ends the fetch with that error.
+    for (Connection *c : {conn.reportTwin(), &conn}) {
+        SCOPED_TRACE(c == &conn ? "connection" : "twin");
+        DataSet ds;
+        ds.setCommandTimeout(1);
+        QSignalSpy complete(&ds, &DataSet::fetchComplete);
+        openBackground(ds,
+                       "SELECT N, CASE WHEN N = 2000 THEN length(pg_sleep(3)::text) END AS S "
+                       "FROM BIG",
+                       100, c);
+        ASSERT_TRUE(waitFor([&] { return complete.count() > 0; }));
+        EXPECT_GE(ds.recordCount(), 100);
+        EXPECT_LT(ds.recordCount(), 2000);
+        const std::string error = ds.fetchError().toStdString();
+        EXPECT_NE(error.find("statement timeout"), std::string::npos) << error;
     }
 }
 
@@ -436,6 +475,267 @@ TEST_P(FetchAtScaleTest, ReadingThatFailsEndsWithItsError)
     count.open();
     EXPECT_EQ(count.fields(0)->asInteger(), kBig);
 }
+
+namespace {
+
+// The fetch workers' sessions between fetches.
+class KeptFetchSessionTest : public BackgroundFetchTest
+{
+protected:
+    bool isPg() const { return GetParam() == TB::PostgreSQL; }
+    // The rows of a background fetch on `c` (each with the server session it was read on, on
+    // PostgreSQL), read to the end; the session, or 0.
+    int fetchAll(DataSet &ds, Connection *c, const QString &more = {})
+    {
+        ds.close();
+        ds.setConnection(c);
+        ds.setBackgroundFetch(true);
+        ds.setFetchChunkSize(100);
+        ds.setCommandText((isPg() ? "SELECT pg_backend_pid() AS P, N" : "SELECT 0 AS P, N") + more
+                          + " FROM B ORDER BY N");
+        ds.open();
+        ds.waitForFetched();
+        return ds.isActive() && ds.recordCount() > 0 ? ds.fieldByName("P")->asInteger() : 0;
+    }
+    // The first value of a one-row query about a server session.
+    QVariant aboutSession(const QString &sql, int pid)
+    {
+        DataSet q;
+        q.setConnection(&conn);
+        q.setCommandText(sql);
+        q.setParam("PID", pid);
+        q.open();
+        return q.fields(0)->value();
+    }
+    bool sessionAlive(int pid)
+    {
+        return aboutSession("SELECT COUNT(*) AS C FROM pg_stat_activity WHERE pid = :PID", pid)
+                   .toInt()
+               > 0;
+    }
+    void endSession(int pid)
+    {
+        ASSERT_TRUE(aboutSession("SELECT pg_terminate_backend(:PID, 10000) AS T", pid).toBool())
+            << "the session did not end";
+    }
+    QString endless() const
+    {
+        return isPg() ? QString("SELECT generate_series(1, 100000000000) AS N")
+                      : QString("SELECT a.N FROM B a, B b, B c, B d");
+    }
+};
+
+struct IdleTime {
+    std::chrono::milliseconds saved = fetchWorkers::idleTime();
+    explicit IdleTime(std::chrono::milliseconds t) { fetchWorkers::setIdleTime(t); }
+    ~IdleTime() { fetchWorkers::setIdleTime(saved); }
+};
+
+} // namespace
+
+// The next fetch of the same settings runs on the session the last one left, on the twin and
+// on the connection itself; one whose session the server ended meanwhile opens another and
+// still gives every row. SQLite keeps no connection: a file replaced meanwhile is read anew.
+TEST_P(KeptFetchSessionTest, NextFetchRunsOnTheKeptSessionOrANewOneWhenItDropped)
+{
+    for (Connection *c : {conn.reportTwin(), &conn}) {
+        SCOPED_TRACE(c == &conn ? "connection" : "twin");
+        DataSet ds;
+        const int kept = fetchWorkers::keptCount();
+        const int first = fetchAll(ds, c);
+        EXPECT_EQ(ds.recordCount(), 1000);
+        if (!isPg()) {
+            EXPECT_LE(fetchWorkers::keptCount(), kept);
+            continue;
+        }
+        ASSERT_GT(first, 0);
+        ds.last();
+        EXPECT_EQ(ds.fieldByName("P")->asInteger(), first);
+        EXPECT_EQ(fetchAll(ds, c), first);
+        EXPECT_EQ(ds.recordCount(), 1000);
+        EXPECT_GE(fetchWorkers::keptCount(), 1);
+
+        endSession(first);
+        const int next = fetchAll(ds, c);
+        EXPECT_TRUE(ds.fetchError().isEmpty()) << ds.fetchError().toStdString();
+        EXPECT_EQ(ds.recordCount(), 1000);
+        EXPECT_NE(next, first);
+        EXPECT_GT(next, 0);
+        EXPECT_EQ(fetchAll(ds, c), next);
+    }
+    if (isPg()) {
+        // Other settings, another session: the twin signs in as the report role.
+        DataSet twin, own;
+        EXPECT_NE(fetchAll(twin, conn.reportTwin(), ", current_user AS U"),
+                  fetchAll(own, &conn, ", current_user AS U"));
+        EXPECT_NE(twin.fieldByName("U")->asString(), own.fieldByName("U")->asString());
+    }
+}
+
+// A fetch cancelled halfway or failed while reading leaves nothing of itself to the next on
+// the same session: its transaction is rolled back, its time-out was its own.
+TEST_P(KeptFetchSessionTest, FetchAfterACancelledOrFailedOneRunsClean)
+{
+    const QString failing =
+        isPg() ? QString("SELECT N, 1 / (N - 500) AS A FROM B")
+               : QString("SELECT N, abs(CASE WHEN N = 500 THEN -9223372036854775807 - 1 "
+                         "ELSE N END) AS A FROM B");
+    for (Connection *c : {conn.reportTwin(), &conn}) {
+        for (const bool cancelled : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (c == &conn ? "connection " : "twin ")
+                                            << (cancelled ? "cancelled" : "failed"));
+            DataSet ds;
+            const int before = fetchAll(ds, c);
+            ds.close();
+            ds.setCommandTimeout(1);
+            ds.setCommandText(cancelled ? endless() : failing);
+            ds.open();
+            if (cancelled) {
+                ASSERT_TRUE(ds.fetching());
+                waitFor([] { return false; }, 100);
+                ds.close();
+            } else {
+                ds.waitForFetched();
+                EXPECT_FALSE(ds.fetchError().isEmpty());
+                EXPECT_LT(ds.recordCount(), 500);
+            }
+            ds.setCommandTimeout(0);
+            const int after =
+                fetchAll(ds, c, isPg() ? ", current_setting('statement_timeout') AS T" : "");
+            EXPECT_TRUE(ds.fetchError().isEmpty()) << ds.fetchError().toStdString();
+            EXPECT_EQ(ds.recordCount(), 1000);
+            if (!isPg())
+                continue;
+            EXPECT_EQ(after, before);
+            EXPECT_EQ(ds.fieldByName("T")->asString(), "0");
+        }
+    }
+}
+
+// A fetch started while another on the same settings is still reading gets a session of its
+// own and its rows at once; the first, taken later, still gives every one of its rows.
+TEST_P(KeptFetchSessionTest, TwoDatasetsFetchingAtOnceBothGetEveryRow)
+{
+    for (Connection *c : {conn.reportTwin(), &conn}) {
+        SCOPED_TRACE(c == &conn ? "connection" : "twin");
+        DataSet busy;
+        busy.setConnection(c);
+        busy.setBackgroundFetch(true);
+        busy.setFetchChunkSize(100);
+        busy.setCommandText(QString(isPg() ? "SELECT pg_backend_pid() AS P, a.N" : "SELECT a.N")
+                            + " FROM B a, B b WHERE b.N <= 30");
+        QSignalSpy complete(&busy, &DataSet::fetchComplete);
+        busy.open();
+        ASSERT_TRUE(busy.fetching());
+        // Its worker fills its queue and waits for the GUI thread to take the rows.
+        QThread::msleep(300);
+        DataSet other;
+        const int session = fetchAll(other, c);
+        EXPECT_EQ(other.recordCount(), 1000);
+        EXPECT_TRUE(busy.fetching());
+        if (isPg())
+            EXPECT_NE(session, busy.fieldByName("P")->asInteger());
+        ASSERT_TRUE(waitFor([&] { return complete.count() > 0; }));
+        EXPECT_EQ(busy.recordCount(), 30000);
+        EXPECT_TRUE(busy.fetchError().isEmpty()) << busy.fetchError().toStdString();
+        EXPECT_EQ(fetchWorkers::busyCount(), 0);
+    }
+}
+
+// A kept session is closed once it has been idle for the idle time.
+TEST_P(KeptFetchSessionTest, KeptSessionClosesWhenIdleForItsTime)
+{
+    if (!isPg())
+        GTEST_SKIP() << "SQLite keeps no connection";
+    DataSet ds;
+    const int session = fetchAll(ds, conn.reportTwin());
+    ASSERT_GT(session, 0);
+    EXPECT_TRUE(sessionAlive(session));
+    IdleTime shortIdle(std::chrono::milliseconds(300));
+    ASSERT_TRUE(waitFor([&] { return !sessionAlive(session); }));
+    EXPECT_EQ(fetchWorkers::keptCount(), 0);
+    // The next fetch opens a new one.
+    const int next = fetchAll(ds, conn.reportTwin());
+    EXPECT_EQ(ds.recordCount(), 1000);
+    EXPECT_NE(next, session);
+}
+
+// At the program's end the workers stop: a fetch still reading ends with that said, the kept
+// sessions close, and nothing waits on the GUI thread's queue.
+TEST_P(KeptFetchSessionTest, StoppingTheWorkersEndsTheirFetchesAndClosesTheirSessions)
+{
+    DataSet done;
+    const int kept = fetchAll(done, conn.reportTwin());
+    DataSet running;
+    running.setConnection(conn.reportTwin());
+    running.setBackgroundFetch(true);
+    running.setFetchChunkSize(100);
+    running.setCommandText(endless());
+    QSignalSpy complete(&running, &DataSet::fetchComplete);
+    running.open();
+    ASSERT_TRUE(running.fetching());
+    // Its queue fills up, unread.
+    QThread::msleep(300);
+    fetchWorkers::stopAll();
+    EXPECT_EQ(fetchWorkers::busyCount(), 0);
+    EXPECT_EQ(fetchWorkers::keptCount(), 0);
+    ASSERT_TRUE(waitFor([&] { return complete.count() > 0; }));
+    EXPECT_FALSE(running.fetching());
+    EXPECT_NE(running.fetchError().toStdString().find("kapan"), std::string::npos)
+        << running.fetchError().toStdString();
+    if (isPg())
+        EXPECT_TRUE(waitFor([&] { return !sessionAlive(kept); }));
+    // Fetches after it get workers and sessions anew.
+    const int next = fetchAll(done, conn.reportTwin());
+    EXPECT_EQ(done.recordCount(), 1000);
+    if (isPg())
+        EXPECT_NE(next, kept);
+}
+
+// Each connection string gets sessions of its own; of the idle ones only the four used last stay.
+TEST_P(KeptFetchSessionTest, OnlyTheFourIdleSessionsUsedLastStay)
+{
+    if (!isPg())
+        GTEST_SKIP() << "SQLite keeps no connection";
+    std::vector<int> sessions;
+    for (int i = 0; i < 6; ++i) {
+        Connection other;
+        other.setConnectionString(db->connectionString() + ";Workstation ID=W" + QString::number(i));
+        DataSet ds;
+        sessions.push_back(fetchAll(ds, &other));
+        EXPECT_EQ(ds.recordCount(), 1000);
+    }
+    EXPECT_EQ(std::set<int>(sessions.begin(), sessions.end()).size(), sessions.size());
+    EXPECT_LE(fetchWorkers::keptCount(), 4);
+    for (int i : {0, 1})
+        EXPECT_TRUE(waitFor([&] { return !sessionAlive(sessions[size_t(i)]); })) << i;
+    for (int i : {2, 3, 4, 5})
+        EXPECT_TRUE(sessionAlive(sessions[size_t(i)])) << i;
+}
+
+// A fetch on the connection itself runs what the connection may run (the twin's reads only).
+TEST_P(KeptFetchSessionTest, FetchOnTheConnectionItselfIsNotReadOnly)
+{
+    if (!isPg())
+        GTEST_SKIP() << "a SQLite select writes nothing";
+    conn.execute("CREATE SEQUENCE SIRA");
+    db->giveReportRole(conn);
+    DataSet ds;
+    ds.setConnection(&conn);
+    ds.setBackgroundFetch(true);
+    ds.setFetchChunkSize(100);
+    ds.setCommandText("SELECT N, nextval('sira') AS S FROM B ORDER BY N");
+    ds.open();
+    ds.waitForFetched();
+    EXPECT_TRUE(ds.fetchError().isEmpty()) << ds.fetchError().toStdString();
+    EXPECT_EQ(ds.recordCount(), 1000);
+    ds.close();
+    ds.setConnection(conn.reportTwin());
+    EXPECT_THROW(ds.open(), nv::Error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, KeptFetchSessionTest, ::testing::ValuesIn(nvtest::AllBackends),
+                         nvtest::BackendParamName());
 
 INSTANTIATE_TEST_SUITE_P(Backends, FetchAtScaleTest, ::testing::ValuesIn(nvtest::AllBackends),
                          nvtest::BackendParamName());

@@ -1,15 +1,17 @@
 #include "platform/db/dataset_fetch.h"
 
 #include "platform/db/dataset.h"
+#include "platform/db/fetch_workers.h"
 #include "platform/db/local_dates.h"
 #include "platform/db/sqlite/sqlite_support.h"
 
 #include <QMetaObject>
+#include <libpq-fe.h>
 
 namespace nv::db
 {
 
-void FetchJob::run()
+void FetchJob::run(std::unique_ptr<Connection> &c)
 {
     std::vector<std::vector<QVariant>> rows;
     rows.reserve(size_t(chunk));
@@ -18,12 +20,13 @@ void FetchJob::run()
         columns = std::move(cols);
         columnsReady = true;
     };
-    // Hands the rows so far on; false once the fetch is cancelled.
+    // Hands the rows so far on; false once the fetch is cancelled (a stopped one still tells
+    // its end).
     auto hand = [this, &rows](bool last) {
         std::unique_lock<std::mutex> g(lock);
         if (!last)
             changed.wait(g, [this] { return cancelled || chunks.size() < maxQueued; });
-        if (cancelled)
+        if (cancelled && !(last && stopped))
             return false;
         if (!rows.empty() || !columnsReady) {
             rowsRead += int(rows.size());
@@ -47,46 +50,26 @@ void FetchJob::run()
         return int(rows.size()) < chunk || hand(false);
     };
     try {
-        Connection c;
-        c.applySettings(settings);
-        c.open();
-        if (c.backend() == Backend::PostgreSQL) {
-            postgres::StatementOptions o;
-            o.readOnly = settings.reportTwin;
-            o.maxRows = maxRows;
-            o.cursorRows = chunk;
-            o.timeoutSeconds = settings.commandTimeout;
-            o.cancel = &pgCancel;
-            {
-                std::lock_guard<std::mutex> g(lock);
-                if (cancelled)
-                    throw Error(QString());
-            }
-            postgres::streamStatement(postgres::connectionOf(c.qsql()), sql,
-                                      bindValues(Backend::PostgreSQL, params), o, giveColumns,
-                                      take);
-        } else {
-            {
-                std::lock_guard<std::mutex> g(lock);
-                if (cancelled)
-                    throw Error(QString());
-                sqliteHandle = sqlite::rawHandle(c.qsql());
-            }
-            struct Forget {
-                FetchJob *job;
-                ~Forget()
-                {
-                    std::lock_guard<std::mutex> g(job->lock);
-                    job->sqliteHandle = nullptr;
+        for (int attempt = 0;; ++attempt) {
+            try {
+                if (!c) {
+                    c = std::make_unique<Connection>();
+                    c->applySettings(settings);
                 }
-            } forget{this};
-            auto source = c.openRows(sql, params, true);
-            giveColumns(source->columns());
-            int read = 0;
-            while ((maxRows == 0 || read < maxRows) && source->next()) {
-                ++read;
-                if (!take(source->takeValues()))
-                    break;
+                c->open();
+                read(*c, giveColumns, take);
+                break;
+            } catch (const DbError &e) {
+                if (e.kind() != ErrorKind::ConnectionLost)
+                    throw;
+                // A session gone before a row was handed on (a kept one that dropped while it
+                // waited) is opened again and the statement sent once more: the rows so far
+                // were read inside a transaction that ended with it.
+                c.reset();
+                rows.clear();
+                if (attempt > 0 || rowsRead > 0)
+                    throw;
+                throwIfCancelled();
             }
         }
     } catch (const std::exception &e) {
@@ -101,11 +84,86 @@ void FetchJob::run()
     changed.notify_all();
 }
 
-void FetchJob::cancel()
+void FetchJob::read(Connection &c,
+                    const std::function<void(std::vector<ResultColumn>)> &giveColumns,
+                    const std::function<bool(std::vector<QVariant> &&)> &take)
+{
+    if (c.backend() == Backend::PostgreSQL) {
+        postgres::StatementOptions o;
+        // A statement of the twin alone reads only; one of the connection's own commits.
+        o.readOnly = settings.reportTwin;
+        o.maxRows = maxRows;
+        o.cursorRows = chunk;
+        o.timeoutSeconds = settings.commandTimeout;
+        o.cancel = &pgCancel;
+        throwIfCancelled();
+        postgres::streamStatement(postgres::connectionOf(c.qsql()), sql,
+                                  bindValues(Backend::PostgreSQL, params), o, giveColumns, take);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> g(lock);
+        if (cancelled)
+            throw Error(QString());
+        sqliteHandle = sqlite::rawHandle(c.qsql());
+    }
+    struct Forget {
+        FetchJob *job;
+        ~Forget()
+        {
+            std::lock_guard<std::mutex> g(job->lock);
+            job->sqliteHandle = nullptr;
+        }
+    } forget{this};
+    auto source = c.openRows(sql, params, true);
+    giveColumns(source->columns());
+    int read = 0;
+    while ((maxRows == 0 || read < maxRows) && source->next()) {
+        ++read;
+        if (!take(source->takeValues()))
+            break;
+    }
+}
+
+void FetchJob::throwIfCancelled()
+{
+    std::lock_guard<std::mutex> g(lock);
+    if (cancelled)
+        throw Error(QString());
+}
+
+bool FetchJob::restsForNextFetch(Connection &c)
+{
+    if (c.backend() != Backend::PostgreSQL || !c.isOpen())
+        return false;
+    pg_conn *conn = postgres::connectionOf(c.qsql());
+    return conn && PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) == PQTRANS_IDLE;
+}
+
+void FetchJob::finish()
+{
+    {
+        std::lock_guard<std::mutex> g(lock);
+        ended = true;
+    }
+    changed.notify_all();
+}
+
+void FetchJob::waitEnded()
+{
+    std::unique_lock<std::mutex> g(lock);
+    changed.wait(g, [this] { return ended; });
+}
+
+void FetchJob::cancel(const QString &reason)
 {
     {
         std::lock_guard<std::mutex> g(lock);
         cancelled = true;
+        if (!reason.isEmpty() && error.isEmpty()) {
+            stopped = true;
+            error = reason;
+        }
         sqlite::interruptRaw(sqliteHandle);
     }
     pgCancel.cancel();
@@ -135,7 +193,7 @@ void DataSet::startFetch(Connection *c, const QString &sql, const Params &params
                 self->takeFetched(number);
         }, Qt::QueuedConnection);
     };
-    job->worker = std::thread([job] { job->run(); });
+    fetchWorkers::run(job);
 
     // The fields and the first chunk (or the end, or the failure) before open returns.
     std::vector<std::vector<QVariant>> first;
@@ -154,7 +212,7 @@ void DataSet::startFetch(Connection *c, const QString &sql, const Params &params
         error = job->error;
     }
     if (!error.isEmpty() && first.empty()) {
-        job->worker.join();
+        job->waitEnded();
         throw DbError(ErrorKind::Other, error);
     }
     m_rows.clear();
@@ -173,7 +231,7 @@ void DataSet::startFetch(Connection *c, const QString &sql, const Params &params
         m_fields.clear();
         m_query.reset();
         job->cancel();
-        job->worker.join();
+        job->waitEnded();
         throw;
     }
     m_query.reset();
@@ -301,7 +359,7 @@ void DataSet::takeFetched(int fetchNo)
         Q_EMIT fetchProgress(read, read + job->chunk);
         return;
     }
-    job->worker.join();
+    job->waitEnded();
     {
         std::lock_guard<std::mutex> g(job->lock);
         if (!job->error.isEmpty())
@@ -335,8 +393,7 @@ void DataSet::stopFetch()
         return;
     m_lookupIndex.clear();
     job->cancel();
-    if (job->worker.joinable())
-        job->worker.join();
+    job->waitEnded();
 }
 
 } // namespace nv::db

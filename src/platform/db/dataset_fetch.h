@@ -1,14 +1,14 @@
 #pragma once
-// The background fetch of a dataset: a worker thread with its own connection reads the rows and
-// hands them to the GUI thread in chunks through a bounded queue.
+// The background fetch of a dataset: a worker thread (fetch_workers.h) with a connection of its
+// own reads the rows and hands them to the GUI thread in chunks through a bounded queue.
 #include "platform/db/connection.h"
 #include "platform/db/postgres/pg_statement.h"
 #include "platform/db/row_source.h"
 
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 namespace nv::db
 {
@@ -32,6 +32,8 @@ struct FetchJob {
     bool drainPosted = false;
     bool done = false;
     bool cancelled = false;
+    bool stopped = false; // cancelled with a reason: the dataset is told it as the fetch's error
+    bool ended = false; // the worker is done with the job: nothing of it calls the dataset again
     QString error;
     int rowsRead = 0;
 
@@ -39,13 +41,25 @@ struct FetchJob {
     postgres::CancelHandle pgCancel;
     void *sqliteHandle = nullptr; // under `lock`
 
-    std::thread worker;
-
     // Chunks the worker may have waiting before it waits itself.
     static constexpr size_t maxQueued = 8;
 
-    void run();
-    void cancel();
+    // On the worker: reads the rows on `c`, opened with the settings when there is none yet
+    // (a session that dropped while it was kept is opened again once).
+    void run(std::unique_ptr<Connection> &c);
+    // Whether the connection is fit for the next fetch of the same settings.
+    static bool restsForNextFetch(Connection &c);
+    void finish();
+    // Stops the fetch; with a reason the dataset still hears its end, with the reason as its
+    // error.
+    void cancel(const QString &reason = {});
+    // Until the worker is done with the job.
+    void waitEnded();
+
+private:
+    void read(Connection &c, const std::function<void(std::vector<ResultColumn>)> &giveColumns,
+              const std::function<bool(std::vector<QVariant> &&)> &take);
+    void throwIfCancelled();
 };
 
 } // namespace nv::db

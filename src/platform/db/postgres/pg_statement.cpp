@@ -209,8 +209,9 @@ struct ArmedCancel {
     ArmedCancel &operator=(const ArmedCancel &) = delete;
 };
 
-// The statement as a cursor of the open transaction, read `options.cursorRows` rows a FETCH.
-void readThroughCursor(PGconn *conn, const QByteArray &text, int paramCount,
+// The statement as a cursor of the open transaction, read `options.cursorRows` rows a FETCH;
+// true when it was read to its end.
+bool readThroughCursor(PGconn *conn, const QByteArray &text, int paramCount,
                        const char *const *values, const int *lengths, const int *formats,
                        const StatementOptions &options,
                        const std::function<void(std::vector<ResultColumn>)> &onColumns,
@@ -249,10 +250,12 @@ void readThroughCursor(PGconn *conn, const QByteArray &text, int paramCount,
         for (int i = 0; i < got; ++i) {
             ++rows;
             if (!onRow(rowOf(f.get(), i, types, dates)))
-                return;
+                return false;
         }
-        if (got < n || (options.maxRows > 0 && rows >= options.maxRows))
-            return;
+        if (got < n)
+            return true;
+        if (options.maxRows > 0 && rows >= options.maxRows)
+            return false;
     }
 }
 
@@ -359,8 +362,11 @@ void streamStatement(pg_conn *conn, const QString &sql, const QVariantMap &param
     const QByteArray text = positionalText(sql, &names).toUtf8();
     const BoundParams bound(names, params);
 
-    if (options.readOnly)
-        command(conn, "BEGIN READ ONLY");
+    // A cursor lives in a transaction: read-only for a report query, else one that commits
+    // when every row was read (as the statement alone would have), rolled back otherwise.
+    const bool transaction = options.readOnly || options.cursorRows > 0;
+    if (transaction)
+        command(conn, options.readOnly ? "BEGIN READ ONLY" : "BEGIN");
     struct EndTransaction {
         PGconn *conn;
         bool on;
@@ -375,14 +381,19 @@ void streamStatement(pg_conn *conn, const QString &sql, const QVariantMap &param
                 return;
             // The rollback undoes what the statement set; a session lock it took outlives
             // any transaction and is ended here.
-            for (const char *sql : {"ROLLBACK", "SELECT pg_advisory_unlock_all()"})
-                PQclear(PQexecParams(conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0));
+            if (PQtransactionStatus(conn) != PQTRANS_IDLE)
+                PQclear(PQexecParams(conn, "ROLLBACK", 0, nullptr, nullptr, nullptr, nullptr, 0));
+            PQclear(PQexecParams(conn, "SELECT pg_advisory_unlock_all()", 0, nullptr, nullptr,
+                                 nullptr, nullptr, 0));
         }
-    } end{conn, options.readOnly};
+    } end{conn, transaction};
 
-    if (options.readOnly && options.cursorRows > 0) {
-        readThroughCursor(conn, text, int(names.size()), bound.pointers.data(),
-                          bound.lengths.data(), bound.formats.data(), options, onColumns, onRow);
+    if (options.cursorRows > 0) {
+        const bool all = readThroughCursor(conn, text, int(names.size()), bound.pointers.data(),
+                                           bound.lengths.data(), bound.formats.data(), options,
+                                           onColumns, onRow);
+        if (all && !options.readOnly)
+            command(conn, "COMMIT");
         return;
     }
     if (!PQsendQueryParams(conn, text.constData(), int(names.size()), nullptr,

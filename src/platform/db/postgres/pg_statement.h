@@ -42,10 +42,11 @@ struct StatementOptions {
     bool cancelRest = true; // false: the rest is read and dropped (a cancel would end the
                             // caller's transaction)
     CancelHandle *cancel = nullptr;
-    // With readOnly: > 0 reads through a cursor, this many rows a statement, so the time-out
-    // bounds each of them and not the time the rows wait for their reader.
+    // > 0 reads through a cursor in a transaction of its own (read-only with readOnly, else
+    // committed once every row was read), this many rows a statement, so the time-out bounds
+    // each of them and not the time the rows wait for their reader.
     int cursorRows = 0;
-    int timeoutSeconds = 0; // with readOnly, each statement's time-out (0: none)
+    int timeoutSeconds = 0; // with cursorRows, each statement's time-out (0: none)
 };
 
 // Runs `sql` (with :NAME parameters bound from `params`) and hands its columns once, then each
