@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
+#include <array>
 #include <sys/stat.h>
 
 using namespace reporttest;
@@ -452,14 +453,16 @@ TEST(ReportPreparation, PictureFilesComeOnlyFromTheReportFolders)
     }
 }
 
-// Every field an item carries; places to the last bit (QRectF and QLineF compare fuzzily).
+// Every field an item carries; its rectangle and line to the last bit (QRectF and QLineF
+// compare fuzzily).
 void expectSameItem(const PreparedItem &a, const PreparedItem &b)
 {
+    const auto places = [](const PreparedItem &it) {
+        return std::array{it.rect.x(),  it.rect.y(),  it.rect.width(), it.rect.height(),
+                          it.line.x1(), it.line.y1(), it.line.x2(),    it.line.y2()};
+    };
     EXPECT_EQ(a.kind, b.kind);
-    EXPECT_EQ(a.rect.x(), b.rect.x());
-    EXPECT_EQ(a.rect.y(), b.rect.y());
-    EXPECT_EQ(a.rect.width(), b.rect.width());
-    EXPECT_EQ(a.rect.height(), b.rect.height());
+    EXPECT_EQ(places(a), places(b));
     EXPECT_EQ(a.objectName, b.objectName);
     EXPECT_EQ(a.row, b.row);
     EXPECT_EQ(a.text, b.text);
@@ -469,10 +472,6 @@ void expectSameItem(const PreparedItem &a, const PreparedItem &b)
     EXPECT_EQ(a.wordWrap, b.wordWrap);
     EXPECT_EQ(a.fixedPitch, b.fixedPitch);
     EXPECT_EQ(a.color, b.color);
-    EXPECT_EQ(a.line.x1(), b.line.x1());
-    EXPECT_EQ(a.line.y1(), b.line.y1());
-    EXPECT_EQ(a.line.x2(), b.line.x2());
-    EXPECT_EQ(a.line.y2(), b.line.y2());
     EXPECT_EQ(a.lineWidth, b.lineWidth);
     EXPECT_EQ(a.image, b.image);
     EXPECT_EQ(a.keepAspectRatio, b.keepAspectRatio);
