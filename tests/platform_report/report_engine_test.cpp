@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <array>
+#include <bit>
 #include <sys/stat.h>
 
 using namespace reporttest;
@@ -453,16 +454,21 @@ TEST(ReportPreparation, PictureFilesComeOnlyFromTheReportFolders)
     }
 }
 
-// Every field an item carries; its rectangle and line to the last bit (QRectF and QLineF
-// compare fuzzily).
+// Every field an item carries; its numbers to the last bit (QRectF and QLineF compare
+// fuzzily, and 0 == -0).
 void expectSameItem(const PreparedItem &a, const PreparedItem &b)
 {
-    const auto places = [](const PreparedItem &it) {
-        return std::array{it.rect.x(),  it.rect.y(),  it.rect.width(), it.rect.height(),
-                          it.line.x1(), it.line.y1(), it.line.x2(),    it.line.y2()};
+    const auto numbers = [](const PreparedItem &it) {
+        std::array<quint64, 10> bits{};
+        const std::array values{it.rect.x(),  it.rect.y(),  it.rect.width(), it.rect.height(),
+                                it.line.x1(), it.line.y1(), it.line.x2(),    it.line.y2(),
+                                it.lineWidth, it.font.size};
+        for (size_t k = 0; k < values.size(); ++k)
+            bits[k] = std::bit_cast<quint64>(values[k]);
+        return bits;
     };
+    EXPECT_EQ(numbers(a), numbers(b));
     EXPECT_EQ(a.kind, b.kind);
-    EXPECT_EQ(places(a), places(b));
     EXPECT_EQ(a.objectName, b.objectName);
     EXPECT_EQ(a.row, b.row);
     EXPECT_EQ(a.text, b.text);
@@ -472,7 +478,6 @@ void expectSameItem(const PreparedItem &a, const PreparedItem &b)
     EXPECT_EQ(a.wordWrap, b.wordWrap);
     EXPECT_EQ(a.fixedPitch, b.fixedPitch);
     EXPECT_EQ(a.color, b.color);
-    EXPECT_EQ(a.lineWidth, b.lineWidth);
     EXPECT_EQ(a.image, b.image);
     EXPECT_EQ(a.keepAspectRatio, b.keepAspectRatio);
     EXPECT_EQ(a.center, b.center);
@@ -555,7 +560,7 @@ PreparedItem largeReportItem(int p, int i)
     it.kind = PreparedItem::Kind(i % 4);
     it.row = i % 7 == 0 ? -1 : i * 37 + p;
     it.objectName = QStringLiteral("Memo%1").arg(i % 150);
-    it.rect = QRectF(37.795275590551185 + i % 9 * 130.0001, p * 0.1 + i / 9 * 20.333, 128.5,
+    it.rect = QRectF(i % 11 == 0 ? -0.0 : 37.795275590551185 + i % 9 * 130.0001, p * 0.1 + i / 9 * 20.333, 128.5,
                      i % 5 == 0 ? 0 : -20 - i % 3);
     switch (it.kind) {
     case PreparedItem::Text:
@@ -574,7 +579,7 @@ PreparedItem largeReportItem(int p, int i)
     case PreparedItem::Line:
         it.line = QLineF(it.rect.left(), it.rect.top(), it.rect.right() + 1e-9, it.rect.top());
         it.color = i % 2 ? QColor(Qt::red) : QColor();
-        it.lineWidth = 0.5 + i % 4;
+        it.lineWidth = i % 8 == 2 ? -0.0 : i % 8 == 6 ? 0.0 : 0.5 + i % 4;
         break;
     case PreparedItem::Picture: {
         QImage image(1 + i % 3, 2, QImage::Format_RGB32);

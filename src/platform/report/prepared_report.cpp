@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
-#include <unordered_map>
 
 namespace nv::report
 {
@@ -26,19 +25,19 @@ public:
     template <class T> void put(T v) { out.append(reinterpret_cast<const char *>(&v), sizeof v); }
     void count(quint64 v)
     {
-        while (v >= 0x80) {
-            out.append(char(v | 0x80));
-            v >>= 7;
-        }
-        out.append(char(v));
+        char bytes[10];
+        int n = 0;
+        for (; v >= 0x80; v >>= 7)
+            bytes[n++] = char(v | 0x80);
+        bytes[n++] = char(v);
+        out.append(bytes, n);
     }
     void put(const QString &s)
     {
         if (QStringView(s).isValidUtf16()) {
             // At most three bytes a UTF-16 unit.
             m_utf8.resize(s.size() * 3);
-            QStringEncoder toUtf8(QStringEncoder::Utf8);
-            const qsizetype n = toUtf8.appendToBuffer(m_utf8.data(), s) - m_utf8.data();
+            const qsizetype n = m_toUtf8.appendToBuffer(m_utf8.data(), s) - m_utf8.data();
             count(quint64(n) << 1);
             out.append(m_utf8.constData(), n);
             return;
@@ -54,6 +53,7 @@ public:
     }
 
 private:
+    QStringEncoder m_toUtf8{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
     QByteArray m_utf8;
 };
 
@@ -115,10 +115,11 @@ public:
     {
         quint64 bits;
         std::memcpy(&bits, &v, sizeof v);
-        const auto [at, added] = m_ids.try_emplace(bits, quint64(m_values.size()));
-        if (added)
-            m_values.push_back(v);
-        return at->second;
+        if (const auto at = m_ids.constFind(bits); at != m_ids.cend())
+            return at.value();
+        m_ids.insert(bits, quint64(m_values.size()));
+        m_values.push_back(v);
+        return quint64(m_values.size() - 1);
     }
     void write(PackWriter &w) const
     {
@@ -128,7 +129,7 @@ public:
     }
 
 private:
-    std::unordered_map<quint64, quint64> m_ids;
+    QHash<quint64, quint64> m_ids;
     std::vector<double> m_values;
 };
 
@@ -140,6 +141,38 @@ void putRect(PackWriter &w, NumberTable &numbers, const QRectF &r)
     w.count(numbers.index(r.height()));
 }
 
+// An item as its look: two are the same look when they would write the same look.
+struct Look {
+    const PreparedItem *item;
+
+    static bool same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+    static bool same(const QColor &a, const QColor &b)
+    {
+        return a.isValid() == b.isValid() && a.rgba64() == b.rgba64();
+    }
+    static quint8 flags(const PreparedItem &it)
+    {
+        return quint8(it.wordWrap | it.fixedPitch << 1 | it.keepAspectRatio << 2 |
+                      it.center << 3);
+    }
+    friend bool operator==(const Look &l, const Look &r)
+    {
+        const PreparedItem &a = *l.item, &b = *r.item;
+        return a.kind == b.kind && a.objectName == b.objectName && a.font.name == b.font.name &&
+               same(a.font.size, b.font.size) && a.font.style == b.font.style &&
+               same(a.font.color, b.font.color) && a.hAlign == b.hAlign &&
+               a.vAlign == b.vAlign && flags(a) == flags(b) && same(a.color, b.color) &&
+               same(a.lineWidth, b.lineWidth);
+    }
+    friend size_t qHash(const Look &l, size_t seed)
+    {
+        const PreparedItem &it = *l.item;
+        return qHashMulti(seed, int(it.kind), it.objectName, it.font.name, it.font.style,
+                          it.font.color.rgba64().toArgb32(), int(it.hAlign), int(it.vAlign),
+                          it.color.rgba64().toArgb32());
+    }
+};
+
 void putLook(PackWriter &w, const PreparedItem &it)
 {
     w.put(quint8(it.kind));
@@ -150,7 +183,7 @@ void putLook(PackWriter &w, const PreparedItem &it)
     w.put(it.font.color);
     w.put(quint8(it.hAlign));
     w.put(quint8(it.vAlign));
-    w.put(quint8(it.wordWrap | it.fixedPitch << 1 | it.keepAspectRatio << 2 | it.center << 3));
+    w.put(Look::flags(it));
     w.put(it.color);
     w.put(it.lineWidth);
 }
@@ -270,20 +303,18 @@ void PreparedPage::pack()
     }
     PackWriter looks;
     PackWriter body;
-    PackWriter look;
     NumberTable numbers;
-    QHash<QByteArray, quint32> lookIds;
-    quint32 lookCount = 0;
+    QHash<Look, quint32> lookIds;
     std::vector<QImage> images;
     for (const PreparedItem &it : *m_open) {
-        look.out.resize(0);
-        putLook(look, it);
-        auto id = lookIds.find(look.out);
-        if (id == lookIds.end()) {
-            id = lookIds.insert(look.out, lookCount++);
-            looks.out += look.out;
+        quint32 id = quint32(lookIds.size());
+        if (const auto at = lookIds.constFind(Look{&it}); at != lookIds.cend()) {
+            id = at.value();
+        } else {
+            lookIds.insert(Look{&it}, id);
+            putLook(looks, it);
         }
-        body.count(id.value());
+        body.count(id);
         body.count(quint32(it.row) << 1 ^ quint32(it.row >> 31)); // zigzag
         putRect(body, numbers, it.rect);
         switch (it.kind) {
@@ -305,7 +336,7 @@ void PreparedPage::pack()
         }
     }
     PackWriter all;
-    all.count(lookCount);
+    all.count(quint64(lookIds.size()));
     all.out += looks.out;
     numbers.write(all);
     all.count(m_open->size());
