@@ -1,7 +1,9 @@
 // grid_xlsx_bench: a table view of 100,000 rows of 10 columns (texts, whole numbers, amounts,
-// dates) from a SQLite file to an .xlsx workbook through the grid's export walk, beside the
-// bare workbook writer (nv_xlsx) writing the same cells from the same dataset with the same
-// formats. Goals: at least 40,000 rows a second, and at least half the bare writer's rate.
+// dates) from a SQLite file to an .xlsx workbook through the grid's export walk, beside bare
+// libxlsxwriter (constant-memory mode) writing the same cells from the same dataset with the
+// same formats. The two take turns for NV_BENCH_ROUNDS rounds (at least 4); min and median.
+// Goals: at least 40,000 rows a second, and at least half the bare library's rate.
+#include "bench_rounds.h"
 #include "bench_sqlite.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
@@ -11,8 +13,11 @@
 #include "platform/grid/xlsx/grid_xlsx_export.h"
 #include "platform/xlsx/xlsx_writer.h"
 
+#include <xlsxwriter.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -54,19 +59,20 @@ void fill(db::Connection &conn)
     conn.execute("COMMIT");
 }
 
-// The bare writer: the same cells, typed as the export types them, the captions bold.
+// The bare library: the same cells, typed as the export types them, the captions bold.
 void bareWorkbook(const db::DataSet &ds, const QString &path)
 {
-    xlsx::Workbook book;
-    xlsx::Worksheet &sheet = book.addWorksheet(QStringLiteral("Sayfa1"));
-    xlsx::Format bold;
-    bold.bold = true;
-    const int captions = book.format(bold);
-    xlsx::Format day;
-    day.numberFormat = QStringLiteral("dd.mm.yyyy hh:mm");
-    const int date = book.format(day);
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook *wb = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    lxw_worksheet *ws = workbook_add_worksheet(wb, "Sayfa1");
+    lxw_format *captions = workbook_add_format(wb);
+    format_set_bold(captions);
+    lxw_format *date = workbook_add_format(wb);
+    format_set_num_format(date, "dd.mm.yyyy hh:mm");
     for (int c = 0; c < kColumns; ++c)
-        sheet.writeText(0, c, ds.fields(c)->fieldName(), captions);
+        worksheet_write_string(ws, 0, lxw_col_t(c), ds.fields(c)->fieldName().toUtf8().constData(),
+                               captions);
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kColumns; ++c) {
             const QVariant v = ds.fieldValue(r, c);
@@ -74,16 +80,22 @@ void bareWorkbook(const db::DataSet &ds, const QString &path)
                 continue;
             switch (v.typeId()) {
             case QMetaType::QString:
-                sheet.writeText(r + 1, c, v.toString());
+                worksheet_write_string(ws, lxw_row_t(r + 1), lxw_col_t(c),
+                                       v.toString().toUtf8().constData(), nullptr);
                 break;
-            case QMetaType::QDateTime:
-                sheet.writeDateTime(r + 1, c, v.toDateTime(), date);
+            case QMetaType::QDateTime: {
+                const QDateTime d = v.toDateTime();
+                lxw_datetime x{d.date().year(), d.date().month(), d.date().day(),
+                               d.time().hour(), d.time().minute(), double(d.time().second())};
+                worksheet_write_datetime(ws, lxw_row_t(r + 1), lxw_col_t(c), &x, date);
                 break;
+            }
             default:
-                sheet.writeNumber(r + 1, c, v.toDouble());
+                worksheet_write_number(ws, lxw_row_t(r + 1), lxw_col_t(c), v.toDouble(), nullptr);
             }
         }
-    book.save(path);
+    if (workbook_close(wb) != LXW_NO_ERROR)
+        std::fprintf(stderr, "bare libxlsxwriter failed\n");
 }
 } // namespace
 
@@ -107,24 +119,27 @@ int main(int argc, char **argv)
     grid::TableView view;
     view.controller()->setDataSource(&source);
 
-    // Each runs three times, in turn; the best time of each counts (the first run of either
-    // pays for the memory the process takes).
-    double ours = 1e9, bare = 1e9;
-    for (int run = 0; run < 3; ++run) {
-        t.restart();
-        grid::exportWorkbook(*view.controller(), dir.filePath("grid.xlsx"));
-        ours = std::min(ours, seconds(t));
-        t.restart();
-        bareWorkbook(ds, dir.filePath("bare.xlsx"));
-        bare = std::min(bare, seconds(t));
-    }
+    bench::Samples ours, bare;
+    bench::alternate(
+        bench::rounds(),
+        [&] {
+            t.restart();
+            bareWorkbook(ds, dir.filePath("bare.xlsx"));
+            bare.add(seconds(t) * 1000);
+        },
+        [&] {
+            t.restart();
+            grid::exportWorkbook(*view.controller(), dir.filePath("grid.xlsx"));
+            ours.add(seconds(t) * 1000);
+        });
 
-    const double ourRate = kRows / ours, bareRate = kRows / bare;
+    const double ourRate = kRows * 1000.0 / ours.median(), bareRate = kRows * 1000.0 / bare.median();
     std::printf("grid_xlsx_bench: %d rows of %d columns (dataset opened in %.2f s)\n", kRows,
                 kColumns, opened);
-    std::printf("  grid export walk to xlsx (best of 3): %.2f s, %.0f rows/s (goal 40000 rows/s)\n", ours,
-                ourRate);
-    std::printf("  bare nv_xlsx writer, same cells (best of 3): %.2f s, %.0f rows/s\n", bare, bareRate);
-    std::printf("  ours at %.0f%% of the bare rate (goal 50%%)\n", 100.0 * ourRate / bareRate);
+    bench::print("grid export walk to xlsx", ours);
+    bench::print("bare libxlsxwriter, same cells", bare);
+    std::printf("  median rates: ours %.0f rows/s (goal 40000), bare %.0f rows/s; ours at %.0f%% "
+                "(goal 50%%)\n",
+                ourRate, bareRate, 100.0 * ourRate / bareRate);
     return ourRate >= 40000 && ourRate >= bareRate / 2 ? 0 : 1;
 }

@@ -1,9 +1,11 @@
 // list_paste_bench: 2,000 clipboard lines of 10 cells pasted into a list window over a SQLite
 // company file (a new row and a save per line, as the user's import does); beside it a bare
-// prepared QSqlQuery inserting the same rows one statement each.
+// prepared QSqlQuery inserting the same rows one statement each. The two take turns for
+// NV_BENCH_ROUNDS rounds (at least 4), each into an emptied table.
 //
-// Prints the seconds of both and their ratio. The goal: the import under 20 s.
+// Prints min and median of both and of their ratio. The goal: the import under 20 s.
 #include "bench_company.h"
+#include "bench_rounds.h"
 
 #include "core/data/fsdm.h"
 #include "core/data/values.h"
@@ -16,9 +18,11 @@
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace
@@ -52,15 +56,15 @@ double bare(nv::db::Connection &c)
     QStringList names, marks;
     for (int k = 0; k < kCells; ++k) {
         names << (k == 0 ? QStringLiteral("ID") : QStringLiteral("C%1").arg(k));
-        marks << QStringLiteral(":V%1").arg(k);
+        marks << QStringLiteral("?");
     }
-    const QString sql =
-        QStringLiteral("INSERT INTO Q (%1) VALUES (%2)").arg(names.join(u','), marks.join(u','));
+    QSqlQuery q(c.qsql());
+    q.prepare(QStringLiteral("INSERT INTO Q (%1) VALUES (%2)").arg(names.join(u','), marks.join(u',')));
     for (int line = 0; line < kLines; ++line) {
-        nv::db::Params p;
         for (int k = 0; k < kCells; ++k)
-            p.insert(QStringLiteral("V%1").arg(k), cell(line, k));
-        c.execute(sql, p);
+            q.bindValue(k, cell(line, k));
+        if (!q.exec())
+            std::fprintf(stderr, "bare insert: %s\n", qPrintable(q.lastError().text()));
     }
     return t.nsecsElapsed() / 1e9;
 }
@@ -106,18 +110,25 @@ int main(int argc, char **argv)
     auto *w = nv::forms::MakeForm<TFPaste>();
     w->show();
     QGuiApplication::clipboard()->setText(text);
-    QElapsedTimer t;
-    t.start();
-    w->ExceldenOku();
-    const double mine = t.nsecsElapsed() / 1e9;
-    const double plain = bare(c);
-    const int rows = count(c, QStringLiteral("P"));
+    bench::Samples mine, plain, ratio;
+    int rows = 0;
+    bench::alternate(
+        bench::rounds(), [&] { plain.add(bare(c) * 1000); },
+        [&] {
+            c.execute(QStringLiteral("DELETE FROM P"));
+            QElapsedTimer t;
+            t.start();
+            w->ExceldenOku();
+            mine.add(t.nsecsElapsed() / 1e6);
+            rows = count(c, QStringLiteral("P"));
+            ratio.add(mine.v.back() / plain.v.back()); // bare runs first in the first round
+        });
     nv::forms::FreeForm(w);
 
     std::printf("lines %d of %d cells, rows stored %d\n", kLines, kCells, rows);
-    std::printf("paste import into the list window: %.3f s\n", mine);
-    std::printf("bare prepared inserts:             %.3f s\n", plain);
-    std::printf("ratio: %.1f\n", plain > 0 ? mine / plain : 0.0);
+    bench::print("paste import into the list window (goal < 20 s)", mine);
+    bench::print("bare prepared QSqlQuery inserts", plain);
+    bench::print("import / bare", ratio, "x ");
     nv::core::DestroyDataModule();
-    return mine < 20.0 && rows == kLines ? 0 : 1;
+    return mine.median() < 20000.0 && rows == kLines ? 0 : 1;
 }

@@ -151,6 +151,17 @@ TEST_P(GridExportTest, WorkbookHoldsTypedCellsGroupLinesAndSums)
     EXPECT_EQ(cell(5, 0)[1].toString(), QString::fromUtf8("SEHIR : İzmir"));
     EXPECT_EQ(cell(9, 2)[0].toString(), "n");
     EXPECT_DOUBLE_EQ(cell(9, 2)[1].toDouble(), 1259.75);
+    // The rows are streamed to the file; the columns keep the view's widths.
+    const QJsonArray widths =
+        pythonJson("import json, sys, openpyxl\n"
+                   "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                   "print(json.dumps([ws.column_dimensions[chr(65 + i)].width for i in range(3)]))\n",
+                   path)
+            .toArray();
+    const QList<ExportColumn> columns = exportColumns(*c);
+    ASSERT_GE(columns.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(widths[i].toDouble(), std::max(8.0, columns[i].width / 7.0), 1.0) << i;
 
     ExportOptions only;
     only.rowIds = QList<qint64>{idOf("can")};

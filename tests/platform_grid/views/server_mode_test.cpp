@@ -13,6 +13,8 @@
 #include "platform/ui/guard.h"
 
 #include <QSignalSpy>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -302,3 +304,36 @@ TEST_P(ServerModeTest, GridModeOnADataBoundViewSwitchesWhileShown)
 
 INSTANTIATE_TEST_SUITE_P(Backends, ServerModeTest, ::testing::ValuesIn(nvtest::AllBackends),
                          nvtest::BackendParamName());
+
+TEST_P(ServerModeTest, EachOpenLeavesTheScrollBarAndTitlesToItsRows)
+{
+    ds.open();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    const int rowHeight = view->visualRect(view->model()->index(0, 0)).height();
+    ASSERT_GT(rowHeight, 0);
+    QScrollBar *bar = view->verticalScrollBar();
+    // One step a row: every row can be scrolled to.
+    EXPECT_GE(bar->maximum(), 10000 - view->viewport()->height() / rowHeight - 1);
+    EXPECT_GT(view->header()->sectionSize(1), 0);
+    // Reopened over fewer rows, then over more than fit again.
+    for (const auto &[last, fits] : {std::pair{3, true}, std::pair{2000, false}}) {
+        ds.close();
+        ds.setCommandText(QString("SELECT ID, AD, TUTAR FROM S WHERE ID <= %1").arg(last));
+        ds.open();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view->model()->rowCount(), last);
+        if (fits) {
+            EXPECT_EQ(bar->maximum(), 0) << last;
+        } else {
+            EXPECT_GE(bar->maximum(), last - view->viewport()->height() / rowHeight - 1) << last;
+            EXPECT_LT(bar->maximum(), last) << last;
+        }
+        EXPECT_GT(view->header()->sectionSize(1), 0) << last;
+        view->scrollTo(view->model()->index(last - 1, 0));
+        EXPECT_TRUE(view->viewport()->rect().intersects(
+            view->visualRect(view->model()->index(last - 1, 0))))
+            << last;
+    }
+}

@@ -225,8 +225,9 @@ TEST_P(ReportPreviewFilterTest, HostileReportSqlReachesNoFileAndNoOtherSession)
         TNorReportDesigner *p = d.get();
         try {
             TFReportingToolPreview *w = run(p);
-            if (w)
+            if (w) {
                 EXPECT_TRUE(shownCodes(w).isEmpty());
+            }
         } catch (const nv::Error &e) {
             refusedUnsent += e.message().contains("tek bir sorgu") ? 1 : 0;
         }

@@ -51,8 +51,14 @@ struct Walker {
         for (int s : sections) {
             const QModelIndex i = view.proxy()->index(sortRow, s);
             ExportCell cell;
-            cell.text = view.delegate()->cellText(i);
-            cell.value = options.shownText ? QVariant(cell.text) : i.data(Qt::EditRole);
+            if (options.typedCells && !options.shownText) {
+                cell.value = i.data(Qt::EditRole);
+                if (cell.value.typeId() == QMetaType::Bool)
+                    cell.text = view.delegate()->cellText(i);
+            } else {
+                cell.text = view.delegate()->cellText(i);
+                cell.value = options.shownText ? QVariant(cell.text) : i.data(Qt::EditRole);
+            }
             r.cells.push_back(std::move(cell));
         }
         put(r);

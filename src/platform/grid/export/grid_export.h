@@ -46,6 +46,9 @@ struct ExportOptions {
     std::optional<QList<qint64>> rowIds;
     // Each cell's value is the text shown rather than the typed value.
     bool shownText = false;
+    // Records' cells carry their shown text only where the typed value does not stand for
+    // itself (a boolean's); for exports that write typed values.
+    bool typedCells = false;
 };
 
 // The columns exported: the view's shown columns (visible, not grouped) in view order.

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <numeric>
 
 namespace nv::grid
 {
@@ -167,8 +168,13 @@ void GroupProxy::rebuild()
     m_sourceTotal = sourceRowTotal();
     const int n = m_sort->rowCount();
     m_sourceRows.resize(size_t(n));
-    for (int r = 0; r < n; ++r)
-        m_sourceRows[size_t(r)] = m_sort->mapToSource(m_sort->index(r, 0)).row();
+    if (m_sort->sortColumn() < 0 && n == m_sourceTotal) {
+        // Unsorted and nothing filtered out: each row is the source's row.
+        std::iota(m_sourceRows.begin(), m_sourceRows.end(), 0);
+    } else {
+        for (int r = 0; r < n; ++r)
+            m_sourceRows[size_t(r)] = m_sort->mapToSource(m_sort->index(r, 0)).row();
+    }
     m_root = std::make_unique<Node>();
     m_root->count = n;
     m_leaves.clear();

@@ -61,7 +61,9 @@ void SortProxy::setKeys(const QList<Key> &keys)
 void SortProxy::resort()
 {
     if (m_keys.isEmpty()) {
-        sort(-1);
+        // Unsorted rows stay in the source's order: only a sort in force needs undoing.
+        if (sortColumn() >= 0)
+            sort(-1);
         return;
     }
     // Each value is read once, not at every comparison.

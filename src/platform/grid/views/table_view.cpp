@@ -88,8 +88,29 @@ void TableView::copySettingsFrom(const TableView &other)
         m_navigator->setButtonVisible(b, from->buttonVisible(b));
 }
 
+void TableView::setModel(QAbstractItemModel *model)
+{
+    disconnect(m_resetStarts);
+    disconnect(m_resetEnds);
+    m_resetting = false;
+    GridView::setModel(model);
+    if (!model)
+        return;
+    // A reset tells the titles first: their new sections would lay out every row, and the
+    // view's own reset would then clear the rows to lay them out again. Connected after the
+    // view and its titles, the end of the reset comes after both.
+    m_resetStarts = connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
+                            [this] { m_resetting = true; });
+    m_resetEnds = connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        m_resetting = false;
+        updateGeometries();
+    });
+}
+
 void TableView::updateGeometries()
 {
+    if (m_resetting)
+        return;
     QTreeView::updateGeometries();
     GridController *c = m_controller;
     if (!c)

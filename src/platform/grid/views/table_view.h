@@ -41,6 +41,8 @@ public:
     QuickCustomizePopup *quickCustomizePopup() const { return m_popup; }
     void showQuickCustomization();
 
+    void setModel(QAbstractItemModel *model) override;
+
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     // Group rows and group footers are drawn across the row; records as the tree draws them.
@@ -59,6 +61,9 @@ private:
     bool m_indicatorOn = false;
     QToolButton *m_cornerButton = nullptr;
     QuickCustomizePopup *m_popup = nullptr;
+    // Between a model's reset and its end: the geometry waits for the end.
+    bool m_resetting = false;
+    QMetaObject::Connection m_resetStarts, m_resetEnds;
 };
 
 class GridControl : public QWidget

@@ -63,7 +63,9 @@ int fillWorksheet(xlsx::Workbook &book, xlsx::Worksheet &sheet, const GridContro
         sheet.setColumnWidth(c, std::max(8.0, columns[c].width / 7.0));
     }
     int row = 1;
-    walkExport(view, options, [&](const ExportRow &r) {
+    ExportOptions typed = options;
+    typed.typedCells = true;
+    walkExport(view, typed, [&](const ExportRow &r) {
         if (r.kind == ExportRow::Kind::Group) {
             sheet.writeText(row, 0, cut(QString(r.level * 4, u' ') + r.caption, row, 0),
                             groupFormat);
@@ -90,6 +92,7 @@ int fillWorksheet(xlsx::Workbook &book, xlsx::Worksheet &sheet, const GridContro
                 sheet.writeText(row, c, cut(v.toString(), row, c), format);
         }
         ++row;
+        sheet.flushRowsBefore(row);
     });
     return row;
 }
@@ -99,6 +102,8 @@ void exportWorkbook(const GridController &view, const QString &path, const Expor
 {
     xlsx::Workbook book;
     xlsx::Worksheet &sheet = book.addWorksheet(sheetName);
+    // Rows go to the file as they are written: the book never holds the whole view.
+    book.beginSave(path);
     fillWorksheet(book, sheet, view, options);
     book.save(path);
 }
