@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
+#include <array>
+#include <bit>
 #include <sys/stat.h>
 
 using namespace reporttest;
@@ -452,6 +454,35 @@ TEST(ReportPreparation, PictureFilesComeOnlyFromTheReportFolders)
     }
 }
 
+// Every field an item carries; its numbers to the last bit (QRectF and QLineF compare
+// fuzzily, and 0 == -0).
+void expectSameItem(const PreparedItem &a, const PreparedItem &b)
+{
+    const auto numbers = [](const PreparedItem &it) {
+        std::array<quint64, 10> bits{};
+        const std::array values{it.rect.x(),  it.rect.y(),  it.rect.width(), it.rect.height(),
+                                it.line.x1(), it.line.y1(), it.line.x2(),    it.line.y2(),
+                                it.lineWidth, it.font.size};
+        for (size_t k = 0; k < values.size(); ++k)
+            bits[k] = std::bit_cast<quint64>(values[k]);
+        return bits;
+    };
+    EXPECT_EQ(numbers(a), numbers(b));
+    EXPECT_EQ(a.kind, b.kind);
+    EXPECT_EQ(a.objectName, b.objectName);
+    EXPECT_EQ(a.row, b.row);
+    EXPECT_EQ(a.text, b.text);
+    EXPECT_EQ(a.font, b.font);
+    EXPECT_EQ(a.hAlign, b.hAlign);
+    EXPECT_EQ(a.vAlign, b.vAlign);
+    EXPECT_EQ(a.wordWrap, b.wordWrap);
+    EXPECT_EQ(a.fixedPitch, b.fixedPitch);
+    EXPECT_EQ(a.color, b.color);
+    EXPECT_EQ(a.image, b.image);
+    EXPECT_EQ(a.keepAspectRatio, b.keepAspectRatio);
+    EXPECT_EQ(a.center, b.center);
+}
+
 // A finished page keeps its items packed and reads them back as they were placed, every kind
 // with all it carries; a copy of a page shares them until one of the two is changed, and items
 // read stay in place while fewer than KeptPages other pages are read.
@@ -485,24 +516,6 @@ TEST(PreparedPages, PackedPagesReadBackWhatWasPlaced)
     placed[3].center = false;
     placed[3].rect = QRectF(0, 0, 40, 30);
 
-    const auto same = [](const PreparedItem &a, const PreparedItem &b) {
-        EXPECT_EQ(a.kind, b.kind);
-        EXPECT_EQ(a.rect, b.rect);
-        EXPECT_EQ(a.objectName, b.objectName);
-        EXPECT_EQ(a.row, b.row);
-        EXPECT_EQ(a.text, b.text);
-        EXPECT_EQ(a.font, b.font);
-        EXPECT_EQ(a.hAlign, b.hAlign);
-        EXPECT_EQ(a.vAlign, b.vAlign);
-        EXPECT_EQ(a.wordWrap, b.wordWrap);
-        EXPECT_EQ(a.fixedPitch, b.fixedPitch);
-        EXPECT_EQ(a.color, b.color);
-        EXPECT_EQ(a.line, b.line);
-        EXPECT_EQ(a.lineWidth, b.lineWidth);
-        EXPECT_EQ(a.image, b.image);
-        EXPECT_EQ(a.keepAspectRatio, b.keepAspectRatio);
-        EXPECT_EQ(a.center, b.center);
-    };
     PreparedPage page;
     for (int copies = 0; copies < 3; ++copies) // looks repeated are written once
         for (const PreparedItem &it : placed)
@@ -511,7 +524,7 @@ TEST(PreparedPages, PackedPagesReadBackWhatWasPlaced)
     ASSERT_EQ(page.items().size(), 3 * placed.size());
     for (size_t i = 0; i < page.items().size(); ++i) {
         SCOPED_TRACE(i);
-        same(page.items()[i], placed[i % placed.size()]);
+        expectSameItem(page.items()[i], placed[i % placed.size()]);
     }
     EXPECT_EQ(page.texts(), QStringList(3, placed[0].text));
 
@@ -531,4 +544,90 @@ TEST(PreparedPages, PackedPagesReadBackWhatWasPlaced)
         EXPECT_EQ(other.items().size(), placed.size());
     EXPECT_EQ(&first, &page.items().front());
     EXPECT_EQ(first.text, placed[0].text);
+}
+
+// The item `i` of page `p` of a large report: every kind, places that are no round numbers,
+// texts of every length and script (one not valid UTF-16), many looks and many numbers.
+PreparedItem largeReportItem(int p, int i)
+{
+    static const QStringList texts{QString(),
+                                   QStringLiteral("Satır kolon"),
+                                   QStringLiteral("ŞĞÜİÖÇ ışğüöç"),
+                                   QStringLiteral("emoji \U0001F600 ve €"),
+                                   QString(300, QChar(u'ğ')),
+                                   QStringLiteral("yarım ") + QChar(0xD83D) + u'x'};
+    PreparedItem it;
+    it.kind = PreparedItem::Kind(i % 4);
+    it.row = i % 7 == 0 ? -1 : i * 37 + p;
+    it.objectName = QStringLiteral("Memo%1").arg(i % 150);
+    it.rect = QRectF(i % 11 == 0 ? -0.0 : 37.795275590551185 + i % 9 * 130.0001, p * 0.1 + i / 9 * 20.333, 128.5,
+                     i % 5 == 0 ? 0 : -20 - i % 3);
+    switch (it.kind) {
+    case PreparedItem::Text:
+        it.text = texts[(p + i) % texts.size()] + QString::number(p * 1000 + i);
+        it.font = {i % 2 ? QStringLiteral("Arial") : QStringLiteral("Courier New"), 8 + i % 3 * 0.5,
+                   i % 4 ? Bold : 0, QColor(i % 256, 2, 3, 100 + i % 100)};
+        it.color = i % 3 ? it.font.color : QColor();
+        it.hAlign = HAlign(i % 3);
+        it.vAlign = VAlign(i % 3);
+        it.wordWrap = i % 2;
+        it.fixedPitch = i % 6 == 1;
+        break;
+    case PreparedItem::Fill:
+        it.color = QColor(235, 235, i % 256);
+        break;
+    case PreparedItem::Line:
+        it.line = QLineF(it.rect.left(), it.rect.top(), it.rect.right() + 1e-9, it.rect.top());
+        it.color = i % 2 ? QColor(Qt::red) : QColor();
+        it.lineWidth = i % 8 == 2 ? -0.0 : i % 8 == 6 ? 0.0 : 0.5 + i % 4;
+        break;
+    case PreparedItem::Picture: {
+        QImage image(1 + i % 3, 2, QImage::Format_RGB32);
+        image.fill(QColor(p % 256, i % 256, 7));
+        it.image = image;
+        it.keepAspectRatio = i % 2;
+        it.center = i % 3;
+        break;
+    }
+    }
+    return it;
+}
+
+// A large report's pages read back as placed, read in order, backwards, skipping about and
+// again; a page of many items and looks among them.
+TEST(PreparedPages, ALargeReportReadsBackEveryPageInAnyOrder)
+{
+    constexpr int Pages = 120;
+    const auto itemsOn = [](int p) { return p == 3 ? 20000 : 40 + p % 30; };
+    std::vector<PreparedPage> pages(Pages);
+    for (int p = 0; p < Pages; ++p) {
+        for (int i = 0; i < itemsOn(p); ++i)
+            pages[size_t(p)].editItems().push_back(largeReportItem(p, i));
+        pages[size_t(p)].pack();
+    }
+    std::vector<int> order;
+    for (int p = 0; p < Pages; ++p)
+        order.push_back(p);
+    for (int p = Pages - 1; p >= 0; --p)
+        order.push_back(p);
+    for (int k = 0; k < Pages; ++k)
+        order.push_back(k * 37 % Pages);
+    order.push_back(3);
+    order.push_back(3);
+    for (int p : order) {
+        SCOPED_TRACE(p);
+        const std::vector<PreparedItem> &items = pages[size_t(p)].items();
+        ASSERT_EQ(int(items.size()), itemsOn(p));
+        for (int i = 0; i < itemsOn(p); ++i) {
+            SCOPED_TRACE(i);
+            expectSameItem(items[size_t(i)], largeReportItem(p, i));
+            if (testing::Test::HasFailure())
+                return;
+        }
+    }
+    // A page with no items stays empty.
+    PreparedPage empty;
+    empty.editItems();
+    empty.pack();
+    EXPECT_TRUE(empty.items().empty());
 }

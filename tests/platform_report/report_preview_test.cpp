@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -155,6 +157,79 @@ TEST_F(ReportPreviewTest, ControlFindsTextsAndOutlineEntries)
     }
     ASSERT_EQ(preview.outline()->topLevelItemCount(), 2);
     EXPECT_EQ(preview.outline()->topLevelItem(1)->text(0), QStringLiteral("Muhasebe"));
+}
+
+// A report of many more pages than stay unpacked: the preview pages back and forth and jumps
+// (each page shown holds what was prepared), finds over all pages with the mark still right
+// after every other page was read, and exports every row.
+TEST(ReportPreviewLarge, PagesFindsAndExportsOverManyPages)
+{
+    Report report;
+    buildTwoPageReport(report);
+    auto rows = people(3000);
+    ReportEngine engine(report);
+    engine.bindSource(QStringLiteral("frDB"), rows.get());
+    engine.now = fixedNow;
+    ASSERT_TRUE(engine.prepare()) << engine.errorText().toStdString();
+    const std::vector<QStringList> prepared = pageTexts(engine.prepared());
+    const int pages = int(prepared.size());
+    ASSERT_GT(pages, 3 * PreparedPage::KeptPages);
+
+    ReportPreview preview;
+    preview.resize(800, 600);
+    preview.setPrepared(engine.prepared());
+    std::vector<int> order;
+    for (int p = 1; p <= pages; ++p)
+        order.push_back(p);
+    for (int p = pages; p >= 1; --p)
+        order.push_back(p);
+    for (int k = 0; k < pages; ++k)
+        order.push_back(k * 37 % pages + 1);
+    for (int p : order) {
+        preview.setPage(p);
+        ASSERT_EQ(preview.currentPage(), p);
+        (void)preview.grab();
+        ASSERT_EQ(preview.prepared().pages[size_t(p - 1)].texts(), prepared[size_t(p - 1)]) << p;
+    }
+
+    // The first page from `from` with a text holding `text`, and that text.
+    const auto firstHolding = [&](const QString &text, int from) -> std::pair<int, QString> {
+        for (int p = std::max(1, from); p <= pages; ++p)
+            for (const QString &t : prepared[size_t(p - 1)])
+                if (t.contains(text, Qt::CaseInsensitive))
+                    return {p, t};
+        return {0, {}};
+    };
+    const struct {
+        const char *text;
+        int from; // the page shown before; 0: from the start
+    } finds[] = {{"Kişi 2999", 0}, {"Kişi 1500", 1}, {"Kişi 29", 40}};
+    for (const auto &f : finds) {
+        const QString text = QString::fromUtf8(f.text);
+        if (f.from)
+            preview.setPage(f.from);
+        ASSERT_TRUE(preview.find(text.toUpper(), f.from == 0)) << f.text;
+        const auto [page, itemText] = firstHolding(text, f.from);
+        EXPECT_EQ(preview.foundPage(), page) << f.text;
+        EXPECT_EQ(preview.currentPage(), page) << f.text;
+        ASSERT_TRUE(preview.foundItem()) << f.text;
+        EXPECT_EQ(preview.foundItem()->text, itemText) << f.text;
+        for (int p = 1; p <= pages; ++p)
+            (void)preview.prepared().pages[size_t(p - 1)].items();
+        ASSERT_TRUE(preview.foundItem()) << f.text;
+        EXPECT_EQ(preview.foundItem()->text, itemText) << f.text;
+        (void)preview.grab();
+    }
+    EXPECT_FALSE(preview.find(QStringLiteral("Yok"), true));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("rapor.txt"));
+    preview.exportTo(ExportFormat::Text, path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString exported = QString::fromUtf8(file.readAll());
+    EXPECT_EQ(exported.count(QStringLiteral("Kişi ")), 3000);
+    EXPECT_TRUE(exported.contains(QStringLiteral("Kişi 3000")));
 }
 
 TEST_F(ReportPreviewTest, WindowNavigatesZoomsAndFinds)

@@ -1,6 +1,7 @@
 #include "platform/report/prepared_report.h"
 
 #include <QHash>
+#include <QStringEncoder>
 
 #include <algorithm>
 #include <cstring>
@@ -12,16 +13,36 @@ namespace nv::report
 namespace
 {
 
-// Packed form: the looks (everything but the place, row, text, line and picture), each once,
-// then the items, each as its look's index, row, rectangle and what is its own.
+// Packed form: the looks (everything but the place, row, text, line and picture), each once;
+// the numbers of the places and lines, each once; then the items, each as its look's index,
+// row, the indices of its rectangle's numbers and what is its own. Counts and indices are
+// written in 7-bit groups, texts as UTF-8 (or as UTF-16 when they are not valid UTF-16); the
+// whole is kept compressed.
 class PackWriter
 {
 public:
     QByteArray out;
     template <class T> void put(T v) { out.append(reinterpret_cast<const char *>(&v), sizeof v); }
+    void count(quint64 v)
+    {
+        char bytes[10];
+        int n = 0;
+        for (; v >= 0x80; v >>= 7)
+            bytes[n++] = char(v | 0x80);
+        bytes[n++] = char(v);
+        out.append(bytes, n);
+    }
     void put(const QString &s)
     {
-        put(quint32(s.size()));
+        if (QStringView(s).isValidUtf16()) {
+            // At most three bytes a UTF-16 unit.
+            m_utf8.resize(s.size() * 3);
+            const qsizetype n = m_toUtf8.appendToBuffer(m_utf8.data(), s) - m_utf8.data();
+            count(quint64(n) << 1);
+            out.append(m_utf8.constData(), n);
+            return;
+        }
+        count(quint64(s.size()) << 1 | 1);
         out.append(reinterpret_cast<const char *>(s.constData()),
                    s.size() * qsizetype(sizeof(QChar)));
     }
@@ -30,13 +51,10 @@ public:
         put(quint8(c.isValid()));
         put(c.rgba64());
     }
-    void put(const QRectF &r)
-    {
-        put(r.x());
-        put(r.y());
-        put(r.width());
-        put(r.height());
-    }
+
+private:
+    QStringEncoder m_toUtf8{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+    QByteArray m_utf8;
 };
 
 class PackReader
@@ -54,11 +72,27 @@ public:
         m_p += sizeof v;
         return v;
     }
+    quint64 count()
+    {
+        quint64 v = 0;
+        for (int shift = 0;; shift += 7) {
+            const auto b = quint8(*m_p++);
+            v |= quint64(b & 0x7f) << shift;
+            if (!(b & 0x80))
+                return v;
+        }
+    }
     QString string()
     {
-        const auto n = qsizetype(get<quint32>());
-        QString s(reinterpret_cast<const QChar *>(m_p), n);
-        m_p += n * qsizetype(sizeof(QChar));
+        const quint64 head = count();
+        const auto n = qsizetype(head >> 1);
+        if (head & 1) {
+            QString s(reinterpret_cast<const QChar *>(m_p), n);
+            m_p += n * qsizetype(sizeof(QChar));
+            return s;
+        }
+        QString s = QString::fromUtf8(m_p, n);
+        m_p += n;
         return s;
     }
     QColor color()
@@ -67,15 +101,76 @@ public:
         const QRgba64 c = get<QRgba64>();
         return valid ? QColor::fromRgba64(c) : QColor();
     }
-    QRectF rect()
-    {
-        const double x = get<double>(), y = get<double>(), w = get<double>(), h = get<double>();
-        return QRectF(x, y, w, h);
-    }
 
 private:
     const char *m_p;
     const char *m_end;
+};
+
+// The numbers of a page's places, each written once and named by its index.
+class NumberTable
+{
+public:
+    quint64 index(double v)
+    {
+        quint64 bits;
+        std::memcpy(&bits, &v, sizeof v);
+        if (const auto at = m_ids.constFind(bits); at != m_ids.cend())
+            return at.value();
+        m_ids.insert(bits, quint64(m_values.size()));
+        m_values.push_back(v);
+        return quint64(m_values.size() - 1);
+    }
+    void write(PackWriter &w) const
+    {
+        w.count(m_values.size());
+        for (double v : m_values)
+            w.put(v);
+    }
+
+private:
+    QHash<quint64, quint64> m_ids;
+    std::vector<double> m_values;
+};
+
+void putRect(PackWriter &w, NumberTable &numbers, const QRectF &r)
+{
+    w.count(numbers.index(r.x()));
+    w.count(numbers.index(r.y()));
+    w.count(numbers.index(r.width()));
+    w.count(numbers.index(r.height()));
+}
+
+// An item as its look: two are the same look when they would write the same look.
+struct Look {
+    const PreparedItem *item;
+
+    static bool same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+    static bool same(const QColor &a, const QColor &b)
+    {
+        return a.isValid() == b.isValid() && a.rgba64() == b.rgba64();
+    }
+    static quint8 flags(const PreparedItem &it)
+    {
+        return quint8(it.wordWrap | it.fixedPitch << 1 | it.keepAspectRatio << 2 |
+                      it.center << 3);
+    }
+    friend bool operator==(const Look &l, const Look &r)
+    {
+        const PreparedItem &a = *l.item, &b = *r.item;
+        return a.kind == b.kind && a.objectName == b.objectName && a.font.name == b.font.name &&
+               same(a.font.size, b.font.size) && a.font.style == b.font.style &&
+               same(a.font.color, b.font.color) && a.hAlign == b.hAlign &&
+               a.vAlign == b.vAlign && flags(a) == flags(b) && same(a.color, b.color) &&
+               same(a.lineWidth, b.lineWidth);
+    }
+    friend size_t qHash(const Look &l, size_t seed)
+    {
+        const PreparedItem &it = *l.item;
+        return qHashMulti(seed, int(it.kind), it.objectName, it.font.name, it.font.style,
+                          it.font.color.rgba64().toArgb32(), int(it.hAlign), int(it.vAlign),
+                          it.color.rgba64().toArgb32());
+    }
 };
 
 void putLook(PackWriter &w, const PreparedItem &it)
@@ -88,7 +183,7 @@ void putLook(PackWriter &w, const PreparedItem &it)
     w.put(it.font.color);
     w.put(quint8(it.hAlign));
     w.put(quint8(it.vAlign));
-    w.put(quint8(it.wordWrap | it.fixedPitch << 1 | it.keepAspectRatio << 2 | it.center << 3));
+    w.put(Look::flags(it));
     w.put(it.color);
     w.put(it.lineWidth);
 }
@@ -146,28 +241,34 @@ const std::vector<PreparedItem> &PreparedPage::items() const
         return *items;
     }
     auto items = std::make_shared<std::vector<PreparedItem>>();
-    if (!m_packed.isEmpty()) {
-        PackReader r(m_packed);
-        std::vector<PreparedItem> looks(r.get<quint32>());
+    const QByteArray plain = m_packed.isEmpty() ? QByteArray() : qUncompress(m_packed);
+    if (!plain.isEmpty()) {
+        PackReader r(plain);
+        std::vector<PreparedItem> looks(r.count());
         for (PreparedItem &look : looks)
             look = getLook(r);
-        items->reserve(r.get<quint32>());
+        std::vector<double> numbers(r.count());
+        for (double &v : numbers)
+            v = r.get<double>();
+        const auto number = [&] { return numbers.at(r.count()); };
+        items->reserve(r.count());
         while (!r.atEnd()) {
-            PreparedItem it = looks.at(r.get<quint32>());
-            it.row = r.get<qint32>();
-            it.rect = r.rect();
+            PreparedItem it = looks.at(r.count());
+            const quint64 row = r.count();
+            it.row = int(row >> 1 ^ (0 - (row & 1))); // zigzag
+            const double x = number(), y = number(), w = number(), h = number();
+            it.rect = QRectF(x, y, w, h);
             switch (it.kind) {
             case PreparedItem::Text:
                 it.text = r.string();
                 break;
             case PreparedItem::Line: {
-                const double x1 = r.get<double>(), y1 = r.get<double>(), x2 = r.get<double>(),
-                             y2 = r.get<double>();
+                const double x1 = number(), y1 = number(), x2 = number(), y2 = number();
                 it.line = QLineF(x1, y1, x2, y2);
                 break;
             }
             case PreparedItem::Picture:
-                it.image = m_images.at(r.get<quint32>());
+                it.image = m_images.at(r.count());
                 break;
             case PreparedItem::Fill:
                 break;
@@ -196,34 +297,38 @@ void PreparedPage::pack()
 {
     if (!m_open)
         return;
+    if (m_open->empty()) {
+        m_open.reset();
+        return;
+    }
     PackWriter looks;
     PackWriter body;
-    QHash<QByteArray, quint32> lookIds;
-    quint32 lookCount = 0;
+    NumberTable numbers;
+    QHash<Look, quint32> lookIds;
     std::vector<QImage> images;
     for (const PreparedItem &it : *m_open) {
-        PackWriter look;
-        putLook(look, it);
-        auto id = lookIds.find(look.out);
-        if (id == lookIds.end()) {
-            id = lookIds.insert(look.out, lookCount++);
-            looks.out += look.out;
+        quint32 id = quint32(lookIds.size());
+        if (const auto at = lookIds.constFind(Look{&it}); at != lookIds.cend()) {
+            id = at.value();
+        } else {
+            lookIds.insert(Look{&it}, id);
+            putLook(looks, it);
         }
-        body.put(id.value());
-        body.put(qint32(it.row));
-        body.put(it.rect);
+        body.count(id);
+        body.count(quint32(it.row) << 1 ^ quint32(it.row >> 31)); // zigzag
+        putRect(body, numbers, it.rect);
         switch (it.kind) {
         case PreparedItem::Text:
             body.put(it.text);
             break;
         case PreparedItem::Line:
-            body.put(it.line.x1());
-            body.put(it.line.y1());
-            body.put(it.line.x2());
-            body.put(it.line.y2());
+            body.count(numbers.index(it.line.x1()));
+            body.count(numbers.index(it.line.y1()));
+            body.count(numbers.index(it.line.x2()));
+            body.count(numbers.index(it.line.y2()));
             break;
         case PreparedItem::Picture:
-            body.put(quint32(images.size()));
+            body.count(images.size());
             images.push_back(it.image);
             break;
         case PreparedItem::Fill:
@@ -231,15 +336,15 @@ void PreparedPage::pack()
         }
     }
     PackWriter all;
-    all.put(lookCount);
+    all.count(quint64(lookIds.size()));
     all.out += looks.out;
-    all.put(quint32(m_open->size()));
+    numbers.write(all);
+    all.count(m_open->size());
     all.out += body.out;
-    all.out.squeeze();
-    m_packed = std::move(all.out);
+    m_packed = qCompress(all.out, 1); // the fastest level: texts of a page repeat
+    m_packed.squeeze();
     m_images = std::move(images);
     m_open.reset();
-    m_unpacked.reset();
 }
 
 std::vector<const PreparedItem *> PreparedPage::textItems() const

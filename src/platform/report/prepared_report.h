@@ -51,7 +51,8 @@ struct PreparedPage {
     const std::vector<PreparedItem> &items() const;
     // The items to change: unpacked for good, until pack.
     std::vector<PreparedItem> &editItems();
-    // Keeps the items in a compact form (the looks they share written once) until asked.
+    // Keeps the items in a compact form (the looks and numbers they share written once, the
+    // texts as UTF-8, compressed) until asked.
     void pack();
     static constexpr int KeptPages = 16;
 
