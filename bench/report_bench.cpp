@@ -1,19 +1,19 @@
 // report_bench: the band engine over 10,000 rows of 8 text columns: the preparation (rows/s)
-// and the rendering of its pages to PDF (pages/s), each beside a bare QPainter loop drawing the
-// same texts at the same places to a QPdfWriter. Goals: 2,000 rows/s, 20 pages/s, and the
-// engine within 3 times the bare loop.
+// and the rendering of its pages to PDF (pages/s), beside a bare QPainter loop drawing the same
+// texts at the same places to a QPdfWriter. The engine and the bare loop take turns for
+// NV_BENCH_ROUNDS rounds (at least 4); min and median. Goals: 2,000 rows/s, 20 pages/s, and
+// the engine's rendering within 3 times the bare loop.
 //
 // Usage: report_bench [pdf-path]   (the engine's PDF is kept there when given)
 #include "platform/report/report_engine.h"
-#include "platform/report/report_format.h"
 #include "platform/report/report_render.h"
 
 #include "bench_band_layout.h"
+#include "bench_bare_pdf.h"
+#include "bench_rounds.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -41,35 +41,6 @@ MemoryDataSource makeRows()
     return s;
 }
 
-// The bare loop: the same texts at the same places, one font per text, no engine.
-double bareMs(const PreparedReport &prepared, const QString &path)
-{
-    QElapsedTimer t;
-    t.start();
-    QPdfWriter writer(path);
-    writer.setResolution(600);
-    applyPageLayout(writer, prepared.pages.front());
-    QPainter p(&writer);
-    const double scale = writer.resolution() / PixelsPerInch;
-    for (size_t i = 0; i < prepared.pages.size(); ++i) {
-        if (i > 0)
-            writer.newPage();
-        p.save();
-        p.scale(scale, scale);
-        for (const PreparedItem &it : prepared.pages[i].items()) {
-            if (it.kind != PreparedItem::Text)
-                continue;
-            QFont f = toQFont(it.font);
-            f.setPointSizeF(f.pointSizeF() * PixelsPerInch / writer.resolution());
-            p.setFont(f);
-            p.drawText(it.rect, alignmentFlags(it.hAlign, it.vAlign, it.wordWrap), it.text);
-        }
-        p.restore();
-    }
-    p.end();
-    return t.nsecsElapsed() / 1e6;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -82,31 +53,45 @@ int main(int argc, char **argv)
     Report report;
     buildLayout(report);
     MemoryDataSource rows = makeRows();
-    ReportEngine engine(report);
-    engine.bindSource(QStringLiteral("MasterDataSet"), &rows);
-
-    QElapsedTimer t;
-    t.start();
-    if (!engine.prepare()) {
-        std::fprintf(stderr, "prepare failed: %s\n", qPrintable(engine.errorText()));
-        return 1;
+    bench::Samples prepareMs, renderMs, bareMs, ratio;
+    int pages = 0;
+    for (int round = 0; round < bench::rounds(); ++round) {
+        ReportEngine engine(report);
+        engine.bindSource(QStringLiteral("MasterDataSet"), &rows);
+        QElapsedTimer t;
+        t.start();
+        if (!engine.prepare()) {
+            std::fprintf(stderr, "prepare failed: %s\n", qPrintable(engine.errorText()));
+            return 1;
+        }
+        prepareMs.add(t.nsecsElapsed() / 1e6);
+        const PreparedReport &prepared = engine.prepared();
+        pages = int(prepared.pages.size());
+        // The engine's rendering and the bare loop over the same pages, taking turns.
+        const auto render = [&] {
+            QElapsedTimer r;
+            r.start();
+            exportPdf(prepared, ours);
+            renderMs.add(r.nsecsElapsed() / 1e6);
+        };
+        const auto bare = [&] { bareMs.add(benchpdf::bareMs(prepared, dir.filePath("bare.pdf"))); };
+        if (round % 2 == 0) {
+            bare();
+            render();
+        } else {
+            render();
+            bare();
+        }
+        ratio.add(renderMs.v.back() / bareMs.v.back());
     }
-    const double prepareMs = t.nsecsElapsed() / 1e6;
-    const PreparedReport &prepared = engine.prepared();
-    const int pages = int(prepared.pages.size());
-
-    t.restart();
-    exportPdf(prepared, ours);
-    const double renderMs = t.nsecsElapsed() / 1e6;
-    const double bare = bareMs(prepared, dir.filePath("bare.pdf"));
 
     std::printf("rows %d, text columns %d, pages %d\n", kRows, kColumns, pages);
-    std::printf("prepare          %9.1f ms  %9.0f rows/s   (goal >= 2000 rows/s)\n", prepareMs,
-                kRows / (prepareMs / 1000));
-    std::printf("render to PDF    %9.1f ms  %9.1f pages/s  (goal >= 20 pages/s)\n", renderMs,
-                pages / (renderMs / 1000));
-    std::printf("bare QPainter    %9.1f ms  %9.1f pages/s\n", bare, pages / (bare / 1000));
-    std::printf("render / bare    %9.2f            (goal <= 3)\n", renderMs / bare);
-    std::printf("prepare+render / bare %4.2f\n", (prepareMs + renderMs) / bare);
+    bench::print("prepare", prepareMs);
+    std::printf("  prepare, median rate %.0f rows/s (goal >= 2000)\n",
+                kRows / (prepareMs.median() / 1000));
+    bench::print("render to PDF", renderMs);
+    std::printf("  render, median rate %.1f pages/s (goal >= 20)\n", pages / (renderMs.median() / 1000));
+    bench::print("bare QPainter", bareMs);
+    bench::print("render / bare (goal <= 3)", ratio, "x ");
     return 0;
 }

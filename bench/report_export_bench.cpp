@@ -1,21 +1,26 @@
 // report_export_bench: a prepared report of 200 pages (8 text columns a row) exported to PDF
-// (pages/s) and to xlsx (cells/s) through the exports, each beside the bare work: the part 1
-// renderer alone writing the PDF, and the workbook writer alone writing the same cells.
+// (pages/s) and to xlsx (cells/s) through the exports, each beside the bare library: QPainter
+// on a QPdfWriter drawing the same texts at their places, and libxlsxwriter (constant-memory
+// mode) writing the same texts in the same rows and columns. Each export and its bare library
+// take turns for NV_BENCH_ROUNDS rounds (at least 4); min and median.
 // Goals: PDF >= 20 pages/s, xlsx >= 20,000 cells/s.
 //
 // Usage: report_export_bench [folder]   (the files are kept there when given)
 #include "platform/report/report_engine.h"
 #include "platform/report/report_export.h"
-#include "platform/report/report_render.h"
-#include "platform/xlsx/xlsx_writer.h"
+
+#include "bench_bare_pdf.h"
+#include "bench_rounds.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <xlsxwriter.h>
+
 #include <cstdio>
-#include <ctime>
 
 using namespace nv::report;
 
@@ -61,30 +66,38 @@ MemoryDataSource makeRows(int count)
     return s;
 }
 
-// Wall time, and the process's processor time beside it (a loaded machine stretches the
-// first, not the second).
-struct Clock {
-    QElapsedTimer wall;
-    std::clock_t cpu = 0;
-    void restart()
-    {
-        wall.restart();
-        cpu = std::clock();
-    }
-};
-struct Took {
-    double wallMs;
-    double cpuMs;
-};
-Took since(const Clock &c)
+double msOf(const std::function<void()> &work)
 {
-    return {c.wall.nsecsElapsed() / 1e6, double(std::clock() - c.cpu) * 1000 / CLOCKS_PER_SEC};
+    QElapsedTimer t;
+    t.start();
+    work();
+    return t.nsecsElapsed() / 1e6;
 }
 
-void line(const char *what, Took t, double count, const char *unit, const char *goal)
+// The bare library: the same texts in the same rows and columns, written and saved.
+void bareXlsx(const PreparedReport &prepared, const QString &path)
 {
-    std::printf("%-18s %9.1f ms %9.1f %s (cpu %9.1f ms %9.1f %s)  %s\n", what, t.wallMs,
-                count / (t.wallMs / 1000), unit, t.cpuMs, count / (t.cpuMs / 1000), unit, goal);
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook *wb = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    lxw_worksheet *ws = workbook_add_worksheet(wb, "Rapor");
+    lxw_row_t r = 0;
+    for (const PreparedPage &p : prepared.pages)
+        for (const auto &row : textRows(p)) {
+            lxw_col_t c = 0;
+            for (const PreparedItem *it : row)
+                worksheet_write_string(ws, r, c++, it->text.toUtf8().constData(), nullptr);
+            ++r;
+        }
+    if (workbook_close(wb) != LXW_NO_ERROR)
+        std::fprintf(stderr, "bare libxlsxwriter failed\n");
+}
+
+void line(const char *what, const bench::Samples &ms, double count, const char *unit,
+          const char *goal)
+{
+    bench::print(what, ms);
+    std::printf("  %-44s median %9.1f %s %s\n", "", count / (ms.median() / 1000), unit, goal);
 }
 
 } // namespace
@@ -114,38 +127,20 @@ int main(int argc, char **argv)
         for (const auto &row : textRows(p))
             cells += qint64(row.size());
 
-    Clock t;
-    t.restart();
-    exportReport(prepared, ExportFormat::Pdf, dir.filePath("export.pdf"));
-    const Took pdf = since(t);
-    t.restart();
-    exportPdf(prepared, dir.filePath("renderer.pdf"));
-    const Took renderer = since(t);
-
-    t.restart();
-    exportReport(prepared, ExportFormat::Xlsx, dir.filePath("export.xlsx"));
-    const Took xlsx = since(t);
-    // The bare writer: the same texts in the same rows and columns, written and saved.
-    t.restart();
-    {
-        nv::xlsx::Workbook book;
-        nv::xlsx::Worksheet &sheet = book.addWorksheet(QStringLiteral("Rapor"));
-        int r = 0;
-        for (const PreparedPage &p : prepared.pages)
-            for (const auto &row : textRows(p)) {
-                int c = 0;
-                for (const PreparedItem *it : row)
-                    sheet.writeText(r, c++, it->text);
-                ++r;
-            }
-        book.save(dir.filePath("bare.xlsx"));
-    }
-    const Took bareXlsx = since(t);
+    bench::Samples pdf, barePdf, xlsx, bareXlsxMs;
+    bench::alternate(
+        bench::rounds(),
+        [&] { barePdf.add(benchpdf::bareMs(prepared, dir.filePath("bare.pdf"))); },
+        [&] { pdf.add(msOf([&] { exportReport(prepared, ExportFormat::Pdf, dir.filePath("export.pdf")); })); });
+    bench::alternate(
+        bench::rounds(),
+        [&] { bareXlsxMs.add(msOf([&] { bareXlsx(prepared, dir.filePath("bare.xlsx")); })); },
+        [&] { xlsx.add(msOf([&] { exportReport(prepared, ExportFormat::Xlsx, dir.filePath("export.xlsx")); })); });
 
     std::printf("pages %d, rows %d, cells %lld\n", pages, rows.recordCount(), cells);
     line("PDF export", pdf, pages, "pages/s", "(goal >= 20 pages/s)");
-    line("renderer alone", renderer, pages, "pages/s", "");
+    line("bare QPainter", barePdf, pages, "pages/s", "");
     line("xlsx export", xlsx, double(cells), "cells/s", "(goal >= 20000 cells/s)");
-    line("xlsx writer alone", bareXlsx, double(cells), "cells/s", "");
+    line("bare libxlsxwriter", bareXlsxMs, double(cells), "cells/s", "");
     return 0;
 }
