@@ -32,18 +32,23 @@ struct Samples {
     }
 };
 
+// One round of `bare` and `layer`: the bare library first in even rounds, the layer in odd.
+inline void inTurn(int round, const std::function<void()> &bare, const std::function<void()> &layer)
+{
+    if (round % 2 == 0) {
+        bare();
+        layer();
+    } else {
+        layer();
+        bare();
+    }
+}
+
 // Runs `bare` and `layer` `n` times each, taking turns, the first of each pair swapped.
 inline void alternate(int n, const std::function<void()> &bare, const std::function<void()> &layer)
 {
-    for (int r = 0; r < n; ++r) {
-        if (r % 2 == 0) {
-            bare();
-            layer();
-        } else {
-            layer();
-            bare();
-        }
-    }
+    for (int r = 0; r < n; ++r)
+        inTurn(r, bare, layer);
 }
 
 inline void print(const char *what, const Samples &s, const char *unit = "ms")

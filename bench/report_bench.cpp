@@ -75,13 +75,7 @@ int main(int argc, char **argv)
             renderMs.add(r.nsecsElapsed() / 1e6);
         };
         const auto bare = [&] { bareMs.add(benchpdf::bareMs(prepared, dir.filePath("bare.pdf"))); };
-        if (round % 2 == 0) {
-            bare();
-            render();
-        } else {
-            render();
-            bare();
-        }
+        bench::inTurn(round, bare, render);
         ratio.add(renderMs.v.back() / bareMs.v.back());
     }
 
