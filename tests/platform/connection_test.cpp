@@ -4,6 +4,9 @@
 #include "platform/db/dataset.h"
 #include "platform/db/postgres/pg_session.h"
 #include "platform/db/row_source.h"
+#include "platform/db/schema_reader.h"
+#include "platform/db/sqlite/sqlite_support.h"
+#include "platform/db/table_info.h"
 #include "platform/db/sql_functions.h"
 
 #include <QSqlDatabase>
@@ -624,4 +627,43 @@ TEST(SqliteFiles, NewFilesAreTheOwnersOnly)
         }
     }
     ::umask(old);
+}
+
+TEST(SqliteAutoincrement, TheDeclaredColumnIsFoundWhateverItsQuotingAndNoOther)
+{
+    const struct {
+        const char *create;
+        const char *column;
+    } cases[] = {
+        {"CREATE TABLE T (ID INTEGER PRIMARY KEY AUTOINCREMENT, AD TEXT)", "ID"},
+        {"CREATE TABLE T (AD TEXT, \"Kayıt No\" integer primary key autoincrement)", "Kayıt No"},
+        {"CREATE TABLE T (AD TEXT,[SIRA] INTEGER PRIMARY KEY AUTOINCREMENT)", "SIRA"},
+        {"CREATE TABLE T (`a\"b` INTEGER CONSTRAINT PK PRIMARY KEY AUTOINCREMENT)", "a\"b"},
+        {"CREATE TABLE T (\"x\"\"y\" INTEGER PRIMARY KEY AUTOINCREMENT)", "x\"y"},
+        {"CREATE TABLE T(KAYITID INTEGER\n  PRIMARY KEY   AUTOINCREMENT, ID INTEGER)", "KAYITID"},
+        {"CREATE TABLE T (ID INTEGER PRIMARY KEY, AD TEXT)", ""},
+        {"CREATE TABLE T (ID BIGINT PRIMARY KEY AUTOINCREMENT)", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(nv::db::sqlite::autoincrementColumn(QString::fromUtf8(c.create)),
+                  QString::fromUtf8(c.column))
+            << c.create;
+}
+
+TEST(SqliteAutoincrement, OnlyTheDeclaredColumnIsAnIdentityNotOneEndingLikeIt)
+{
+    nvtest::TempHome home;
+    nvtest::TestDatabase db(TB::SQLite, home.path());
+    Connection conn;
+    conn.setConnectionString(db.connectionString());
+    conn.open();
+    conn.execute("CREATE TABLE OTO (KAYITID INTEGER PRIMARY KEY AUTOINCREMENT, ID INTEGER, AD TEXT)");
+    const TableInfo info = readTableInfo(conn, "OTO");
+    ASSERT_EQ(info.columns.size(), 3);
+    EXPECT_TRUE(info.column("KAYITID")->identity);
+    EXPECT_FALSE(info.column("ID")->identity);
+    EXPECT_FALSE(info.column("AD")->identity);
+    const auto reader = SchemaReader::create(conn);
+    EXPECT_TRUE(reader->column("OTO", "KAYITID")->identity);
+    EXPECT_FALSE(reader->column("OTO", "ID")->identity);
 }

@@ -1,8 +1,8 @@
 #include "platform/db/schema_reader.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/sqlite/sqlite_support.h"
 
-#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace nv::db
@@ -207,6 +207,7 @@ public:
                 createSql = q.value(0).toString();
         }
         const QStringList triggers = objects(QStringLiteral("trigger"));
+        const QString autoinc = sqlite::autoincrementColumn(createSql);
         const Dialect &d = m_connection.dialect();
         QSqlQuery q = m_connection.runQuery(
             QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk, hidden "
@@ -227,12 +228,7 @@ public:
             f.kind = d.kindFromTypeName(f.typeName, &size);
             if (isTextKind(f.kind) && !isMemoKind(f.kind))
                 f.size = size;
-            const QRegularExpression autoinc(
-                QStringLiteral("[\"`\\[]?%1[\"`\\]]?\\s+INTEGER\\s+(CONSTRAINT\\s+\\S+\\s+)?"
-                               "PRIMARY\\s+KEY\\s+AUTOINCREMENT")
-                    .arg(QRegularExpression::escape(f.name)),
-                QRegularExpression::CaseInsensitiveOption);
-            f.identity = autoinc.match(createSql).hasMatch() ||
+            f.identity = (!autoinc.isEmpty() && f.name.compare(autoinc, Qt::CaseInsensitive) == 0) ||
                          !findName(triggers, identityTriggerName(name, f.name)).isEmpty();
             f.defaultValue = f.identity ? ColumnDefault{DefaultKind::Identity, QString()}
                                         : normalizeDefault(f.defaultText);

@@ -1,6 +1,7 @@
 #include "platform/db/table_info.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/sqlite/sqlite_support.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -183,6 +184,7 @@ TableInfo readSqlite(Connection &c, const QStringList &parts)
         if (stored.isEmpty())
             return info;
     }
+    const QString autoinc = sqlite::autoincrementColumn(createSql);
     QSqlQuery q = run(c,
                       QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk, hidden "
                                      "FROM pragma_table_xinfo(:T, :S) ORDER BY cid"),
@@ -196,11 +198,7 @@ TableInfo readSqlite(Connection &c, const QStringList &parts)
         ci.primaryKey = q.value(4).toInt() > 0;
         const int hidden = q.value(5).toInt();
         ci.generated = hidden == 2 || hidden == 3;
-        const QRegularExpression autoinc(
-            QStringLiteral("[\"`\\[]?%1[\"`\\]]?\\s+INTEGER\\s+PRIMARY\\s+KEY\\s+AUTOINCREMENT")
-                .arg(QRegularExpression::escape(ci.name)),
-            QRegularExpression::CaseInsensitiveOption);
-        ci.identity = autoinc.match(createSql).hasMatch();
+        ci.identity = !autoinc.isEmpty() && ci.name.compare(autoinc, Qt::CaseInsensitive) == 0;
         ci.defaultValue = ci.identity ? ColumnDefault{DefaultKind::Identity, QString()}
                                       : normalizeDefault(ci.defaultText);
         if (ci.generated)

@@ -5,6 +5,7 @@
 #include "platform/text/turkish.h"
 
 #include <QDeadlineTimer>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlResult>
 #include <QVariant>
@@ -76,6 +77,24 @@ int pastDeadline(void *p)
     return static_cast<const QDeadlineTimer *>(p)->hasExpired() ? 1 : 0;
 }
 } // namespace
+
+QString autoincrementColumn(const QString &createSql)
+{
+    // A whole name (after the start, a space, a comma or a parenthesis), then its declaration.
+    static const QRegularExpression declared(
+        QStringLiteral(R"re((?<![^\s,(])(?:"((?:[^"]|"")+)"|`([^`]+)`|\[([^\]]+)\]|([^\s,()"`\[\]]+))\s+)re"
+                       R"re(INTEGER\s+(?:CONSTRAINT\s+\S+\s+)?PRIMARY\s+KEY\s+AUTOINCREMENT)re"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = declared.match(createSql);
+    if (!m.hasMatch())
+        return {};
+    if (m.capturedLength(1) > 0)
+        return m.captured(1).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    for (int i = 2; i <= 4; ++i)
+        if (m.capturedLength(i) > 0)
+            return m.captured(i);
+    return {};
+}
 
 void prepareConnection(QSqlDatabase &db, int busyTimeoutMs)
 {

@@ -10,6 +10,9 @@
 namespace nv::db::sqlite {
 
 void prepareConnection(QSqlDatabase &db, int busyTimeoutMs);
+// The column a table's CREATE statement declares INTEGER PRIMARY KEY AUTOINCREMENT (its name
+// quoted or not, the constraint named or not); empty when there is none.
+QString autoincrementColumn(const QString &createSql);
 // Declared types of the columns of an executed query (empty strings for expressions).
 QStringList declaredTypes(const QSqlQuery &query);
 // From now on the handle runs only reading statements: SELECT, reading tables, functions and
