@@ -22,7 +22,6 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace
@@ -107,23 +106,24 @@ int main(int argc, char **argv)
         return nv::prompt::Answer::Yes;
     });
 
-    auto *w = nv::forms::MakeForm<TFPaste>();
-    w->show();
     QGuiApplication::clipboard()->setText(text);
     bench::Samples mine, plain, ratio;
     int rows = 0;
     bench::alternate(
         bench::rounds(), [&] { plain.add(bare(c) * 1000); },
         [&] {
+            // Each round pastes into a window of its own over the emptied table.
             c.execute(QStringLiteral("DELETE FROM P"));
+            auto *w = nv::forms::MakeForm<TFPaste>();
+            w->show();
             QElapsedTimer t;
             t.start();
             w->ExceldenOku();
             mine.add(t.nsecsElapsed() / 1e6);
+            nv::forms::FreeForm(w);
             rows = count(c, QStringLiteral("P"));
             ratio.add(mine.v.back() / plain.v.back()); // bare runs first in the first round
         });
-    nv::forms::FreeForm(w);
 
     std::printf("lines %d of %d cells, rows stored %d\n", kLines, kCells, rows);
     bench::print("paste import into the list window (goal < 20 s)", mine);
