@@ -1,6 +1,7 @@
 #pragma once
 // Rounds of a benchmark: the layer and the bare library taking turns (the order swapped every
-// round), each sample kept, min and median printed side by side.
+// round), each sample kept, min and median printed side by side (and every sample when
+// NV_BENCH_SAMPLES is set).
 #include <QtGlobal>
 
 #include <algorithm>
@@ -55,6 +56,12 @@ inline void print(const char *what, const Samples &s, const char *unit = "ms")
 {
     std::printf("  %-44s min %9.1f %s  median %9.1f %s  (%zu rounds)\n", what, s.min(), unit,
                 s.median(), unit, s.v.size());
+    if (qEnvironmentVariableIsSet("NV_BENCH_SAMPLES")) {
+        std::printf("    ");
+        for (double x : s.v)
+            std::printf(" %.1f", x);
+        std::printf("\n");
+    }
 }
 
 } // namespace bench
