@@ -667,3 +667,62 @@ TEST(SqliteAutoincrement, OnlyTheDeclaredColumnIsAnIdentityNotOneEndingLikeIt)
     EXPECT_TRUE(reader->column("OTO", "KAYITID")->identity);
     EXPECT_FALSE(reader->column("OTO", "ID")->identity);
 }
+
+TEST(SqliteRows, RepeatedTextsShareTheirStringAndEveryValueReadsAsStored)
+{
+    nvtest::TempHome home;
+    nvtest::TestDatabase db(TB::SQLite, home.path());
+    Connection conn;
+    conn.setConnectionString(db.connectionString());
+    conn.open();
+    conn.execute("CREATE TABLE R (K INTEGER, T TEXT)");
+    // Runs, a null and a number between equal texts, empty and long texts, then a stretch of
+    // texts that keep changing followed by a long run.
+    std::vector<QVariant> values = {QString::fromUtf8("İzmir"), QString::fromUtf8("İzmir"),
+                                    QString::fromUtf8("İzmir"), QString("Ankara"), QVariant(),
+                                    QString("Ankara"), qint64(42), QString("42"), QString(""),
+                                    QString(""), QString(300, QChar(u'ş')),
+                                    QString(300, QChar(u'ş'))};
+    for (int i = 0; i < 20; ++i)
+        values.push_back(QString("a%1").arg(i));
+    for (int i = 0; i < 300; ++i)
+        values.push_back(QString("b"));
+    values.push_back(QString("c"));
+    values.push_back(QString("c"));
+    conn.beginTrans();
+    for (size_t k = 0; k < values.size(); ++k)
+        conn.execute("INSERT INTO R (K, T) VALUES (:K, :T)", {{"K", int(k)}, {"T", values[k]}});
+    conn.commitTrans();
+    const QString sql = QStringLiteral("SELECT K, T FROM R ORDER BY K");
+    std::vector<QVariant> bare;
+    {
+        QSqlQuery q(conn.qsql());
+        q.setForwardOnly(true);
+        ASSERT_TRUE(q.exec(sql));
+        while (q.next())
+            bare.push_back(q.value(1));
+    }
+    ASSERT_EQ(bare.size(), values.size());
+    auto rows = conn.openRows(sql, {}, true);
+    std::vector<QVariant> got;
+    while (rows->next())
+        got.push_back(rows->takeValues().at(1));
+    ASSERT_EQ(got.size(), values.size());
+    for (size_t k = 0; k < got.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(got[k].typeId(), bare[k].typeId());
+        EXPECT_EQ(got[k].isNull(), bare[k].isNull());
+        EXPECT_EQ(got[k], bare[k]);
+    }
+    const auto same = [&](size_t a, size_t b) {
+        return got[a].toString().constData() == got[b].toString().constData();
+    };
+    // A run is kept once, and a column that stopped repeating is compared again later.
+    EXPECT_TRUE(same(0, 1));
+    EXPECT_TRUE(same(0, 2));
+    EXPECT_FALSE(same(2, 3));
+    const size_t lastC = values.size() - 1;
+    EXPECT_TRUE(same(lastC - 1, lastC));
+    EXPECT_TRUE(same(lastC - 3, lastC - 2));
+    EXPECT_FALSE(same(lastC - 2, lastC - 1));
+}

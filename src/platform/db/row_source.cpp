@@ -159,8 +159,7 @@ public:
             return RowSource::takeValues();
         std::vector<QVariant> row(m_columns.size());
         if (m_onRow)
-            for (size_t i = 0; i < row.size(); ++i)
-                row[i] = sqlite::columnValue(m_statement, int(i), m_policy);
+            m_reader.read(m_statement, m_policy, row);
         return row;
     }
 
@@ -176,6 +175,7 @@ private:
     RowsFailed m_failed;
     void *m_statement = nullptr;
     QSql::NumericalPrecisionPolicy m_policy = QSql::LowPrecisionDouble;
+    sqlite::RowReader m_reader;
     bool m_onRow = false;
 };
 

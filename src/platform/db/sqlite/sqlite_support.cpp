@@ -9,6 +9,8 @@
 #include <QSqlDriver>
 #include <QSqlResult>
 #include <QVariant>
+
+#include <cstring>
 #include <sqlite3.h>
 
 namespace nv::db::sqlite {
@@ -221,6 +223,51 @@ QVariant columnValue(void *statement, int column, QSql::NumericalPrecisionPolicy
         const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
         return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(stmt, column)));
     }
+    }
+}
+
+void RowReader::read(void *statement, QSql::NumericalPrecisionPolicy policy,
+                     std::vector<QVariant> &row)
+{
+    // Only short texts are compared: a long one rarely repeats, and keeping its bytes would
+    // copy it once more. A column unlike itself this many rows running rests that many rows.
+    constexpr int kLongest = 256;
+    constexpr int kTries = 8;
+    constexpr int kRest = 248;
+    auto *stmt = static_cast<sqlite3_stmt *>(statement);
+    if (m_last.size() < row.size())
+        m_last.resize(row.size());
+    for (size_t i = 0; i < row.size(); ++i) {
+        const int c = int(i);
+        if (sqlite3_column_type(stmt, c) != SQLITE_TEXT) {
+            row[i] = columnValue(statement, c, policy);
+            continue;
+        }
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
+        const int n = sqlite3_column_bytes(stmt, c);
+        LastText &last = m_last[i];
+        if (n > kLongest || last.resting > 0) {
+            if (last.resting > 0)
+                --last.resting;
+            row[i] = QVariant(QString::fromUtf8(p, n));
+            continue;
+        }
+        if (last.kept && last.bytes.size() == size_t(n)
+            && std::memcmp(last.bytes.data(), p, size_t(n)) == 0) {
+            last.misses = 0;
+            row[i] = QVariant(last.text);
+            continue;
+        }
+        QString text = QString::fromUtf8(p, n);
+        if (++last.misses >= kTries) {
+            last = LastText();
+            last.resting = kRest;
+        } else {
+            last.bytes.assign(p, size_t(n));
+            last.text = text;
+            last.kept = true;
+        }
+        row[i] = QVariant(std::move(text));
     }
 }
 

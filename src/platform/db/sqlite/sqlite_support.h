@@ -6,6 +6,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QVariant>
+
+#include <string>
+#include <vector>
 
 namespace nv::db::sqlite {
 
@@ -32,6 +36,25 @@ void *statementOf(const QSqlQuery &query);
 bool stepRow(void *statement, QSqlError *error);
 // A column of the row the statement is on, as the driver gives it.
 QVariant columnValue(void *statement, int column, QSql::NumericalPrecisionPolicy policy);
+
+// Reads whole rows of a statement. A text equal to the same column's in the row before shares
+// that row's string, so a column that repeats (a city, a date, a status) is kept once rather
+// than once a row; a column whose texts keep changing is tried again only now and then.
+class RowReader
+{
+public:
+    void read(void *statement, QSql::NumericalPrecisionPolicy policy, std::vector<QVariant> &row);
+
+private:
+    struct LastText {
+        std::string bytes; // of `text`, when `kept`
+        QString text;
+        bool kept = false;
+        int misses = 0;  // texts in a row unlike the one before
+        int resting = 0; // rows left before the column is compared again
+    };
+    std::vector<LastText> m_last;
+};
 
 // While it lives, the statement run on the handle is interrupted once it has run longer than
 // `seconds` (0: no limit). It bounds running a statement (its first step), not the reading of
