@@ -650,13 +650,24 @@ TEST(SqliteAutoincrement, TheDeclaredColumnIsFoundWhateverItsQuotingAndNoOther)
             << c.create;
 }
 
+namespace {
+// An open connection to a SQLite file of its own.
+struct SqliteFile {
+    SqliteFile()
+    {
+        conn.setConnectionString(db.connectionString());
+        conn.open();
+    }
+    nvtest::TempHome home;
+    nvtest::TestDatabase db{TB::SQLite, home.path()};
+    Connection conn;
+};
+} // namespace
+
 TEST(SqliteAutoincrement, OnlyTheDeclaredColumnIsAnIdentityNotOneEndingLikeIt)
 {
-    nvtest::TempHome home;
-    nvtest::TestDatabase db(TB::SQLite, home.path());
-    Connection conn;
-    conn.setConnectionString(db.connectionString());
-    conn.open();
+    SqliteFile lite;
+    Connection &conn = lite.conn;
     conn.execute("CREATE TABLE OTO (KAYITID INTEGER PRIMARY KEY AUTOINCREMENT, ID INTEGER, AD TEXT)");
     const TableInfo info = readTableInfo(conn, "OTO");
     ASSERT_EQ(info.columns.size(), 3);
@@ -670,11 +681,8 @@ TEST(SqliteAutoincrement, OnlyTheDeclaredColumnIsAnIdentityNotOneEndingLikeIt)
 
 TEST(SqliteRows, RepeatedTextsShareTheirStringAndEveryValueReadsAsStored)
 {
-    nvtest::TempHome home;
-    nvtest::TestDatabase db(TB::SQLite, home.path());
-    Connection conn;
-    conn.setConnectionString(db.connectionString());
-    conn.open();
+    SqliteFile lite;
+    Connection &conn = lite.conn;
     conn.execute("CREATE TABLE R (K INTEGER, T TEXT)");
     // Runs, a null and a number between equal texts, empty and long texts, then a stretch of
     // texts that keep changing followed by a long run.
