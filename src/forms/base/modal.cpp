@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWindow>
 
+#include <vector>
+
 namespace nv::forms {
 
 namespace {
@@ -16,11 +18,28 @@ ModalRunHook &hook()
     static ModalRunHook h;
     return h;
 }
-int g_depth = 0;
+// The windows of the modal runs under way, the newest last.
+std::vector<QPointer<QDialog>> &modalRuns()
+{
+    static std::vector<QPointer<QDialog>> runs;
+    return runs;
+}
+
+// The newest modal run's window that is up, other than `leaving`.
+QWindow *modalWindowUnder(const QWindow *leaving)
+{
+    const auto &runs = modalRuns();
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
+        QWindow *w = *it && (*it)->isVisible() ? (*it)->windowHandle() : nullptr;
+        if (w && w != leaving)
+            return w;
+    }
+    return nullptr;
+}
 
 // A window shown beside a modal one is that window's transient. When the modal window goes, the
-// modal window it stood over (its own transient parent) takes its place, so that the window
-// stays usable beside the modal windows still running and stays above them.
+// modal window it stood over takes its place, so that the window stays usable beside the modal
+// windows still running and stays above them.
 class OwnerFollower : public QObject
 {
 public:
@@ -35,27 +54,22 @@ public:
         disconnect(m_link);
         if (owner)
             m_link = connect(owner, &QWindow::visibleChanged, this, [this, owner](bool visible) {
-                if (!visible)
-                    ownerHidden(owner);
+                if (!visible && window()->transientParent() == owner)
+                    follow(ownerAfter(owner));
             });
+        window()->setTransientParent(owner);
+        ui::setTransientHint(window(), owner);
     }
 
 private:
     explicit OwnerFollower(QWindow *window) : QObject(window) {}
 
-    void ownerHidden(QWindow *owner)
+    QWindow *window() const { return static_cast<QWindow *>(parent()); }
+
+    QWindow *ownerAfter(const QWindow *leaving) const
     {
-        auto *window = static_cast<QWindow *>(parent());
-        if (window->transientParent() != owner) {
-            follow(nullptr);
-            return;
-        }
-        QWindow *next = owner->transientParent();
-        while (next && !next->isVisible())
-            next = next->transientParent();
-        window->setTransientParent(next);
-        ui::setTransientHint(window, next);
-        follow(next);
+        QWindow *next = modalWindowUnder(leaving);
+        return next && next != window() && !window()->isAncestorOf(next) ? next : nullptr;
     }
 
     QMetaObject::Connection m_link;
@@ -74,11 +88,11 @@ int ShowModal(QDialog *window)
     auto *form = qobject_cast<TFormML *>(window);
     if (form)
         ++form->m_modalRuns;
-    ++g_depth;
+    modalRuns().push_back(guard);
     if (const ModalRunHook h = hook())
         h(window);
     const int result = guard ? guard->QDialog::exec() : mrNone;
-    --g_depth;
+    modalRuns().pop_back();
     if (guard && form)
         --form->m_modalRuns;
     return result;
@@ -102,7 +116,7 @@ ModalRunHook setModalRunHook(ModalRunHook h)
 
 int modalDepth()
 {
-    return g_depth;
+    return int(modalRuns().size());
 }
 
 void ShowNonModal(QWidget *window, WindowShow how)
@@ -117,7 +131,6 @@ void ShowNonModal(QWidget *window, WindowShow how)
             window->winId(); // makes its QWindow
             handle = window->windowHandle();
             if (handle && handle != modal && !handle->isAncestorOf(modal)) {
-                handle->setTransientParent(modal);
                 OwnerFollower::of(handle)->follow(modal);
                 ui::keepAboveOwner(handle);
             }
