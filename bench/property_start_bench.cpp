@@ -74,6 +74,7 @@ QSqlDatabase admin(const QString &database)
     db.setUserName(env("NV_TEST_PG_USER", "postgres"));
     if (!db.open())
         throw nv::Error(QStringLiteral("PostgreSQL: ") + db.lastError().text());
+    QSqlQuery(db).exec(QStringLiteral("SET client_min_messages = warning"));
     return db;
 }
 
