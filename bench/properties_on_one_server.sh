@@ -16,6 +16,7 @@
 #   bench/properties_on_one_server.sh -q     a quick run: 4 properties, 20 s measured
 set -euo pipefail
 BUILD="${BUILD_DIR:-$(cd "$(dirname "$0")/.." && pwd)/build}"
+. "$(dirname "$0")/sim_port.sh"
 PROPERTIES="${PROPERTIES:-40}"
 MEASURE_SECONDS="${MEASURE_SECONDS:-60}"
 SETTLE_SECONDS="${SETTLE_SECONDS:-30}"
@@ -68,13 +69,7 @@ for home in "${homes[@]}"; do
     pids+=($!)
 done
 for home in "${homes[@]}"; do
-    port=""
-    for _ in $(seq 1 100); do
-        port=$(head -n 1 "$home/sim.log" 2>/dev/null \
-            | sed -n 's/^listening on [^:]*:\([0-9][0-9]*\).*/\1/p')
-        [ -n "$port" ] && break
-        sleep 0.1
-    done
+    port=$(sim_port "$home/sim.log")
     [ -n "$port" ] || { echo "a simulator did not start" >&2; exit 1; }
     # One after another: the first start on each schema is not what this part measures.
     SANTRAL_HOME="$home" QT_QPA_PLATFORM=offscreen "$BUILD/bin/santral-demo-data" \

@@ -191,10 +191,10 @@ int child()
 }
 
 struct Start {
-    bench::Samples ms;     // each property's time
+    bench::Samples ms;   // each property's time
     int failed = 0;
-    int withStderr = 0;    // properties that wrote to standard error
-    int mostWaiting = 0;   // most sessions seen waiting on a lock at once
+    int withStderr = 0;  // properties that wrote to standard error
+    int mostWaiting = 0; // most sessions seen waiting on a lock at once
     QString firstFailure;
     QString firstStderr;
 };
