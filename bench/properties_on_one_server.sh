@@ -4,26 +4,26 @@
 # 1. the start-up time: property_start_bench, PROPERTIES starting together on as many empty
 #    schemas, beside one alone;
 # 2. the server CPU a link a minute: the demo hotel made in each schema (as scripts/demo.sh makes
-#    it), the programs started together against their simulators, then, after SETTLE_SECONDS,
-#    the CPU of each link's server processes (its sessions told apart by their application name)
-#    read from /proc/<pid>/stat over MEASURE_SECONDS.
+#    it), the programs started together against their simulators; once every link is at its
+#    exchange (and SETTLE_SECONDS more, 0 by default), the CPU of each link's server processes
+#    (its sessions told apart by their application name) read from /proc/<pid>/schedstat over
+#    MEASURE_SECONDS while the demo's commands go out, then over as long again after.
 # The server is the one NV_TEST_PG_HOST, NV_TEST_PG_PORT and NV_TEST_PG_USER (a superuser) name,
 # as scripts/pg-cluster.sh prints them; it gets a database `santral` and the README's roles for
 # the run, dropped at the end. Needs a build with the benchmarks (cmake -DSANTRAL_BUILD_BENCH=ON,
 # targets santral santral-pbx-sim santral-demo-data property_start_bench).
 #
-#   bench/properties_on_one_server.sh        40 properties, a minute measured
+#   bench/properties_on_one_server.sh        40 properties, minutes of 60 s measured
 #   bench/properties_on_one_server.sh -q     a quick run: 4 properties, 20 s measured
 set -euo pipefail
 BUILD="${BUILD_DIR:-$(cd "$(dirname "$0")/.." && pwd)/build}"
 . "$(dirname "$0")/sim_port.sh"
 PROPERTIES="${PROPERTIES:-40}"
 MEASURE_SECONDS="${MEASURE_SECONDS:-60}"
-SETTLE_SECONDS="${SETTLE_SECONDS:-30}"
+SETTLE_SECONDS="${SETTLE_SECONDS:-0}"
 if [ "${1:-}" = -q ]; then
     PROPERTIES=4
     MEASURE_SECONDS=20
-    SETTLE_SECONDS=10
     export NV_BENCH_ROUNDS="${NV_BENCH_ROUNDS:-4}"
 fi
 : "${NV_TEST_PG_PORT:?NV_TEST_PG_* must name a server (scripts/pg-cluster.sh start DIR)}"
@@ -111,51 +111,53 @@ printf '%s\n' "${connected[@]+"${connected[@]}"}" | sed '/^$/d' | sort -n | awk 
     }'
 [ "${#waiting[@]}" -eq 0 ] || echo "  ${#waiting[@]} links did not reach their exchange"
 
-echo "   settling for $SETTLE_SECONDS s (the demo's commands go out first)"
+sessions_sql="SELECT application_name, pid FROM pg_stat_activity WHERE datname = 'santral'
+    AND usename = 'santral' AND application_name LIKE 'santral_p%'"
+# measure WHAT: the server CPU of each link's sessions over MEASURE_SECONDS.
+measure() {
+    local -A before used sessions
+    local app pid t born=0 frames0 frames1 load0 load1
+    while read -r app pid; do
+        before[$pid]=$(cpu_ns "$pid")
+    done < <(sql "$sessions_sql")
+    frames0=$(cat "${homes[@]/%//sim.log}" | grep -c ' frame ' || true)
+    load0=$(awk '{print $1}' /proc/loadavg)
+    sleep "$MEASURE_SECONDS"
+    while read -r app pid; do
+        t=$(cpu_ns "$pid")
+        if [ -n "${before[$pid]+x}" ]; then
+            used[$app]=$(( ${used[$app]:-0} + t - ${before[$pid]} ))
+            unset "before[$pid]"
+        else
+            # A session opened while it was measured: all of its CPU falls inside.
+            used[$app]=$(( ${used[$app]:-0} + t ))
+            born=$((born + 1))
+        fi
+        sessions[$app]=$(( ${sessions[$app]:-0} + 1 ))
+    done < <(sql "$sessions_sql")
+    frames1=$(cat "${homes[@]/%//sim.log}" | grep -c ' frame ' || true)
+    load1=$(awk '{print $1}' /proc/loadavg)
+    for home in "${homes[@]}"; do
+        app="santral_$(basename "$home")"
+        awk -v t="${used[$app]:-0}" -v n="${sessions[$app]:-0}" -v s="$MEASURE_SECONDS" \
+            'BEGIN { printf "%.3f %d\n", t / 1e6 * 60 / s, n }'
+    done | sort -n | awk -v what="$1" '
+        { ms[NR] = $1; sum += $1; nsum += $2 }
+        END {
+            m = NR % 2 ? ms[(NR + 1) / 2] : (ms[NR / 2] + ms[NR / 2 + 1]) / 2
+            printf "  %s: server CPU a link a minute (ms): min %.1f  median %.1f  max %.1f" \
+                   "  mean %.1f  (%d links, %d sessions)\n", what, ms[1], m, ms[NR], sum / NR,
+                   NR, nsum
+        }'
+    echo "    sessions opened while measured: $born; ended while measured (their CPU not" \
+        "counted): ${#before[@]}; frames the simulators received: $((frames1 - frames0));" \
+        "load average ${load0} at the start, ${load1} at the end"
+}
 sleep "$SETTLE_SECONDS"
-declare -A before app_of
-while read -r app pid; do
-    app_of[$pid]=$app
-    before[$pid]=$(cpu_ns "$pid")
-done < <(sql "SELECT application_name, pid FROM pg_stat_activity WHERE datname = 'santral'
-              AND usename = 'santral' AND application_name LIKE 'santral_p%'")
-frames0=$(cat "${homes[@]/%//sim.log}" | grep -c ' frame ' || true)
-load0=$(awk '{print $1}' /proc/loadavg)
-echo "   measuring $MEASURE_SECONDS s"
-sleep "$MEASURE_SECONDS"
-declare -A used sessions
-gone=0
-born=0
-while read -r app pid; do
-    t=$(cpu_ns "$pid")
-    if [ -n "${before[$pid]+x}" ]; then
-        used[$app]=$(( ${used[$app]:-0} + t - ${before[$pid]} ))
-        unset "before[$pid]"
-    else
-        # A session opened while it was measured: all of its CPU falls inside.
-        used[$app]=$(( ${used[$app]:-0} + t ))
-        born=$((born + 1))
-    fi
-    sessions[$app]=$(( ${sessions[$app]:-0} + 1 ))
-done < <(sql "SELECT application_name, pid FROM pg_stat_activity WHERE datname = 'santral'
-              AND usename = 'santral' AND application_name LIKE 'santral_p%'")
-gone=${#before[@]}
-frames1=$(cat "${homes[@]/%//sim.log}" | grep -c ' frame ' || true)
-load1=$(awk '{print $1}' /proc/loadavg)
-for home in "${homes[@]}"; do
-    app="santral_$(basename "$home")"
-    awk -v t="${used[$app]:-0}" -v n="${sessions[$app]:-0}" -v s="$MEASURE_SECONDS" \
-        'BEGIN { printf "%.3f %d\n", t / 1e6 * 60 / s, n }'
-done | sort -n | awk '
-    { ms[NR] = $1; sum += $1; nsum += $2 }
-    END {
-        m = NR % 2 ? ms[(NR + 1) / 2] : (ms[NR / 2] + ms[NR / 2 + 1]) / 2
-        printf "  server CPU a link a minute (ms): min %.1f  median %.1f  max %.1f  mean %.1f" \
-               "  (%d links, %d sessions)\n", ms[1], m, ms[NR], sum / NR, NR, nsum
-    }'
-echo "  sessions opened while measured: $born; ended while measured (their CPU not counted): $gone"
-echo "  frames the simulators received while measured: $((frames1 - frames0))"
-echo "  load average: ${load0} at the start, ${load1} at the end"
+# The demo's commands go out over the first minute or so (a check-in, a check-out and a wake-up
+# call a poll at most), then the polls find nothing more to send.
+measure "the first $MEASURE_SECONDS s at the exchanges"
+measure "the next $MEASURE_SECONDS s"
 errors=0
 first=""
 for home in "${homes[@]}"; do
