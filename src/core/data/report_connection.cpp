@@ -201,14 +201,15 @@ void grantReads(db::Connection &c, const QString &schema, const QString &role)
     scope.commit();
 }
 
-const bool g_checkSet = (db::setReportQueryCheck(&isReportQuery), true);
-
 } // namespace
+
+void InstallReportQueryCheck()
+{
+    db::setReportQueryCheck(&isReportQuery);
+}
 
 db::Connection &ReportConnectionOf(db::Connection &connection)
 {
-    (void)g_checkSet;
-    db::setReportQueryCheck(&isReportQuery);
     db::Connection *twin = connection.reportTwin();
     const QString section = QStringLiteral("Report Connection");
     Login login{deploymentValue(section, QStringLiteral("Login")).trimmed(),

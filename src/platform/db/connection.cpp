@@ -354,7 +354,12 @@ void setReportQueryCheck(ReportQueryCheck check)
 void refuseUnlessReportQuery(const QString &sql, Backend backend)
 {
     const ReportQueryCheck check = g_reportQueryCheck;
-    if (check && !check(sql, backend))
+    // Without the check nothing tells a query from a text that writes: nothing runs.
+    if (!check)
+        throw DbError(ErrorKind::Other,
+                      QStringLiteral("Rapor SQL'i çalıştırılmadı: rapor bağlantısının sorgu "
+                                     "denetimi kurulmadı"));
+    if (!check(sql, backend))
         throw DbError(ErrorKind::Other,
                       QStringLiteral("Rapor bağlantısı yalnızca tek bir sorgu (SELECT) çalıştırır; "
                                      "çalıştırılmadı: ") +

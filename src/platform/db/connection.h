@@ -250,8 +250,8 @@ private:
     std::unique_ptr<TransactionScope> m_scope;
 };
 
-// What the report twins take: set once by the layer above (one query, `SELECT` or `WITH ...
-// SELECT`); none set: every text.
+// What the report twins take: installed once at start-up by the layer above (one query,
+// `SELECT` or `WITH ... SELECT`); none installed: no text.
 using ReportQueryCheck = bool (*)(const QString &sql, Backend backend);
 void setReportQueryCheck(ReportQueryCheck check);
 // Throws, before anything is sent, when the check refuses `sql`.
