@@ -327,10 +327,7 @@ void Connection::connectNow()
                         .next())
                 throw DbError(ErrorKind::ConnectFailed,
                               QStringLiteral("Veritabanı bulunamadı: ") + schema);
-            postgresCommand(QStringLiteral("SET search_path TO ") + searchPath());
-            // The quoting helper doubles quotes only: that holds while a backslash in a string
-            // is a plain character, whatever the role or database says.
-            postgresCommand(QStringLiteral("SET standard_conforming_strings = on"));
+            applySessionSettings();
             if (m_reportTwin)
                 checkTwinRole();
         }
@@ -372,6 +369,26 @@ QString Connection::searchPath() const
         ConnectionString(m_connectionString).value(QStringLiteral("Initial Catalog")).toLower();
     return schema.isEmpty() ? QStringLiteral("public")
                             : dialect().quoteIdent(schema) + QStringLiteral(", public");
+}
+
+void Connection::applySessionSettings()
+{
+    postgresCommand(QStringLiteral("SET search_path TO ") + searchPath());
+    // The quoting helper doubles quotes only: that holds while a backslash in a string is a
+    // plain character, whatever the role or database says.
+    postgresCommand(QStringLiteral("SET standard_conforming_strings = on"));
+}
+
+void Connection::resetSession()
+{
+    if (backend() != Backend::PostgreSQL || !isOpen())
+        return;
+    postgresCommand(QStringLiteral("DISCARD ALL"));
+    m_statements->clear();
+    // The time-outs are the server's defaults again: set before the next statement.
+    m_appliedTimeout = -1;
+    m_appliedLockTimeout = 0;
+    applySessionSettings();
 }
 
 void Connection::releaseSessionLocks()

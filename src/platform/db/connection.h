@@ -80,6 +80,11 @@ public:
     // PostgreSQL: ends every session-level advisory lock, which no rollback ends (after a
     // statement that carried a user's text). Failures are swallowed.
     void releaseSessionLocks();
+    // PostgreSQL, outside a transaction: the open session as its connect left it. Every
+    // setting back to the session's default, its prepared statements, cursors, temporary
+    // tables, listens and advisory locks gone (DISCARD ALL), then the connect's own settings
+    // again. Nothing on SQLite or when closed.
+    void resetSession();
     // Runs a query and gives its columns and rows; the datasets read through it. At most
     // `maxRows` rows are read when it is above 0 (on the PostgreSQL twin the rest is cancelled).
     std::unique_ptr<RowSource> openRows(const QString &sql, const Params &params,
@@ -158,6 +163,8 @@ private:
     [[noreturn]] void raise(const QSqlError &err, const QString &sql, const QString &table,
                             const QString &constraint);
     void applyStatementTimeout();
+    // PostgreSQL: what every session of the connection is set to after its connect.
+    void applySessionSettings();
     // PostgreSQL: one statement through the extended protocol, prepared once per session.
     QSqlQuery runPostgres(const QString &sql, const Params &params, bool forwardOnly);
     // PostgreSQL: a command of our own (BEGIN, SET ...), unprepared; raises on failure.
