@@ -103,6 +103,10 @@ public:
     // schema's owner, nor the connection's own role). Empty: a PostgreSQL twin refuses to open.
     void setReportLogin(const QString &login, const QString &password);
     QString reportLogin() const { return m_reportLogin; }
+    // PostgreSQL: refuses report SQL, naming the setting, when `role` may do more than read
+    // this connection's company (what the twin asks of its login at each connect, asked here
+    // as this connection's role, before anything is granted to it).
+    void checkReportRole(const QString &role);
 
     // What a connection of another thread needs to open like this one (the background fetch).
     struct Settings {
@@ -178,6 +182,8 @@ private:
     QSqlQuery runStatement(const QString &sql, const Params &params, bool forwardOnly, bool keep);
     void prepareTwinSqlite(const QString &file);
     void checkTwinRole();
+    Params reportRoleParams(const QString &role) const;
+    [[noreturn]] static void refuseReportRole(const QString &role);
     // PostgreSQL: the rows read by libpq (the first `maxRows` when > 0, the rest cancelled
     // unread), for the report twin and for the first rows of the connection's own statements.
     std::unique_ptr<RowSource> streamRows(const QString &sql, const Params &params, int maxRows);
