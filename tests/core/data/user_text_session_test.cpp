@@ -92,6 +92,18 @@ protected:
         ds.open();
         return ds.recordCount();
     }
+    // Whether a report of the company on `c` is refused, the refusal naming the setting.
+    static ::testing::AssertionResult reportRefused(db::Connection &c)
+    {
+        try {
+            rowsOf(core::ReportConnectionOf(c), "SELECT ID FROM MUSTERI", false);
+            return ::testing::AssertionFailure() << "ran";
+        } catch (const Error &e) {
+            if (e.message().contains("[Report Connection] Login"))
+                return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure() << e.message().toStdString();
+        }
+    }
 
     nvtest::TempHome home;
     std::unique_ptr<nvtest::PrivatePgDatabase> pg;
@@ -229,12 +241,7 @@ TEST_F(ServerRolesTest, TheTwinSignsInAsNoRoleThatMayDoMore)
         useReportLogin(login);
         db::Connection c;
         c.setConnectionString(connectionString(app, QStringLiteral("firma")));
-        try {
-            rowsOf(core::ReportConnectionOf(c), "SELECT ID FROM MUSTERI", false);
-            ADD_FAILURE() << "ran";
-        } catch (const Error &e) {
-            EXPECT_TRUE(e.message().contains("[Report Connection] Login")) << e.message().toStdString();
-        }
+        EXPECT_TRUE(reportRefused(c));
     }
 }
 
@@ -271,12 +278,7 @@ TEST_F(ServerRolesTest, AReportLoginAnotherCompanyUsesIsRefused)
     db::Connection &first = core::ReportConnectionOf(main);
     EXPECT_EQ(rowsOf(first, "SELECT * FROM MUSTERI", false), 2);
     other.setConnectionString(connectionString(app, QStringLiteral("diger")));
-    try {
-        rowsOf(core::ReportConnectionOf(other), "SELECT * FROM MUSTERI", false);
-        ADD_FAILURE() << "ran";
-    } catch (const Error &e) {
-        EXPECT_TRUE(e.message().contains("[Report Connection] Login")) << e.message().toStdString();
-    }
+    EXPECT_TRUE(reportRefused(other));
     EXPECT_EQ(scalar(main, "SELECT CASE WHEN has_schema_privilege('" + reader + "', 'diger', "
                            "'USAGE') OR has_table_privilege('" + reader + "', 'diger.musteri', "
                            "'SELECT') THEN 1 ELSE 0 END"),
@@ -331,13 +333,7 @@ TEST_F(ServerRolesTest, AReportLoginThatReadsBeyondItsCompanyIsRefused)
         pg->exec(c.grant);
         db::Connection company;
         company.setConnectionString(connectionString(app, QStringLiteral("firma")));
-        try {
-            rowsOf(core::ReportConnectionOf(company), "SELECT ID FROM MUSTERI", false);
-            ADD_FAILURE() << "ran";
-        } catch (const Error &e) {
-            EXPECT_TRUE(e.message().contains("[Report Connection] Login"))
-                << e.message().toStdString();
-        }
+        EXPECT_TRUE(reportRefused(company));
         pg->exec(c.revoke);
     }
     EXPECT_EQ(rowsOf(core::ReportConnectionOf(main), "SELECT M.ID FROM MUSTERI M, "
