@@ -1,6 +1,7 @@
 // santral: links the hotel's database with its Mitel telephone exchange.
 #include "core/data/fsdm.h"
 #include "core/data/logs.h"
+#include "core/data/report_connection.h"
 #include "core/data/values.h"
 #include "forms/base/form_registry.h"
 #include "forms/base/modal.h"
@@ -90,6 +91,8 @@ int main(int argc, char **argv)
     nv::forms::InstallLookAndFeel();
     // No window opens taller or wider than the screen, or partly off it.
     nv::ui::installScreenFit();
+    // Report SQL runs only once its check is in.
+    nv::core::InstallReportQueryCheck();
     nv::shell::InstallShellHooks();
     nv::output::InstallExcelExport();
     nv::output::InstallReportOutput();

@@ -12,6 +12,7 @@
 #include "bench_bare_db.h"
 #include "bench_rounds.h"
 #include "bench_sales_rows.h"
+#include "core/data/report_connection.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/grid/controller/grid_controller.h"
@@ -110,6 +111,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    nv::core::InstallReportQueryCheck();
     benchdb::onEachBackend([](const char *name, db::Connection &conn) {
         benchdb::fillSalesRows(conn, kRows);
         run(name, conn);

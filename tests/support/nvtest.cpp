@@ -196,12 +196,20 @@ void TestDatabase::giveReportRole(nv::db::Connection &c)
         QStringList statements{QStringLiteral("CREATE ROLE %1 LOGIN").arg(role)};
         for (const QString &schema : {m_name, QStringLiteral("kesrasetup")})
             statements << QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(schema)
-                       << QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(schema, role)
-                       << QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA %1 TO %2")
-                              .arg(schema, role)
-                       << QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA %1 GRANT SELECT ON "
-                                         "TABLES TO %2")
-                              .arg(schema, role);
+                       << QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(schema, role);
+        // Of the setup schema only the report tables there are, as the program grants them:
+        // a role that reads more is refused.
+        statements << QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA %1 TO %2")
+                          .arg(m_name, role)
+                   << QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA %1 GRANT SELECT ON "
+                                     "TABLES TO %2")
+                          .arg(m_name, role)
+                   << QStringLiteral("DO $g$ DECLARE t text; BEGIN FOR t IN SELECT tablename "
+                                     "FROM pg_tables WHERE schemaname = 'kesrasetup' AND "
+                                     "left(tablename, 3) = 'rt_' LOOP EXECUTE "
+                                     "format('GRANT SELECT ON kesrasetup.%I TO %1', t); "
+                                     "END LOOP; END $g$")
+                          .arg(role);
         execUnderSetupLock(c, statements);
         m_reportRole = role;
     }

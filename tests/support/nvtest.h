@@ -87,8 +87,8 @@ public:
     // Runs statements on a connection of its own (fixtures).
     void exec(const QStringList &statements) const;
     // PostgreSQL: signs the report twin of `c` in as a role of this database that only reads
-    // its tables (those made later too) and the setup schema's (made once, dropped with the
-    // database). Nothing on SQLite.
+    // its tables (those made later too) and the setup schema's report tables there are (made
+    // once, dropped with the database). Nothing on SQLite.
     void giveReportRole(nv::db::Connection &c);
 
 private:

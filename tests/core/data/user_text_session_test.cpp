@@ -36,6 +36,7 @@ protected:
         pg = std::make_unique<nvtest::PrivatePgDatabase>(QStringLiteral("nvroles"));
         app = pg->name() + QStringLiteral("_app");
         reader = pg->name() + QStringLiteral("_rapor");
+        extra = pg->name() + QStringLiteral("_ek");
         // As the README: the program's role owns the database; the report role may only sign in.
         nvtest::execOnPgDatabase(nvtest::pgDatabase(),
                                  {"CREATE ROLE " + app + " LOGIN", "CREATE ROLE " + reader + " LOGIN",
@@ -60,7 +61,8 @@ protected:
         pg.reset();
         if (!app.isEmpty())
             nvtest::execOnPgDatabase(nvtest::pgDatabase(),
-                                     {"DROP ROLE IF EXISTS " + reader, "DROP ROLE IF EXISTS " + app});
+                                     {"DROP ROLE IF EXISTS " + extra, "DROP ROLE IF EXISTS " + reader,
+                                      "DROP ROLE IF EXISTS " + app});
     }
     QString connectionString(const QString &login, const QString &schema) const
     {
@@ -90,11 +92,24 @@ protected:
         ds.open();
         return ds.recordCount();
     }
+    // Whether a report of the company on `c` is refused, the refusal naming the setting.
+    static ::testing::AssertionResult reportRefused(db::Connection &c)
+    {
+        try {
+            rowsOf(core::ReportConnectionOf(c), "SELECT ID FROM MUSTERI", false);
+            return ::testing::AssertionFailure() << "ran";
+        } catch (const Error &e) {
+            if (e.message().contains("[Report Connection] Login"))
+                return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure() << e.message().toStdString();
+        }
+    }
 
     nvtest::TempHome home;
     std::unique_ptr<nvtest::PrivatePgDatabase> pg;
     QString app;
     QString reader;
+    QString extra; // a role of the test's own, dropped with the others
     db::Connection main;
     db::Connection other;
 };
@@ -226,12 +241,7 @@ TEST_F(ServerRolesTest, TheTwinSignsInAsNoRoleThatMayDoMore)
         useReportLogin(login);
         db::Connection c;
         c.setConnectionString(connectionString(app, QStringLiteral("firma")));
-        try {
-            rowsOf(core::ReportConnectionOf(c), "SELECT ID FROM MUSTERI", false);
-            ADD_FAILURE() << "ran";
-        } catch (const Error &e) {
-            EXPECT_TRUE(e.message().contains("[Report Connection] Login")) << e.message().toStdString();
-        }
+        EXPECT_TRUE(reportRefused(c));
     }
 }
 
@@ -256,6 +266,79 @@ TEST_F(ServerRolesTest, AProgramRoleThatMayMakeRolesMakesAReportRoleOfTheCompany
     second.close();
     nvtest::execOnPgDatabase(pg->name(), {"DROP OWNED BY " + made});
     nvtest::execOnPgDatabase(nvtest::pgDatabase(), {"DROP ROLE " + made});
+}
+
+// One report login named by the workstations of two companies: the second company refuses it,
+// naming the setting, and grants it nothing, so the first company's reports go on reading its
+// rows and only its rows.
+TEST_F(ServerRolesTest, AReportLoginAnotherCompanyUsesIsRefused)
+{
+    main.execute("CREATE TABLE diger.MUSTERI (ID integer, ADI varchar(40))");
+    main.execute("INSERT INTO diger.MUSTERI VALUES (3, 'Veli')");
+    db::Connection &first = core::ReportConnectionOf(main);
+    EXPECT_EQ(rowsOf(first, "SELECT * FROM MUSTERI", false), 2);
+    other.setConnectionString(connectionString(app, QStringLiteral("diger")));
+    EXPECT_TRUE(reportRefused(other));
+    EXPECT_EQ(scalar(main, "SELECT CASE WHEN has_schema_privilege('" + reader + "', 'diger', "
+                           "'USAGE') OR has_table_privilege('" + reader + "', 'diger.musteri', "
+                           "'SELECT') THEN 1 ELSE 0 END"),
+              "0");
+    EXPECT_EQ(rowsOf(first, "SELECT * FROM MUSTERI WHERE ID > 0", false), 2);
+    EXPECT_THROW(rowsOf(first, "SELECT * FROM diger.MUSTERI", false), Error);
+    // Another workstation of the first company signs in as it still.
+    db::Connection again;
+    again.setConnectionString(connectionString(app, QStringLiteral("firma")));
+    EXPECT_EQ(scalar(core::ReportConnectionOf(again), "SELECT string_agg(ADI, ',' ORDER BY ID) "
+                                                      "FROM MUSTERI"),
+              "Ali,Ayşe");
+}
+
+// A report login with any right beyond its company's schema and the report tables, itself or
+// through a role it may become, is refused before its first report; without them it reads.
+TEST_F(ServerRolesTest, AReportLoginThatReadsBeyondItsCompanyIsRefused)
+{
+    main.execute("CREATE TABLE kesrasetup.KULLANICI (AD varchar(20))");
+    nvtest::execOnPgDatabase(nvtest::pgDatabase(), {"CREATE ROLE " + extra + " NOLOGIN"});
+    struct Case {
+        const char *what;
+        QStringList grant;
+        QStringList revoke;
+    };
+    const QList<Case> cases = {
+        {"another schema", {"GRANT USAGE ON SCHEMA diger TO " + reader},
+         {"REVOKE USAGE ON SCHEMA diger FROM " + reader}},
+        {"a table of another schema", {"GRANT SELECT ON diger.GIZLI TO " + reader},
+         {"REVOKE SELECT ON diger.GIZLI FROM " + reader}},
+        {"a setup table that is no report table",
+         {"GRANT SELECT ON kesrasetup.KULLANICI TO " + reader},
+         {"REVOKE SELECT ON kesrasetup.KULLANICI FROM " + reader}},
+        {"a column of a setup table", {"GRANT SELECT (AD) ON kesrasetup.KULLANICI TO " + reader},
+         {"REVOKE SELECT (AD) ON kesrasetup.KULLANICI FROM " + reader}},
+        {"default privileges in another schema",
+         {"ALTER DEFAULT PRIVILEGES FOR ROLE " + app + " IN SCHEMA diger GRANT SELECT ON TABLES "
+          "TO " + reader},
+         {"ALTER DEFAULT PRIVILEGES FOR ROLE " + app + " IN SCHEMA diger REVOKE SELECT ON "
+          "TABLES FROM " + reader}},
+        {"default privileges everywhere",
+         {"ALTER DEFAULT PRIVILEGES FOR ROLE " + app + " GRANT SELECT ON TABLES TO " + reader},
+         {"ALTER DEFAULT PRIVILEGES FOR ROLE " + app + " REVOKE SELECT ON TABLES FROM " + reader}},
+        {"a role it may become",
+         {"GRANT USAGE ON SCHEMA diger TO " + extra, "GRANT SELECT ON diger.GIZLI TO " + extra,
+          "GRANT " + extra + " TO " + reader},
+         {"REVOKE " + extra + " FROM " + reader, "REVOKE SELECT ON diger.GIZLI FROM " + extra,
+          "REVOKE USAGE ON SCHEMA diger FROM " + extra}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        pg->exec(c.grant);
+        db::Connection company;
+        company.setConnectionString(connectionString(app, QStringLiteral("firma")));
+        EXPECT_TRUE(reportRefused(company));
+        pg->exec(c.revoke);
+    }
+    EXPECT_EQ(rowsOf(core::ReportConnectionOf(main), "SELECT M.ID FROM MUSTERI M, "
+                                                     "KESRASETUP.RT_REPORTS R", false),
+              2);
 }
 
 // On SQLite the same texts: the list's read and the twin's as they were.
