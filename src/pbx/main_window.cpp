@@ -118,6 +118,12 @@ QString translated(const QString &text)
     return core::Translate(text);
 }
 
+QString extensionOf(const QString &room)
+{
+    return core::SqlLookup(linksql::extensionLookup(), nullptr,
+                           linksql::extensionLookupParams(room));
+}
+
 } // namespace
 
 // The link's own work: its boxes go to the log, nothing modal may stop the poll.
@@ -746,9 +752,23 @@ void TFMain::COUTGonder()
 
 void TFMain::WakeUpGonder()
 {
-    core::RunSqlQ2(linksql::wakeUpSearch(now().date(), m_records.busyWakeUps()));
-    if (hasRow(dataModule().q2))
-        WakeUpKomutIsle(*dataModule().q2);
+    // The calls to pass over are passed over here, so that the search stays one statement: it
+    // reads one row more than there are of them, and twice as many again while that was not
+    // enough (a call of a room with two guests comes once for each).
+    const QList<qint64> skip = m_records.busyWakeUps();
+    core::TDDSet *q2 = dataModule().q2;
+    for (qsizetype rows = skip.size() + 1;; rows *= 2) {
+        core::RunSqlQ2(linksql::wakeUpSearch(), linksql::wakeUpSearchParams(now().date(), rows));
+        qsizetype read = 0;
+        for (; hasRow(q2); q2->next(), ++read) {
+            if (!skip.contains(q2->fieldByName(QStringLiteral("WUPID"))->asLargeInt())) {
+                WakeUpKomutIsle(*q2);
+                return;
+            }
+        }
+        if (read < rows)
+            return;
+    }
 }
 
 void TFMain::CINKomutIsle(core::TDDSet &row)
@@ -760,7 +780,8 @@ void TFMain::CINKomutIsle(core::TDDSet &row)
 
 QString TFMain::guestName(qint64 reservation)
 {
-    if (!core::OpenReportQuery2(linksql::guestNameQuery(reservation)))
+    if (!core::OpenReportQuery2(linksql::guestNameQuery(),
+                                linksql::guestNameQueryParams(reservation)))
         return {};
     core::TDDSet *g = dataModule().qRapor2;
     return g->fieldByName(QStringLiteral("SOYAD"))->asString() + u','
@@ -771,7 +792,7 @@ QString TFMain::guestName(qint64 reservation)
 void TFMain::checkIn(qint64 reservation, const QString &room, const QString &guest,
                      int refusals)
 {
-    const QString extension = core::SqlLookup(linksql::extensionLookup(room));
+    const QString extension = extensionOf(room);
     LogKayit(QStringLiteral("CheckIn OdaNo:") + room);
     const QString name = guestName(reservation);
     LogKayit(QStringLiteral("CheckIn Ichat:") + rightAlignedExtension(extension));
@@ -793,7 +814,7 @@ void TFMain::COUTKomutIsle(core::TDDSet &row)
 
 void TFMain::departure(qint64 reservation, const QString &room, int refusals)
 {
-    const QString extension = core::SqlLookup(linksql::extensionLookup(room));
+    const QString extension = extensionOf(room);
     LogKayit(QStringLiteral("CheckOut OdaNo-Dahili:") + room + u' ' + extension);
     const QVariantMap values{{QStringLiteral("KNO"), reservation},
                              {QStringLiteral("ODANO"), room},
@@ -805,7 +826,9 @@ void TFMain::departure(qint64 reservation, const QString &room, int refusals)
     }
     // Another guest of the room stays: the room stays checked in and shows that guest's name,
     // the last name the exchange was sent.
-    const QString staying = core::SqlLookup(linksql::stayingGuestLookup(room, reservation));
+    const QString staying =
+        core::SqlLookup(linksql::stayingGuestLookup(), nullptr,
+                        linksql::stayingGuestLookupParams(room, reservation));
     PbxSequence s;
     if (!staying.isEmpty()) {
         LogKayit(translated(QStringLiteral("Odada kalan misafir var, KNO:%1 tekrar gönderiliyor"))
@@ -826,7 +849,7 @@ void TFMain::WakeUpKomutIsle(core::TDDSet &row)
     const QDateTime day = row.fieldByName(QStringLiteral("TARIH"))->asDateTime();
     const QDateTime at = row.fieldByName(QStringLiteral("SAAT"))->asDateTime();
 
-    const QString extension = core::SqlLookup(linksql::extensionLookup(room));
+    const QString extension = extensionOf(room);
     const QString field = rightAlignedExtension(extension);
     const QString format = core::ReadConfig(kSection, kWakeUpFormatKey, QStringLiteral("hhnn"));
     const QString time = fmt::formatDateTime(format, at);

@@ -1,6 +1,6 @@
 // What the server receives from the link, read from its own statement log (sent to the
-// session as messages): every statement through the extended protocol, and one statement per
-// write of a check-in and its recording.
+// session as messages): every statement through the extended protocol, one statement per write
+// of a check-in and its recording, and one prepared statement per look-up whatever the guest.
 #include "link_fixture.h"
 
 #include "core/data/fsdm.h"
@@ -99,5 +99,40 @@ TEST(LinkStatements, ACheckInAndItsRecordingAreOneStatementPerWrite)
             EXPECT_TRUE(settings.isEmpty()) << settings.join(u'\n').toStdString();
         else
             EXPECT_LE(settings.size(), 1) << settings.join(u'\n').toStdString();
+    }
+}
+
+// Twenty guests checked in, woken and checked out: each look-up of the link is one statement
+// prepared once on its session, run for every guest.
+TEST(LinkStatements, EachLookUpIsPreparedOnceForEveryGuest)
+{
+    NV_REQUIRE_BACKEND(Backend::PostgreSQL);
+    LinkFixture f(Backend::PostgreSQL);
+    constexpr int kGuests = 20;
+    for (int i = 0; i < kGuests; ++i) {
+        const QString room = QString::number(2001 + i);
+        f.addRoom(room, room);
+        f.addGuest({2001 + i, room, "I", 1, 1, QStringLiteral("Soyad%1").arg(i), "Ad"});
+        f.addWakeUp(2001 + i, room, f.clock.date(), QTime(6, i), 1);
+    }
+    f.start({}, 30);
+    ASSERT_TRUE(f.eventually(
+        [&] {
+            return f.count("SELECT KNO FROM SANTRALCIN") == kGuests
+                   && f.count("SELECT WUPID FROM WAKEUP WHERE STATU = 0") == kGuests;
+        },
+        60000));
+    f.sql({"UPDATE RES SET DURUM = 'C'"});
+    ASSERT_TRUE(f.eventually([&] { return f.count("SELECT KNO FROM SANTRALCIN") == 0; }, 60000));
+
+    nv::db::Connection &link = *nv::core::FSDM->DB;
+    const QStringList prepared = nvtest::rowTexts(
+        link, "SELECT statement, generic_plans + custom_plans FROM pg_prepared_statements");
+    for (const char *lookUp : {"FROM ICHAT WHERE YERI", "FROM REZKISI", "FROM SANTRALCIN SC CROSS",
+                               "FROM WAKEUP CROSS JOIN RES"}) {
+        SCOPED_TRACE(lookUp);
+        const QStringList statements = prepared.filter(QLatin1String(lookUp));
+        ASSERT_EQ(statements.size(), 1) << prepared.join(u'\n').toStdString();
+        EXPECT_GE(statements.first().section(u'|', -1).toInt(), kGuests);
     }
 }
