@@ -9,7 +9,6 @@
 #include "pbx/hotel_link_sql.h"
 #include "pbx/hotel_tables.h"
 #include "platform/text/translate.h"
-#include "core/data/framework_tables.h"
 #include "platform/app_folder.h"
 #include "platform/db/db_error.h"
 #include "platform/db/dataset.h"
@@ -58,6 +57,22 @@ constexpr qint64 kNoticeMs = 60 * 1000;
 
 const QStringList kHotelTables = {QStringLiteral("RES"), QStringLiteral("REZKISI"),
                                   QStringLiteral("ICHAT"), QStringLiteral("WAKEUP")};
+// The hotel tables the probe reads; REZKISI is read by the guest query alone, which fails by
+// its own rules.
+const QStringList kProbedTables = {QStringLiteral("RES"), QStringLiteral("ICHAT"),
+                                   QStringLiteral("WAKEUP")};
+const QString kProbeStep = QStringLiteral("probe");
+
+// The hotel tables the catalogue does not list, from one statement that no server refuses.
+QStringList missingHotelTables(db::Connection &c)
+{
+    const QStringList there = c.tableNames();
+    QStringList missing;
+    for (const QString &table : kHotelTables)
+        if (!there.contains(table, Qt::CaseInsensitive))
+            missing << table;
+    return missing;
+}
 
 // The boxes a step of the poll raises repeat with it.
 QString boxSource(const QString &step)
@@ -482,11 +497,50 @@ void TFMain::ensureSantralCin()
     db::Connection *c = mainConnection();
     if (!c)
         return;
+    const bool hotelTables = findHotelTables(*c);
     m_records.ensureTables();
+    if (!hotelTables)
+        return;
     // Each made once. Without the in-house index the probe reads the in-house reservations
     // through any index on DURUM, which costs more but finds the same.
     ensureIndex(*c, m_inHouseIndex, &EnsureInHouseIndex);
     ensureIndex(*c, m_wakeUpIndex, &EnsureWakeUpIndex);
+}
+
+bool TFMain::findHotelTables(db::Connection &c)
+{
+    if (m_hotelTables.value_or(false))
+        return true;
+    // Unknown until the catalogue answers: when it does not, the probe runs and tells why.
+    m_hotelTables.reset();
+    const QStringList missing = missingHotelTables(c);
+    for (const QString &table : missing) {
+        if (kProbedTables.contains(table)) {
+            tablesMissing(missing);
+            return false;
+        }
+    }
+    m_hotelTables = true;
+    return true;
+}
+
+void TFMain::failingSince()
+{
+    if (!m_dbFailureSince.isValid() || (m_dbFailure.isEmpty() && m_missingTables.isEmpty()))
+        m_dbFailureSince = now();
+}
+
+void TFMain::tablesMissing(const QStringList &missing)
+{
+    failingSince();
+    m_missingTables = missing;
+    m_dbFailure.clear();
+    // The catalogue is asked again at the next poll, not the probe.
+    m_hotelTables = false;
+    logFailure(kProbeStep, translated(QStringLiteral("Otelin tabloları bu veri tabanında yok: "
+                                                     "%1. Santrale gönderilecek bir şey "
+                                                     "aranmıyor."))
+                               .arg(missing.join(QStringLiteral(", "))));
 }
 
 void TFMain::ensureIndex(db::Connection &c, std::optional<bool> &state,
@@ -549,7 +603,7 @@ void TFMain::tmGonderTimer()
     }
     // Recordings that failed are tried again whether or not the exchange is there.
     recordWhenLineFree();
-    m_step = QStringLiteral("probe");
+    m_step = kProbeStep;
     const PollWork work = probe();
 
     m_step = QStringLiteral("connect");
@@ -627,7 +681,12 @@ QString TFMain::databaseFailure(const std::exception &e) const
 TFMain::PollWork TFMain::probe()
 {
     // A probe that fails leaves the searches to run and report by their own rules, unless a
-    // hotel table is missing: that is told once, in plain words, and nothing is searched.
+    // hotel table is missing: that is told once, in plain words, and nothing is searched. While
+    // one the probe reads is missing it does not run: the server would log it whole as an
+    // error at every poll.
+    const PollWork none{false, false, false, false, false};
+    if (m_hotelTables == false)
+        return none;
     try {
         if (!core::FSDM || !core::FSDM->DB)
             throw Error(QStringLiteral("Veri modülü yok"));
@@ -648,24 +707,17 @@ TFMain::PollWork TFMain::probe()
     } catch (const std::exception &e) {
         QStringList missing;
         try {
-            for (const QString &table : kHotelTables)
-                if (core::FSDM && core::FSDM->DB && !core::TableExists(*core::FSDM->DB, table))
-                    missing << table;
+            if (core::FSDM && core::FSDM->DB)
+                missing = missingHotelTables(*core::FSDM->DB);
         } catch (const std::exception &) {
             missing.clear(); // the catalogue does not answer either: the database is down
         }
-        if (!m_dbFailureSince.isValid() || (m_dbFailure.isEmpty() && m_missingTables.isEmpty()))
-            m_dbFailureSince = now();
-        m_missingTables = missing;
         if (!missing.isEmpty()) {
-            m_dbFailure.clear();
-            logFailure(m_step, translated(QStringLiteral("Otelin tabloları bu veri tabanında "
-                                                         "yok: %1. Santrale gönderilecek bir şey "
-                                                         "aranmıyor."))
-                                   .arg(missing.join(QStringLiteral(", "))));
-            PollWork none{false, false, false, false, false};
+            tablesMissing(missing);
             return none;
         }
+        failingSince();
+        m_missingTables.clear();
         m_dbFailure = databaseFailure(e);
         logFailure(m_step, translated(QStringLiteral("Veri tabanına ulaşılamıyor: "))
                                + exceptionText(e));
