@@ -169,8 +169,9 @@ TEST_P(LinkServerTest, AMissingHotelTableIsLookedForInTheCatalogue)
     const QString missing = QString::fromUtf8("Otelin tabloları bu veri tabanında yok: WAKEUP.");
     const auto named = [&] { return f->dayFile().filter(missing).size(); };
     EXPECT_EQ(named(), 1);
-    if (serverLog)
+    if (serverLog) {
         EXPECT_EQ(serverLog->errors(), QStringList());
+    }
 
     f->sql({nv::core::CreateTableSql(nv::core::FSDM->DB->dialect(),
                                      nv::pbx::HotelTables().at(3))});
