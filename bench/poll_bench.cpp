@@ -60,10 +60,13 @@ QList<Search> searches(const QDate &today)
         {"check-in", nv::pbx::linksql::checkInSearch(), "GELEN"},
         {"check-out", nv::pbx::linksql::checkOutSearch(), "GIDEN"},
         {"room move", nv::pbx::linksql::roomMoveSearch(), "GIDEN"},
-        {"wake-up", nv::pbx::linksql::wakeUpSearch(today), "UYANDIRMA"},
+        {"wake-up", nv::pbx::linksql::wakeUpSearch(), "UYANDIRMA",
+         nv::pbx::linksql::wakeUpSearchParams(today)},
         {"unsettled commands", nv::pbx::linksql::unsettledCommands(), "KOMUT"},
-        {"extension", nv::pbx::linksql::extensionLookup(QStringLiteral("150")), "busy"},
-        {"guest name", nv::pbx::linksql::guestNameQuery(5000250), "busy"},
+        {"extension", nv::pbx::linksql::extensionLookup(), "busy",
+         nv::pbx::linksql::extensionLookupParams(QStringLiteral("150"))},
+        {"guest name", nv::pbx::linksql::guestNameQuery(), "busy",
+         nv::pbx::linksql::guestNameQueryParams(5000250)},
         {"check-out, plain join",
          QStringLiteral("SELECT SC.ODANO, RES.KNO FROM RES, SANTRALCIN SC WHERE RES.ODA > 0 "
                         "AND (RES.DURUM <> 'I' OR (RES.DURUM = 'I' AND "

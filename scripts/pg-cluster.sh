@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A private PostgreSQL cluster for the tests: ICU tr-TR locale, trust on loopback, a private port
-# and socket. Usage: pg-cluster.sh start DIR   (prints the env lines to source)
-#                    pg-cluster.sh stop DIR
+# and socket, the server's log in DIR/server.log (NV_TEST_PG_LOG).
+# Usage: pg-cluster.sh start DIR   (prints the env lines to source)
+#        pg-cluster.sh stop DIR
 set -euo pipefail
 cmd=${1:?start|stop}
 dir=${2:?cluster folder}
@@ -63,6 +64,7 @@ export NV_TEST_PG_HOST=127.0.0.1
 export NV_TEST_PG_PORT=$port
 export NV_TEST_PG_DB=santral_test
 export NV_TEST_PG_USER=postgres
+export NV_TEST_PG_LOG=$dir/server.log
 ENV
     ;;
 stop)

@@ -9,7 +9,6 @@
 #include "pbx/hotel_link_sql.h"
 #include "pbx/hotel_tables.h"
 #include "platform/text/translate.h"
-#include "core/data/framework_tables.h"
 #include "platform/app_folder.h"
 #include "platform/db/db_error.h"
 #include "platform/db/dataset.h"
@@ -58,6 +57,22 @@ constexpr qint64 kNoticeMs = 60 * 1000;
 
 const QStringList kHotelTables = {QStringLiteral("RES"), QStringLiteral("REZKISI"),
                                   QStringLiteral("ICHAT"), QStringLiteral("WAKEUP")};
+// The hotel tables the probe reads; REZKISI is read by the guest query alone, which fails by
+// its own rules.
+const QStringList kProbedTables = {QStringLiteral("RES"), QStringLiteral("ICHAT"),
+                                   QStringLiteral("WAKEUP")};
+const QString kProbeStep = QStringLiteral("probe");
+
+// The hotel tables the catalogue does not list, from one statement that no server refuses.
+QStringList missingHotelTables(db::Connection &c)
+{
+    const QStringList there = c.tableNames();
+    QStringList missing;
+    for (const QString &table : kHotelTables)
+        if (!there.contains(table, Qt::CaseInsensitive))
+            missing << table;
+    return missing;
+}
 
 // The boxes a step of the poll raises repeat with it.
 QString boxSource(const QString &step)
@@ -116,6 +131,12 @@ core::TFSDM &dataModule()
 QString translated(const QString &text)
 {
     return core::Translate(text);
+}
+
+QString extensionOf(const QString &room)
+{
+    return core::SqlLookup(linksql::extensionLookup(), nullptr,
+                           linksql::extensionLookupParams(room));
 }
 
 } // namespace
@@ -476,11 +497,50 @@ void TFMain::ensureSantralCin()
     db::Connection *c = mainConnection();
     if (!c)
         return;
+    const bool hotelTables = findHotelTables(*c);
     m_records.ensureTables();
+    if (!hotelTables)
+        return;
     // Each made once. Without the in-house index the probe reads the in-house reservations
     // through any index on DURUM, which costs more but finds the same.
     ensureIndex(*c, m_inHouseIndex, &EnsureInHouseIndex);
     ensureIndex(*c, m_wakeUpIndex, &EnsureWakeUpIndex);
+}
+
+bool TFMain::findHotelTables(db::Connection &c)
+{
+    if (m_hotelTables.value_or(false))
+        return true;
+    // Unknown until the catalogue answers: when it does not, the probe runs and tells why.
+    m_hotelTables.reset();
+    const QStringList missing = missingHotelTables(c);
+    for (const QString &table : missing) {
+        if (kProbedTables.contains(table)) {
+            tablesMissing(missing);
+            return false;
+        }
+    }
+    m_hotelTables = true;
+    return true;
+}
+
+void TFMain::failingSince()
+{
+    if (!m_dbFailureSince.isValid() || (m_dbFailure.isEmpty() && m_missingTables.isEmpty()))
+        m_dbFailureSince = now();
+}
+
+void TFMain::tablesMissing(const QStringList &missing)
+{
+    failingSince();
+    m_missingTables = missing;
+    m_dbFailure.clear();
+    // The catalogue is asked again at the next poll, not the probe.
+    m_hotelTables = false;
+    logFailure(kProbeStep, translated(QStringLiteral("Otelin tabloları bu veri tabanında yok: "
+                                                     "%1. Santrale gönderilecek bir şey "
+                                                     "aranmıyor."))
+                               .arg(missing.join(QStringLiteral(", "))));
 }
 
 void TFMain::ensureIndex(db::Connection &c, std::optional<bool> &state,
@@ -543,7 +603,7 @@ void TFMain::tmGonderTimer()
     }
     // Recordings that failed are tried again whether or not the exchange is there.
     recordWhenLineFree();
-    m_step = QStringLiteral("probe");
+    m_step = kProbeStep;
     const PollWork work = probe();
 
     m_step = QStringLiteral("connect");
@@ -621,7 +681,12 @@ QString TFMain::databaseFailure(const std::exception &e) const
 TFMain::PollWork TFMain::probe()
 {
     // A probe that fails leaves the searches to run and report by their own rules, unless a
-    // hotel table is missing: that is told once, in plain words, and nothing is searched.
+    // hotel table is missing: that is told once, in plain words, and nothing is searched. While
+    // one the probe reads is missing it does not run: the server would log it whole as an
+    // error at every poll.
+    const PollWork none{false, false, false, false, false};
+    if (m_hotelTables == false)
+        return none;
     try {
         if (!core::FSDM || !core::FSDM->DB)
             throw Error(QStringLiteral("Veri modülü yok"));
@@ -642,24 +707,17 @@ TFMain::PollWork TFMain::probe()
     } catch (const std::exception &e) {
         QStringList missing;
         try {
-            for (const QString &table : kHotelTables)
-                if (core::FSDM && core::FSDM->DB && !core::TableExists(*core::FSDM->DB, table))
-                    missing << table;
+            if (core::FSDM && core::FSDM->DB)
+                missing = missingHotelTables(*core::FSDM->DB);
         } catch (const std::exception &) {
             missing.clear(); // the catalogue does not answer either: the database is down
         }
-        if (!m_dbFailureSince.isValid() || (m_dbFailure.isEmpty() && m_missingTables.isEmpty()))
-            m_dbFailureSince = now();
-        m_missingTables = missing;
         if (!missing.isEmpty()) {
-            m_dbFailure.clear();
-            logFailure(m_step, translated(QStringLiteral("Otelin tabloları bu veri tabanında "
-                                                         "yok: %1. Santrale gönderilecek bir şey "
-                                                         "aranmıyor."))
-                                   .arg(missing.join(QStringLiteral(", "))));
-            PollWork none{false, false, false, false, false};
+            tablesMissing(missing);
             return none;
         }
+        failingSince();
+        m_missingTables.clear();
         m_dbFailure = databaseFailure(e);
         logFailure(m_step, translated(QStringLiteral("Veri tabanına ulaşılamıyor: "))
                                + exceptionText(e));
@@ -746,9 +804,23 @@ void TFMain::COUTGonder()
 
 void TFMain::WakeUpGonder()
 {
-    core::RunSqlQ2(linksql::wakeUpSearch(now().date(), m_records.busyWakeUps()));
-    if (hasRow(dataModule().q2))
-        WakeUpKomutIsle(*dataModule().q2);
+    // The calls to pass over are passed over here, so that the search stays one statement: it
+    // reads one row more than there are of them, and twice as many again while that was not
+    // enough (a call of a room with two guests comes once for each).
+    const QList<qint64> skip = m_records.busyWakeUps();
+    core::TDDSet *q2 = dataModule().q2;
+    for (qsizetype rows = skip.size() + 1;; rows *= 2) {
+        core::RunSqlQ2(linksql::wakeUpSearch(), linksql::wakeUpSearchParams(now().date(), rows));
+        qsizetype read = 0;
+        for (; hasRow(q2); q2->next(), ++read) {
+            if (!skip.contains(q2->fieldByName(QStringLiteral("WUPID"))->asLargeInt())) {
+                WakeUpKomutIsle(*q2);
+                return;
+            }
+        }
+        if (read < rows)
+            return;
+    }
 }
 
 void TFMain::CINKomutIsle(core::TDDSet &row)
@@ -760,7 +832,8 @@ void TFMain::CINKomutIsle(core::TDDSet &row)
 
 QString TFMain::guestName(qint64 reservation)
 {
-    if (!core::OpenReportQuery2(linksql::guestNameQuery(reservation)))
+    if (!core::OpenReportQuery2(linksql::guestNameQuery(),
+                                linksql::guestNameQueryParams(reservation)))
         return {};
     core::TDDSet *g = dataModule().qRapor2;
     return g->fieldByName(QStringLiteral("SOYAD"))->asString() + u','
@@ -771,7 +844,7 @@ QString TFMain::guestName(qint64 reservation)
 void TFMain::checkIn(qint64 reservation, const QString &room, const QString &guest,
                      int refusals)
 {
-    const QString extension = core::SqlLookup(linksql::extensionLookup(room));
+    const QString extension = extensionOf(room);
     LogKayit(QStringLiteral("CheckIn OdaNo:") + room);
     const QString name = guestName(reservation);
     LogKayit(QStringLiteral("CheckIn Ichat:") + rightAlignedExtension(extension));
@@ -793,7 +866,7 @@ void TFMain::COUTKomutIsle(core::TDDSet &row)
 
 void TFMain::departure(qint64 reservation, const QString &room, int refusals)
 {
-    const QString extension = core::SqlLookup(linksql::extensionLookup(room));
+    const QString extension = extensionOf(room);
     LogKayit(QStringLiteral("CheckOut OdaNo-Dahili:") + room + u' ' + extension);
     const QVariantMap values{{QStringLiteral("KNO"), reservation},
                              {QStringLiteral("ODANO"), room},
@@ -805,7 +878,9 @@ void TFMain::departure(qint64 reservation, const QString &room, int refusals)
     }
     // Another guest of the room stays: the room stays checked in and shows that guest's name,
     // the last name the exchange was sent.
-    const QString staying = core::SqlLookup(linksql::stayingGuestLookup(room, reservation));
+    const QString staying =
+        core::SqlLookup(linksql::stayingGuestLookup(), nullptr,
+                        linksql::stayingGuestLookupParams(room, reservation));
     PbxSequence s;
     if (!staying.isEmpty()) {
         LogKayit(translated(QStringLiteral("Odada kalan misafir var, KNO:%1 tekrar gönderiliyor"))
@@ -826,7 +901,7 @@ void TFMain::WakeUpKomutIsle(core::TDDSet &row)
     const QDateTime day = row.fieldByName(QStringLiteral("TARIH"))->asDateTime();
     const QDateTime at = row.fieldByName(QStringLiteral("SAAT"))->asDateTime();
 
-    const QString extension = core::SqlLookup(linksql::extensionLookup(room));
+    const QString extension = extensionOf(room);
     const QString field = rightAlignedExtension(extension);
     const QString format = core::ReadConfig(kSection, kWakeUpFormatKey, QStringLiteral("hhnn"));
     const QString time = fmt::formatDateTime(format, at);

@@ -145,6 +145,12 @@ private:
         bool hotelTables = true; // false: a hotel table is missing, nothing to search
     };
     PollWork probe();
+    // Whether the tables the probe reads are there, from the catalogue while that is not known
+    // (at the start, and while one is missing); false when one is missing (told once).
+    bool findHotelTables(db::Connection &c);
+    void tablesMissing(const QStringList &missing);
+    // The database fails from now on, unless it failed already.
+    void failingSince();
     void readUnsettled();
     std::optional<Unsettled> nextUnsettled(bool staying);
     QString guestName(qint64 reservation);
@@ -181,6 +187,9 @@ private:
     QString m_dbFailure;    // short text; empty while the database answers
     QDateTime m_dbFailureSince;
     QStringList m_missingTables;
+    // The tables the probe reads: there, missing (the catalogue is asked at every poll until
+    // they are), or not known yet.
+    std::optional<bool> m_hotelTables;
     // The link's indexes: there, could not be made, or not made yet.
     std::optional<bool> m_inHouseIndex;
     std::optional<bool> m_wakeUpIndex;

@@ -869,6 +869,20 @@ bool Connection::tableExists(const QString &table)
     return anyNameMatches(dialect().tableNamesSql(), {}, table);
 }
 
+QStringList Connection::namesOf(const QString &sql, const Params &params)
+{
+    QSqlQuery q = runQuery(sql, params, true);
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+QStringList Connection::tableNames()
+{
+    return namesOf(dialect().tableNamesSql(), {});
+}
+
 bool Connection::viewExists(const QString &view)
 {
     return anyNameMatches(dialect().viewNamesSql(), {}, view);
@@ -883,11 +897,7 @@ QStringList Connection::columnNames(const QString &table)
 {
     // PostgreSQL keeps unquoted names in lower case; SQLite takes any case in the pragma.
     const QString t = backend() == Backend::PostgreSQL ? table.toLower() : table;
-    QSqlQuery q = runQuery(dialect().columnNamesSql(), {{QStringLiteral("TABLE"), t}}, true);
-    QStringList names;
-    while (q.next())
-        names << q.value(0).toString();
-    return names;
+    return namesOf(dialect().columnNamesSql(), {{QStringLiteral("TABLE"), t}});
 }
 
 void Connection::beginTrans(TransactionEvents events)

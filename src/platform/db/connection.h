@@ -124,6 +124,8 @@ public:
     bool tableExists(const QString &table);
     bool viewExists(const QString &view);
     bool columnExists(const QString &table, const QString &column);
+    // The tables of the database (on PostgreSQL of the connection's schema), in one query.
+    QStringList tableNames();
     // The table's column names, in one query.
     QStringList columnNames(const QString &table);
 
@@ -177,6 +179,8 @@ private:
     [[noreturn]] void raiseLostTransaction();
     void endTransaction(bool committed, const QString &error);
     bool anyNameMatches(const QString &sql, const Params &params, const QString &name);
+    // The first column of every row of a catalogue query, as text.
+    QStringList namesOf(const QString &sql, const Params &params);
     void bindAll(QSqlQuery &q, const Params &params);
     // `keep`: SQLite keeps the statement prepared for the next run of the same text.
     QSqlQuery runStatement(const QString &sql, const Params &params, bool forwardOnly, bool keep);
