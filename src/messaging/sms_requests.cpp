@@ -2,11 +2,11 @@
 
 #include "platform/deployment.h"
 #include "platform/error.h"
+#include "platform/net/answer_reader.h"
 #include "platform/net/soap.h"
 
 #include <QHash>
 #include <QUrl>
-#include <QXmlStreamReader>
 
 namespace nv::messaging
 {
@@ -42,25 +42,18 @@ struct SoapAnswer {
 
 SoapAnswer readSoapAnswer(const QByteArray &answer, const QString &resultElement)
 {
-    QXmlStreamReader xml(answer);
+    net::AnswerXml xml(answer, {SmsValues::MaxAnswerBytes});
     SoapAnswer out;
-    while (!xml.atEnd()) {
-        const auto token = xml.readNext();
-        if (token == QXmlStreamReader::DTD) {
-            out.unreadable = QStringLiteral("DTD içeren cevap reddedildi");
-            return out;
-        }
-        if (token != QXmlStreamReader::StartElement)
-            continue;
+    while (xml.nextElement()) {
         if (xml.name() == QLatin1String("Fault"))
             out.fault = QString();
         else if (out.fault && xml.name() == QLatin1String("faultstring"))
-            out.fault = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            out.fault = xml.text();
         else if (!out.result && xml.name() == resultElement)
-            out.result = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            out.result = xml.text();
     }
     if (xml.hasError())
-        out.unreadable = xml.errorString();
+        out.unreadable = xml.error();
     return out;
 }
 
@@ -273,9 +266,10 @@ QString Service1Soap::call(const QString &operation,
         throw Error(QLatin1Char('<') + address + QStringLiteral("> ") + reply.error);
     const QString resultElement = operation + QStringLiteral("Result");
     const SoapAnswer answer = readSoapAnswer(reply.body, resultElement);
-    if (answer.fault)
+    if (answer.fault && answer.unreadable.isEmpty())
         throw Error(QStringLiteral("SOAP Hatası: ") + *answer.fault);
-    if (reply.status < 200 || reply.status > 299)
+    // A fault that cannot be read whole is shown by why, not by its status.
+    if (!answer.fault && (reply.status < 200 || reply.status > 299))
         throw Error(QLatin1Char('<') + address + QStringLiteral("> HTTP ") +
                     QString::number(reply.status));
     if (!answer.unreadable.isEmpty())
