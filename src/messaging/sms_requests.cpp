@@ -32,31 +32,6 @@ QString element(const char *name, const QString &text)
            n + QLatin1Char('>');
 }
 
-// What a SOAP answer holds: the text of the result element, a fault's text, or why it could
-// not be read.
-struct SoapAnswer {
-    std::optional<QString> result;
-    std::optional<QString> fault;
-    QString unreadable;
-};
-
-SoapAnswer readSoapAnswer(const QByteArray &answer, const QString &resultElement)
-{
-    net::AnswerXml xml(answer, {SmsValues::MaxAnswerBytes});
-    SoapAnswer out;
-    while (xml.nextElement()) {
-        if (xml.name() == QLatin1String("Fault"))
-            out.fault = QString();
-        else if (out.fault && xml.name() == QLatin1String("faultstring"))
-            out.fault = xml.text();
-        else if (!out.result && xml.name() == resultElement)
-            out.result = xml.text();
-    }
-    if (xml.hasError())
-        out.unreadable = xml.error();
-    return out;
-}
-
 } // namespace
 
 SmsValues &smsValues()
@@ -228,6 +203,24 @@ QString SmsDailyLogName(const QDate &day)
 
 // --- the SOAP service ---------------------------------------------------------------------------
 
+SoapAnswer ReadSoapAnswer(const QByteArray &answer, const QString &resultElement)
+{
+    net::AnswerXml xml(answer, {SmsValues::MaxAnswerBytes});
+    SoapAnswer out;
+    while (xml.nextElement()) {
+        if (xml.name() == QLatin1String("Fault"))
+            out.fault = QString();
+        else if (out.fault && xml.name() == QLatin1String("faultstring"))
+            out.fault = xml.text();
+        else if (!out.result && xml.name() == resultElement)
+            out.result = xml.text();
+    }
+    if (xml.hasError())
+        out.unreadable = xml.error();
+    return out;
+}
+
+
 QString SoapClient::endpoint() const
 {
     if (!url.isEmpty())
@@ -265,7 +258,7 @@ QString Service1Soap::call(const QString &operation,
     if (!reply.error.isEmpty())
         throw Error(QLatin1Char('<') + address + QStringLiteral("> ") + reply.error);
     const QString resultElement = operation + QStringLiteral("Result");
-    const SoapAnswer answer = readSoapAnswer(reply.body, resultElement);
+    const SoapAnswer answer = ReadSoapAnswer(reply.body, resultElement);
     if (answer.fault && answer.unreadable.isEmpty())
         throw Error(QStringLiteral("SOAP Hatası: ") + *answer.fault);
     // A fault that cannot be read whole is shown by why, not by its status.
