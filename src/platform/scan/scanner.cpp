@@ -420,7 +420,11 @@ QString frameFault(const Frame &f, int width, qint64 lines)
         return unreadable(QString::fromUtf8("%1 baytlık satır %2 noktaya yetmiyor")
                               .arg(f.bytesPerLine)
                               .arg(width));
-    if (frameLines(f) < lines || f.data.size() / f.bytesPerLine < lines)
+    if (frameLines(f) < lines)
+        return unreadable(QString::fromUtf8("%1 satır yerine %2 satır geldi")
+                              .arg(lines)
+                              .arg(frameLines(f)));
+    if (f.data.size() / f.bytesPerLine < lines)
         return unreadable(QString::fromUtf8("%1 satır için %2 bayt gerekirken %3 bayt geldi")
                               .arg(lines)
                               .arg(lines * f.bytesPerLine)

@@ -177,7 +177,7 @@ TEST(ScanFrames, EachBadGeometryIsRefusedWithItsReason)
          "200001 satır"},
         {"4 bits a sample", {frame(SANE_FRAME_GRAY, 4, 16, 8, bytes64)}, "4 bitlik"},
         {"three frames, blue short", threePass(frame(SANE_FRAME_BLUE, 8, 16, 16, bytes64, 3)),
-         "4 satır için 64 bayt gerekirken"},
+         "4 satır yerine 3 satır geldi"},
         {"three frames, blue's line short", threePass(frame(SANE_FRAME_BLUE, 8, 16, 8, bytes64)),
          "8 baytlık satır 16 noktaya yetmiyor"},
         {"three frames, blue wider", threePass(frame(SANE_FRAME_BLUE, 8, 32, 32, bytes64 + bytes64)),
