@@ -127,10 +127,16 @@ struct Frame
     int format = 0; // SANE_Frame
     int bytesPerLine = 0;
     int pixelsPerLine = 0;
-    int lines = 0;
+    int lines = 0; // -1: not known, as many as the data holds whole
     int depth = 8;
     QByteArray data;
 };
-QImage imageFromFrames(const QList<Frame> &frames);
+// A frame's geometry is checked before anything is read: the line long enough for its pixels,
+// the data for its lines, the image within the limits and allocated. A null image, with the
+// reason in `refused`, when it is not.
+inline constexpr int MaxPixelsPerLine = 100000;
+inline constexpr int MaxLines = 200000;
+inline constexpr qint64 MaxImageBytes = qint64(2) << 30;
+QImage imageFromFrames(const QList<Frame> &frames, QString *refused = nullptr);
 
 } // namespace nv::scan

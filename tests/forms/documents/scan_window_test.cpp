@@ -68,18 +68,22 @@ TEST(ScanAutoCrop, TrimsExactlyTheWhiteBorder)
 
 // --- frames to images ----------------------------------------------------------------------------
 
+// A frame with as many lines as its data holds whole, or `lines`.
+scan::Frame frame(int format, int depth, int ppl, int bpl, QByteArray data,
+                  std::optional<int> lines = std::nullopt)
+{
+    scan::Frame f;
+    f.format = format;
+    f.depth = depth;
+    f.pixelsPerLine = ppl;
+    f.bytesPerLine = bpl;
+    f.data = std::move(data);
+    f.lines = lines ? *lines : int(f.data.size() / bpl);
+    return f;
+}
+
 TEST(ScanFrames, EveryKindBecomesItsImage)
 {
-    auto frame = [](int format, int depth, int ppl, int bpl, QByteArray data) {
-        scan::Frame f;
-        f.format = format;
-        f.depth = depth;
-        f.pixelsPerLine = ppl;
-        f.bytesPerLine = bpl;
-        f.data = std::move(data);
-        f.lines = int(f.data.size() / bpl);
-        return f;
-    };
     const quint16 deep[] = {0x1234, 0xfedc};
     const QByteArray deepBytes(reinterpret_cast<const char *>(deep), sizeof deep);
     const quint16 deepRgb[] = {0xffff, 0x8000, 0x0000};
@@ -103,6 +107,12 @@ TEST(ScanFrames, EveryKindBecomesItsImage)
          QImage::Format_Grayscale8, QSize(3, 1), QPoint(1, 0), qRgb(128, 128, 128)},
         {"grey 16 bits", {frame(SANE_FRAME_GRAY, 16, 2, 4, deepBytes)},
          QImage::Format_Grayscale16, QSize(2, 1), QPoint(1, 0), qRgb(0xfe, 0xfe, 0xfe)},
+        {"grey 16 bits, the second line at an odd offset",
+         {frame(SANE_FRAME_GRAY, 16, 1, 3, QByteArray(1, '\0') + deepBytes + QByteArray(3, '\0'))},
+         QImage::Format_Grayscale16, QSize(1, 2), QPoint(0, 1), qRgb(0xfe, 0xfe, 0xfe)},
+        {"height not known: the whole lines of the data",
+         {frame(SANE_FRAME_GRAY, 8, 3, 3, QByteArray("\x00\x80\xff\x10\x10", 5), -1)},
+         QImage::Format_Grayscale8, QSize(3, 1), QPoint(1, 0), qRgb(128, 128, 128)},
         {"colour 8 bits", {frame(SANE_FRAME_RGB, 8, 2, 6, QByteArray("\x10\x20\x30\x40\x50\x60", 6))},
          QImage::Format_RGB888, QSize(2, 1), QPoint(1, 0), qRgb(0x40, 0x50, 0x60)},
         {"colour 16 bits",
@@ -125,10 +135,72 @@ TEST(ScanFrames, EveryKindBecomesItsImage)
         EXPECT_EQ(image.size(), c.size);
         EXPECT_EQ(image.pixelColor(c.at).rgb() & 0xffffff, c.rgb & 0xffffff);
     }
-    // Frames that do not fit together give no image.
-    EXPECT_TRUE(scan::imageFromFrames({frame(SANE_FRAME_RED, 8, 1, 1, QByteArray("\x11", 1))})
-                    .isNull());
-    EXPECT_TRUE(scan::imageFromFrames({}).isNull());
+}
+
+// Each frame whose line, data or size does not hold what it says is refused with the reason,
+// before a byte of it is read.
+TEST(ScanFrames, EachBadGeometryIsRefusedWithItsReason)
+{
+    const QByteArray bytes64(64, '\x55');
+    const auto threePass = [&](scan::Frame blue) {
+        return QList<scan::Frame>{frame(SANE_FRAME_RED, 8, 16, 16, bytes64),
+                                  frame(SANE_FRAME_GREEN, 8, 16, 16, bytes64), std::move(blue)};
+    };
+    struct Case
+    {
+        const char *name;
+        QList<scan::Frame> frames;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"no frame", {}, "gelmedi"},
+        {"grey 1 bit, a byte for 16 pixels", {frame(SANE_FRAME_GRAY, 1, 16, 1, bytes64)},
+         "1 baytlık satır 16 noktaya yetmiyor"},
+        {"grey 8 bits, a byte for 16 pixels", {frame(SANE_FRAME_GRAY, 8, 16, 1, bytes64)},
+         "1 baytlık satır 16 noktaya yetmiyor"},
+        {"grey 16 bits, 16 bytes for 16 pixels", {frame(SANE_FRAME_GRAY, 16, 16, 16, bytes64)},
+         "16 baytlık satır 16 noktaya yetmiyor"},
+        {"colour 8 bits, a byte a pixel", {frame(SANE_FRAME_RGB, 8, 16, 16, bytes64)},
+         "16 baytlık satır 16 noktaya yetmiyor"},
+        {"colour 16 bits, three bytes a pixel", {frame(SANE_FRAME_RGB, 16, 8, 24, bytes64 + bytes64)},
+         "24 baytlık satır 8 noktaya yetmiyor"},
+        {"colour 1 bit, a byte for 3 pixels", {frame(SANE_FRAME_RGB, 1, 3, 1, bytes64)},
+         "1 baytlık satır 3 noktaya yetmiyor"},
+        {"no room for the line", {frame(SANE_FRAME_GRAY, 8, 16, -1, bytes64, 4)}, "yetmiyor"},
+        {"more lines than the data", {frame(SANE_FRAME_GRAY, 8, 1000, 1000, bytes64, 10)},
+         "10 satır için 10000 bayt gerekirken 64 bayt geldi"},
+        {"ten million pixels", {frame(SANE_FRAME_GRAY, 8, 10000000, 10000000, bytes64, 1)},
+         "satırı 10000000 nokta"},
+        {"no pixels", {frame(SANE_FRAME_GRAY, 8, 0, 1, bytes64)}, "satırı 0 nokta"},
+        {"no lines", {frame(SANE_FRAME_GRAY, 8, 16, 16, bytes64, 0)}, "0 satır"},
+        {"too many lines", {frame(SANE_FRAME_GRAY, 1, 8, 1, bytes64, scan::MaxLines + 1)},
+         "200001 satır"},
+        {"4 bits a sample", {frame(SANE_FRAME_GRAY, 4, 16, 8, bytes64)}, "4 bitlik"},
+        {"three frames, blue short", threePass(frame(SANE_FRAME_BLUE, 8, 16, 16, bytes64, 3)),
+         "4 satır yerine 3 satır geldi"},
+        {"three frames, blue's line short", threePass(frame(SANE_FRAME_BLUE, 8, 16, 8, bytes64)),
+         "8 baytlık satır 16 noktaya yetmiyor"},
+        {"three frames, blue wider", threePass(frame(SANE_FRAME_BLUE, 8, 32, 32, bytes64 + bytes64)),
+         "renk kareleri"},
+        {"three frames, blue missing",
+         {frame(SANE_FRAME_RED, 8, 16, 16, bytes64), frame(SANE_FRAME_GREEN, 8, 16, 16, bytes64)},
+         "renk kareleri"},
+        {"red with an RGB frame",
+         {frame(SANE_FRAME_RED, 8, 16, 16, bytes64), frame(SANE_FRAME_RGB, 8, 16, 48, bytes64)},
+         "renk kareleri"},
+        {"RGB with a red frame",
+         {frame(SANE_FRAME_RGB, 8, 1, 3, bytes64), frame(SANE_FRAME_RED, 8, 1, 1, bytes64)},
+         "renk kareleri"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString refused;
+        EXPECT_TRUE(scan::imageFromFrames(c.frames, &refused).isNull());
+        EXPECT_TRUE(refused.startsWith(QString::fromUtf8(
+            c.frames.isEmpty() ? "Tarayıcıdan" : "Tarayıcının gönderdiği görüntü okunamadı: ")))
+            << refused.toStdString();
+        EXPECT_TRUE(refused.contains(QString::fromUtf8(c.reason))) << refused.toStdString();
+    }
 }
 
 // --- the window over the test backend --------------------------------------------------------------
