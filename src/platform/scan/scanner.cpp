@@ -289,6 +289,7 @@ void Acquisition::start()
     m_thread = QThread::create([this, handle] {
         QList<Frame> frames;
         SANE_Status st = SANE_STATUS_GOOD;
+        bool overflowed = false;
         for (;;) {
             st = sane_start(handle);
             if (st != SANE_STATUS_GOOD)
@@ -303,14 +304,19 @@ void Acquisition::start()
             f.pixelsPerLine = p.pixels_per_line;
             f.depth = p.depth;
             const qint64 total = p.lines > 0 ? qint64(p.lines) * p.bytes_per_line : -1;
-            if (total > 0)
-                f.data.reserve(int(total));
+            if (total > 0 && total <= MaxImageBytes)
+                f.data.reserve(qsizetype(total));
             QByteArray chunk(64 * 1024, '\0');
             SANE_Int got = 0;
             int lastShown = -2;
             while ((st = sane_read(handle, reinterpret_cast<SANE_Byte *>(chunk.data()),
                                    SANE_Int(chunk.size()), &got))
                    == SANE_STATUS_GOOD) {
+                // A device that keeps sending is stopped before it fills the memory.
+                if (got < 0 || f.data.size() + got > MaxImageBytes) {
+                    overflowed = true;
+                    break;
+                }
                 f.data.append(chunk.constData(), got);
                 const int percent = total > 0 ? int(qMin<qint64>(100, f.data.size() * 100 / total))
                                               : -1;
@@ -322,7 +328,7 @@ void Acquisition::start()
                     }, Qt::QueuedConnection);
                 }
             }
-            if (st != SANE_STATUS_EOF)
+            if (overflowed || st != SANE_STATUS_EOF)
                 break;
             st = SANE_STATUS_GOOD;
             f.lines = f.bytesPerLine > 0 ? int(f.data.size() / f.bytesPerLine) : 0;
@@ -335,7 +341,11 @@ void Acquisition::start()
             st = SANE_STATUS_CANCELLED;
         QImage image;
         QString status;
-        if (st == SANE_STATUS_GOOD) {
+        if (overflowed) {
+            status = QString::fromUtf8("Tarayıcının gönderdiği görüntü okunamadı: %1 baytı aşan "
+                                       "görüntü.")
+                         .arg(MaxImageBytes);
+        } else if (st == SANE_STATUS_GOOD) {
             image = imageFromFrames(frames, &status);
         } else {
             status = statusText(st);
