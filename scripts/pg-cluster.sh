@@ -36,6 +36,9 @@ start)
         tail -n 30 "$dir/initdb.log" >&2
         exit 1
     }
+    # Each line of the server's log names its session's role and database (the tests read the
+    # lock waits of their own database).
+    as_pg sh -c "echo \"log_line_prefix = '%m [%p] %q%u@%d '\" >>'$dir/data/postgresql.conf'"
     # A port can be taken between the probe and the start, and a loaded machine can be slow to
     # start: try a few ports, and show the server's log when none worked.
     started=
@@ -63,6 +66,7 @@ export NV_TEST_PG_HOST=127.0.0.1
 export NV_TEST_PG_PORT=$port
 export NV_TEST_PG_DB=santral_test
 export NV_TEST_PG_USER=postgres
+export NV_TEST_PG_LOG=$dir/server.log
 ENV
     ;;
 stop)

@@ -220,7 +220,7 @@ QString TestDatabase::connectionString() const
 
 void writeDatabaseIni(const QString &home, Backend backend, const QString &sqliteFile,
                       const QString &pgDatabase, const QString &pgSchema,
-                      const QString &encodedPassword)
+                      const QString &encodedPassword, const QString &login)
 {
     nv::ini::IniFile ini(home + QStringLiteral("Database.ini"));
     if (backend == Backend::SQLite) {
@@ -231,7 +231,7 @@ void writeDatabaseIni(const QString &home, Backend backend, const QString &sqlit
         ini.writeString("Database", "SQL Server 2000", "1");
         ini.writeString("SQL Server Params", "Server Name",
                         QStringLiteral("%1\\%2,%3").arg(pgHost(), pgDatabase).arg(pgPort()));
-        ini.writeString("SQL Server Params", "Login Name", pgUser());
+        ini.writeString("SQL Server Params", "Login Name", login.isEmpty() ? pgUser() : login);
         ini.writeString("SQL Server Params", "Database Name", pgSchema);
         ini.writeString("SQL Server Params", "Pswd Encrypted", encodedPassword);
         ini.writeString("SQL Server Params", "Numeric Pswd Encrypted", "");
@@ -606,6 +606,52 @@ QStringList PrivatePgDatabase::schemas() const
         while (q.next())
             out << q.value(0).toString();
     });
+    return out;
+}
+
+ServerDatabase::ServerDatabase(const QString &prefix)
+    : m_db(std::make_unique<PrivatePgDatabase>(prefix))
+    , m_program(m_db->name() + QStringLiteral("_app"))
+    , m_report(m_db->name() + QStringLiteral("_rapor"))
+{
+    execOnPgDatabase(pgDatabase(), {"CREATE ROLE " + m_program + " LOGIN",
+                                    "CREATE ROLE " + m_report + " LOGIN",
+                                    "ALTER DATABASE " + m_db->name() + " OWNER TO " + m_program});
+}
+
+ServerDatabase::~ServerDatabase()
+{
+    m_db.reset();
+    execOnPgDatabase(pgDatabase(),
+                     {"DROP ROLE IF EXISTS " + m_report, "DROP ROLE IF EXISTS " + m_program});
+}
+
+void ServerDatabase::makeSchema(const QString &schema) const
+{
+    m_db->exec({"CREATE SCHEMA " + schema + " AUTHORIZATION " + m_program});
+}
+
+QString ServerDatabase::connectionString(const QString &login, const QString &schema) const
+{
+    return QStringLiteral("Provider=PostgreSQL;User ID=%1;Initial Catalog=%2;"
+                          "Data Source=%3\\%4,%5")
+        .arg(login, schema, pgHost(), name())
+        .arg(pgPort());
+}
+
+QStringList serverLogLines(const QString &database, bool *readable)
+{
+    QFile f(qEnvironmentVariable("NV_TEST_PG_LOG"));
+    const bool ok = f.open(QIODevice::ReadOnly);
+    if (readable)
+        *readable = ok;
+    QStringList out;
+    const QString mark = u'@' + database + u' ';
+    while (ok && !f.atEnd()) {
+        const QString line = QString::fromUtf8(f.readLine());
+        if (line.contains(mark))
+            out << line.trimmed();
+    }
     return out;
 }
 

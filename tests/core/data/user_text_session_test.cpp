@@ -33,16 +33,11 @@ protected:
     void SetUp() override
     {
         NV_REQUIRE_BACKEND(nvtest::Backend::PostgreSQL);
-        pg = std::make_unique<nvtest::PrivatePgDatabase>(QStringLiteral("nvroles"));
-        app = pg->name() + QStringLiteral("_app");
-        reader = pg->name() + QStringLiteral("_rapor");
-        // As the README: the program's role owns the database; the report role may only sign in.
-        nvtest::execOnPgDatabase(nvtest::pgDatabase(),
-                                 {"CREATE ROLE " + app + " LOGIN", "CREATE ROLE " + reader + " LOGIN",
-                                  "ALTER DATABASE " + pg->name() + " OWNER TO " + app});
-        pg->exec({"CREATE SCHEMA firma AUTHORIZATION " + app,
-                  "CREATE SCHEMA diger AUTHORIZATION " + app,
-                  "CREATE SCHEMA kesrasetup AUTHORIZATION " + app});
+        server = std::make_unique<nvtest::ServerDatabase>(QStringLiteral("nvroles"));
+        app = server->programRole();
+        reader = server->reportRole();
+        for (const char *schema : {"firma", "diger", "kesrasetup"})
+            server->makeSchema(QString::fromLatin1(schema));
         main.setConnectionString(connectionString(app, QStringLiteral("firma")));
         main.execute("CREATE TABLE MUSTERI (ID integer, ADI varchar(40))");
         main.execute("INSERT INTO MUSTERI VALUES (1, 'Ali'), (2, 'Ayşe')");
@@ -57,17 +52,11 @@ protected:
     {
         main.close();
         other.close();
-        pg.reset();
-        if (!app.isEmpty())
-            nvtest::execOnPgDatabase(nvtest::pgDatabase(),
-                                     {"DROP ROLE IF EXISTS " + reader, "DROP ROLE IF EXISTS " + app});
+        server.reset();
     }
     QString connectionString(const QString &login, const QString &schema) const
     {
-        return QStringLiteral("Provider=PostgreSQL;User ID=%1;Initial Catalog=%2;"
-                              "Data Source=%3\\%4,%5")
-            .arg(login, schema, nvtest::pgHost(), pg->name())
-            .arg(nvtest::pgPort());
+        return server->connectionString(login, schema);
     }
     void useReportLogin(const QString &login)
     {
@@ -92,7 +81,7 @@ protected:
     }
 
     nvtest::TempHome home;
-    std::unique_ptr<nvtest::PrivatePgDatabase> pg;
+    std::unique_ptr<nvtest::ServerDatabase> server;
     QString app;
     QString reader;
     db::Connection main;
@@ -210,7 +199,8 @@ TEST_F(ServerRolesTest, ReportSqlReadsThisCompanyAndReachesNothingElse)
 
 TEST_F(ServerRolesTest, TheTwinSignsInAsNoRoleThatMayDoMore)
 {
-    nvtest::execOnPgDatabase(nvtest::pgDatabase(), {"CREATE ROLE " + pg->name() + "_su SUPERUSER LOGIN"});
+    nvtest::execOnPgDatabase(nvtest::pgDatabase(),
+                             {"CREATE ROLE " + server->name() + "_su SUPERUSER LOGIN"});
     struct Drop {
         QString database, role;
         ~Drop()
@@ -218,10 +208,10 @@ TEST_F(ServerRolesTest, TheTwinSignsInAsNoRoleThatMayDoMore)
             nvtest::execOnPgDatabase(database, {"DROP OWNED BY " + role});
             nvtest::execOnPgDatabase(nvtest::pgDatabase(), {"DROP ROLE IF EXISTS " + role});
         }
-    } drop{pg->name(), pg->name() + "_su"};
+    } drop{server->name(), server->name() + "_su"};
     // The program's role (the owner), a superuser, and no report login where the program's
     // role may make none: each refused before any report SQL, naming the setting.
-    for (const QString &login : {app, pg->name() + "_su", QString()}) {
+    for (const QString &login : {app, server->name() + "_su", QString()}) {
         SCOPED_TRACE(login.toStdString());
         useReportLogin(login);
         db::Connection c;
@@ -254,7 +244,7 @@ TEST_F(ServerRolesTest, AProgramRoleThatMayMakeRolesMakesAReportRoleOfTheCompany
     EXPECT_EQ(scalar(core::ReportConnectionOf(second), "SELECT current_user"), made);
     main.close();
     second.close();
-    nvtest::execOnPgDatabase(pg->name(), {"DROP OWNED BY " + made});
+    nvtest::execOnPgDatabase(server->name(), {"DROP OWNED BY " + made});
     nvtest::execOnPgDatabase(nvtest::pgDatabase(), {"DROP ROLE " + made});
 }
 
