@@ -876,6 +876,9 @@ void InstallSchemaHooks()
         logged("KESRASETUP", [] { LangTablolariHazirla(SetupCheckReport::Log); });
     };
     h.menuTables = [logged] { logged("TDMENU", [] { CreateMenuTables(); }); };
+    // What the server says of the upkeep's statements (and any other) is the upkeep log's.
+    db::setServerNoticeHandler(
+        [](const QString &text) { UpkeepLog(QStringLiteral("Sunucu: ") + text); });
 }
 
 } // namespace nv::core
