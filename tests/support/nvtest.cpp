@@ -530,7 +530,8 @@ bool pgDatabaseExists(const QString &name)
 
 // The database a private database is copied from: an empty one with citext, made once per test
 // run by the first program that needs it (making the extension took most of a new database's
-// time), or template0 when it cannot be made. Nothing connects to it once it is made.
+// time), or template1 when it cannot be made. Both are copies of template1, which the test
+// cluster sets up as the README's server set-up says. Nothing connects to it once it is made.
 QString privateTemplate()
 {
     static QString name;
@@ -544,7 +545,7 @@ QString privateTemplate()
         QString error;
         // The rename shows the whole database at once; another program may have been first.
         const bool ok =
-            tryOnPgDatabase(pgDatabase(), {"CREATE DATABASE " + made + " TEMPLATE template0"},
+            tryOnPgDatabase(pgDatabase(), {"CREATE DATABASE " + made + " TEMPLATE template1"},
                             &error) &&
             tryOnPgDatabase(made, {kCitext}, &error) &&
             tryOnPgDatabase(pgDatabase(),
@@ -557,7 +558,7 @@ QString privateTemplate()
                 qWarning("the private databases' template was not made: %s", qPrintable(error));
         }
     }
-    name = pgDatabaseExists(base) ? base : QStringLiteral("template0");
+    name = pgDatabaseExists(base) ? base : QStringLiteral("template1");
     return name;
 }
 
@@ -583,7 +584,7 @@ PrivatePgDatabase::PrivatePgDatabase(const QString &prefix)
     execOnPgDatabase(pgDatabase(),
                      {"DROP DATABASE IF EXISTS " + m_name + " WITH (FORCE)",
                       "CREATE DATABASE " + m_name + " TEMPLATE " + from + " STRATEGY FILE_COPY"});
-    if (from == QLatin1String("template0"))
+    if (from == QLatin1String("template1"))
         execOnPgDatabase(m_name, {kCitext});
 }
 

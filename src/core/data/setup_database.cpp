@@ -133,6 +133,43 @@ void LockSharedSchemaWork(db::Connection &c)
                   {{QStringLiteral("S"), FoldedDatabaseName(QStringLiteral("KESRASETUP"))}});
 }
 
+QStringList SessionFunctionsLeftOpen(db::Connection &c)
+{
+    if (c.backend() != db::Backend::PostgreSQL)
+        return {};
+    QSqlQuery q = c.runQuery(
+        QStringLiteral("SELECT DISTINCT p.proname FROM pg_proc p WHERE p.pronamespace = "
+                       "'pg_catalog'::regnamespace AND (p.proname IN ('pg_terminate_backend', "
+                       "'pg_cancel_backend') OR p.proname ~ '^pg_(try_)?advisory_(xact_)?lock') "
+                       "AND has_function_privilege(p.oid, 'EXECUTE') ORDER BY 1"),
+        {}, true);
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+void LogSessionFunctionsLeftOpen(db::Connection &c)
+{
+    if (!FSDM || FSDM->ServerRightsChecked || c.backend() != db::Backend::PostgreSQL)
+        return;
+    FSDM->ServerRightsChecked = true;
+    QStringList open;
+    try {
+        open = SessionFunctionsLeftOpen(c);
+    } catch (const Abort &) {
+        throw;
+    } catch (const std::exception &e) {
+        UpkeepLog(QStringLiteral("pg_proc: ") + exceptionText(e));
+    }
+    if (!open.isEmpty())
+        SaveErrorLog(QStringLiteral("Sunucu kurulumu eksik: programın rolü şu işlevleri hâlâ "
+                                    "çalıştırabiliyor: %1. Bir koşul ya da rapor SQL'i bunlarla "
+                                    "başka oturumları sonlandırabilir ya da kilit tutabilir; "
+                                    "README'deki sunucu kurulumu bunları PUBLIC'ten geri alır.")
+                         .arg(open.join(QStringLiteral(", "))));
+}
+
 namespace
 {
 

@@ -57,6 +57,14 @@ public:
     }
 };
 
+// The server's functions by which report SQL or a condition could end or cancel another
+// session or hold a lock, as far as the role signed in on `c` may still run them (none once the
+// README's server set-up revoked them from PUBLIC; all for a superuser). Empty on SQLite.
+QStringList SessionFunctionsLeftOpen(db::Connection &c);
+// Writes to the error log, once a data module, which of them the main connection's role may
+// still run (PostgreSQL).
+void LogSessionFunctionsLeftOpen(db::Connection &c);
+
 // Whether a database exists; Unknown when it could not be found out (which never leads to a
 // creation).
 enum class Existence { Yes, No, Unknown };
