@@ -1,6 +1,7 @@
 // Programs that start at the same time on a new server database: each brings the setup schema
 // and the company's tables up to date, adds what the sign-in adds and signs its report twin in,
-// and all of them come up without a box.
+// and all of them come up without a box. Programs of different companies of one server do not
+// wait for one another.
 #include "nvtest.h"
 
 #include "core/data/fsdm.h"
@@ -14,12 +15,20 @@
 #include "platform/db/schema_reader.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <algorithm>
+#include <iostream>
 
 namespace {
 
 const char *kDatabaseVariable = "NV_CONCURRENT_START_DB";
+const char *kSchemaVariable = "NV_CONCURRENT_START_SCHEMA";
+const char *kLoginVariable = "NV_CONCURRENT_START_LOGIN";
 
 QString scalar(nv::db::Connection &c, const QString &sql)
 {
@@ -67,6 +76,113 @@ TEST(ConcurrentStartChild, DISABLED_StartsTheDataModule)
     // Nothing failed quietly either.
     const QString upkeepLog = QString::fromUtf8(home.readFile(QStringLiteral("Actions/Bakim")));
     EXPECT_TRUE(upkeepLog.isEmpty()) << upkeepLog.toStdString();
+}
+
+// One company's start as the program starts it, signed in as the program's role of the README:
+// it comes up without a box and writes nothing to its logs. Prints how long the data module
+// took to come up.
+TEST(ConcurrentStartChild, DISABLED_StartsOneCompany)
+{
+    const QString database = qEnvironmentVariable(kDatabaseVariable);
+    if (database.isEmpty())
+        GTEST_SKIP() << "started by ConcurrentStart only";
+    nvtest::TempHome home;
+    nvtest::writeDatabaseIni(home.path(), nvtest::Backend::PostgreSQL, QString(), database,
+                             qEnvironmentVariable(kSchemaVariable), QString(),
+                             qEnvironmentVariable(kLoginVariable));
+    nv::core::resetValues();
+    nv::core::ResetCaches();
+    QElapsedTimer took;
+    took.start();
+    nv::core::CreateDataModule();
+    const qint64 ms = took.elapsed();
+    const bool up = nv::core::FSDM && nv::core::FSDM->DB->isOpen();
+    nv::core::DestroyDataModule();
+    std::cout << "start took " << ms << " ms" << std::endl;
+    EXPECT_TRUE(up);
+    EXPECT_TRUE(nvtest::shownPrompts().empty());
+    for (const char *log : {"Actions/Bakim", "Errors/ErrorLog.Txt"}) {
+        const QByteArray text = home.readFile(QString::fromLatin1(log));
+        EXPECT_TRUE(text.isEmpty()) << log << ": " << text.toStdString();
+    }
+}
+
+// Starts the child above on each schema at once; returns each start's time (ms), -1 for one
+// that failed.
+std::vector<qint64> startTogether(const nvtest::ServerDatabase &server, const QStringList &schemas)
+{
+    std::vector<std::unique_ptr<QProcess>> programs;
+    for (const QString &schema : schemas) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kDatabaseVariable), server.name());
+        env.insert(QString::fromLatin1(kSchemaVariable), schema);
+        env.insert(QString::fromLatin1(kLoginVariable), server.programRole());
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=ConcurrentStartChild.DISABLED_StartsOneCompany"),
+                  QStringLiteral("--gtest_also_run_disabled_tests")});
+        programs.push_back(std::move(p));
+    }
+    static const QRegularExpression took(QStringLiteral("start took (\\d+) ms"));
+    std::vector<qint64> out;
+    for (size_t i = 0; i < programs.size(); ++i) {
+        QProcess &p = *programs[i];
+        SCOPED_TRACE(schemas[int(i)].toStdString());
+        // Seconds on a quiet machine; the room is for a loaded one.
+        const bool ended = p.waitForFinished(240000);
+        const QString text = QString::fromUtf8(p.readAll());
+        const bool passed = ended && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0
+                            && text.contains(QLatin1String("[  PASSED  ] 1 test"));
+        EXPECT_TRUE(passed) << text.right(3000).toStdString();
+        const QRegularExpressionMatch m = took.match(text);
+        out.push_back(passed && m.hasMatch() ? m.captured(1).toLongLong() : -1);
+    }
+    return out;
+}
+
+TEST(ConcurrentStart, FortyCompaniesOfOneServerComeUpWithoutWaitingOnOneAnother)
+{
+    NV_REQUIRE_BACKEND(nvtest::Backend::PostgreSQL);
+    nvtest::ServerDatabase server(QStringLiteral("nvforty"));
+    // Every wait for a lock longer than 20 ms is in the server's log.
+    nvtest::execOnPgDatabase(nvtest::pgDatabase(),
+                             {"ALTER DATABASE " + server.name() + " SET log_lock_waits = on",
+                              "ALTER DATABASE " + server.name() + " SET deadlock_timeout = '20ms'"});
+    QStringList schemas;
+    for (int i = 0; i < 42; ++i) {
+        schemas << QStringLiteral("otel%1").arg(i);
+        server.makeSchema(schemas.last());
+    }
+    // The first start makes the setup schema; the second is one start on a server that has it.
+    ASSERT_GE(startTogether(server, {schemas[0]}).front(), 0);
+    const qint64 one = startTogether(server, {schemas[1]}).front();
+    ASSERT_GE(one, 0);
+    QElapsedTimer wall;
+    wall.start();
+    const std::vector<qint64> forty = startTogether(server, schemas.mid(2));
+    const qint64 together = wall.elapsed();
+    const qint64 slowest = *std::max_element(forty.begin(), forty.end());
+    std::cout << "one start: " << one << " ms; forty together: the slowest " << slowest
+              << " ms, " << together << " ms in all" << std::endl;
+    EXPECT_EQ(std::count(forty.begin(), forty.end(), -1), 0);
+    bool readable = false;
+    QStringList waits =
+        nvtest::serverLogLines(server.name(), &readable).filter(QStringLiteral("still waiting for"));
+    EXPECT_TRUE(readable) << "the test server's log (NV_TEST_PG_LOG) cannot be read";
+    // The server growing its catalogue's files for the tables made at once is no lock of the
+    // program's; it is counted apart.
+    const qsizetype growing = waits.removeIf(
+        [](const QString &line) { return line.contains(QLatin1String("on extension of relation")); });
+    std::cout << growing << " waits for the catalogue's growth" << std::endl;
+    EXPECT_TRUE(waits.isEmpty()) << waits.size() << " lock waits, the first: "
+                                 << waits.value(0).toStdString();
+    // A start keeps a core busy in the program and one in its server session: with fewer
+    // cores than that the starts take turns for the processor, which is no wait for a lock.
+    const int turns = std::max(1, int(2 * forty.size() + QThread::idealThreadCount() - 1)
+                                      / std::max(1, QThread::idealThreadCount()));
+    EXPECT_LE(slowest, 2 * one * turns) << "cores: " << QThread::idealThreadCount();
 }
 
 TEST(ConcurrentStart, EightDataModulesOnANewDatabaseAllComeUp)
