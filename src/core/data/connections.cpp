@@ -420,6 +420,7 @@ void InstallConnectionEvents()
             else
                 CreateFrameworkTables(*m->DB);
         }
+        LogSessionFunctionsLeftOpen(c);
     };
     m->DB->onWillExecute = [](db::Connection &, const QString &sql) { SqlTrace(sql); };
     m->DBSetup->onBeforeConnect = [m](db::Connection &c) {

@@ -295,6 +295,8 @@ void Connection::connectNow()
         throw DbError(ErrorKind::ConnectFailed, m_failedMessage, err.nativeErrorCode());
     }
     m_failedAt = QDateTime();
+    if (be == Backend::PostgreSQL)
+        postgres::routeNotices(m_db);
     try {
         if (be == Backend::SQLite) {
             sqlite::prepareConnection(m_db, std::max(1, timeout) * 1000);

@@ -274,6 +274,11 @@ void setReportQueryCheck(ReportQueryCheck check);
 // Throws, before anything is sent, when the check refuses `sql`.
 void refuseUnlessReportQuery(const QString &sql, Backend backend);
 
+// Where the server's notices and warnings go (a "NOTICE:  ..." text): set once by the layer
+// above; none set: nowhere (never to standard error).
+using ServerNoticeHandler = void (*)(const QString &text);
+void setServerNoticeHandler(ServerNoticeHandler handler);
+
 // The value bound for a date or time: SQLite gets the layer's own text form.
 QVariant bindValue(Backend backend, const QVariant &value);
 // Each of the values as bindValue binds it.
