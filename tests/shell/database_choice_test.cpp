@@ -236,6 +236,59 @@ TEST_P(DatabaseChoiceTest, TheFirstCompanyIsCreatedWithItsSetupDatabase)
     EXPECT_TRUE(FSDM->DatabaseGenelBakimYapilmali);
 }
 
+// The way back to the sign-in: the company's key emptied (the file on SQLite, the database on
+// PostgreSQL), the next start opens the choice on the page of that back end, and "&Select" on
+// the company signs in.
+TEST_P(DatabaseChoiceTest, AnEmptiedCompanyKeyLeadsBackToTheChoiceAndTheSignIn)
+{
+    nvtest::expectModal("FDYSEC", [this](QDialog *d) {
+        auto *w = static_cast<TFDYSec *>(d);
+        if (pgBackend())
+            fillServer(*w, serverName());
+        else
+            w->PC->setCurrentWidget(w->TSAccess);
+        w->EDBName->setText("Otel1");
+        if (!pgBackend())
+            nvtest::expectPrompt(Kind::Question, QString::fromUtf8("açılışta otomatik"), Answer::Yes);
+        w->YSKur->click();
+    });
+    CreateDataModule();
+    ASSERT_TRUE(FSDM->DB->isOpen());
+    DestroyDataModule();
+    resetValues();
+    ResetCaches();
+    {
+        nv::ini::IniFile file(home.file("Database.Ini"));
+        if (pgBackend())
+            file.writeString("SQL Server Params", "Database Name", "");
+        else
+            file.writeString("Hotel", QString::fromUtf8("Veri Tabanı Dosyası"), "");
+        ASSERT_TRUE(file.flush());
+    }
+    nvtest::expectModal("FDYSEC", [this](QDialog *d) {
+        auto *w = static_cast<TFDYSec *>(d);
+        EXPECT_EQ(w->PC->currentWidget(), pgBackend() ? w->TSSql : w->TSAccess);
+        if (pgBackend()) {
+            EXPECT_EQ(w->ESQLServerName->text(), serverName());
+            EXPECT_EQ(w->ESQLServerUser->text(), nvtest::pgUser());
+            w->RServer->click();
+            ASSERT_TRUE(w->qSec->locate("NAME", "otel1"));
+        } else {
+            ASSERT_EQ(w->FLB->count(), 1);
+            EXPECT_EQ(w->FLB->currentItem()->text(), "otel1.db");
+        }
+        nvtest::expectPrompt(Kind::Question, kAsk, Answer::Yes);
+        w->BtnPost->click();
+    });
+    expectFirstSignIn("Otel1");
+    CreateDataModule();
+    EXPECT_TRUE(FSDM->DB->isOpen());
+    EXPECT_EQ(DatabaseNameOf(*FSDM->DB), pgBackend() ? "otel1" : "otel1.db");
+    EXPECT_EQ(FSDM->User, "S");
+    EXPECT_EQ(nvtest::modalRuns(), (QStringList{"FDYSEC", "FDYSEC", "FLOGIN2", "FSIFRED"}));
+    EXPECT_FALSE(QFileInfo::exists(home.file("DB/NORVANI.MDB")));
+}
+
 // Messages of Qt's SQL layer about a statement on a closed connection, collected for a scope.
 class ClosedConnectionMessages
 {
