@@ -331,13 +331,7 @@ quint16 TFMain::readPort()
 void TFMain::FormShow()
 {
     const LinkWork linkScope(*this);
-    // A database that is not there yet does not stop the poll: it keeps trying.
-    try {
-        txtIP->setText(readAddress());
-        txtPort->setText(core::ReadConfig(kSection, kPortKey, kDefaultPort));
-    } catch (const std::exception &e) {
-        LogKayit(exceptionText(e));
-    }
+    showExchangeSettings();
     ServerCmd->resetSlots();
     // The start's focus is on the button, which does not blink as an edit's cursor does.
     btnKaydet->setFocus();
@@ -349,6 +343,29 @@ void TFMain::FormShow()
         LogKayit(exceptionText(e));
     }
     tmGonder->start();
+}
+
+void TFMain::showExchangeSettings()
+{
+    // A database that is not there yet does not stop the poll: it keeps trying, and the fields
+    // show the defaults meanwhile (a read that failed gives no value).
+    const QString defaultAddress = deploymentValue(kSection, kAddressKey);
+    QString address = defaultAddress;
+    QString port = kDefaultPort;
+    try {
+        address = core::ReadConfigChecked(kSection, kAddressKey, defaultAddress)
+                      .value_or(defaultAddress);
+        port = core::ReadConfigChecked(kSection, kPortKey, kDefaultPort).value_or(kDefaultPort);
+    } catch (const std::exception &e) {
+        LogKayit(exceptionText(e));
+    }
+    // What the user typed since the last fill stays.
+    if (txtIP->text() == m_shownAddress)
+        txtIP->setText(address);
+    if (txtPort->text() == m_shownPort)
+        txtPort->setText(port);
+    m_shownAddress = address;
+    m_shownPort = port;
 }
 
 bool TFMain::takeProgramFolder()
@@ -379,8 +396,12 @@ void TFMain::btnKaydetClick()
         return;
     // Without connection parameters the button opens the database choice the first start
     // offered; without a database nothing can be saved.
-    if (!core::MainConnectionConfigured() && !core::ChooseDatabase())
-        return;
+    if (!core::MainConnectionConfigured()) {
+        if (!core::ChooseDatabase())
+            return;
+        // The fields showed no database's settings: the chosen one's come now.
+        showExchangeSettings();
+    }
     bool ok = false;
     const uint port = txtPort->text().trimmed().toUInt(&ok);
     if (!ok || port < 1 || port > 65535) {

@@ -152,6 +152,9 @@ private:
     void onSocketError();
     QString readAddress();
     quint16 readPort();
+    // Fills the address and port from their settings (their defaults while the database cannot
+    // be read); a field changed by the user since the last fill keeps what was typed.
+    void showExchangeSettings();
     void checkIn(qint64 reservation, const QString &room, const QString &guest,
                  int refusals = 0);
     void departure(qint64 reservation, const QString &room, int refusals = 0);
@@ -188,6 +191,8 @@ private:
     int m_refusedCommands = 0;
     bool m_wasConnected = false;
     QDateTime m_noticeUntil; // panel 0 holds a notice of the user's until then
+    QString m_shownAddress;  // what showExchangeSettings() put into the fields
+    QString m_shownPort;
     std::function<void(const QString &)> m_previousStatusHook;
 };
 

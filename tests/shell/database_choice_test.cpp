@@ -11,6 +11,7 @@
 #include "forms/base/page_control.h"
 #include "forms/prompts/look_and_feel.h"
 #include "forms/prompts/password_change.h"
+#include "forms/prompts/wait_window.h"
 #include "modal_script.h"
 #include "nvtest.h"
 #include "platform/db/connection.h"
@@ -361,6 +362,43 @@ TEST_P(DatabaseChoiceTest, ACancelledChoiceOpensOnceARunAndTheConnectButtonOpens
         window.tmGonderTimer();
         EXPECT_EQ(nvtest::modalRuns().size(), 2);
     }
+}
+
+// "Bağlan" after a cancelled start, then "Create": the window showed the default port, which
+// is saved without a word, and the wait window of the new company's tables is gone.
+TEST_P(DatabaseChoiceTest, CreateFromTheConnectButtonAfterACancelledStartSavesTheDefaultPort)
+{
+    nv::forms::InstallLookAndFeel();
+    for (const Kind k : {Kind::Error, Kind::Warning, Kind::Information})
+        nvtest::allowPrompts(k);
+    nvtest::expectModal("FDYSEC", [](QDialog *d) { static_cast<TFDYSec *>(d)->BtnVazgec->click(); });
+    CreateDataModule();
+    ASSERT_FALSE(FSDM->DB->isOpen());
+    nv::pbx::TFMain window;
+    window.show();
+    EXPECT_EQ(window.txtPort->text(), "15374") << "the setting's default";
+    const size_t before = nvtest::shownPrompts().size();
+    nvtest::expectModal("FDYSEC", [this](QDialog *d) {
+        auto *w = static_cast<TFDYSec *>(d);
+        if (pgBackend())
+            fillServer(*w, serverName());
+        else
+            w->PC->setCurrentWidget(w->TSAccess);
+        w->EDBName->setText("Otel3");
+        if (!pgBackend())
+            nvtest::expectPrompt(Kind::Question, QString::fromUtf8("açılışta otomatik"), Answer::Yes);
+        w->YSKur->click();
+    });
+    window.btnKaydet->click();
+    EXPECT_EQ(nvtest::modalRuns(), (QStringList{"FDYSEC", "FDYSEC"}));
+    ASSERT_TRUE(FSDM->DB->isOpen());
+    EXPECT_EQ(nv::forms::WaitWindow(), nullptr) << "the wait window stayed open";
+    for (size_t i = before; i < nvtest::shownPrompts().size(); ++i) {
+        const auto &p = nvtest::shownPrompts()[i];
+        EXPECT_EQ(p.kind, Kind::Question) << "a box: " << p.text.toStdString();
+    }
+    EXPECT_EQ(ReadConfig("SANTRAL", "MiTEL Santral Port", "x"), "15374");
+    EXPECT_EQ(window.txtPort->text(), "15374");
 }
 
 // The window's refusals, made by itself on a started module.
