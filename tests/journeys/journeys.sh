@@ -512,12 +512,62 @@ INI
     signs_in_again alt+d way-back-pg-choice.png # "Show &DBs " on the server page
 }
 
+# --- "Bağlan" after a cancelled first start ---
+# The choice cancelled at the first start, "Bağlan" opens it again and "Create" makes a company:
+# the link goes on with the default port, without a box, and no wait window stays open.
+connect_create() {
+    start_program
+    local w
+    w=$(window '^Database Operations$') || fail "no database choice at the first start"
+    focus "$w" || fail "the database choice takes no keyboard"
+    settle
+    xdotool key Escape # "&Cancel"
+    gone '^Database Operations$' || fail "the choice did not close"
+    # The start without a database says what fails, in boxes: each is answered.
+    local box
+    for _ in $(seq 1 $((wait_s * 5))); do
+        box=$(xdotool search --onlyvisible --name 'SANTRAL Message' 2>/dev/null | tail -n1)
+        if [ -n "$box" ]; then
+            focus "$box" && settle && xdotool key Return
+            gone "SANTRAL Message" || true
+            continue
+        fi
+        xdotool search --onlyvisible --name '^Norvani Interface CheckIn CheckOut$' >/dev/null &&
+            break
+        sleep 0.2
+    done
+    w=$(window '^Norvani Interface CheckIn CheckOut$') || fail "no main window after the cancel"
+    focus "$w" || fail "the main window takes no keyboard"
+    settle
+    xdotool key space # "Bağlan", which has the focus at the start
+    w=$(window '^Database Operations$') || fail "Bağlan opened no database choice"
+    focus "$w" || fail "the database choice takes no keyboard"
+    settle
+    xdotool type --delay 30 otel
+    xdotool key Tab space # "Create"
+    w=$(window 'SANTRAL Message') || fail "no question after Create"
+    focus "$w" || fail "the question takes no keyboard"
+    settle
+    xdotool key Return # "Evet": the company opens at the start
+    gone 'SANTRAL Message' || fail "the question stayed open"
+    [ -f "$home/DB/otel.db" ] || fail "no company file DB/otel.db"
+    # Nothing more comes: no box (a port never typed refused) and no wait window left open.
+    sleep 3
+    [ -n "${NV_SCREENS:-}" ] && import -window root "$NV_SCREENS/connect-create-after.png"
+    xdotool search --onlyvisible --name 'SANTRAL Message' >/dev/null 2>&1 &&
+        fail "a box came after Create"
+    xdotool search --onlyvisible --name 'Lütfen Bekleyiniz' >/dev/null 2>&1 &&
+        fail "the wait window stayed open"
+    return 0
+}
+
 case "$journey" in
 first-start) first_start ;;
 documents) documents ;;
 report-preview) report_preview ;;
 way-back-sqlite) way_back_sqlite ;;
 way-back-pg) way_back_pg ;;
+connect-create) connect_create ;;
 *) echo "no journey $journey"; exit 2 ;;
 esac
 echo "journey $journey passed"
