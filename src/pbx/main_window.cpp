@@ -457,6 +457,7 @@ void TFMain::onSocketError()
 
 void TFMain::ServerCmdConnect()
 {
+    m_refusingSince = QDateTime();
     setExchangePanel(QStringLiteral("Santrale Bağlandı"));
     LogKayit(QStringLiteral("Santrale Bağlandı"));
     btnKaydet->setEnabled(false);
@@ -472,6 +473,7 @@ void TFMain::ServerCmdConnect()
 
 void TFMain::ServerCmdDisconnect()
 {
+    m_refusingSince = QDateTime();
     m_exchangeDown = QStringLiteral("Santrale Bağlantı Koptu");
     setExchangePanel(m_exchangeDown);
     LogKayit(QStringLiteral("Santrale Bağlantı Koptu"));
@@ -866,7 +868,11 @@ void TFMain::recordSequence(const PbxSequenceEnd &end)
 {
     if (end.reason == PbxEndReason::LinkLost && end.wasRunning)
         m_lostKind = end.kind;
+    // Since when the exchange refuses what it is sent: until it takes a command again.
+    if (end.reason == PbxEndReason::Refused && !m_refusingSince.isValid())
+        m_refusingSince = now();
     if (end.reason == PbxEndReason::Acknowledged) {
+        m_refusingSince = QDateTime();
         m_lastAcknowledged = kindName(end.kind) + u' '
                              + end.values.value(QStringLiteral("ODANO")).toString() + u' '
                              + fmt::formatDateTime(QStringLiteral("hh:nn:ss"), now());
@@ -907,6 +913,10 @@ void TFMain::updateStatus()
                 exchange = translated(QStringLiteral("Santrale bağlı, %1 itibarıyla cevap "
                                                      "vermiyor"))
                                .arg(clockText(at));
+            } else if (m_refusingSince.isValid()) {
+                exchange = translated(QStringLiteral("Santrale bağlı, %1 itibarıyla komutları "
+                                                     "reddediyor"))
+                               .arg(clockText(m_refusingSince));
             }
         }
         if (SB->panelText(0) != exchange)
@@ -922,11 +932,13 @@ void TFMain::updateStatus()
                      .arg(m_dbFailure, clockText(m_dbFailureSince));
     else
         parts << translated(QStringLiteral("Veri tabanı bağlı"));
-    if (!m_lastAcknowledged.isEmpty())
-        parts << translated(QStringLiteral("Son onaylanan: ")) + m_lastAcknowledged;
+    // The refusals before the last acknowledged command, which is the part cut at a narrow
+    // width (the tip holds all).
     const int refused = m_refusedCommands + m_records.refusedWakeUps();
     if (refused > 0)
         parts << translated(QStringLiteral("Reddedilen komut: %1")).arg(refused);
+    if (!m_lastAcknowledged.isEmpty())
+        parts << translated(QStringLiteral("Son onaylanan: ")) + m_lastAcknowledged;
     const QString text = parts.join(QStringLiteral(" | "));
     SB->setPanelText(1, text);
     SB->panel(1)->setToolTip(text);
