@@ -23,6 +23,7 @@
 #include "platform/ui/prompt.h"
 #include "shell/access_log.h"
 #include "shell/database_choice.h"
+#include "shell/qt_texts.h"
 #include "shell/shell_windows.h"
 #include "stop_signals.h"
 
@@ -91,6 +92,9 @@ int main(int argc, char **argv)
     // No window opens taller or wider than the screen, or partly off it.
     nv::ui::installScreenFit();
     nv::shell::InstallShellHooks();
+    // Qt's own texts (the buttons of the platform's boxes and dialogs) in Turkish from the
+    // start, as the rest of the program speaks: nobody has signed in, so nothing is translated.
+    nv::shell::SetQtTurkishTexts(!v.TranslationOn);
     nv::output::InstallExcelExport();
     nv::output::InstallReportOutput();
     nv::output::InstallFastReport();
