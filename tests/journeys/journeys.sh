@@ -183,6 +183,17 @@ start_program() {
 # Gives the settled window a moment to draw before input reaches it.
 settle() { sleep 0.5; }
 
+# In the focused database choice: a new SQLite company "otel", opened at the start.
+create_otel() {
+    local w
+    xdotool type --delay 30 otel
+    xdotool key Tab space # "Create"
+    w=$(window 'SANTRAL Message') || fail "no question after Create"
+    focus "$w" || fail "the question takes no keyboard"
+    settle
+    xdotool key Return # "Evet": the company opens at the start
+}
+
 # First start: the database choice, a new SQLite company "otel", the main window.
 first_start() {
     start_program
@@ -190,12 +201,7 @@ first_start() {
     w=$(window '^Database Operations$') || fail "no database choice at the first start"
     focus "$w" || fail "the database choice takes no keyboard"
     settle
-    xdotool type --delay 30 otel
-    xdotool key Tab space # "Create"
-    w=$(window 'SANTRAL Message') || fail "no question after Create"
-    focus "$w" || fail "the question takes no keyboard"
-    settle
-    xdotool key Return # "Evet": the company opens at the start
+    create_otel
     window '^Norvani Interface CheckIn CheckOut$' >/dev/null || fail "no main window"
     [ -f "$home/DB/otel.db" ] || fail "no company file DB/otel.db"
 }
@@ -543,12 +549,7 @@ connect_create() {
     w=$(window '^Database Operations$') || fail "Bağlan opened no database choice"
     focus "$w" || fail "the database choice takes no keyboard"
     settle
-    xdotool type --delay 30 otel
-    xdotool key Tab space # "Create"
-    w=$(window 'SANTRAL Message') || fail "no question after Create"
-    focus "$w" || fail "the question takes no keyboard"
-    settle
-    xdotool key Return # "Evet": the company opens at the start
+    create_otel
     gone 'SANTRAL Message' || fail "the question stayed open"
     [ -f "$home/DB/otel.db" ] || fail "no company file DB/otel.db"
     # Nothing more comes: no box (a port never typed refused) and no wait window left open.

@@ -103,6 +103,23 @@ protected:
         w.ESQLServerUser->setText(nvtest::pgUser());
         w.ESQLServerPsd->clear();
     }
+    // The choice's next run creates the company `name` on the page of the back end, opened at
+    // the start.
+    void expectCreate(const QString &name)
+    {
+        nvtest::expectModal("FDYSEC", [this, name](QDialog *d) {
+            auto *w = static_cast<TFDYSec *>(d);
+            if (pgBackend())
+                fillServer(*w, serverName());
+            else
+                w->PC->setCurrentWidget(w->TSAccess);
+            w->EDBName->setText(name);
+            if (!pgBackend())
+                nvtest::expectPrompt(Kind::Question, QString::fromUtf8("açılışta otomatik"), Answer::Yes);
+            w->YSKur->click();
+            EXPECT_TRUE(w->isHidden());
+        });
+    }
     // The sign-in after the first choice; a company given is listed in its company box.
     void expectFirstSignIn(const QString &company = {})
     {
@@ -200,18 +217,7 @@ TEST_P(DatabaseChoiceTest, TheFirstStartChoosesADatabaseAndSignsInAfterTheOpen)
 
 TEST_P(DatabaseChoiceTest, TheFirstCompanyIsCreatedWithItsSetupDatabase)
 {
-    nvtest::expectModal("FDYSEC", [this](QDialog *d) {
-        auto *w = static_cast<TFDYSec *>(d);
-        if (pgBackend())
-            fillServer(*w, serverName());
-        else
-            w->PC->setCurrentWidget(w->TSAccess);
-        w->EDBName->setText("Otel1");
-        if (!pgBackend())
-            nvtest::expectPrompt(Kind::Question, QString::fromUtf8("açılışta otomatik"), Answer::Yes);
-        w->YSKur->click();
-        EXPECT_TRUE(w->isHidden());
-    });
+    expectCreate("Otel1");
     CreateDataModule();
     ASSERT_TRUE(FSDM->DB->isOpen());
     EXPECT_EQ(DatabaseNameOf(*FSDM->DB), pgBackend() ? "otel1" : "otel1.db");
@@ -242,17 +248,7 @@ TEST_P(DatabaseChoiceTest, TheFirstCompanyIsCreatedWithItsSetupDatabase)
 // the company signs in.
 TEST_P(DatabaseChoiceTest, AnEmptiedCompanyKeyLeadsBackToTheChoiceAndTheSignIn)
 {
-    nvtest::expectModal("FDYSEC", [this](QDialog *d) {
-        auto *w = static_cast<TFDYSec *>(d);
-        if (pgBackend())
-            fillServer(*w, serverName());
-        else
-            w->PC->setCurrentWidget(w->TSAccess);
-        w->EDBName->setText("Otel1");
-        if (!pgBackend())
-            nvtest::expectPrompt(Kind::Question, QString::fromUtf8("açılışta otomatik"), Answer::Yes);
-        w->YSKur->click();
-    });
+    expectCreate("Otel1");
     CreateDataModule();
     ASSERT_TRUE(FSDM->DB->isOpen());
     DestroyDataModule();
@@ -378,17 +374,7 @@ TEST_P(DatabaseChoiceTest, CreateFromTheConnectButtonAfterACancelledStartSavesTh
     window.show();
     EXPECT_EQ(window.txtPort->text(), "15374") << "the setting's default";
     const size_t before = nvtest::shownPrompts().size();
-    nvtest::expectModal("FDYSEC", [this](QDialog *d) {
-        auto *w = static_cast<TFDYSec *>(d);
-        if (pgBackend())
-            fillServer(*w, serverName());
-        else
-            w->PC->setCurrentWidget(w->TSAccess);
-        w->EDBName->setText("Otel3");
-        if (!pgBackend())
-            nvtest::expectPrompt(Kind::Question, QString::fromUtf8("açılışta otomatik"), Answer::Yes);
-        w->YSKur->click();
-    });
+    expectCreate("Otel3");
     window.btnKaydet->click();
     EXPECT_EQ(nvtest::modalRuns(), (QStringList{"FDYSEC", "FDYSEC"}));
     ASSERT_TRUE(FSDM->DB->isOpen());
