@@ -298,7 +298,7 @@ VersionedResult createVersioned(ObjectKind kind, const QString &version, const Q
         }
     }
     const bool show = showErrors || showsTechnicalErrors();
-    const WaitWindowScope wait;
+    // Views and procedures leave the window to their caller; a function closes it itself.
     showWait(name + QStringLiteral(" is being created..."));
     return applyWithMarker(c, section, key, name, show, [&] {
         for (const QString &s : statements())
