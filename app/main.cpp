@@ -24,6 +24,7 @@
 #include "platform/ui/prompt.h"
 #include "shell/access_log.h"
 #include "shell/database_choice.h"
+#include "shell/qt_texts.h"
 #include "shell/shell_windows.h"
 #include "stop_signals.h"
 
@@ -94,6 +95,9 @@ int main(int argc, char **argv)
     // Report SQL runs only once its check is in.
     nv::core::InstallReportQueryCheck();
     nv::shell::InstallShellHooks();
+    // Qt's own texts (the buttons of the platform's boxes and dialogs) in Turkish from the
+    // start, as the rest of the program speaks: nobody has signed in, so nothing is translated.
+    nv::shell::SetQtTurkishTexts(!v.TranslationOn);
     nv::output::InstallExcelExport();
     nv::output::InstallReportOutput();
     nv::output::InstallFastReport();

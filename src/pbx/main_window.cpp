@@ -352,13 +352,7 @@ quint16 TFMain::readPort()
 void TFMain::FormShow()
 {
     const LinkWork linkScope(*this);
-    // A database that is not there yet does not stop the poll: it keeps trying.
-    try {
-        txtIP->setText(readAddress());
-        txtPort->setText(core::ReadConfig(kSection, kPortKey, kDefaultPort));
-    } catch (const std::exception &e) {
-        LogKayit(exceptionText(e));
-    }
+    showExchangeSettings();
     ServerCmd->resetSlots();
     // The start's focus is on the button, which does not blink as an edit's cursor does.
     btnKaydet->setFocus();
@@ -370,6 +364,29 @@ void TFMain::FormShow()
         LogKayit(exceptionText(e));
     }
     tmGonder->start();
+}
+
+void TFMain::showExchangeSettings()
+{
+    // A database that is not there yet does not stop the poll: it keeps trying, and the fields
+    // show the defaults meanwhile (a read that failed gives no value).
+    const QString defaultAddress = deploymentValue(kSection, kAddressKey);
+    QString address = defaultAddress;
+    QString port = kDefaultPort;
+    try {
+        address = core::ReadConfigChecked(kSection, kAddressKey, defaultAddress)
+                      .value_or(defaultAddress);
+        port = core::ReadConfigChecked(kSection, kPortKey, kDefaultPort).value_or(kDefaultPort);
+    } catch (const std::exception &e) {
+        LogKayit(exceptionText(e));
+    }
+    // What the user typed since the last fill stays.
+    if (txtIP->text() == m_shownAddress)
+        txtIP->setText(address);
+    if (txtPort->text() == m_shownPort)
+        txtPort->setText(port);
+    m_shownAddress = address;
+    m_shownPort = port;
 }
 
 bool TFMain::takeProgramFolder()
@@ -400,8 +417,12 @@ void TFMain::btnKaydetClick()
         return;
     // Without connection parameters the button opens the database choice the first start
     // offered; without a database nothing can be saved.
-    if (!core::MainConnectionConfigured() && !core::ChooseDatabase())
-        return;
+    if (!core::MainConnectionConfigured()) {
+        if (!core::ChooseDatabase())
+            return;
+        // The fields showed no database's settings: the chosen one's come now.
+        showExchangeSettings();
+    }
     bool ok = false;
     const uint port = txtPort->text().trimmed().toUInt(&ok);
     if (!ok || port < 1 || port > 65535) {
@@ -457,6 +478,7 @@ void TFMain::onSocketError()
 
 void TFMain::ServerCmdConnect()
 {
+    m_refusingSince = QDateTime();
     setExchangePanel(QStringLiteral("Santrale Bağlandı"));
     LogKayit(QStringLiteral("Santrale Bağlandı"));
     btnKaydet->setEnabled(false);
@@ -472,6 +494,7 @@ void TFMain::ServerCmdConnect()
 
 void TFMain::ServerCmdDisconnect()
 {
+    m_refusingSince = QDateTime();
     m_exchangeDown = QStringLiteral("Santrale Bağlantı Koptu");
     setExchangePanel(m_exchangeDown);
     LogKayit(QStringLiteral("Santrale Bağlantı Koptu"));
@@ -920,7 +943,11 @@ void TFMain::recordSequence(const PbxSequenceEnd &end)
 {
     if (end.reason == PbxEndReason::LinkLost && end.wasRunning)
         m_lostKind = end.kind;
+    // Since when the exchange refuses what it is sent: until it takes a command again.
+    if (end.reason == PbxEndReason::Refused && !m_refusingSince.isValid())
+        m_refusingSince = now();
     if (end.reason == PbxEndReason::Acknowledged) {
+        m_refusingSince = QDateTime();
         m_lastAcknowledged = kindName(end.kind) + u' '
                              + end.values.value(QStringLiteral("ODANO")).toString() + u' '
                              + fmt::formatDateTime(QStringLiteral("hh:nn:ss"), now());
@@ -961,6 +988,10 @@ void TFMain::updateStatus()
                 exchange = translated(QStringLiteral("Santrale bağlı, %1 itibarıyla cevap "
                                                      "vermiyor"))
                                .arg(clockText(at));
+            } else if (m_refusingSince.isValid()) {
+                exchange = translated(QStringLiteral("Santrale bağlı, %1 itibarıyla komutları "
+                                                     "reddediyor"))
+                               .arg(clockText(m_refusingSince));
             }
         }
         if (SB->panelText(0) != exchange)
@@ -976,11 +1007,13 @@ void TFMain::updateStatus()
                      .arg(m_dbFailure, clockText(m_dbFailureSince));
     else
         parts << translated(QStringLiteral("Veri tabanı bağlı"));
-    if (!m_lastAcknowledged.isEmpty())
-        parts << translated(QStringLiteral("Son onaylanan: ")) + m_lastAcknowledged;
+    // The refusals before the last acknowledged command, which is the part cut at a narrow
+    // width (the tip holds all).
     const int refused = m_refusedCommands + m_records.refusedWakeUps();
     if (refused > 0)
         parts << translated(QStringLiteral("Reddedilen komut: %1")).arg(refused);
+    if (!m_lastAcknowledged.isEmpty())
+        parts << translated(QStringLiteral("Son onaylanan: ")) + m_lastAcknowledged;
     const QString text = parts.join(QStringLiteral(" | "));
     SB->setPanelText(1, text);
     SB->panel(1)->setToolTip(text);

@@ -54,9 +54,9 @@ public:
     QPushButton *btnKaydet;
     QFrame *Panel2;
     QPlainTextEdit *mmLog;
-    // Panel 0: the exchange (connected, connected but not answering since when, not connected)
-    // and status texts; panel 1: the database (reachable, or what fails since when), the last
-    // command the exchange acknowledged and the commands it refused for good.
+    // Panel 0: the exchange (connected, connected but not answering or refusing since when, not
+    // connected) and status texts; panel 1: the database (reachable, or what fails since when),
+    // the commands the exchange refuses and the last one it acknowledged.
     ui::StatusBar *SB;
     PbxLink *ServerCmd;
     QTimer *tmGonder;
@@ -158,6 +158,9 @@ private:
     void onSocketError();
     QString readAddress();
     quint16 readPort();
+    // Fills the address and port from their settings (their defaults while the database cannot
+    // be read); a field changed by the user since the last fill keeps what was typed.
+    void showExchangeSettings();
     void checkIn(qint64 reservation, const QString &room, const QString &guest,
                  int refusals = 0);
     void departure(qint64 reservation, const QString &room, int refusals = 0);
@@ -195,8 +198,11 @@ private:
     std::optional<bool> m_wakeUpIndex;
     QString m_lastAcknowledged;
     int m_refusedCommands = 0;
+    QDateTime m_refusingSince; // the first refusal since the last acknowledged command
     bool m_wasConnected = false;
     QDateTime m_noticeUntil; // panel 0 holds a notice of the user's until then
+    QString m_shownAddress;  // what showExchangeSettings() put into the fields
+    QString m_shownPort;
     std::function<void(const QString &)> m_previousStatusHook;
 };
 

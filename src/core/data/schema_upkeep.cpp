@@ -18,6 +18,9 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScopeGuard>
+
+#include <utility>
 
 namespace nv::core
 {
@@ -54,16 +57,27 @@ void tolerated(db::Connection &c, const QString &table, const QString &sql, Upke
     }
 }
 
+// Open wait-window scopes, and whether a step showed the window since the outermost began.
+int g_waitScopes = 0;
+bool g_waitShown = false;
+
 void showWait(const QString &text)
 {
-    if (hooks().showWait)
+    if (hooks().showWait) {
         hooks().showWait(text);
+        g_waitShown = true;
+    }
 }
 
+// Never raises: it runs at the end of scopes, also while a failure passes.
 void closeWait()
 {
-    if (hooks().closeWaitWindow)
-        hooks().closeWaitWindow();
+    g_waitShown = false;
+    try {
+        if (hooks().closeWaitWindow)
+            hooks().closeWaitWindow();
+    } catch (...) {
+    }
 }
 
 
@@ -268,6 +282,7 @@ VersionedResult createVersioned(ObjectKind kind, const QString &version, const Q
         }
     }
     const bool show = showErrors || showsTechnicalErrors();
+    // Views and procedures leave the window to their caller; a function closes it itself.
     showWait(name + QStringLiteral(" is being created..."));
     return applyWithMarker(c, section, key, name, show, [&] {
         for (const QString &s : statements())
@@ -276,6 +291,17 @@ VersionedResult createVersioned(ObjectKind kind, const QString &version, const Q
 }
 
 } // namespace
+
+WaitWindowScope::WaitWindowScope()
+{
+    ++g_waitScopes;
+}
+
+WaitWindowScope::~WaitWindowScope()
+{
+    if (--g_waitScopes == 0 && std::exchange(g_waitShown, false))
+        closeWait();
+}
 
 // --- statements ------------------------------------------------------------------------------
 
@@ -517,6 +543,7 @@ void CreateTableFromDataset(db::Connection &c, const TableDef &t, UpkeepOutcome 
 {
     if (t.columns.isEmpty() || t.name.trimmed().isEmpty())
         return;
+    const WaitWindowScope wait;
     showWait(t.name + QStringLiteral(" is checked now..."));
     TableWork work;
     UpkeepUnderSchemaLock(
@@ -542,6 +569,8 @@ void CreateTableFromDataset(db::Connection &c, const TableDef &t, UpkeepOutcome 
 
 UpkeepOutcome RunTableCatalog(db::Connection &c, const QList<TableDef> &tables, UpkeepMode mode)
 {
+    // One wait window from the first table to the last.
+    const WaitWindowScope wait;
     UpkeepOutcome out;
     for (const TableDef &t : tables) {
         if (t.columns.isEmpty())
@@ -563,6 +592,8 @@ UpkeepOutcome RunTableCatalog(db::Connection &c, const QList<TableDef> &tables, 
 
 UpkeepOutcome CheckTableModule(const TableCatalog &catalog, db::Connection *connection)
 {
+    // Closed after the failures are shown, also when the setup database cannot be made.
+    const WaitWindowScope wait;
     // The setup catalog's create step; when it fails (it has said why) nothing more is tried.
     if (catalog.setup && !EnsureSetupDatabase()) {
         UpkeepOutcome out;
@@ -579,7 +610,6 @@ UpkeepOutcome CheckTableModule(const TableCatalog &catalog, db::Connection *conn
     for (const QString &e : out.errors)
         if (!e.contains(QLatin1String("expecting:"), Qt::CaseInsensitive))
             ShowMsg(e);
-    closeWait();
     return out;
 }
 
@@ -588,7 +618,6 @@ UpkeepOutcome CreateCompanyTables(db::Connection &c)
     SchemaWorkScope scope(c);
     UpkeepOutcome out = RunTableCatalog(c, StdTableCatalog().tables, UpkeepMode::StopOnError);
     scope.commit();
-    closeWait();
     return out;
 }
 
@@ -710,10 +739,11 @@ VersionedResult CreateSqlFunction(const QString &version, const QString &name,
                                   const SqlFunctionText &function, db::Connection *connection,
                                   bool dropFirst, bool showErrors)
 {
+    // The wait window closes at the end on both back ends, on every path, as callers expect.
+    const auto closeAtEnd = qScopeGuard(&closeWait);
     db::Connection &c = opened(connection);
     const db::Dialect &d = c.dialect();
     if (!d.isPostgres()) {
-        // The wait window closes at the end on both back ends, as callers expect.
         VersionedResult r = VersionedResult::NotNeeded;
         if (function.native) {
             try {
@@ -724,7 +754,6 @@ VersionedResult CreateSqlFunction(const QString &version, const QString &name,
                 r = VersionedResult::Failed;
             }
         }
-        closeWait();
         return r;
     }
     QStringList statements;
@@ -732,10 +761,8 @@ VersionedResult CreateSqlFunction(const QString &version, const QString &name,
         statements << QStringLiteral("DROP FUNCTION IF EXISTS ") + d.quoteIdent(name);
     statements << QStringLiteral("CREATE OR REPLACE FUNCTION ") + d.quoteIdent(name) +
                       QStringLiteral(" \r\n") + function.postgres + VersionTrailer(version);
-    const VersionedResult r = createVersioned(
+    return createVersioned(
         ObjectKind::Function, version, name, [&] { return statements; }, &c, showErrors);
-    closeWait();
-    return r;
 }
 
 VersionedResult CreateSqlProcedure(const QString &version, const QString &name,

@@ -29,6 +29,17 @@ QString IndexName(const QString &table, const QStringList &columns);
 
 // --- tables ----------------------------------------------------------------------------------
 
+// Holds the wait window the upkeep's steps show ("... is checked now..."): the outermost scope
+// closes it when it ends, on every path (a failure too), once a step inside has shown it.
+class WaitWindowScope
+{
+public:
+    WaitWindowScope();
+    ~WaitWindowScope();
+    WaitWindowScope(const WaitWindowScope &) = delete;
+    WaitWindowScope &operator=(const WaitWindowScope &) = delete;
+};
+
 enum class UpkeepMode { Continue, StopOnError };
 
 struct UpkeepOutcome {

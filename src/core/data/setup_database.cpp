@@ -653,6 +653,8 @@ bool DMDatabaseYarat(const QString &companyName, std::optional<int> version,
         ShowErrorAndAbort(kCannotCreate + error);
 
     const QString folded = FoldedDatabaseName(name);
+    // One wait window over the company's tables and the setup's, closed before the question.
+    std::optional<WaitWindowScope> wait(std::in_place);
     if (postgres()) {
         // Schema, tables, setup and the company row in one transaction: a failure leaves nothing.
         db::Connection &server = WithSchemaLocks(serverConnection());
@@ -715,6 +717,7 @@ bool DMDatabaseYarat(const QString &companyName, std::optional<int> version,
     v.ConnectionOverride.clear();
     resetSetupConnection();
     LangTablolariHazirla(SetupCheckReport::Log);
+    wait.reset();
 
     // The new company becomes the database opened at start.
     const QString dbName = v.DbName;

@@ -358,11 +358,17 @@ void refuseUnlessReportQuery(const QString &sql, Backend backend)
         throw DbError(ErrorKind::Other,
                       QStringLiteral("Rapor SQL'i çalıştırılmadı: rapor bağlantısının sorgu "
                                      "denetimi kurulmadı"));
-    if (!check(sql, backend))
-        throw DbError(ErrorKind::Other,
-                      QStringLiteral("Rapor bağlantısı yalnızca tek bir sorgu (SELECT) çalıştırır; "
-                                     "çalıştırılmadı: ") +
-                          sql.left(200));
+    if (check(sql, backend))
+        return;
+    // The text as its writer wrote it: the comment lines a caller puts before it for the
+    // trace are not shown.
+    QString shown = sql.trimmed();
+    while (shown.startsWith(QLatin1String("--")) && shown.contains(u'\n'))
+        shown = shown.mid(shown.indexOf(u'\n') + 1).trimmed();
+    throw DbError(ErrorKind::Other,
+                  QStringLiteral("Rapor bağlantısı yalnızca tek bir sorgu (SELECT) çalıştırır; "
+                                 "çalıştırılmadı: ") +
+                      shown.left(200));
 }
 
 QString Connection::searchPath() const

@@ -5,7 +5,9 @@
 #include <QEventLoop>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QThread>
+#include <QThreadPool>
 #include <cstring>
 #include <pthread.h>
 #include <sane/sane.h>
@@ -137,6 +139,32 @@ QList<Source> reloadSources()
                         QString::fromUtf8(d->vendor) + u' ' + QString::fromUtf8(d->model)});
     }
     return sources;
+}
+
+void reloadSourcesInBackground(
+    QObject *context, std::function<void(const QList<Source> &, const QString &failure)> done)
+{
+    // The answer is posted to an object of our own that outlives the worker, then handed to
+    // `done` when `context` is still there.
+    auto *relay = new QObject;
+    QPointer<QObject> target(context);
+    QThreadPool::globalInstance()->start([relay, target, done = std::move(done)] {
+        QList<Source> sources;
+        QString failure;
+        try {
+            sources = reloadSources();
+        } catch (const std::exception &e) {
+            failure = exceptionText(e);
+        }
+        QMetaObject::invokeMethod(
+            relay,
+            [relay, target, done, sources, failure] {
+                relay->deleteLater();
+                if (target)
+                    done(sources, failure);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 // --- Device ----------------------------------------------------------------------------------

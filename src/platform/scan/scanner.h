@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,6 +30,11 @@ struct Source
 
 // Starts SANE again (when no source is open) and lists its sources.
 QList<Source> reloadSources();
+// The same on a worker thread, for backends that take seconds to probe: `done` runs on the
+// GUI thread with the sources, or with SANE's status text when they could not be listed; not
+// at all when `context` is gone by then.
+void reloadSourcesInBackground(
+    QObject *context, std::function<void(const QList<Source> &, const QString &failure)> done);
 
 enum class OptionType { Bool, Int, Fixed, String, Button, Group };
 

@@ -211,7 +211,20 @@ protected:
     TFStdBelgeTara *openScanner(TFStdBelge *documents)
     {
         documents->BBTara->click();
-        return dynamic_cast<TFStdBelgeTara *>(FindForm(QStringLiteral("FStdBelgeTara")));
+        auto *w = dynamic_cast<TFStdBelgeTara *>(FindForm(QStringLiteral("FStdBelgeTara")));
+        if (w)
+            waitForSources(w);
+        return w;
+    }
+    // The sources are listed off the GUI thread.
+    static void waitForSources(TFStdBelgeTara *w)
+    {
+        EXPECT_TRUE(nvtest::waitFor([w] { return !w->listingSources(); }, 30000));
+    }
+    static void reload(TFStdBelgeTara *w)
+    {
+        QTest::mouseClick(w->Label7, Qt::LeftButton);
+        waitForSources(w);
     }
     static void scanWithOptions(TFStdBelgeTara *w, int result = mrOk)
     {
@@ -250,7 +263,7 @@ TEST_P(ScanWindow, SourcesScanAndTheCountedName)
     EXPECT_EQ(w->EFormAdi->text(), QString());
     nvtest::expectPrompt(Kind::Error, QString::fromUtf8("Önce Tarayıcı veya KamerayıSeçiniz"));
     w->BtnAyar->click();
-    QTest::mouseClick(w->Label7, Qt::LeftButton);
+    reload(w);
     EXPECT_EQ(w->CB_TARAYICISec->currentIndex(), 0);
 
     scanWithOptions(w);
@@ -263,17 +276,49 @@ TEST_P(ScanWindow, SourcesScanAndTheCountedName)
     EXPECT_EQ(w->EFormAdi->text(), QStringLiteral("Form100001"));
     sane.write(QStringLiteral("Solid white"), QStringLiteral("Color"),
                QStringLiteral("SANE_STATUS_CANCELLED"));
-    QTest::mouseClick(w->Label7, Qt::LeftButton);
+    reload(w);
     scanWithOptions(w);
     EXPECT_EQ(w->EFormAdi->text(), QStringLiteral("Form100001"));
     sane.write(QStringLiteral("Solid white"), QStringLiteral("Color"), QStringLiteral("Default"));
-    QTest::mouseClick(w->Label7, Qt::LeftButton);
+    reload(w);
     scanWithOptions(w);
     EXPECT_EQ(w->EFormAdi->text(), QStringLiteral("Form100002"));
 
     QPointer<QWidget> alive(w);
     w->btnKapat->click();
     EXPECT_TRUE(nvtest::waitFor([&] { return alive.isNull(); }));
+}
+
+// The window is there at once and says it is looking while the backends are probed; with no
+// source it says so, and a click on "Tarayıcı" looks again.
+TEST_P(ScanWindow, TheWindowSaysItIsLookingAndThatNoSourceWasFound)
+{
+    setKeys({QStringLiteral("1")});
+    TFStdBelge *d = openDocuments();
+    ASSERT_TRUE(d);
+    sane.setBackends({});
+    d->BBTara->click();
+    auto *w = dynamic_cast<TFStdBelgeTara *>(FindForm(QStringLiteral("FStdBelgeTara")));
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->listingSources());
+    EXPECT_EQ(w->CB_TARAYICISec->placeholderText(), QString::fromUtf8("Tarayıcılar aranıyor…"));
+    EXPECT_EQ(w->cursor().shape(), Qt::BusyCursor);
+    waitForSources(w);
+    EXPECT_EQ(w->CB_TARAYICISec->count(), 0);
+    EXPECT_EQ(w->CB_TARAYICISec->placeholderText(),
+              QString::fromUtf8("Tarayıcı veya kamera bulunamadı"));
+    EXPECT_EQ(w->cursor().shape(), Qt::ArrowCursor);
+    nvtest::expectPrompt(Kind::Error, QString::fromUtf8("Önce Tarayıcı veya KamerayıSeçiniz"));
+    w->btntara->click();
+
+    // Asked twice while looking: the list is the one of the second look.
+    sane.setBackends({QStringLiteral("test")});
+    QTest::mouseClick(w->Label7, Qt::LeftButton);
+    QTest::mouseClick(w->Label7, Qt::LeftButton);
+    waitForSources(w);
+    EXPECT_EQ(sources(w->CB_TARAYICISec), (QStringList{"test:0", "test:1"}));
+    EXPECT_EQ(w->CB_TARAYICISec->currentIndex(), 0);
 }
 
 TEST_P(ScanWindow, TheOptionsWindowSetsModeAndDepth)
