@@ -1,6 +1,7 @@
 // santral: links the hotel's database with its Mitel telephone exchange.
 #include "core/data/fsdm.h"
 #include "core/data/logs.h"
+#include "core/data/report_connection.h"
 #include "core/data/values.h"
 #include "forms/base/form_registry.h"
 #include "forms/base/modal.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/prompt.h"
 #include "shell/access_log.h"
 #include "shell/database_choice.h"
+#include "shell/qt_texts.h"
 #include "shell/shell_windows.h"
 #include "stop_signals.h"
 
@@ -90,7 +92,12 @@ int main(int argc, char **argv)
     nv::forms::InstallLookAndFeel();
     // No window opens taller or wider than the screen, or partly off it.
     nv::ui::installScreenFit();
+    // Report SQL runs only once its check is in.
+    nv::core::InstallReportQueryCheck();
     nv::shell::InstallShellHooks();
+    // Qt's own texts (the buttons of the platform's boxes and dialogs) in Turkish from the
+    // start, as the rest of the program speaks: nobody has signed in, so nothing is translated.
+    nv::shell::SetQtTurkishTexts(!v.TranslationOn);
     nv::output::InstallExcelExport();
     nv::output::InstallReportOutput();
     nv::output::InstallFastReport();

@@ -1,13 +1,13 @@
 #pragma once
 // The wide rows of the report data benchmarks: table SATIR with eight columns of the usual
-// kinds, the statement that reads them, and the time of a dataset's background fetch of a
-// statement into its item model, as the reporting tool reads it.
+// kinds, each of them changing from one row to the next, the statement that reads them, and the
+// time of a dataset's background fetch of a statement into its item model, as the reporting
+// tool reads it.
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dataset_model.h"
 
 #include <QCoreApplication>
-#include <QDate>
 #include <QElapsedTimer>
 
 namespace benchdb
@@ -32,10 +32,16 @@ inline void fillSalesRows(nv::db::Connection &conn, int rows)
                  + d.columnType(FieldKind::Float) + ", ADET " + d.columnType(FieldKind::Integer)
                  + ", TARIH " + d.columnType(FieldKind::DateTime) + ", NOTU "
                  + d.columnType(FieldKind::WideString, 100) + ")");
+    // A minute apart, from 2024-03-04 08:00 on.
+    const QString when = d.isPostgres()
+                             ? QStringLiteral("TIMESTAMP '2024-03-04 08:00:00' + n * INTERVAL "
+                                              "'1 minute'")
+                             : QStringLiteral("datetime('2024-03-04 08:00:00', '+' || n || "
+                                              "' minutes')");
     conn.execute("INSERT INTO SATIR WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 "
                  "FROM c WHERE n < " + QString::number(rows) + ") SELECT n, 'K' || n, "
-                 "'Müşteri adı ' || n, 'İzmir', n * 1.5, n % 100, " + d.dateLiteral(QDate(2024, 3, 4))
-                 + ", 'Açıklama satırı' FROM c");
+                 "'Müşteri adı ' || n, 'Şehir ' || (n % 81 + 1), n * 1.5, n % 100, " + when
+                 + ", 'Açıklama satırı ' || (n * 7919 % 100003) FROM c");
 }
 
 struct FetchTimes {

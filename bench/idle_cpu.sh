@@ -6,6 +6,7 @@
 # empty_window).
 set -euo pipefail
 BUILD="${BUILD_DIR:-$(cd "$(dirname "$0")/.." && pwd)/build}"
+. "$(dirname "$0")/sim_port.sh"
 IDLE_SECONDS="${IDLE_SECONDS:-600}"
 SETTLE_SECONDS="${SETTLE_SECONDS:-60}"
 work=$(mktemp -d /tmp/santral-idle.XXXXXX)
@@ -29,12 +30,7 @@ mkdir -p "$work/DB"
 printf '[Database]\nSQL Server 2000=0\n[Hotel]\nVeri Tabanı Dosyası=DB\\HOTEL.DB\n' >"$work/Database.ini"
 "$BUILD/bin/santral-pbx-sim" --port 0 >"$work/sim.log" 2>&1 &
 pids+=($!)
-port=""
-for _ in $(seq 1 100); do
-    port=$(head -n 1 "$work/sim.log" 2>/dev/null | sed -n 's/^listening on [^:]*:\([0-9][0-9]*\).*/\1/p')
-    [ -n "$port" ] && break
-    sleep 0.1
-done
+port=$(sim_port "$work/sim.log")
 [ -n "$port" ] || { echo "the simulator did not start" >&2; exit 1; }
 SANTRAL_HOME="$work" QT_QPA_PLATFORM=offscreen "$BUILD/bin/santral-demo-data" \
     --exchange 127.0.0.1 --port "$port" >/dev/null

@@ -3,13 +3,16 @@
 // SQLite and, when NV_TEST_PG_* name a server, on PostgreSQL.
 //
 // For every statement it prints the time through the dataset layer and the ratio to the same
-// statement run bare through QSqlQuery (the minimum and the median of runs taking turns), in a
-// quiet hotel (nothing to send) and a busy one.
+// statement run bare through the library the layer calls (the sqlite3 C API, libpq), prepared
+// once as the layer keeps its own, every value of its rows read (the minimum and the median of
+// runs taking turns), in a quiet hotel (nothing to send) and a busy one. The history is loaded
+// without the command time-out (the loading is no part of what is measured).
 // "one poll" is what the link runs: the probe, then only the searches the probe says may find
 // something (in a quiet hotel: the probe alone). The check-out and room-move searches are also
 // timed in their plain join form, to show why they start from SANTRALCIN, and the probe without
 // the link's in-house index (a hotel whose RES could not get it). The quiet poll is timed again
 // in fresh processes that only open the database (NV_BENCH_ROUNDS of them, at least 4).
+#include "bench_bare_db.h"
 #include "bench_rounds.h"
 #include "pbx/hotel_link_sql.h"
 #include "pbx/hotel_tables.h"
@@ -21,7 +24,6 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSet>
@@ -58,10 +60,13 @@ QList<Search> searches(const QDate &today)
         {"check-in", nv::pbx::linksql::checkInSearch(), "GELEN"},
         {"check-out", nv::pbx::linksql::checkOutSearch(), "GIDEN"},
         {"room move", nv::pbx::linksql::roomMoveSearch(), "GIDEN"},
-        {"wake-up", nv::pbx::linksql::wakeUpSearch(today), "UYANDIRMA"},
+        {"wake-up", nv::pbx::linksql::wakeUpSearch(), "UYANDIRMA",
+         nv::pbx::linksql::wakeUpSearchParams(today)},
         {"unsettled commands", nv::pbx::linksql::unsettledCommands(), "KOMUT"},
-        {"extension", nv::pbx::linksql::extensionLookup(QStringLiteral("150")), "busy"},
-        {"guest name", nv::pbx::linksql::guestNameQuery(5000250), "busy"},
+        {"extension", nv::pbx::linksql::extensionLookup(), "busy",
+         nv::pbx::linksql::extensionLookupParams(QStringLiteral("150"))},
+        {"guest name", nv::pbx::linksql::guestNameQuery(), "busy",
+         nv::pbx::linksql::guestNameQueryParams(5000250)},
         {"check-out, plain join",
          QStringLiteral("SELECT SC.ODANO, RES.KNO FROM RES, SANTRALCIN SC WHERE RES.ODA > 0 "
                         "AND (RES.DURUM <> 'I' OR (RES.DURUM = 'I' AND "
@@ -133,6 +138,14 @@ void exec(Connection &c, const QString &sql)
 void load(Connection &c, int history)
 {
     const bool pg = c.dialect().isPostgres();
+    // A million rows take longer than a statement of the link may: the time-out is lifted on
+    // this connection while it loads.
+    struct NoTimeout {
+        Connection &c;
+        int was = c.commandTimeout();
+        NoTimeout(Connection &conn) : c(conn) { c.setCommandTimeout(0); }
+        ~NoTimeout() { c.setCommandTimeout(was); }
+    } noTimeout{c};
     nv::pbx::CreateHotelTables(c);
     c.beginTrans();
     const QString series = pg ? QStringLiteral("SELECT i FROM generate_series(1, %1) AS n(i)")
@@ -205,27 +218,6 @@ void makeBusy(Connection &c, const QDate &today)
                 .arg(c.dialect().dateLiteral(today)));
 }
 
-// The statement through Qt's driver alone: its text, or prepared and bound when it has
-// parameters.
-void bare(Connection &c, QSqlDatabase &db, const QString &sql, const QVariantMap &params)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    bool ok;
-    if (params.isEmpty()) {
-        ok = q.exec(sql);
-    } else {
-        ok = q.prepare(sql);
-        for (auto it = params.cbegin(); ok && it != params.cend(); ++it)
-            q.bindValue(u':' + it.key(), nv::db::bindValue(c.backend(), it.value()));
-        ok = ok && q.exec();
-    }
-    if (!ok)
-        std::fprintf(stderr, "bare: %s\n", qPrintable(q.lastError().text()));
-    if (q.next())
-        (void)q.value(0).toString();
-}
-
 // The quiet poll (the probe alone) in processes of their own that only open the database: no
 // warm heap or page cache of the loading. NV_BENCH_ROUNDS processes (at least 4), each line
 // printed, then the minimum and the median of their medians.
@@ -269,15 +261,14 @@ int freshPoll(const QString &connectionString)
     ds.setConnection(&c);
     ds.setCommandText(nv::pbx::linksql::pollProbe(true));
     ds.params() = nv::pbx::linksql::pollProbeParams(today);
-    QSqlDatabase &db = c.qsql();
-    const QString sql = nv::pbx::linksql::pollProbe(true);
-    const QVariantMap params = nv::pbx::linksql::pollProbeParams(today);
+    bare::Statement bareProbe(c, nv::pbx::linksql::pollProbe(true),
+                              nv::pbx::linksql::pollProbeParams(today));
     const PairTiming t = timePair(
         [&] {
             ds.close();
             ds.open();
         },
-        [&] { bare(c, db, sql, params); });
+        [&] { bareProbe.run(); });
     std::printf("  quiet one poll, fresh process  min %9.3f median %9.3f ms  bare min %9.3f "
                 "median %9.3f ms  ratio min %5.2f median %5.2f\n",
                 t.layer.min, t.layer.median, t.bare.min, t.bare.median,
@@ -306,7 +297,7 @@ void runSize(const char *backendName, Connection &c, int history)
             ds.setCommandText(s.sql);
             ds.params() = s.params;
             bool found = false;
-            QSqlDatabase &db = c.qsql();
+            bare::Statement bareSearch(c, s.sql, s.params);
             const PairTiming t = timePair(
                 [&] {
                     ds.close();
@@ -315,7 +306,7 @@ void runSize(const char *backendName, Connection &c, int history)
                     if (found)
                         (void)ds.fields(0)->asString();
                 },
-                [&] { bare(c, db, s.sql, s.params); });
+                [&] { bareSearch.run(); });
             const QByteArray when(s.runWhen);
             if (when.isEmpty()) {
                 for (int i = 0; i < ds.fieldCount(); ++i)

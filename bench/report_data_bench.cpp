@@ -1,17 +1,21 @@
 // report_data_bench: the data access under the reporting tool.
 // 1. 200,000 rows of 8 columns read by a dataset fetching in the background
 // on the report twin (open until the first chunk, then until fetch-complete with the event loop
-// running), beside a bare QSqlQuery loop reading every value of the same statement. SQLite
+// running), beside the bare library the layer reads through, every value of the same statement
+// read and kept: the sqlite3 C API, or a libpq cursor fetched as the layer fetches (DECLARE, then
+// FETCH of the dataset's chunk at a time). The rows' columns change from row to row. SQLite
 // always; PostgreSQL when NV_TEST_PG_HOST/PORT/DB/USER name a server. The two take turns for
 // NV_BENCH_ROUNDS rounds (at least 4); min and median. Goals: at least 70% of the bare loop's
 // rows per second, the first chunk within 200 ms.
 // 2. PostgreSQL only: a server-mode source over 1,000,000 rows opened on the report twin with a
-// page of 50, then its last row read; beside it a bare QSqlQuery running the same count and
-// last page. Goal: open and last page within 1 s. The same again shown in a table view
+// page of 50, then its last row read; beside it bare libpq running the same count and last
+// page. Goal: open and last page within 1 s. The same again shown in a table view
 // (offscreen), its focus moved to the last row.
 #include "bench_backends.h"
+#include "bench_bare_db.h"
 #include "bench_rounds.h"
 #include "bench_sales_rows.h"
+#include "core/data/report_connection.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dataset_model.h"
@@ -23,7 +27,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -42,20 +45,15 @@ void run(const char *name, db::Connection &conn)
     double lastBare = 0;
     qint64 values = 0;
     int rows = 0;
-    // The bare loop: a forward-only QSqlQuery on the main connection reading every value.
+    // The bare read on the main connection's handle.
+    const int chunk = db::DataSet().fetchChunkSize();
     const auto bare = [&] {
         QElapsedTimer t;
         t.start();
-        qint64 n = 0;
-        QSqlQuery q(conn.qsql());
-        q.setForwardOnly(true);
-        q.exec(QString::fromLatin1(kSql));
-        while (q.next())
-            for (int i = 0; i < 8; ++i)
-                n += q.value(i).isValid() ? 1 : 0;
+        const bare::Rows read = bare::readAll(conn, QString::fromLatin1(kSql), chunk);
         lastBare = ms(t);
         bareMs.add(lastBare);
-        values = n;
+        values = qint64(read.size()) * (read.empty() ? 0 : qint64(read.front().size()));
     };
     const auto layer = [&] {
         const benchdb::FetchTimes f = benchdb::timeBackgroundFetch(conn, QString::fromLatin1(kSql));
@@ -72,7 +70,9 @@ void run(const char *name, db::Connection &conn)
     });
     std::printf("%s, %d rows of 8 columns (%lld values read bare, %d rows fetched):\n", name,
                 kRows, static_cast<long long>(values), rows);
-    bench::print("bare forward-only QSqlQuery loop", bareMs);
+    bench::print(conn.dialect().isPostgres() ? "bare libpq cursor, every value kept"
+                                             : "bare sqlite3 C API, every value kept",
+                 bareMs);
     bench::print("background fetch, all rows", fetchMs);
     bench::print("background fetch, first chunk (goal <= 200)", firstMs);
     bench::print("fetch rate / bare rate (goal >= 70)", share, "% ");
@@ -93,13 +93,8 @@ void runServerMode(db::Connection &conn)
     const auto bare = [&] {
         QElapsedTimer t;
         t.start();
-        QSqlQuery q(conn.qsql());
-        q.setForwardOnly(true);
-        q.exec("SELECT COUNT(*) FROM (" + sql + ") T");
-        q.next();
-        q.exec("SELECT * FROM (" + sql + ") T ORDER BY ID LIMIT 50 OFFSET 999950");
-        while (q.next()) {
-        }
+        bare::readAllPg(conn, "SELECT COUNT(*) FROM (" + sql + ") T");
+        bare::readAllPg(conn, "SELECT * FROM (" + sql + ") T ORDER BY ID LIMIT 50 OFFSET 999950");
         bareMs.add(ms(t));
     };
     const auto layer = [&] {
@@ -146,7 +141,7 @@ void runServerMode(db::Connection &conn)
     std::printf("PostgreSQL server mode, 1,000,000 rows, page of 50 (last ID %lld; view %d rows, "
                 "%d pages read):\n",
                 lastId, viewRows, pages);
-    bench::print("bare QSqlQuery count + last page", bareMs);
+    bench::print("bare libpq count + last page", bareMs);
     bench::print("server-mode source open", openMs);
     bench::print("server-mode source open + last row", lastMs);
     bench::print("table view open", viewOpenMs);
@@ -160,6 +155,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    nv::core::InstallReportQueryCheck();
     benchdb::onEachBackend([](const char *name, db::Connection &conn) {
         benchdb::fillSalesRows(conn, kRows);
         run(name, conn);

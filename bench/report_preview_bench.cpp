@@ -3,12 +3,16 @@
 // its item model (as the report data access benchmark reads it).
 // SQLite always; PostgreSQL when NV_TEST_PG_HOST/PORT/DB/USER name a server. Goals: the first
 // rows shown within 300 ms, every row in within 1.5 times the background fetch's time. Beside
-// them the bare library: a forward-only QSqlQuery reading every value. The preview and the two
+// them the bare library the layer reads through, every value read and kept: the sqlite3 C API,
+// or a libpq cursor fetched as the layer fetches; the rows' columns change from row to row. The
+// preview and the two
 // others take turns (the order swapped every round) for NV_BENCH_ROUNDS rounds (at least 4);
 // min and median.
 #include "bench_backends.h"
+#include "bench_bare_db.h"
 #include "bench_rounds.h"
 #include "bench_sales_rows.h"
+#include "core/data/report_connection.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/grid/controller/grid_controller.h"
@@ -18,7 +22,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -66,19 +69,16 @@ Preview previewRun(db::Connection &conn)
 
 void run(const char *name, db::Connection &conn)
 {
-    bench::Samples sql, fetch, first, all, ratio;
+    bench::Samples sql, fetch, first, all, ratio, bareRatio;
     int firstRows = 0, rows = 0;
+    const int chunk = db::DataSet().fetchChunkSize();
     const auto bare = [&] {
         QElapsedTimer t;
         t.start();
-        QSqlQuery q(conn.qsql());
-        q.setForwardOnly(true);
-        q.exec(QString::fromLatin1(kSql));
-        qint64 n = 0;
-        while (q.next())
-            for (int i = 0; i < 8; ++i)
-                n += q.value(i).isValid() ? 1 : 0;
-        sql.add(ms(t));
+        {
+            const bare::Rows read = bare::readAll(conn, QString::fromLatin1(kSql), chunk);
+            sql.add(ms(t));
+        }
         fetch.add(benchdb::timeBackgroundFetch(conn, QString::fromLatin1(kSql) + " ").allMs);
     };
     const auto layer = [&] {
@@ -91,13 +91,17 @@ void run(const char *name, db::Connection &conn)
     bench::alternate(bench::rounds(), bare, [&] {
         layer();
         ratio.add(all.v.back() / fetch.v.back());
+        bareRatio.add(all.v.back() / sql.v.back());
     });
     std::printf("%s, %d rows (%d shown first, %d in the end):\n", name, kRows, firstRows, rows);
-    bench::print("bare forward-only QSqlQuery loop", sql);
+    bench::print(conn.dialect().isPostgres() ? "bare libpq cursor, every value kept"
+                                             : "bare sqlite3 C API, every value kept",
+                 sql);
     bench::print("background fetch", fetch);
     bench::print("preview, first rows shown (goal <= 300)", first);
     bench::print("preview, all rows", all);
     bench::print("preview / fetch (goal <= 1.5)", ratio, "x ");
+    bench::print("preview / bare library", bareRatio, "x ");
 }
 
 } // namespace
@@ -107,6 +111,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    nv::core::InstallReportQueryCheck();
     benchdb::onEachBackend([](const char *name, db::Connection &conn) {
         benchdb::fillSalesRows(conn, kRows);
         run(name, conn);

@@ -1,5 +1,6 @@
 // Runs a fuzz target over every file of the folders given (the seed corpus and the crashers
-// found), as the normal build compiles it; any signal or sanitizer report fails the run.
+// found), as the normal build compiles it; any signal or sanitizer report fails the run, and so
+// does a folder that is missing.
 #include <QByteArray>
 #include <QDir>
 #include <QDirIterator>
@@ -16,8 +17,10 @@ int main(int argc, char **argv)
     int files = 0;
     for (int i = 1; i < argc; ++i) {
         const QString folder = QString::fromLocal8Bit(argv[i]);
-        if (!QDir(folder).exists())
-            continue;
+        if (!QDir(folder).exists()) {
+            std::fprintf(stderr, "missing folder: %s\n", qPrintable(folder));
+            return 1;
+        }
         QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         QStringList paths;
         while (it.hasNext())

@@ -2,11 +2,11 @@
 
 #include "platform/deployment.h"
 #include "platform/error.h"
+#include "platform/net/answer_reader.h"
 #include "platform/net/soap.h"
 
 #include <QHash>
 #include <QUrl>
-#include <QXmlStreamReader>
 
 namespace nv::messaging
 {
@@ -30,38 +30,6 @@ QString element(const char *name, const QString &text)
     const QString n = QLatin1String(name);
     return QLatin1Char('<') + n + QLatin1Char('>') + net::XmlEscaped(text) + QStringLiteral("</") +
            n + QLatin1Char('>');
-}
-
-// What a SOAP answer holds: the text of the result element, a fault's text, or why it could
-// not be read.
-struct SoapAnswer {
-    std::optional<QString> result;
-    std::optional<QString> fault;
-    QString unreadable;
-};
-
-SoapAnswer readSoapAnswer(const QByteArray &answer, const QString &resultElement)
-{
-    QXmlStreamReader xml(answer);
-    SoapAnswer out;
-    while (!xml.atEnd()) {
-        const auto token = xml.readNext();
-        if (token == QXmlStreamReader::DTD) {
-            out.unreadable = QStringLiteral("DTD içeren cevap reddedildi");
-            return out;
-        }
-        if (token != QXmlStreamReader::StartElement)
-            continue;
-        if (xml.name() == QLatin1String("Fault"))
-            out.fault = QString();
-        else if (out.fault && xml.name() == QLatin1String("faultstring"))
-            out.fault = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-        else if (!out.result && xml.name() == resultElement)
-            out.result = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-    }
-    if (xml.hasError())
-        out.unreadable = xml.errorString();
-    return out;
 }
 
 } // namespace
@@ -235,6 +203,24 @@ QString SmsDailyLogName(const QDate &day)
 
 // --- the SOAP service ---------------------------------------------------------------------------
 
+SoapAnswer ReadSoapAnswer(const QByteArray &answer, const QString &resultElement)
+{
+    net::AnswerXml xml(answer, {SmsValues::MaxAnswerBytes});
+    SoapAnswer out;
+    while (xml.nextElement()) {
+        if (xml.name() == QLatin1String("Fault"))
+            out.fault = QString();
+        else if (out.fault && xml.name() == QLatin1String("faultstring"))
+            out.fault = xml.text();
+        else if (!out.result && xml.name() == resultElement)
+            out.result = xml.text();
+    }
+    if (xml.hasError())
+        out.unreadable = xml.error();
+    return out;
+}
+
+
 QString SoapClient::endpoint() const
 {
     if (!url.isEmpty())
@@ -272,10 +258,11 @@ QString Service1Soap::call(const QString &operation,
     if (!reply.error.isEmpty())
         throw Error(QLatin1Char('<') + address + QStringLiteral("> ") + reply.error);
     const QString resultElement = operation + QStringLiteral("Result");
-    const SoapAnswer answer = readSoapAnswer(reply.body, resultElement);
-    if (answer.fault)
+    const SoapAnswer answer = ReadSoapAnswer(reply.body, resultElement);
+    if (answer.fault && answer.unreadable.isEmpty())
         throw Error(QStringLiteral("SOAP Hatası: ") + *answer.fault);
-    if (reply.status < 200 || reply.status > 299)
+    // A fault that cannot be read whole is shown by why, not by its status.
+    if (!answer.fault && (reply.status < 200 || reply.status > 299))
         throw Error(QLatin1Char('<') + address + QStringLiteral("> HTTP ") +
                     QString::number(reply.status));
     if (!answer.unreadable.isEmpty())

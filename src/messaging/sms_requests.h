@@ -111,6 +111,15 @@ struct SoapClient {
     QString endpoint() const;
 };
 
+// What a SOAP answer holds: the text of the result element (with that of every element inside
+// it), a fault's text, or why it could not be read (the bounded reader's reason).
+struct SoapAnswer {
+    std::optional<QString> result;
+    std::optional<QString> fault;
+    QString unreadable;
+};
+SoapAnswer ReadSoapAnswer(const QByteArray &answer, const QString &resultElement);
+
 // The two operations of Service1Soap that the system calls. A failed exchange, a status other
 // than 2xx, a SOAP fault or an answer without its result element throw nv::Error.
 class Service1Soap

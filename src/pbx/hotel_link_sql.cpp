@@ -1,9 +1,6 @@
 #include "pbx/hotel_link_sql.h"
 
-#include "core/data/sql_helpers.h"
-
 #include <QDateTime>
-#include <QStringList>
 
 namespace nv::pbx::linksql {
 
@@ -58,6 +55,13 @@ const QString kNotPlainlyStaying = QStringLiteral(
 QString inHouseCondition(const QString &r)
 {
     return QStringLiteral("(%1DURUM = 'I') IS TRUE").arg(r);
+}
+
+// The day `today` as the range :GUN <= date < :ERTESIGUN.
+QVariantMap dayRange(const QDate &today)
+{
+    return {{QStringLiteral("GUN"), QDateTime(today, QTime(0, 0))},
+            {QStringLiteral("ERTESIGUN"), QDateTime(today.addDays(1), QTime(0, 0))}};
 }
 
 // The runners take a text for a query only when it begins with SELECT: a search with a WITH
@@ -158,51 +162,64 @@ QString pollProbe(bool inHouseIndex)
 
 QVariantMap pollProbeParams(const QDate &today)
 {
-    return {{QStringLiteral("GUN"), QDateTime(today, QTime(0, 0))},
-            {QStringLiteral("ERTESIGUN"), QDateTime(today.addDays(1), QTime(0, 0))}};
+    return dayRange(today);
 }
 
-QString wakeUpSearch(const QDate &today, const QList<qint64> &skip)
+QString wakeUpSearch()
 {
-    QString leftOut;
-    if (!skip.isEmpty()) {
-        QStringList ids;
-        for (const qint64 id : skip)
-            ids << QString::number(id);
-        leftOut = QStringLiteral(" AND WAKEUP.WUPID NOT IN (%1)").arg(ids.join(u','));
-    }
     // A range of the day, so that a date stored with a time of day still counts.
     return QStringLiteral(
                "SELECT RES.ODANO, RES.CITARIHI, RES.COUTTARIHI, RES.KNO, RES.MADI1, "
                "RES.MUYRUK1, WAKEUP.TARIH, WAKEUP.SAAT, WAKEUP.WUPID, "
                "COALESCE(RES.CCTYPE, '') AS VIP FROM WAKEUP CROSS JOIN RES "
                "WHERE RES.DURUM = 'I' AND RES.ODANO = WAKEUP.ODANO "
-               "AND WAKEUP.TARIH >= %1 AND WAKEUP.TARIH < %2 "
-               "AND WAKEUP.STATU = 1 AND WAKEUP.ODANO IN %3%4 LIMIT 1")
-        .arg(core::DateSqlLiteral(today), core::DateSqlLiteral(today.addDays(1)),
-             kRoomsWithExtension, leftOut);
+               "AND WAKEUP.TARIH >= :GUN AND WAKEUP.TARIH < :ERTESIGUN "
+               "AND WAKEUP.STATU = 1 AND WAKEUP.ODANO IN %1 LIMIT :SATIR")
+        .arg(kRoomsWithExtension);
 }
 
-QString extensionLookup(const QString &room)
+QVariantMap wakeUpSearchParams(const QDate &today, qsizetype rows)
 {
-    return QStringLiteral("SELECT KODU FROM ICHAT WHERE YERI = %1 AND KODU <> '' "
-                          "ORDER BY KODU LIMIT 1")
-        .arg(core::SqlQuote(room));
+    QVariantMap params = dayRange(today);
+    params.insert(QStringLiteral("SATIR"), qint64(rows));
+    return params;
 }
 
-QString guestNameQuery(qint64 reservation)
+QString extensionLookup()
+{
+    return QStringLiteral("SELECT KODU FROM ICHAT WHERE YERI = :ODANO AND KODU <> '' "
+                          "ORDER BY KODU LIMIT 1");
+}
+
+QVariantMap extensionLookupParams(const QString &room)
+{
+    return {{QStringLiteral("ODANO"), room}};
+}
+
+QString guestNameQuery()
 {
     return QStringLiteral("SELECT COALESCE(KTIPI, 'SN') AS UNVAN, SOYAD, AD FROM REZKISI "
-                          "WHERE KNO = %1 ORDER BY SIRA LIMIT 1")
-        .arg(core::SqlQuote(QString::number(reservation)));
+                          "WHERE KNO = :KNO ORDER BY SIRA LIMIT 1");
 }
 
-QString stayingGuestLookup(const QString &room, qint64 leaving)
+QVariantMap guestNameQueryParams(qint64 reservation)
+{
+    // Bound as text, as a quoted literal: the server reads it as whatever type the front
+    // office gave REZKISI.KNO.
+    return {{QStringLiteral("KNO"), QString::number(reservation)}};
+}
+
+QString stayingGuestLookup()
 {
     return QStringLiteral("SELECT SC.KNO FROM SANTRALCIN SC CROSS JOIN RES "
-                          "WHERE RES.KNO = SC.KNO AND SC.ODANO = %1 AND SC.KNO <> %2 "
-                          "AND RES.ODANO = SC.ODANO AND NOT %3 ORDER BY SC.KNO DESC LIMIT 1")
-        .arg(core::SqlQuote(room), QString::number(leaving), checkOutDue(QStringLiteral("RES")));
+                          "WHERE RES.KNO = SC.KNO AND SC.ODANO = :ODANO AND SC.KNO <> :KNO "
+                          "AND RES.ODANO = SC.ODANO AND NOT %1 ORDER BY SC.KNO DESC LIMIT 1")
+        .arg(checkOutDue(QStringLiteral("RES")));
+}
+
+QVariantMap stayingGuestLookupParams(const QString &room, qint64 leaving)
+{
+    return {{QStringLiteral("ODANO"), room}, {QStringLiteral("KNO"), leaving}};
 }
 
 QString unsettledCommands()

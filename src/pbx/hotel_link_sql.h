@@ -1,13 +1,14 @@
 #pragma once
 // The statements of the exchange link's poll: the searches of the hotel database and the
-// statements that record what the exchange took. One text serves both back ends.
+// statements that record what the exchange took. One text serves both back ends. Every value
+// is bound (the ...Params functions give a statement's), never written into the text: each
+// statement is prepared once a session and serves every guest, room and day.
 //
 // The check-out and room-move searches start from SANTRALCIN (a CROSS JOIN or LEFT JOIN keeps
 // that order on SQLite), so their cost follows the number of guests checked in, not the length
 // of RES. A reservation with a row in SANTRALKOMUT (a command whose outcome is not recorded
 // yet) is left to the resolution of that command and found by no search.
 #include <QDate>
-#include <QList>
 #include <QString>
 #include <QVariantMap>
 
@@ -24,9 +25,11 @@ QString checkOutSearch();
 // Reservations checked in at the exchange whose room changed; ODANO is the recorded room,
 // YENIODANO the new one.
 QString roomMoveSearch();
-// Wake-up calls of `today` still to be sent for in-house rooms with an extension, leaving out
-// the calls in `skip` (sent, and waiting to be recorded).
-QString wakeUpSearch(const QDate &today, const QList<qint64> &skip = {});
+// Wake-up calls of the day still to be sent for in-house rooms with an extension, at most
+// `rows` of them (wakeUpSearchParams). The calls the link must pass over (sent, and waiting to
+// be recorded) are left out by the caller, so that the text stays one statement.
+QString wakeUpSearch();
+QVariantMap wakeUpSearchParams(const QDate &today, qsizetype rows = 1);
 
 // What a poll may find, from one statement that reads the in-house reservations once: GELEN
 // (reservations to check in, before the turnover rule and unsettled commands), GIDEN (rows of
@@ -42,24 +45,28 @@ QVariantMap pollProbeParams(const QDate &today);
 // inHouseIndexName(). Its condition is written so that only the probe's text matches it.
 QString createInHouseIndex();
 QString inHouseIndexName();
-// The index of the wake-up calls still to send, by day: PostgreSQL plans the probe once for
-// every day with it, where the whole index of days looks dearer for a day not yet known.
+// The index of the wake-up calls still to send, by day: PostgreSQL plans the probe and the
+// wake-up search once for every day with it, where the whole index of days looks dearer for a
+// day not yet known.
 QString createWakeUpIndex();
 QString wakeUpIndexName();
 
 // The extension of a room (first column of the first row).
-QString extensionLookup(const QString &room);
+QString extensionLookup();
+QVariantMap extensionLookupParams(const QString &room);
 // The first guest of a reservation: UNVAN, SOYAD, AD.
-QString guestNameQuery(qint64 reservation);
-// Another reservation recorded in `room` whose guest stays there (KNO, newest first).
-QString stayingGuestLookup(const QString &room, qint64 leaving);
+QString guestNameQuery();
+QVariantMap guestNameQueryParams(qint64 reservation);
+// Another reservation recorded in `room` whose guest stays there, other than `leaving` (KNO,
+// newest first).
+QString stayingGuestLookup();
+QVariantMap stayingGuestLookupParams(const QString &room, qint64 leaving);
 
 // The unsettled commands: KNO, ODANO, KOMUT, RET and ZAMAN (the refusals so far and the time
 // of the last), MADI1, KALIYOR (1 when the reservation is in house in that room, which has an
 // extension) and BEKLENEN (1 when another reservation waits to be checked in to that room).
 QString unsettledCommands();
 
-// Statements with bound values.
 // :KNO, :ODANO, :KOMUT: the command about to be sent.
 QString writeCommand();
 // :KNO: the command's outcome is recorded.

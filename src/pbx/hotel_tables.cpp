@@ -91,13 +91,23 @@ void EnsureSantralCin(db::Connection &connection)
     core::CreateMissingTables(connection, {SantralCinTable(), SantralKomutTable()});
     // A table made by an earlier version lacks the refusal columns.
     const core::TableDef &komut = SantralKomutTable();
-    const QStringList present = connection.columnNames(komut.name);
-    for (const core::ColumnDef &c : komut.columns) {
-        if (present.contains(c.name, Qt::CaseInsensitive))
-            continue;
-        for (const QString &sql : core::AddColumnStatements(connection.dialect(), komut.name, c))
-            connection.execute(sql);
-    }
+    QList<const core::ColumnDef *> missing;
+    core::UpkeepUnderSchemaLock(
+        connection,
+        [&] {
+            missing.clear();
+            const QStringList present = connection.columnNames(komut.name);
+            for (const core::ColumnDef &c : komut.columns)
+                if (!present.contains(c.name, Qt::CaseInsensitive))
+                    missing << &c;
+            return !missing.isEmpty();
+        },
+        [&] {
+            for (const core::ColumnDef *c : std::as_const(missing))
+                for (const QString &sql :
+                     core::AddColumnStatements(connection.dialect(), komut.name, *c))
+                    connection.execute(sql);
+        });
 }
 
 namespace {
@@ -118,12 +128,11 @@ bool ensureIndex(db::Connection &connection, const QString &table, const QString
         return connection.runQuery(lookup, {{QStringLiteral("NAME"), folded}}, true).next();
     };
     // Looked up first: the statement itself waits for the front office's writes to the table
-    // even when the index is there.
-    if (there())
-        return true;
-    connection.execute(statement);
+    // even when the index is there. Programs starting together make it once.
+    const bool made = core::UpkeepUnderSchemaLock(
+        connection, [&] { return !there(); }, [&] { connection.execute(statement); });
     // PostgreSQL passes over the statement when a table or view has the name.
-    if (!there())
+    if (made && !there())
         throw Error(QStringLiteral("%1: bu adda başka bir nesne var").arg(name));
     return true;
 }

@@ -9,7 +9,6 @@
 #include "pbx/hotel_link_sql.h"
 #include "pbx/hotel_tables.h"
 #include "platform/text/translate.h"
-#include "core/data/framework_tables.h"
 #include "platform/app_folder.h"
 #include "platform/db/db_error.h"
 #include "platform/db/dataset.h"
@@ -58,6 +57,22 @@ constexpr qint64 kNoticeMs = 60 * 1000;
 
 const QStringList kHotelTables = {QStringLiteral("RES"), QStringLiteral("REZKISI"),
                                   QStringLiteral("ICHAT"), QStringLiteral("WAKEUP")};
+// The hotel tables the probe reads; REZKISI is read by the guest query alone, which fails by
+// its own rules.
+const QStringList kProbedTables = {QStringLiteral("RES"), QStringLiteral("ICHAT"),
+                                   QStringLiteral("WAKEUP")};
+const QString kProbeStep = QStringLiteral("probe");
+
+// The hotel tables the catalogue does not list, from one statement that no server refuses.
+QStringList missingHotelTables(db::Connection &c)
+{
+    const QStringList there = c.tableNames();
+    QStringList missing;
+    for (const QString &table : kHotelTables)
+        if (!there.contains(table, Qt::CaseInsensitive))
+            missing << table;
+    return missing;
+}
 
 // The boxes a step of the poll raises repeat with it.
 QString boxSource(const QString &step)
@@ -116,6 +131,12 @@ core::TFSDM &dataModule()
 QString translated(const QString &text)
 {
     return core::Translate(text);
+}
+
+QString extensionOf(const QString &room)
+{
+    return core::SqlLookup(linksql::extensionLookup(), nullptr,
+                           linksql::extensionLookupParams(room));
 }
 
 } // namespace
@@ -331,13 +352,7 @@ quint16 TFMain::readPort()
 void TFMain::FormShow()
 {
     const LinkWork linkScope(*this);
-    // A database that is not there yet does not stop the poll: it keeps trying.
-    try {
-        txtIP->setText(readAddress());
-        txtPort->setText(core::ReadConfig(kSection, kPortKey, kDefaultPort));
-    } catch (const std::exception &e) {
-        LogKayit(exceptionText(e));
-    }
+    showExchangeSettings();
     ServerCmd->resetSlots();
     // The start's focus is on the button, which does not blink as an edit's cursor does.
     btnKaydet->setFocus();
@@ -349,6 +364,29 @@ void TFMain::FormShow()
         LogKayit(exceptionText(e));
     }
     tmGonder->start();
+}
+
+void TFMain::showExchangeSettings()
+{
+    // A database that is not there yet does not stop the poll: it keeps trying, and the fields
+    // show the defaults meanwhile (a read that failed gives no value).
+    const QString defaultAddress = deploymentValue(kSection, kAddressKey);
+    QString address = defaultAddress;
+    QString port = kDefaultPort;
+    try {
+        address = core::ReadConfigChecked(kSection, kAddressKey, defaultAddress)
+                      .value_or(defaultAddress);
+        port = core::ReadConfigChecked(kSection, kPortKey, kDefaultPort).value_or(kDefaultPort);
+    } catch (const std::exception &e) {
+        LogKayit(exceptionText(e));
+    }
+    // What the user typed since the last fill stays.
+    if (txtIP->text() == m_shownAddress)
+        txtIP->setText(address);
+    if (txtPort->text() == m_shownPort)
+        txtPort->setText(port);
+    m_shownAddress = address;
+    m_shownPort = port;
 }
 
 bool TFMain::takeProgramFolder()
@@ -379,8 +417,12 @@ void TFMain::btnKaydetClick()
         return;
     // Without connection parameters the button opens the database choice the first start
     // offered; without a database nothing can be saved.
-    if (!core::MainConnectionConfigured() && !core::ChooseDatabase())
-        return;
+    if (!core::MainConnectionConfigured()) {
+        if (!core::ChooseDatabase())
+            return;
+        // The fields showed no database's settings: the chosen one's come now.
+        showExchangeSettings();
+    }
     bool ok = false;
     const uint port = txtPort->text().trimmed().toUInt(&ok);
     if (!ok || port < 1 || port > 65535) {
@@ -436,6 +478,7 @@ void TFMain::onSocketError()
 
 void TFMain::ServerCmdConnect()
 {
+    m_refusingSince = QDateTime();
     setExchangePanel(QStringLiteral("Santrale Bağlandı"));
     LogKayit(QStringLiteral("Santrale Bağlandı"));
     btnKaydet->setEnabled(false);
@@ -451,6 +494,7 @@ void TFMain::ServerCmdConnect()
 
 void TFMain::ServerCmdDisconnect()
 {
+    m_refusingSince = QDateTime();
     m_exchangeDown = QStringLiteral("Santrale Bağlantı Koptu");
     setExchangePanel(m_exchangeDown);
     LogKayit(QStringLiteral("Santrale Bağlantı Koptu"));
@@ -476,11 +520,50 @@ void TFMain::ensureSantralCin()
     db::Connection *c = mainConnection();
     if (!c)
         return;
+    const bool hotelTables = findHotelTables(*c);
     m_records.ensureTables();
+    if (!hotelTables)
+        return;
     // Each made once. Without the in-house index the probe reads the in-house reservations
     // through any index on DURUM, which costs more but finds the same.
     ensureIndex(*c, m_inHouseIndex, &EnsureInHouseIndex);
     ensureIndex(*c, m_wakeUpIndex, &EnsureWakeUpIndex);
+}
+
+bool TFMain::findHotelTables(db::Connection &c)
+{
+    if (m_hotelTables.value_or(false))
+        return true;
+    // Unknown until the catalogue answers: when it does not, the probe runs and tells why.
+    m_hotelTables.reset();
+    const QStringList missing = missingHotelTables(c);
+    for (const QString &table : missing) {
+        if (kProbedTables.contains(table)) {
+            tablesMissing(missing);
+            return false;
+        }
+    }
+    m_hotelTables = true;
+    return true;
+}
+
+void TFMain::failingSince()
+{
+    if (!m_dbFailureSince.isValid() || (m_dbFailure.isEmpty() && m_missingTables.isEmpty()))
+        m_dbFailureSince = now();
+}
+
+void TFMain::tablesMissing(const QStringList &missing)
+{
+    failingSince();
+    m_missingTables = missing;
+    m_dbFailure.clear();
+    // The catalogue is asked again at the next poll, not the probe.
+    m_hotelTables = false;
+    logFailure(kProbeStep, translated(QStringLiteral("Otelin tabloları bu veri tabanında yok: "
+                                                     "%1. Santrale gönderilecek bir şey "
+                                                     "aranmıyor."))
+                               .arg(missing.join(QStringLiteral(", "))));
 }
 
 void TFMain::ensureIndex(db::Connection &c, std::optional<bool> &state,
@@ -543,7 +626,7 @@ void TFMain::tmGonderTimer()
     }
     // Recordings that failed are tried again whether or not the exchange is there.
     recordWhenLineFree();
-    m_step = QStringLiteral("probe");
+    m_step = kProbeStep;
     const PollWork work = probe();
 
     m_step = QStringLiteral("connect");
@@ -621,7 +704,12 @@ QString TFMain::databaseFailure(const std::exception &e) const
 TFMain::PollWork TFMain::probe()
 {
     // A probe that fails leaves the searches to run and report by their own rules, unless a
-    // hotel table is missing: that is told once, in plain words, and nothing is searched.
+    // hotel table is missing: that is told once, in plain words, and nothing is searched. While
+    // one the probe reads is missing it does not run: the server would log it whole as an
+    // error at every poll.
+    const PollWork none{false, false, false, false, false};
+    if (m_hotelTables == false)
+        return none;
     try {
         if (!core::FSDM || !core::FSDM->DB)
             throw Error(QStringLiteral("Veri modülü yok"));
@@ -642,24 +730,17 @@ TFMain::PollWork TFMain::probe()
     } catch (const std::exception &e) {
         QStringList missing;
         try {
-            for (const QString &table : kHotelTables)
-                if (core::FSDM && core::FSDM->DB && !core::TableExists(*core::FSDM->DB, table))
-                    missing << table;
+            if (core::FSDM && core::FSDM->DB)
+                missing = missingHotelTables(*core::FSDM->DB);
         } catch (const std::exception &) {
             missing.clear(); // the catalogue does not answer either: the database is down
         }
-        if (!m_dbFailureSince.isValid() || (m_dbFailure.isEmpty() && m_missingTables.isEmpty()))
-            m_dbFailureSince = now();
-        m_missingTables = missing;
         if (!missing.isEmpty()) {
-            m_dbFailure.clear();
-            logFailure(m_step, translated(QStringLiteral("Otelin tabloları bu veri tabanında "
-                                                         "yok: %1. Santrale gönderilecek bir şey "
-                                                         "aranmıyor."))
-                                   .arg(missing.join(QStringLiteral(", "))));
-            PollWork none{false, false, false, false, false};
+            tablesMissing(missing);
             return none;
         }
+        failingSince();
+        m_missingTables.clear();
         m_dbFailure = databaseFailure(e);
         logFailure(m_step, translated(QStringLiteral("Veri tabanına ulaşılamıyor: "))
                                + exceptionText(e));
@@ -746,9 +827,23 @@ void TFMain::COUTGonder()
 
 void TFMain::WakeUpGonder()
 {
-    core::RunSqlQ2(linksql::wakeUpSearch(now().date(), m_records.busyWakeUps()));
-    if (hasRow(dataModule().q2))
-        WakeUpKomutIsle(*dataModule().q2);
+    // The calls to pass over are passed over here, so that the search stays one statement: it
+    // reads one row more than there are of them, and twice as many again while that was not
+    // enough (a call of a room with two guests comes once for each).
+    const QList<qint64> skip = m_records.busyWakeUps();
+    core::TDDSet *q2 = dataModule().q2;
+    for (qsizetype rows = skip.size() + 1;; rows *= 2) {
+        core::RunSqlQ2(linksql::wakeUpSearch(), linksql::wakeUpSearchParams(now().date(), rows));
+        qsizetype read = 0;
+        for (; hasRow(q2); q2->next(), ++read) {
+            if (!skip.contains(q2->fieldByName(QStringLiteral("WUPID"))->asLargeInt())) {
+                WakeUpKomutIsle(*q2);
+                return;
+            }
+        }
+        if (read < rows)
+            return;
+    }
 }
 
 void TFMain::CINKomutIsle(core::TDDSet &row)
@@ -760,7 +855,8 @@ void TFMain::CINKomutIsle(core::TDDSet &row)
 
 QString TFMain::guestName(qint64 reservation)
 {
-    if (!core::OpenReportQuery2(linksql::guestNameQuery(reservation)))
+    if (!core::OpenReportQuery2(linksql::guestNameQuery(),
+                                linksql::guestNameQueryParams(reservation)))
         return {};
     core::TDDSet *g = dataModule().qRapor2;
     return g->fieldByName(QStringLiteral("SOYAD"))->asString() + u','
@@ -771,7 +867,7 @@ QString TFMain::guestName(qint64 reservation)
 void TFMain::checkIn(qint64 reservation, const QString &room, const QString &guest,
                      int refusals)
 {
-    const QString extension = core::SqlLookup(linksql::extensionLookup(room));
+    const QString extension = extensionOf(room);
     LogKayit(QStringLiteral("CheckIn OdaNo:") + room);
     const QString name = guestName(reservation);
     LogKayit(QStringLiteral("CheckIn Ichat:") + rightAlignedExtension(extension));
@@ -793,7 +889,7 @@ void TFMain::COUTKomutIsle(core::TDDSet &row)
 
 void TFMain::departure(qint64 reservation, const QString &room, int refusals)
 {
-    const QString extension = core::SqlLookup(linksql::extensionLookup(room));
+    const QString extension = extensionOf(room);
     LogKayit(QStringLiteral("CheckOut OdaNo-Dahili:") + room + u' ' + extension);
     const QVariantMap values{{QStringLiteral("KNO"), reservation},
                              {QStringLiteral("ODANO"), room},
@@ -805,7 +901,9 @@ void TFMain::departure(qint64 reservation, const QString &room, int refusals)
     }
     // Another guest of the room stays: the room stays checked in and shows that guest's name,
     // the last name the exchange was sent.
-    const QString staying = core::SqlLookup(linksql::stayingGuestLookup(room, reservation));
+    const QString staying =
+        core::SqlLookup(linksql::stayingGuestLookup(), nullptr,
+                        linksql::stayingGuestLookupParams(room, reservation));
     PbxSequence s;
     if (!staying.isEmpty()) {
         LogKayit(translated(QStringLiteral("Odada kalan misafir var, KNO:%1 tekrar gönderiliyor"))
@@ -826,7 +924,7 @@ void TFMain::WakeUpKomutIsle(core::TDDSet &row)
     const QDateTime day = row.fieldByName(QStringLiteral("TARIH"))->asDateTime();
     const QDateTime at = row.fieldByName(QStringLiteral("SAAT"))->asDateTime();
 
-    const QString extension = core::SqlLookup(linksql::extensionLookup(room));
+    const QString extension = extensionOf(room);
     const QString field = rightAlignedExtension(extension);
     const QString format = core::ReadConfig(kSection, kWakeUpFormatKey, QStringLiteral("hhnn"));
     const QString time = fmt::formatDateTime(format, at);
@@ -845,7 +943,11 @@ void TFMain::recordSequence(const PbxSequenceEnd &end)
 {
     if (end.reason == PbxEndReason::LinkLost && end.wasRunning)
         m_lostKind = end.kind;
+    // Since when the exchange refuses what it is sent: until it takes a command again.
+    if (end.reason == PbxEndReason::Refused && !m_refusingSince.isValid())
+        m_refusingSince = now();
     if (end.reason == PbxEndReason::Acknowledged) {
+        m_refusingSince = QDateTime();
         m_lastAcknowledged = kindName(end.kind) + u' '
                              + end.values.value(QStringLiteral("ODANO")).toString() + u' '
                              + fmt::formatDateTime(QStringLiteral("hh:nn:ss"), now());
@@ -886,6 +988,10 @@ void TFMain::updateStatus()
                 exchange = translated(QStringLiteral("Santrale bağlı, %1 itibarıyla cevap "
                                                      "vermiyor"))
                                .arg(clockText(at));
+            } else if (m_refusingSince.isValid()) {
+                exchange = translated(QStringLiteral("Santrale bağlı, %1 itibarıyla komutları "
+                                                     "reddediyor"))
+                               .arg(clockText(m_refusingSince));
             }
         }
         if (SB->panelText(0) != exchange)
@@ -901,11 +1007,13 @@ void TFMain::updateStatus()
                      .arg(m_dbFailure, clockText(m_dbFailureSince));
     else
         parts << translated(QStringLiteral("Veri tabanı bağlı"));
-    if (!m_lastAcknowledged.isEmpty())
-        parts << translated(QStringLiteral("Son onaylanan: ")) + m_lastAcknowledged;
+    // The refusals before the last acknowledged command, which is the part cut at a narrow
+    // width (the tip holds all).
     const int refused = m_refusedCommands + m_records.refusedWakeUps();
     if (refused > 0)
         parts << translated(QStringLiteral("Reddedilen komut: %1")).arg(refused);
+    if (!m_lastAcknowledged.isEmpty())
+        parts << translated(QStringLiteral("Son onaylanan: ")) + m_lastAcknowledged;
     const QString text = parts.join(QStringLiteral(" | "));
     SB->setPanelText(1, text);
     SB->panel(1)->setToolTip(text);

@@ -54,9 +54,9 @@ public:
     QPushButton *btnKaydet;
     QFrame *Panel2;
     QPlainTextEdit *mmLog;
-    // Panel 0: the exchange (connected, connected but not answering since when, not connected)
-    // and status texts; panel 1: the database (reachable, or what fails since when), the last
-    // command the exchange acknowledged and the commands it refused for good.
+    // Panel 0: the exchange (connected, connected but not answering or refusing since when, not
+    // connected) and status texts; panel 1: the database (reachable, or what fails since when),
+    // the commands the exchange refuses and the last one it acknowledged.
     ui::StatusBar *SB;
     PbxLink *ServerCmd;
     QTimer *tmGonder;
@@ -145,6 +145,12 @@ private:
         bool hotelTables = true; // false: a hotel table is missing, nothing to search
     };
     PollWork probe();
+    // Whether the tables the probe reads are there, from the catalogue while that is not known
+    // (at the start, and while one is missing); false when one is missing (told once).
+    bool findHotelTables(db::Connection &c);
+    void tablesMissing(const QStringList &missing);
+    // The database fails from now on, unless it failed already.
+    void failingSince();
     void readUnsettled();
     std::optional<Unsettled> nextUnsettled(bool staying);
     QString guestName(qint64 reservation);
@@ -152,6 +158,9 @@ private:
     void onSocketError();
     QString readAddress();
     quint16 readPort();
+    // Fills the address and port from their settings (their defaults while the database cannot
+    // be read); a field changed by the user since the last fill keeps what was typed.
+    void showExchangeSettings();
     void checkIn(qint64 reservation, const QString &room, const QString &guest,
                  int refusals = 0);
     void departure(qint64 reservation, const QString &room, int refusals = 0);
@@ -181,13 +190,19 @@ private:
     QString m_dbFailure;    // short text; empty while the database answers
     QDateTime m_dbFailureSince;
     QStringList m_missingTables;
+    // The tables the probe reads: there, missing (the catalogue is asked at every poll until
+    // they are), or not known yet.
+    std::optional<bool> m_hotelTables;
     // The link's indexes: there, could not be made, or not made yet.
     std::optional<bool> m_inHouseIndex;
     std::optional<bool> m_wakeUpIndex;
     QString m_lastAcknowledged;
     int m_refusedCommands = 0;
+    QDateTime m_refusingSince; // the first refusal since the last acknowledged command
     bool m_wasConnected = false;
     QDateTime m_noticeUntil; // panel 0 holds a notice of the user's until then
+    QString m_shownAddress;  // what showExchangeSettings() put into the fields
+    QString m_shownPort;
     std::function<void(const QString &)> m_previousStatusHook;
 };
 

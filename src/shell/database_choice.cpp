@@ -21,9 +21,7 @@
 #include "platform/ui/guard.h"
 #include "platform/ui/prompt.h"
 
-#include <QDir>
 #include <QEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -96,29 +94,7 @@ void finishChoice(bool signInWhenNobody)
     QPointer<QWidget> login;
     forms::OpenForm(QStringLiteral("TFLogin2"), &login, 0, {}, true);
 }
-
-// Whether the file begins with SQLite's header.
-bool isSqliteFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3", 16);
-}
 } // namespace
-
-QStringList CompanyFilesIn(const QString &folder)
-{
-    QStringList out;
-    const QDir dir(folder);
-    for (const QFileInfo &fi : dir.entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase)) {
-        const QString base = fi.completeBaseName();
-        if (base.compare(QLatin1String("KESRASETUP"), Qt::CaseInsensitive) == 0
-            || base.compare(QLatin1String("AUTOLOG"), Qt::CaseInsensitive) == 0)
-            continue;
-        if (isSqliteFile(fi.absoluteFilePath()))
-            out << fi.fileName();
-    }
-    return out;
-}
 
 TFDYSec::TFDYSec(QWidget *parent) : TFormML(parent), DBC(std::make_unique<db::Connection>())
 {
@@ -269,16 +245,17 @@ void TFDYSec::FormShow()
 {
     TFormML::FormShow();
     const auto &v = core::gv();
-    // The server page when a server database was chosen before; otherwise the window opens on
-    // the embedded default, a company file.
+    // "SA" is the other server's administrator, no login of this one.
+    const QString login = v.DbLoginName == QLatin1String("SA") ? QString() : v.DbLoginName;
+    // The server page when a server is configured (its name and a login of it), also when no
+    // database of it is chosen; otherwise the window opens on the embedded default, a company
+    // file, as on the first start, whose settings are the defaults.
     QString mode = core::ReadDatabaseIni(kDatabase, kMode, QStringLiteral("1"));
-    if (mode == QLatin1String("1")
-        && core::ReadDatabaseIni(kParams, QStringLiteral("Database Name"), QString()).isEmpty())
+    if (mode == QLatin1String("1") && (v.DbServerName.isEmpty() || login.isEmpty()))
         mode = QStringLiteral("0");
     ListFiles();
     ESQLServerName->setText(v.DbServerName);
-    // "SA" is the other server's administrator, no login of this one.
-    ESQLServerUser->setText(v.DbLoginName == QLatin1String("SA") ? QString() : v.DbLoginName);
+    ESQLServerUser->setText(login);
     ESQLServerPsd->setText(v.DbPassword);
     bool ok = false;
     const int page = mode.toInt(&ok);
@@ -299,7 +276,7 @@ bool TFDYSec::sqlPage() const
 void TFDYSec::ListFiles()
 {
     FLB->clear();
-    FLB->addItems(CompanyFilesIn(programPath(QStringLiteral("DB"))));
+    FLB->addItems(core::CompanyFilesIn(programPath(QStringLiteral("DB"))));
     if (FLB->count() > 0)
         FLB->setCurrentRow(0);
 }
@@ -478,7 +455,7 @@ void TFDYSec::YSKurClick()
     if (sql) {
         existing = ListedNames();
     } else {
-        for (const QString &f : CompanyFilesIn(programPath(QStringLiteral("DB"))))
+        for (const QString &f : core::CompanyFilesIn(programPath(QStringLiteral("DB"))))
             existing << QFileInfo(f).completeBaseName();
     }
     for (const QString &e : std::as_const(existing)) {

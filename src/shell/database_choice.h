@@ -29,10 +29,6 @@ class TPageControl;
 
 namespace nv::shell {
 
-// The SQLite company files of `folder` (files that begin with SQLite's header), the setup and
-// AUTOLOG files left out, sorted without case.
-QStringList CompanyFilesIn(const QString &folder);
-
 class TFDYSec : public forms::TFormML
 {
     Q_OBJECT

@@ -365,6 +365,50 @@ TEST_P(LinkBurstTest, StatusPanelsTellTheExchangeAndTheDatabaseApart)
     EXPECT_EQ(panel(*f, 0), QString::fromUtf8("Santrale Bağlantı Koptu"));
 }
 
+// An exchange that refuses what it is sent: panel 0 says so, since when, and the refused
+// commands are counted in panel 1 before the last one acknowledged, both readable in full at
+// the window's default width; once the exchange takes a command again it reads connected.
+TEST_P(LinkBurstTest, ARefusingExchangeIsSaidAtAGlanceAtTheDefaultWidth)
+{
+    f->addRoom("710", "710");
+    f->addRoom("711", "711");
+    f->addGuest({7100, "710", "C", 1, 1, "Giden", "Misafir"});
+    f->addCheckedIn(7100, "710", "Misafir Giden");
+    f->start({"--nak-on", "CHK1", "--nak-on-times", "3"});
+    ASSERT_TRUE(f->connectByHand());
+    f->tick();
+    ASSERT_TRUE(f->waitEnded(1));
+    ASSERT_EQ(f->ended[0].reason, PbxEndReason::Acknowledged);
+    f->addGuest({7101, "711", "I", 1, 1, "Reddeden", "Santral"});
+    f->tick();
+    ASSERT_TRUE(f->waitEnded(2));
+    ASSERT_EQ(f->ended[1].reason, PbxEndReason::Refused);
+    f->clock = f->clock.addSecs(10);
+    f->tick();
+    f->settle(50);
+    EXPECT_EQ(f->window->width(), 640);
+    EXPECT_EQ(panel(*f, 0),
+              QString::fromUtf8("Santrale bağlı, 07:05 itibarıyla komutları reddediyor"));
+    const QString counted = QString::fromUtf8("Veri tabanı bağlı | Reddedilen komut: 1");
+    EXPECT_TRUE(panel(*f, 1).startsWith(counted + " | Son onaylanan: CheckOut 710"))
+        << panel(*f, 1).toStdString();
+    for (const auto &[index, text] : {std::pair{0, panel(*f, 0)}, std::pair{1, counted}}) {
+        QLabel *label = f->window->SB->panel(index);
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(text) + 2 * label->margin(),
+                  label->contentsRect().width())
+            << "panel " << index << " cut at " << label->width() << " px";
+    }
+
+    // Offered again after its pause, and taken.
+    f->clock = f->clock.addSecs(61);
+    f->tick();
+    ASSERT_TRUE(f->waitEnded(3));
+    EXPECT_EQ(f->ended[2].reason, PbxEndReason::Acknowledged);
+    f->settle(50);
+    EXPECT_EQ(panel(*f, 0), QString::fromUtf8("Santrale Bağlandı"));
+    EXPECT_FALSE(panel(*f, 1).contains("Reddedilen")) << panel(*f, 1).toStdString();
+}
+
 // A long failure in the status panels is cut, not given room: the window keeps its size while
 // the database is down and after it is back.
 TEST_P(LinkBurstTest, TheMainWindowKeepsItsSizeThroughALongFailure)

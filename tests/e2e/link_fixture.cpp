@@ -361,7 +361,11 @@ int LinkFixture::logCount(const QString &text) const
 
 QStringList LinkFixture::dayFile() const
 {
-    const QByteArray data = home.readFile(QStringLiteral("Actions/") + window->dayFileName());
+    return dayFileLines(home.readFile(QStringLiteral("Actions/") + window->dayFileName()));
+}
+
+QStringList dayFileLines(const QByteArray &data)
+{
     QStringList out;
     for (const QString &line : QString::fromUtf8(data).split(u'\n')) {
         const QString l = line.trimmed();

@@ -144,6 +144,9 @@ public:
     void expectRecordedOnlyWhatTheExchangeAnswered(const Snapshot &before) const;
 };
 
+// The lines of a day file's text, without their keys.
+QStringList dayFileLines(const QByteArray &data);
+
 // The program (santral) run on the fixture's program folder, offscreen.
 class Program
 {

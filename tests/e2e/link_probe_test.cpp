@@ -66,10 +66,11 @@ Found run(LinkFixture &f)
 {
     nv::db::Connection c;
     c.setConnectionString(f.db->connectionString());
-    const auto rows = [&c](const QString &sql) {
+    const auto rows = [&c](const QString &sql, const QVariantMap &params = {}) {
         nv::db::DataSet ds;
         ds.setConnection(&c);
         ds.setCommandText(sql);
+        ds.params() = params;
         ds.open();
         return !ds.eof();
     };
@@ -81,7 +82,8 @@ Found run(LinkFixture &f)
             rows(nv::pbx::linksql::checkInSearch()),
             rows(nv::pbx::linksql::checkOutSearch()),
             rows(nv::pbx::linksql::roomMoveSearch()),
-            rows(nv::pbx::linksql::wakeUpSearch(f.clock.date()))};
+            rows(nv::pbx::linksql::wakeUpSearch(),
+                 nv::pbx::linksql::wakeUpSearchParams(f.clock.date()))};
 }
 
 // A hotel with nothing to send: guests at the exchange in their rooms, a guest in a room

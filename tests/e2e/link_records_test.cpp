@@ -212,6 +212,44 @@ TEST_P(LinkRecordsTest, AWakeUpCallChangedInFlightStaysDue)
     }
 }
 
+// A call the exchange took whose recording fails is not offered again, and does not hold up
+// the next call, though its room's three guests give it three rows.
+TEST_P(LinkRecordsTest, ACallWaitingForItsRecordingDoesNotHoldUpTheNext)
+{
+    const QDate today = f->clock.date();
+    f->addRoom("241", "241");
+    f->addRoom("242", "242");
+    for (const Guest &g : {Guest{2401, "241", "I", 1, 1, "Bir", "Oda"},
+                           Guest{2402, "241", "I", 1, 1, "Iki", "Oda"},
+                           Guest{2403, "241", "I", 1, 1, "Uc", "Oda"},
+                           Guest{2404, "242", "I", 1, 1, "Yan", "Oda"}}) {
+        f->addGuest(g);
+        f->addCheckedIn(g.kno, g.room);
+    }
+    f->addWakeUp(24, "241", today, QTime(6, 0), 1);
+    f->start();
+    f->window->setStatementTimeout(1);
+    ASSERT_TRUE(f->connectByHand());
+    Blocked block(*f, Blocked::ReadOnly);
+    block.start();
+    f->tick();
+    ASSERT_TRUE(f->waitEnded(1));
+    EXPECT_EQ(f->window->pendingRecordings(), 1);
+
+    f->addWakeUp(25, "242", today, QTime(6, 30), 1);
+    f->tick();
+    ASSERT_TRUE(f->waitEnded(2));
+    block.stop();
+    f->tick();
+    ASSERT_TRUE(f->eventually([&] {
+        return f->count("SELECT WUPID FROM WAKEUP WHERE STATU = 0") == 2;
+    }));
+    f->tick();
+    f->settle(200);
+    EXPECT_EQ(framesOf(f->sim.frames(), "WKP"),
+              (QStringList{wakeUpFrame("0600", "241"), wakeUpFrame("0630", "242")}));
+}
+
 // Two guests in one room: the first to leave takes only its own row, and the exchange is sent
 // the name of the one who stays; the room is checked out when the last one leaves.
 TEST_P(LinkRecordsTest, ASharedRoomIsCheckedOutWithItsLastGuest)

@@ -184,6 +184,17 @@ start_program() {
 # Gives the settled window a moment to draw before input reaches it.
 settle() { sleep 0.5; }
 
+# In the focused database choice: a new SQLite company "otel", opened at the start.
+create_otel() {
+    local w
+    xdotool type --delay 30 otel
+    xdotool key Tab space # "Create"
+    w=$(window 'SANTRAL Message') || fail "no question after Create"
+    focus "$w" || fail "the question takes no keyboard"
+    settle
+    xdotool key Return # "Evet": the company opens at the start
+}
+
 # First start: the database choice, a new SQLite company "otel", the main window.
 first_start() {
     start_program
@@ -191,12 +202,7 @@ first_start() {
     w=$(window '^Database Operations$') || fail "no database choice at the first start"
     focus "$w" || fail "the database choice takes no keyboard"
     settle
-    xdotool type --delay 30 otel
-    xdotool key Tab space # "Create"
-    w=$(window 'SANTRAL Message') || fail "no question after Create"
-    focus "$w" || fail "the question takes no keyboard"
-    settle
-    xdotool key Return # "Evet": the company opens at the start
+    create_otel
     window '^Norvani Interface CheckIn CheckOut$' >/dev/null || fail "no main window"
     [ -f "$home/DB/otel.db" ] || fail "no company file DB/otel.db"
 }
@@ -784,14 +790,149 @@ report_preview() {
     window '^Raporu Yenile$' >/dev/null || fail "the filter window closed"
 }
 
+# --- the way back to the sign-in (the README's first start, step 2) ---
+# The company's key emptied in Database.Ini (the key kept): the next start opens "Database
+# Operations" on the page of that back end, and "&Select" on the company leads to the sign-in.
+
+# Ends the running program as closing it would.
+stop_program() {
+    kill "$program_pid"
+    wait "$program_pid" 2>/dev/null
+    unset 'pids[-1]'
+    program_pid=""
+}
+
+# Empties the value of the key (one name in the whole file), keeping the key.
+empty_key() {
+    grep -q "^$1=" "$home/Database.Ini" || fail "Database.Ini has no key $1"
+    sed -i "s/^\($1=\)[^\r]*/\1/" "$home/Database.Ini"
+}
+
+# The next start: "Database Operations", the keys given ($1, pressed before "&Select"), the
+# question, the sign-in. $2 names the screenshot of the choice.
+signs_in_again() {
+    start_program
+    local w
+    w=$(window '^Database Operations$') || fail "no database choice after the key was emptied"
+    focus "$w" || fail "the database choice takes no keyboard"
+    settle
+    if [ -n "$1" ]; then
+        xdotool key $1
+        settle
+    fi
+    [ -n "${NV_SCREENS:-}" ] && import -window root "$NV_SCREENS/$2"
+    xdotool key alt+s # "&Select": on another page than the company's there is nothing to choose
+    w=$(window 'SANTRAL Message') || fail "no question after Select"
+    focus "$w" || fail "the question takes no keyboard"
+    settle
+    xdotool key Return # "Evet"
+    w=$(window 'Login$') || fail "no sign-in after Select (the choice not on its back end's page?)"
+    [ -n "${NV_SCREENS:-}" ] && import -window root "$NV_SCREENS/${2%.png}-sign-in.png"
+}
+
+way_back_sqlite() {
+    first_start
+    stop_program
+    empty_key 'Veri Tabanı Dosyası'
+    signs_in_again "" way-back-sqlite-choice.png
+    stop_program
+    # The key removed altogether comes back with its default, which names no file: the choice
+    # opens again rather than a new empty company.
+    sed -i '/^Veri Tabanı Dosyası=/d' "$home/Database.Ini"
+    start_program
+    window '^Database Operations$' >/dev/null || fail "no database choice after the key was removed"
+    [ -e "$home/DB/NORVANI.MDB" ] && fail "a new company file DB/NORVANI.MDB"
+    grep -qxE $'Veri Tabanı Dosyası=DB\\\\NORVANI\\.MDB\r?' "$home/Database.Ini" ||
+        fail "the removed key was not written back with its default"
+}
+
+# On the test cluster (NV_TEST_PG_*), in a database of its own: the README's server set-up (a
+# company schema made beforehand), a start on it, then the way back.
+way_back_pg() {
+    [ -n "${NV_TEST_PG_PORT:-}" ] || missing "the PostgreSQL test cluster (NV_TEST_PG_*)"
+    local db="journey_way_back_$$"
+    pg() {
+        psql -h "$NV_TEST_PG_HOST" -p "$NV_TEST_PG_PORT" -U "$NV_TEST_PG_USER" -q \
+            -v ON_ERROR_STOP=1 "$@" >>"$work/psql.log" 2>&1
+    }
+    pg -d "$NV_TEST_PG_DB" -c "CREATE DATABASE $db TEMPLATE template0 ENCODING 'UTF8' \
+        LOCALE_PROVIDER icu ICU_LOCALE 'tr-TR' LOCALE 'C.UTF-8'" || fail "no database $db"
+    # Dropped at the end, after the program (the work folder is gone by then).
+    trap "cleanup; psql -h '$NV_TEST_PG_HOST' -p '$NV_TEST_PG_PORT' -U '$NV_TEST_PG_USER' \
+        -d '$NV_TEST_PG_DB' -q -c 'DROP DATABASE IF EXISTS $db WITH (FORCE)' >/dev/null 2>&1" EXIT
+    pg -d "$db" -c "CREATE EXTENSION IF NOT EXISTS citext WITH SCHEMA public" \
+        -c "CREATE SCHEMA otel" || fail "no schema otel in $db"
+    cat >"$home/Database.Ini" <<INI
+[Database]
+SQL Server 2000=1
+[SQL Server Params]
+Server Name=$NV_TEST_PG_HOST\\$db,$NV_TEST_PG_PORT
+Login Name=$NV_TEST_PG_USER
+Database Name=otel
+Numeric Pswd Encrypted=
+INI
+    start_program
+    window '^Norvani Interface CheckIn CheckOut$' >/dev/null || fail "no main window on schema otel"
+    stop_program
+    empty_key 'Database Name'
+    signs_in_again alt+d way-back-pg-choice.png # "Show &DBs " on the server page
+}
+
+# --- "Bağlan" after a cancelled first start ---
+# The choice cancelled at the first start, "Bağlan" opens it again and "Create" makes a company:
+# the link goes on with the default port, without a box, and no wait window stays open.
+connect_create() {
+    start_program
+    local w
+    w=$(window '^Database Operations$') || fail "no database choice at the first start"
+    focus "$w" || fail "the database choice takes no keyboard"
+    settle
+    xdotool key Escape # "&Cancel"
+    gone '^Database Operations$' || fail "the choice did not close"
+    # The start without a database says what fails, in boxes: each is answered.
+    local box
+    for _ in $(seq 1 $((wait_s * 5))); do
+        box=$(xdotool search --onlyvisible --name 'SANTRAL Message' 2>/dev/null | tail -n1)
+        if [ -n "$box" ]; then
+            focus "$box" && settle && xdotool key Return
+            gone "SANTRAL Message" || true
+            continue
+        fi
+        xdotool search --onlyvisible --name '^Norvani Interface CheckIn CheckOut$' >/dev/null &&
+            break
+        sleep 0.2
+    done
+    w=$(window '^Norvani Interface CheckIn CheckOut$') || fail "no main window after the cancel"
+    focus "$w" || fail "the main window takes no keyboard"
+    settle
+    xdotool key space # "Bağlan", which has the focus at the start
+    w=$(window '^Database Operations$') || fail "Bağlan opened no database choice"
+    focus "$w" || fail "the database choice takes no keyboard"
+    settle
+    create_otel
+    gone 'SANTRAL Message' || fail "the question stayed open"
+    [ -f "$home/DB/otel.db" ] || fail "no company file DB/otel.db"
+    # Nothing more comes: no box (a port never typed refused) and no wait window left open.
+    sleep 3
+    [ -n "${NV_SCREENS:-}" ] && import -window root "$NV_SCREENS/connect-create-after.png"
+    xdotool search --onlyvisible --name 'SANTRAL Message' >/dev/null 2>&1 &&
+        fail "a box came after Create"
+    xdotool search --onlyvisible --name 'Lütfen Bekleyiniz' >/dev/null 2>&1 &&
+        fail "the wait window stayed open"
+    return 0
+}
+
 case "$journey" in
 first-start) first_start ;;
 documents) documents ;;
+report-preview) report_preview ;;
+way-back-sqlite) way_back_sqlite ;;
+way-back-pg) way_back_pg ;;
+connect-create) connect_create ;;
 preview-above) preview_above ;;
 keys-once) keys_once ;;
 mail-lines) mail_lines ;;
 frames-fit) frames_fit ;;
-report-preview) report_preview ;;
 *) echo "no journey $journey"; exit 2 ;;
 esac
 echo "journey $journey passed"

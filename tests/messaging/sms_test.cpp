@@ -258,6 +258,38 @@ TEST_P(SmsTest, SoapResultsAreLoggedAfterTheNumberAndFailuresAreErrors)
         EXPECT_FALSE(shown.text.contains("gizli")) << shown.text.toStdString();
 }
 
+// An answer nesting 100,000 elements in its result or in a fault's text (700 KB, within the
+// answer's cap) ends the send with an error; the next send reads a good answer.
+TEST_P(SmsTest, ADeeplyNestedSoapAnswerEndsTheSendWithAnError)
+{
+    setting("SMS Firma", "ttmesaj");
+    const QByteArray deep =
+        QByteArray("<a>").repeated(100000) + "x" + QByteArray("</a>").repeated(100000);
+    const QByteArray result = nv::net::SoapEnvelope(
+        "<sendSingleSMSResponse xmlns=\"http://tempuri.org/\"><sendSingleSMSResult>%1"
+        "</sendSingleSMSResult></sendSingleSMSResponse>").toUtf8();
+    const QByteArray fault =
+        "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+        "<soap:Fault><faultcode>soap:Server</faultcode><faultstring>%1</faultstring></soap:Fault>"
+        "</soap:Body></soap:Envelope>";
+    const std::pair<int, QByteArray> answers[] = {{200, QByteArray(result).replace("%1", deep)},
+                                                  {500, QByteArray(fault).replace("%1", deep)}};
+    for (const auto &[status, body] : answers) {
+        SCOPED_TRACE(status);
+        ASSERT_LT(body.size(), SmsValues::MaxAnswerBytes);
+        stub.answer(status, body);
+        open();
+        fill();
+        nvtest::expectPrompt(Kind::Error, "SOAP cevabı okunamadı: iç içe öğeler 32 düzeyi aşıyor");
+        window->btnSend->click();
+        EXPECT_TRUE(nvtest::allExpectedPromptsShown());
+    }
+    EXPECT_TRUE(runLog().isEmpty());
+    stub.answer(200, QByteArray(result).replace("%1", "*OK*4711"));
+    window->btnSend->click();
+    EXPECT_EQ(runLog(), QStringList{"905551112233 4711"});
+}
+
 TEST_P(SmsTest, TheUrlFormPostsItsSixFieldsAndLogsNothing)
 {
     setting("URL Post SMS Aktif", "1");

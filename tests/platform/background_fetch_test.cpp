@@ -713,7 +713,46 @@ TEST_P(KeptFetchSessionTest, OnlyTheFourIdleSessionsUsedLastStay)
         EXPECT_TRUE(sessionAlive(sessions[size_t(i)])) << i;
 }
 
-// A fetch on the connection itself runs what the connection may run (the twin's reads only).
+// Whatever a fetch set in its session (the search path, how strings read, a setting of its
+// own) is gone when the kept session serves the next fetch: on the twin, and on the connection
+// itself with a user's text or without; the rows of the fetch that set it still arrive.
+TEST_P(KeptFetchSessionTest, KeptSessionReadsAsNewAfterAFetchThatChangedIt)
+{
+    if (!isPg())
+        GTEST_SKIP() << "SQLite keeps no connection";
+    const QString state = ", current_setting('search_path') || '|' || "
+                          "current_setting('standard_conforming_strings') || '|' || "
+                          "COALESCE(current_setting('nv.kalan', true), '') AS S";
+    const QString changes = ", set_config('search_path', 'pg_catalog', false) AS A, "
+                            "set_config('standard_conforming_strings', 'off', false) AS B, "
+                            "set_config('nv.kalan', 'x', false) AS C";
+    struct Case {
+        Connection *c;
+        bool userText;
+        const char *what;
+    };
+    for (const Case &k : {Case{conn.reportTwin(), false, "twin"},
+                          Case{&conn, true, "connection, a user's text"},
+                          Case{&conn, false, "connection"}}) {
+        SCOPED_TRACE(k.what);
+        DataSet ds;
+        const int session = fetchAll(ds, k.c, state);
+        ASSERT_GT(session, 0);
+        const QString fresh = ds.fieldByName("S")->asString();
+        EXPECT_EQ(fresh, db->name().toLower() + ", public|on|");
+        DataSet changing;
+        changing.setCarriesUserText(k.userText);
+        EXPECT_EQ(fetchAll(changing, k.c, changes), session);
+        EXPECT_TRUE(changing.fetchError().isEmpty()) << changing.fetchError().toStdString();
+        EXPECT_EQ(changing.recordCount(), 1000);
+        EXPECT_EQ(fetchAll(ds, k.c, state), session);
+        EXPECT_EQ(ds.recordCount(), 1000);
+        EXPECT_EQ(ds.fieldByName("S")->asString(), fresh);
+    }
+}
+
+// A fetch on the connection itself runs what the connection may run (the twin's reads only),
+// unless it carries a user's text.
 TEST_P(KeptFetchSessionTest, FetchOnTheConnectionItselfIsNotReadOnly)
 {
     if (!isPg())
@@ -730,6 +769,9 @@ TEST_P(KeptFetchSessionTest, FetchOnTheConnectionItselfIsNotReadOnly)
     EXPECT_TRUE(ds.fetchError().isEmpty()) << ds.fetchError().toStdString();
     EXPECT_EQ(ds.recordCount(), 1000);
     ds.close();
+    ds.setCarriesUserText(true);
+    EXPECT_THROW(ds.open(), nv::Error);
+    ds.setCarriesUserText(false);
     ds.setConnection(conn.reportTwin());
     EXPECT_THROW(ds.open(), nv::Error);
 }

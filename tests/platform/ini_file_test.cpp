@@ -163,6 +163,25 @@ TEST(IniFileText, ReadsAsTheFileReaderDoesWithOrWithoutTheMark)
     }
 }
 
+// A text or file that starts with the mark more than once (a tool that adds one to a file that
+// has one) reads its first section, and reads the same once written back.
+TEST(IniFileText, MarksRepeatedAtTheStartAreSkippedAndTheTextWrittenBackReadsTheSame)
+{
+    const QString mark(QChar(0xFEFF));
+    nvtest::TempHome home;
+    home.writeFile("m.ini", QByteArray("\xEF\xBB\xBF").repeated(3) + "[S]\r\nk=1\r\n");
+    IniFile file(home.file("m.ini"));
+    for (IniFile ini : {IniFile::fromText(mark + mark + "[S]\r\nk=1\r\n"), file}) {
+        EXPECT_EQ(ini.sections(), QStringList{"S"});
+        EXPECT_EQ(ini.readString("S", "k"), "1");
+        const IniFile back = IniFile::fromText(ini.text());
+        EXPECT_EQ(back.sections(), QStringList{"S"});
+        EXPECT_EQ(back.readString("S", "k"), "1");
+    }
+    ASSERT_TRUE(file.flush());
+    EXPECT_EQ(IniFile(home.file("m.ini")).sections(), QStringList{"S"});
+}
+
 TEST(IniFileText, WritesSectionsEachFollowedByAnEmptyLineAndKeepsBreaksOnOneLine)
 {
     IniFile ini = IniFile::fromText({});

@@ -179,6 +179,14 @@ TEST_F(WebServiceTest, LoginRefusalsCarryTheirText)
          with(200,
               "<!DOCTYPE r [<!ENTITY ok '{\"Success\":true}'>]><LoginResult>&ok;</LoginResult>"),
          LoginFailed},
+        {"result nested 100,000 deep",
+         with(200, answer("Login", QString("<a>").repeated(100000) + "{\"Success\":true}" +
+                                       QString("</a>").repeated(100000))),
+         LoginFailed},
+        {"JSON nested past the answer's depth",
+         with(200, answer("Login", "{\"Success\":true,\"Object\":" + QString("[").repeated(40) +
+                                       QString("]").repeated(40) + "}")),
+         LoginFailed},
         {"status 500", with(500, answer("Login", R"({"Success":true})")),
          QStringLiteral("İşlem gerçekleştirilemedi. URL:") + login().address},
         {"silent server", silent, "Timeout was reached", true},

@@ -11,6 +11,7 @@
 #include "forms/base/page_control.h"
 #include "forms/prompts/look_and_feel.h"
 #include "forms/prompts/password_change.h"
+#include "forms/prompts/wait_window.h"
 #include "modal_script.h"
 #include "nvtest.h"
 #include "platform/db/connection.h"
@@ -101,6 +102,23 @@ protected:
         w.ESQLServerName->setText(server);
         w.ESQLServerUser->setText(nvtest::pgUser());
         w.ESQLServerPsd->clear();
+    }
+    // The choice's next run creates the company `name` on the page of the back end, opened at
+    // the start.
+    void expectCreate(const QString &name)
+    {
+        nvtest::expectModal("FDYSEC", [this, name](QDialog *d) {
+            auto *w = static_cast<TFDYSec *>(d);
+            if (pgBackend())
+                fillServer(*w, serverName());
+            else
+                w->PC->setCurrentWidget(w->TSAccess);
+            w->EDBName->setText(name);
+            if (!pgBackend())
+                nvtest::expectPrompt(Kind::Question, QString::fromUtf8("açılışta otomatik"), Answer::Yes);
+            w->YSKur->click();
+            EXPECT_TRUE(w->isHidden());
+        });
     }
     // The sign-in after the first choice; a company given is listed in its company box.
     void expectFirstSignIn(const QString &company = {})
@@ -199,18 +217,7 @@ TEST_P(DatabaseChoiceTest, TheFirstStartChoosesADatabaseAndSignsInAfterTheOpen)
 
 TEST_P(DatabaseChoiceTest, TheFirstCompanyIsCreatedWithItsSetupDatabase)
 {
-    nvtest::expectModal("FDYSEC", [this](QDialog *d) {
-        auto *w = static_cast<TFDYSec *>(d);
-        if (pgBackend())
-            fillServer(*w, serverName());
-        else
-            w->PC->setCurrentWidget(w->TSAccess);
-        w->EDBName->setText("Otel1");
-        if (!pgBackend())
-            nvtest::expectPrompt(Kind::Question, QString::fromUtf8("açılışta otomatik"), Answer::Yes);
-        w->YSKur->click();
-        EXPECT_TRUE(w->isHidden());
-    });
+    expectCreate("Otel1");
     CreateDataModule();
     ASSERT_TRUE(FSDM->DB->isOpen());
     EXPECT_EQ(DatabaseNameOf(*FSDM->DB), pgBackend() ? "otel1" : "otel1.db");
@@ -234,6 +241,49 @@ TEST_P(DatabaseChoiceTest, TheFirstCompanyIsCreatedWithItsSetupDatabase)
     EXPECT_TRUE(q.value(3).isNull());
     EXPECT_FALSE(q.next());
     EXPECT_TRUE(FSDM->DatabaseGenelBakimYapilmali);
+}
+
+// The way back to the sign-in: the company's key emptied (the file on SQLite, the database on
+// PostgreSQL), the next start opens the choice on the page of that back end, and "&Select" on
+// the company signs in.
+TEST_P(DatabaseChoiceTest, AnEmptiedCompanyKeyLeadsBackToTheChoiceAndTheSignIn)
+{
+    expectCreate("Otel1");
+    CreateDataModule();
+    ASSERT_TRUE(FSDM->DB->isOpen());
+    DestroyDataModule();
+    resetValues();
+    ResetCaches();
+    {
+        nv::ini::IniFile file(home.file("Database.Ini"));
+        if (pgBackend())
+            file.writeString("SQL Server Params", "Database Name", "");
+        else
+            file.writeString("Hotel", QString::fromUtf8("Veri Tabanı Dosyası"), "");
+        ASSERT_TRUE(file.flush());
+    }
+    nvtest::expectModal("FDYSEC", [this](QDialog *d) {
+        auto *w = static_cast<TFDYSec *>(d);
+        EXPECT_EQ(w->PC->currentWidget(), pgBackend() ? w->TSSql : w->TSAccess);
+        if (pgBackend()) {
+            EXPECT_EQ(w->ESQLServerName->text(), serverName());
+            EXPECT_EQ(w->ESQLServerUser->text(), nvtest::pgUser());
+            w->RServer->click();
+            ASSERT_TRUE(w->qSec->locate("NAME", "otel1"));
+        } else {
+            ASSERT_EQ(w->FLB->count(), 1);
+            EXPECT_EQ(w->FLB->currentItem()->text(), "otel1.db");
+        }
+        nvtest::expectPrompt(Kind::Question, kAsk, Answer::Yes);
+        w->BtnPost->click();
+    });
+    expectFirstSignIn("Otel1");
+    CreateDataModule();
+    EXPECT_TRUE(FSDM->DB->isOpen());
+    EXPECT_EQ(DatabaseNameOf(*FSDM->DB), pgBackend() ? "otel1" : "otel1.db");
+    EXPECT_EQ(FSDM->User, "S");
+    EXPECT_EQ(nvtest::modalRuns(), (QStringList{"FDYSEC", "FDYSEC", "FLOGIN2", "FSIFRED"}));
+    EXPECT_FALSE(QFileInfo::exists(home.file("DB/NORVANI.MDB")));
 }
 
 // Messages of Qt's SQL layer about a statement on a closed connection, collected for a scope.
@@ -308,6 +358,33 @@ TEST_P(DatabaseChoiceTest, ACancelledChoiceOpensOnceARunAndTheConnectButtonOpens
         window.tmGonderTimer();
         EXPECT_EQ(nvtest::modalRuns().size(), 2);
     }
+}
+
+// "Bağlan" after a cancelled start, then "Create": the window showed the default port, which
+// is saved without a word, and the wait window of the new company's tables is gone.
+TEST_P(DatabaseChoiceTest, CreateFromTheConnectButtonAfterACancelledStartSavesTheDefaultPort)
+{
+    nv::forms::InstallLookAndFeel();
+    for (const Kind k : {Kind::Error, Kind::Warning, Kind::Information})
+        nvtest::allowPrompts(k);
+    nvtest::expectModal("FDYSEC", [](QDialog *d) { static_cast<TFDYSec *>(d)->BtnVazgec->click(); });
+    CreateDataModule();
+    ASSERT_FALSE(FSDM->DB->isOpen());
+    nv::pbx::TFMain window;
+    window.show();
+    EXPECT_EQ(window.txtPort->text(), "15374") << "the setting's default";
+    const size_t before = nvtest::shownPrompts().size();
+    expectCreate("Otel3");
+    window.btnKaydet->click();
+    EXPECT_EQ(nvtest::modalRuns(), (QStringList{"FDYSEC", "FDYSEC"}));
+    ASSERT_TRUE(FSDM->DB->isOpen());
+    EXPECT_EQ(nv::forms::WaitWindow(), nullptr) << "the wait window stayed open";
+    for (size_t i = before; i < nvtest::shownPrompts().size(); ++i) {
+        const auto &p = nvtest::shownPrompts()[i];
+        EXPECT_EQ(p.kind, Kind::Question) << "a box: " << p.text.toStdString();
+    }
+    EXPECT_EQ(ReadConfig("SANTRAL", "MiTEL Santral Port", "x"), "15374");
+    EXPECT_EQ(window.txtPort->text(), "15374");
 }
 
 // The window's refusals, made by itself on a started module.

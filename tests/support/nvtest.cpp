@@ -196,12 +196,20 @@ void TestDatabase::giveReportRole(nv::db::Connection &c)
         QStringList statements{QStringLiteral("CREATE ROLE %1 LOGIN").arg(role)};
         for (const QString &schema : {m_name, QStringLiteral("kesrasetup")})
             statements << QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(schema)
-                       << QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(schema, role)
-                       << QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA %1 TO %2")
-                              .arg(schema, role)
-                       << QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA %1 GRANT SELECT ON "
-                                         "TABLES TO %2")
-                              .arg(schema, role);
+                       << QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(schema, role);
+        // Of the setup schema only the report tables there are, as the program grants them:
+        // a role that reads more is refused.
+        statements << QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA %1 TO %2")
+                          .arg(m_name, role)
+                   << QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA %1 GRANT SELECT ON "
+                                     "TABLES TO %2")
+                          .arg(m_name, role)
+                   << QStringLiteral("DO $g$ DECLARE t text; BEGIN FOR t IN SELECT tablename "
+                                     "FROM pg_tables WHERE schemaname = 'kesrasetup' AND "
+                                     "left(tablename, 3) = 'rt_' LOOP EXECUTE "
+                                     "format('GRANT SELECT ON kesrasetup.%I TO %1', t); "
+                                     "END LOOP; END $g$")
+                          .arg(role);
         execUnderSetupLock(c, statements);
         m_reportRole = role;
     }
@@ -220,7 +228,7 @@ QString TestDatabase::connectionString() const
 
 void writeDatabaseIni(const QString &home, Backend backend, const QString &sqliteFile,
                       const QString &pgDatabase, const QString &pgSchema,
-                      const QString &encodedPassword)
+                      const QString &encodedPassword, const QString &login)
 {
     nv::ini::IniFile ini(home + QStringLiteral("Database.ini"));
     if (backend == Backend::SQLite) {
@@ -231,7 +239,7 @@ void writeDatabaseIni(const QString &home, Backend backend, const QString &sqlit
         ini.writeString("Database", "SQL Server 2000", "1");
         ini.writeString("SQL Server Params", "Server Name",
                         QStringLiteral("%1\\%2,%3").arg(pgHost(), pgDatabase).arg(pgPort()));
-        ini.writeString("SQL Server Params", "Login Name", pgUser());
+        ini.writeString("SQL Server Params", "Login Name", login.isEmpty() ? pgUser() : login);
         ini.writeString("SQL Server Params", "Database Name", pgSchema);
         ini.writeString("SQL Server Params", "Pswd Encrypted", encodedPassword);
         ini.writeString("SQL Server Params", "Numeric Pswd Encrypted", "");
@@ -530,7 +538,8 @@ bool pgDatabaseExists(const QString &name)
 
 // The database a private database is copied from: an empty one with citext, made once per test
 // run by the first program that needs it (making the extension took most of a new database's
-// time), or template0 when it cannot be made. Nothing connects to it once it is made.
+// time), or template1 when it cannot be made. Both are copies of template1, which the test
+// cluster sets up as the README's server set-up says. Nothing connects to it once it is made.
 QString privateTemplate()
 {
     static QString name;
@@ -544,7 +553,7 @@ QString privateTemplate()
         QString error;
         // The rename shows the whole database at once; another program may have been first.
         const bool ok =
-            tryOnPgDatabase(pgDatabase(), {"CREATE DATABASE " + made + " TEMPLATE template0"},
+            tryOnPgDatabase(pgDatabase(), {"CREATE DATABASE " + made + " TEMPLATE template1"},
                             &error) &&
             tryOnPgDatabase(made, {kCitext}, &error) &&
             tryOnPgDatabase(pgDatabase(),
@@ -557,7 +566,7 @@ QString privateTemplate()
                 qWarning("the private databases' template was not made: %s", qPrintable(error));
         }
     }
-    name = pgDatabaseExists(base) ? base : QStringLiteral("template0");
+    name = pgDatabaseExists(base) ? base : QStringLiteral("template1");
     return name;
 }
 
@@ -583,7 +592,7 @@ PrivatePgDatabase::PrivatePgDatabase(const QString &prefix)
     execOnPgDatabase(pgDatabase(),
                      {"DROP DATABASE IF EXISTS " + m_name + " WITH (FORCE)",
                       "CREATE DATABASE " + m_name + " TEMPLATE " + from + " STRATEGY FILE_COPY"});
-    if (from == QLatin1String("template0"))
+    if (from == QLatin1String("template1"))
         execOnPgDatabase(m_name, {kCitext});
 }
 
@@ -606,6 +615,52 @@ QStringList PrivatePgDatabase::schemas() const
         while (q.next())
             out << q.value(0).toString();
     });
+    return out;
+}
+
+ServerDatabase::ServerDatabase(const QString &prefix)
+    : m_db(std::make_unique<PrivatePgDatabase>(prefix))
+    , m_program(m_db->name() + QStringLiteral("_app"))
+    , m_report(m_db->name() + QStringLiteral("_rapor"))
+{
+    execOnPgDatabase(pgDatabase(), {"CREATE ROLE " + m_program + " LOGIN",
+                                    "CREATE ROLE " + m_report + " LOGIN",
+                                    "ALTER DATABASE " + m_db->name() + " OWNER TO " + m_program});
+}
+
+ServerDatabase::~ServerDatabase()
+{
+    m_db.reset();
+    execOnPgDatabase(pgDatabase(),
+                     {"DROP ROLE IF EXISTS " + m_report, "DROP ROLE IF EXISTS " + m_program});
+}
+
+void ServerDatabase::makeSchema(const QString &schema) const
+{
+    m_db->exec({"CREATE SCHEMA " + schema + " AUTHORIZATION " + m_program});
+}
+
+QString ServerDatabase::connectionString(const QString &login, const QString &schema) const
+{
+    return QStringLiteral("Provider=PostgreSQL;User ID=%1;Initial Catalog=%2;"
+                          "Data Source=%3\\%4,%5")
+        .arg(login, schema, pgHost(), name())
+        .arg(pgPort());
+}
+
+QStringList serverLogLines(const QString &database, bool *readable)
+{
+    QFile f(qEnvironmentVariable("NV_TEST_PG_LOG"));
+    const bool ok = f.open(QIODevice::ReadOnly);
+    if (readable)
+        *readable = ok;
+    QStringList out;
+    const QString mark = u'@' + database + u' ';
+    while (ok && !f.atEnd()) {
+        const QString line = QString::fromUtf8(f.readLine());
+        if (line.contains(mark))
+            out << line.trimmed();
+    }
     return out;
 }
 

@@ -65,10 +65,11 @@ void execUnderSetupLock(nv::db::Connection &c, const QStringList &statements);
 
 // Writes Database.ini of `home` so that the data module opens a company database: the SQLite
 // file `sqliteFile` (below the program folder, Windows separators), or schema `pgSchema` of the
-// test server's database `pgDatabase`. `encodedPassword` goes to "Pswd Encrypted".
+// test server's database `pgDatabase`. `encodedPassword` goes to "Pswd Encrypted"; `login` to
+// "Login Name" (empty: the test server's user).
 void writeDatabaseIni(const QString &home, Backend backend, const QString &sqliteFile,
                       const QString &pgDatabase, const QString &pgSchema,
-                      const QString &encodedPassword = {});
+                      const QString &encodedPassword = {}, const QString &login = {});
 
 // A fresh company database: a SQLite file below the program folder's DB folder, or a new
 // PostgreSQL schema (dropped at the end).
@@ -87,8 +88,8 @@ public:
     // Runs statements on a connection of its own (fixtures).
     void exec(const QStringList &statements) const;
     // PostgreSQL: signs the report twin of `c` in as a role of this database that only reads
-    // its tables (those made later too) and the setup schema's (made once, dropped with the
-    // database). Nothing on SQLite.
+    // its tables (those made later too) and the setup schema's report tables there are (made
+    // once, dropped with the database). Nothing on SQLite.
     void giveReportRole(nv::db::Connection &c);
 
 private:
@@ -205,6 +206,34 @@ private:
 };
 // Runs statements on another database of the test server.
 void execOnPgDatabase(const QString &database, const QStringList &statements);
+
+// A private database made as the README's server set-up makes the program's: the program's role
+// (not a superuser) owns it and the schemas made here, a report role may only sign in. Both
+// roles are dropped with it.
+class ServerDatabase
+{
+public:
+    explicit ServerDatabase(const QString &prefix);
+    ~ServerDatabase();
+    const QString &name() const { return m_db->name(); }
+    const PrivatePgDatabase &database() const { return *m_db; }
+    const QString &programRole() const { return m_program; }
+    const QString &reportRole() const { return m_report; }
+    // A company schema, as the README makes it.
+    void makeSchema(const QString &schema) const;
+    // Our connection class's string for `login` on `schema`.
+    QString connectionString(const QString &login, const QString &schema) const;
+
+private:
+    std::unique_ptr<PrivatePgDatabase> m_db;
+    QString m_program;
+    QString m_report;
+};
+
+// The lines of the test server's log (NV_TEST_PG_LOG, which scripts/pg-cluster.sh sets; each
+// line names its session's database) that come from sessions of `database`. Empty when the log
+// cannot be read; `readable` says whether it could.
+QStringList serverLogLines(const QString &database, bool *readable = nullptr);
 
 // A test run on each back end, with the data module started on a fresh database. A derived
 // SetUp calls this one first and returns when the test was skipped or failed.

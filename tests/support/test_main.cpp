@@ -1,4 +1,5 @@
 #include "core/data/password_store.h"
+#include "core/data/report_connection.h"
 #include "forms/base/form_registry.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@ int main(int argc, char **argv)
                                    : QByteArray("offscreen"));
     QApplication app(argc, argv);
     nv::forms::RegisterFormsWindows();
+    nv::core::InstallReportQueryCheck();
     if (&nv::messaging::RegisterMessaging)
         nv::messaging::RegisterMessaging();
     if (&nv::reporting::RegisterReporting)

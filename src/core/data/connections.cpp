@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QHostInfo>
@@ -35,6 +36,26 @@ const QString kParams = QStringLiteral("SQL Server Params");
 
 // The database choice opened by itself this run.
 bool g_choiceOffered = false;
+
+// The company file a missing key names: a name nobody chose.
+const QString kDefaultDatabaseFile = QStringLiteral("DB\\NORVANI.MDB");
+
+// Whether the file name names no company of the user's: the key's default, where no such file
+// is but the DB folder holds companies. A new empty file under it would stand in for theirs.
+bool namesNoCompany(const QString &name, const QString &file)
+{
+    const QString windowsName = QString(name).replace(u'/', u'\\');
+    return windowsName.compare(kDefaultDatabaseFile, Qt::CaseInsensitive) == 0
+           && !QFileInfo::exists(file)
+           && !CompanyFilesIn(programPath(QStringLiteral("DB"))).isEmpty();
+}
+
+// Whether the file begins with SQLite's header.
+bool isSqliteFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3", 16);
+}
 
 bool databaseIniHasKey(const QString &section, const QString &key)
 {
@@ -120,7 +141,7 @@ void ReadConnectionParams()
         v.DbName = ReadDatabaseIni(kParams, QStringLiteral("Database Name"), QString());
     else
         v.DbName = ReadDatabaseIni(v.ModuleSection, QStringLiteral("Veri Tabanı Dosyası"),
-                                   QStringLiteral("DB\\NORVANI.MDB"));
+                                   kDefaultDatabaseFile);
 }
 
 QString ServerConnectionString(const QString &login, const QString &password,
@@ -167,6 +188,8 @@ bool SetDatabaseConnection(db::Connection &connection, const QString &name)
         connection.setConnectionString(SqlConnectionString(name));
     } else if (!name.isEmpty()) {
         const QString file = QFileInfo(name).isAbsolute() ? name : programPath(name);
+        if (namesNoCompany(name, file))
+            return !connection.connectionString().isEmpty();
         // The program's own DB folder is made when missing; any other folder must be there.
         const QString folder = QDir::cleanPath(QFileInfo(file).absolutePath());
         if (folder.compare(QDir::cleanPath(programPath(QStringLiteral("DB"))),
@@ -175,6 +198,21 @@ bool SetDatabaseConnection(db::Connection &connection, const QString &name)
         connection.setConnectionString(SqliteConnectionString(file, true, true));
     }
     return !connection.connectionString().isEmpty();
+}
+
+QStringList CompanyFilesIn(const QString &folder)
+{
+    QStringList out;
+    const QDir dir(folder);
+    for (const QFileInfo &fi : dir.entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase)) {
+        const QString base = fi.completeBaseName();
+        if (base.compare(QLatin1String("KESRASETUP"), Qt::CaseInsensitive) == 0
+            || base.compare(QLatin1String("AUTOLOG"), Qt::CaseInsensitive) == 0)
+            continue;
+        if (isSqliteFile(fi.absoluteFilePath()))
+            out << fi.fileName();
+    }
+    return out;
 }
 
 void PrepareMainConnection(db::Connection &connection)
@@ -420,6 +458,7 @@ void InstallConnectionEvents()
             else
                 CreateFrameworkTables(*m->DB);
         }
+        LogSessionFunctionsLeftOpen(c);
     };
     m->DB->onWillExecute = [](db::Connection &, const QString &sql) { SqlTrace(sql); };
     m->DBSetup->onBeforeConnect = [m](db::Connection &c) {

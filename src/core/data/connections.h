@@ -16,7 +16,12 @@ QString SqlConnectionString(const QString &databaseName = {});
 // A database file's string, the file name written as one value whatever it holds: "Persist
 // Security Info" False when `persistKey`, "Attach Setup" False unless `attachSetup`.
 QString SqliteConnectionString(const QString &file, bool attachSetup, bool persistKey);
+// In file mode a name that is empty, or the key's default where the DB folder holds companies
+// but no such file, gives no string (the connection keeps the one it had).
 bool SetDatabaseConnection(db::Connection &connection, const QString &name);
+// The SQLite company files of `folder` (files that begin with SQLite's header), the setup and
+// AUTOLOG files left out, sorted without case.
+QStringList CompanyFilesIn(const QString &folder);
 // The main connection's string from the override or the parameters. Without parameters the
 // database choice opens, by itself once a run; later opens fail with their error.
 void PrepareMainConnection(db::Connection &connection);

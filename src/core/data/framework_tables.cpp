@@ -65,20 +65,24 @@ QStringList ExtraTableSql(const TableDef &t)
 void CreateMissingTables(db::Connection &c, const QList<TableDef> &tables)
 {
     QList<const TableDef *> missing;
-    for (const TableDef &t : tables)
-        if (!TableExists(c, t.name))
-            missing << &t;
-    if (missing.isEmpty())
-        return;
-    db::TransactionScope scope(c);
-    for (const TableDef *t : missing) {
-        c.execute(CreateTableSql(c.dialect(), *t));
-        for (const QString &s : CreateIndexSql(c.dialect(), *t))
-            c.execute(s);
-        for (const QString &s : ExtraTableSql(*t))
-            c.execute(s);
-    }
-    scope.commit();
+    UpkeepUnderSchemaLock(
+        c,
+        [&] {
+            missing.clear();
+            for (const TableDef &t : tables)
+                if (!TableExists(c, t.name))
+                    missing << &t;
+            return !missing.isEmpty();
+        },
+        [&] {
+            for (const TableDef *t : std::as_const(missing)) {
+                c.execute(CreateTableSql(c.dialect(), *t));
+                for (const QString &s : CreateIndexSql(c.dialect(), *t))
+                    c.execute(s);
+                for (const QString &s : ExtraTableSql(*t))
+                    c.execute(s);
+            }
+        });
 }
 
 const QList<TableDef> &FrameworkTableDefs()

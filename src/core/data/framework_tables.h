@@ -30,7 +30,8 @@ QString CreateTableSql(const db::Dialect &dialect, const TableDef &table);
 // The index statements of `table`.
 QStringList CreateIndexSql(const db::Dialect &dialect, const TableDef &table);
 bool TableExists(db::Connection &connection, const QString &table);
-// Creates each table that does not exist yet.
+// Creates each table that does not exist yet, under the lock of the connection's schema
+// (programs starting together make them once).
 void CreateMissingTables(db::Connection &connection, const QList<TableDef> &tables);
 
 // Statements a table needs beyond its columns and indexes (PTARIH's one-row index).

@@ -75,6 +75,8 @@ public:
     QString RaporuMaileEmailAt;
     bool DatabaseGenelBakimYapilmali = false;
     bool isSifreDegissin = false;
+    // Whether the server's rights were looked at (once, at the first connect).
+    bool ServerRightsChecked = false;
 
     // Connections.
     TNorvaniDB *DB;

@@ -201,14 +201,15 @@ void grantReads(db::Connection &c, const QString &schema, const QString &role)
     scope.commit();
 }
 
-const bool g_checkSet = (db::setReportQueryCheck(&isReportQuery), true);
-
 } // namespace
+
+void InstallReportQueryCheck()
+{
+    db::setReportQueryCheck(&isReportQuery);
+}
 
 db::Connection &ReportConnectionOf(db::Connection &connection)
 {
-    (void)g_checkSet;
-    db::setReportQueryCheck(&isReportQuery);
     db::Connection *twin = connection.reportTwin();
     const QString section = QStringLiteral("Report Connection");
     Login login{deploymentValue(section, QStringLiteral("Login")).trimmed(),
@@ -224,13 +225,16 @@ db::Connection &ReportConnectionOf(db::Connection &connection)
                 if (login.name.isEmpty())
                     login = companyReportRole(connection, schema);
                 if (!login.name.isEmpty()) {
+                    // A login that reads more (one another company uses too) gets nothing.
+                    connection.checkReportRole(login.name);
                     grantReads(connection, schema, login.name);
                     resolved().insert(key, login);
                 }
             } catch (const Abort &) {
                 throw;
             } catch (const std::exception &e) {
-                // The twin refuses to open without a role, naming the setting.
+                // The twin refuses to open without a role, or as one that reads more, naming
+                // the setting.
                 UpkeepLog(QStringLiteral("Rapor rolü: ") + exceptionText(e));
                 if (deploymentValue(section, QStringLiteral("Login")).trimmed().isEmpty())
                     login = {};

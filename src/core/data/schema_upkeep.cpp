@@ -18,6 +18,9 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScopeGuard>
+
+#include <utility>
 
 namespace nv::core
 {
@@ -29,22 +32,6 @@ namespace
 
 // A transaction of its own, or a savepoint inside the caller's; rolled back unless committed.
 using DdlScope = db::TransactionScope;
-
-// A failure that says one of our objects is there already: another program made it meanwhile.
-bool madeMeanwhile(const std::exception &e)
-{
-    const auto *db = dynamic_cast<const db::DbError *>(&e);
-    if (!db)
-        return false;
-    static const QStringList codes{
-        QStringLiteral("42P07"), // relation exists
-        QStringLiteral("42710"), // object exists
-        QStringLiteral("42701"), // column exists
-        QStringLiteral("42P06"), // schema exists
-        QStringLiteral("42P16"), // a second primary key
-    };
-    return codes.contains(db->nativeCode());
-}
 
 void run(db::Connection &c, const QString &sql, UpkeepOutcome *out)
 {
@@ -70,16 +57,27 @@ void tolerated(db::Connection &c, const QString &table, const QString &sql, Upke
     }
 }
 
+// Open wait-window scopes, and whether a step showed the window since the outermost began.
+int g_waitScopes = 0;
+bool g_waitShown = false;
+
 void showWait(const QString &text)
 {
-    if (hooks().showWait)
+    if (hooks().showWait) {
         hooks().showWait(text);
+        g_waitShown = true;
+    }
 }
 
+// Never raises: it runs at the end of scopes, also while a failure passes.
 void closeWait()
 {
-    if (hooks().closeWaitWindow)
-        hooks().closeWaitWindow();
+    g_waitShown = false;
+    try {
+        if (hooks().closeWaitWindow)
+            hooks().closeWaitWindow();
+    } catch (...) {
+    }
 }
 
 
@@ -225,7 +223,7 @@ VersionedResult applyWithMarker(db::Connection &c, const QString &section, const
     const bool onMain = &c == static_cast<db::Connection *>(FSDM->DB);
     try {
         {
-            SharedSchemaScope scope(c);
+            SchemaWorkScope scope(c);
             if (onMain) {
                 UncacheConfigValue(section, key);
                 const std::optional<QString> marker = readMarker(section, key);
@@ -284,6 +282,7 @@ VersionedResult createVersioned(ObjectKind kind, const QString &version, const Q
         }
     }
     const bool show = showErrors || showsTechnicalErrors();
+    // Views and procedures leave the window to their caller; a function closes it itself.
     showWait(name + QStringLiteral(" is being created..."));
     return applyWithMarker(c, section, key, name, show, [&] {
         for (const QString &s : statements())
@@ -292,6 +291,17 @@ VersionedResult createVersioned(ObjectKind kind, const QString &version, const Q
 }
 
 } // namespace
+
+WaitWindowScope::WaitWindowScope()
+{
+    ++g_waitScopes;
+}
+
+WaitWindowScope::~WaitWindowScope()
+{
+    if (--g_waitScopes == 0 && std::exchange(g_waitShown, false))
+        closeWait();
+}
 
 // --- statements ------------------------------------------------------------------------------
 
@@ -378,113 +388,195 @@ void ResetCounter(db::Connection &c, const QString &table, const QString &keyCol
               {{QStringLiteral("T"), table}});
 }
 
-void CreateTableFromDataset(db::Connection &c, const TableDef &t, UpkeepOutcome *out)
+namespace
 {
-    if (t.columns.isEmpty() || t.name.trimmed().isEmpty())
-        return;
-    showWait(t.name + QStringLiteral(" is checked now..."));
+
+// One statement that brings a table in line. A tolerated one's failure leaves the table usable:
+// it is logged and collected, and the rest goes on.
+struct UpkeepStep {
+    QString sql;
+    bool tolerated = false;
+};
+
+// What a table needs to match its definition, read from the catalogue.
+struct TableWork {
+    QList<UpkeepStep> steps; // none when the table matches
+    QStringList notes;       // what the back end cannot do (no failure)
+    bool creates = false;
+};
+
+TableWork tableWork(db::Connection &c, const TableDef &t)
+{
+    TableWork w;
     auto inspector = db::SchemaReader::create(c);
     const db::Dialect &d = c.dialect();
     const QStringList key = KeyOf(t);
     const QString existing = inspector->tableName(t.name);
     if (existing.isEmpty()) {
         for (const QString &s : CreateTableStatements(d, t))
-            run(c, s, out);
-        if (out)
-            ++out->tablesCreated;
-    } else {
-        if (!key.isEmpty() && !inspector->hasPrimaryKey(existing)) {
-            const QString sql =
-                d.isPostgres()
-                    ? QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 PRIMARY KEY (%3)")
-                          .arg(d.quoteIdent(existing), d.quoteIdent(keyName(t)), quotedList(d, key))
-                    : QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %2 ON %1 (%3)")
-                          .arg(d.quoteIdent(existing), d.quoteIdent(keyName(t)),
-                               quotedList(d, key));
-            // Rows that break the key keep the table as it is; the failure is logged.
-            tolerated(c, t.name, sql, out);
+            w.steps << UpkeepStep{s};
+        w.creates = true;
+        return w;
+    }
+    if (!key.isEmpty() && !inspector->hasPrimaryKey(existing)) {
+        const QString sql =
+            d.isPostgres()
+                ? QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 PRIMARY KEY (%3)")
+                      .arg(d.quoteIdent(existing), d.quoteIdent(keyName(t)), quotedList(d, key))
+                : QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %2 ON %1 (%3)")
+                      .arg(d.quoteIdent(existing), d.quoteIdent(keyName(t)), quotedList(d, key));
+        // Rows that break the key keep the table as it is; the failure is logged.
+        w.steps << UpkeepStep{sql, true};
+    }
+    const QList<db::ColumnFacts> facts = inspector->columns(existing);
+    auto factOf = [&facts](const QString &name) -> const db::ColumnFacts * {
+        for (const db::ColumnFacts &f : facts)
+            if (db::sameName(f.name, name))
+                return &f;
+        return nullptr;
+    };
+    for (const ColumnDef &col : t.columns) {
+        const db::ColumnFacts *f = factOf(col.name);
+        if (!f) {
+            for (const QString &s : AddColumnStatements(d, existing, col))
+                w.steps << UpkeepStep{s};
+            continue;
         }
-        const QList<db::ColumnFacts> facts = inspector->columns(existing);
-        auto factOf = [&facts](const QString &name) -> const db::ColumnFacts * {
-            for (const db::ColumnFacts &f : facts)
-                if (db::sameName(f.name, name))
-                    return &f;
-            return nullptr;
-        };
-        for (const ColumnDef &col : t.columns) {
-            const db::ColumnFacts *f = factOf(col.name);
-            if (!f) {
-                for (const QString &s : AddColumnStatements(d, existing, col))
-                    run(c, s, out);
-                continue;
-            }
-            // Only sized text is widened; other kinds and wider columns stay as they are.
-            const bool widen = db::isTextKind(col.kind) && !db::isMemoKind(col.kind) &&
-                               db::isTextKind(f->kind) && f->size > 0 && f->size < col.size;
-            if (!widen)
-                continue;
-            if (d.isPostgres()) {
-                // ALTER ... TYPE keeps NOT NULL and the default.
-                // A view over the column refuses the change: the column stays, logged.
-                tolerated(c, t.name,
-                          QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3")
-                              .arg(d.quoteIdent(existing), d.quoteIdent(f->name),
-                                   d.columnType(col.kind, col.size)),
-                          out);
-            } else if (out) {
-                // SQLite does not enforce declared lengths and cannot change a column's type.
-                out->notes << QStringLiteral("%1.%2: %3 < %4")
-                                  .arg(t.name, col.name)
-                                  .arg(f->size)
-                                  .arg(col.size);
-            }
-        }
-        const QStringList indexes = inspector->indexes();
-        for (const QStringList &ix : t.indexes) {
-            const QString name = IndexName(t.name, ix);
-            bool found = false;
-            for (const QString &n : indexes)
-                found = found || db::sameName(n, name);
-            if (!found)
-                run(c,
-                    QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                        .arg(d.quoteIdent(name), d.quoteIdent(existing), quotedList(d, ix)),
-                    out);
+        // Only sized text is widened; other kinds and wider columns stay as they are.
+        const bool widen = db::isTextKind(col.kind) && !db::isMemoKind(col.kind) &&
+                           db::isTextKind(f->kind) && f->size > 0 && f->size < col.size;
+        if (!widen)
+            continue;
+        if (d.isPostgres()) {
+            // ALTER ... TYPE keeps NOT NULL and the default.
+            // A view over the column refuses the change: the column stays, logged.
+            w.steps << UpkeepStep{QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3")
+                                      .arg(d.quoteIdent(existing), d.quoteIdent(f->name),
+                                           d.columnType(col.kind, col.size)),
+                                  true};
+        } else {
+            // SQLite does not enforce declared lengths and cannot change a column's type.
+            w.notes << QStringLiteral("%1.%2: %3 < %4")
+                           .arg(t.name, col.name)
+                           .arg(f->size)
+                           .arg(col.size);
         }
     }
-    if (key.size() == 1) {
-        const ColumnDef *k = columnOf(t, key.first());
-        if (k && k->kind == FieldKind::Integer &&
-            !db::sameName(t.name, QStringLiteral("SAYACLAR")) &&
-            inspector->hasTable(QStringLiteral("SAYACLAR"))) {
-            if (out)
-                out->statements << QStringLiteral("SAYACLAR ") + t.name;
-            ResetCounter(c, t.name, k->name);
+    const QStringList indexes = inspector->indexes();
+    for (const QStringList &ix : t.indexes) {
+        const QString name = IndexName(t.name, ix);
+        bool found = false;
+        for (const QString &n : indexes)
+            found = found || db::sameName(n, name);
+        if (!found)
+            w.steps << UpkeepStep{QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                                      .arg(d.quoteIdent(name), d.quoteIdent(existing),
+                                           quotedList(d, ix))};
+    }
+    return w;
+}
+
+// The counter of a 32-bit integer key, moved up to the largest key + 1.
+void resetCounterOf(db::Connection &c, const TableDef &t, UpkeepOutcome *out)
+{
+    const QStringList key = KeyOf(t);
+    if (key.size() != 1)
+        return;
+    const ColumnDef *k = columnOf(t, key.first());
+    if (!k || k->kind != FieldKind::Integer || db::sameName(t.name, QStringLiteral("SAYACLAR")) ||
+        !db::SchemaReader::create(c)->hasTable(QStringLiteral("SAYACLAR")))
+        return;
+    if (out)
+        out->statements << QStringLiteral("SAYACLAR ") + t.name;
+    DdlScope scope(c);
+    ResetCounter(c, t.name, k->name);
+    scope.commit();
+}
+
+} // namespace
+
+bool MadeMeanwhile(const std::exception &e)
+{
+    const auto *db = dynamic_cast<const db::DbError *>(&e);
+    if (!db)
+        return false;
+    static const QStringList codes{
+        QStringLiteral("42P07"), // relation exists
+        QStringLiteral("42710"), // object exists
+        QStringLiteral("42701"), // column exists
+        QStringLiteral("42P06"), // schema exists
+        QStringLiteral("42P16"), // a second primary key
+        QStringLiteral("23505"), // the catalogue's unique key: a name made at the same time
+    };
+    return codes.contains(db->nativeCode());
+}
+
+bool UpkeepUnderSchemaLock(db::Connection &c, const std::function<bool()> &needed,
+                           const std::function<void()> &work)
+{
+    for (int attempt = 0;; ++attempt) {
+        // Under a lock held already, what was found stays so.
+        const bool checkAgain = !SchemaWorkScope::held(c);
+        if (!needed())
+            return false;
+        try {
+            SchemaWorkScope scope(c);
+            if (checkAgain && !needed()) {
+                scope.commit();
+                return false;
+            }
+            work();
+            scope.commit();
+            return true;
+        } catch (const Abort &) {
+            throw;
+        } catch (const std::exception &e) {
+            // A client that takes no lock (a front office program) made it meanwhile: checked
+            // again from the start.
+            if (attempt > 0 || !MadeMeanwhile(e))
+                throw;
         }
     }
 }
 
+void CreateTableFromDataset(db::Connection &c, const TableDef &t, UpkeepOutcome *out)
+{
+    if (t.columns.isEmpty() || t.name.trimmed().isEmpty())
+        return;
+    const WaitWindowScope wait;
+    showWait(t.name + QStringLiteral(" is checked now..."));
+    TableWork work;
+    UpkeepUnderSchemaLock(
+        c,
+        [&] {
+            work = tableWork(c, t);
+            return !work.steps.isEmpty();
+        },
+        [&] {
+            for (const UpkeepStep &step : std::as_const(work.steps)) {
+                if (step.tolerated)
+                    tolerated(c, t.name, step.sql, out);
+                else
+                    run(c, step.sql, out);
+            }
+            if (out && work.creates)
+                ++out->tablesCreated;
+        });
+    if (out)
+        out->notes << work.notes;
+    resetCounterOf(c, t, out);
+}
+
 UpkeepOutcome RunTableCatalog(db::Connection &c, const QList<TableDef> &tables, UpkeepMode mode)
 {
+    // One wait window from the first table to the last.
+    const WaitWindowScope wait;
     UpkeepOutcome out;
     for (const TableDef &t : tables) {
         if (t.columns.isEmpty())
             continue;
         try {
-            // Checked again from the start when another program made part of it meanwhile.
-            for (int attempt = 0;; ++attempt) {
-                try {
-                    SharedSchemaScope scope(c);
-                    CreateTableFromDataset(c, t, &out);
-                    scope.commit();
-                    break;
-                } catch (const Abort &) {
-                    throw;
-                } catch (const std::exception &e) {
-                    if (attempt > 0 || !madeMeanwhile(e))
-                        throw;
-                }
-            }
+            CreateTableFromDataset(c, t, &out);
         } catch (const Abort &) {
             throw;
         } catch (const std::exception &e) {
@@ -500,6 +592,8 @@ UpkeepOutcome RunTableCatalog(db::Connection &c, const QList<TableDef> &tables, 
 
 UpkeepOutcome CheckTableModule(const TableCatalog &catalog, db::Connection *connection)
 {
+    // Closed after the failures are shown, also when the setup database cannot be made.
+    const WaitWindowScope wait;
     // The setup catalog's create step; when it fails (it has said why) nothing more is tried.
     if (catalog.setup && !EnsureSetupDatabase()) {
         UpkeepOutcome out;
@@ -516,30 +610,26 @@ UpkeepOutcome CheckTableModule(const TableCatalog &catalog, db::Connection *conn
     for (const QString &e : out.errors)
         if (!e.contains(QLatin1String("expecting:"), Qt::CaseInsensitive))
             ShowMsg(e);
-    closeWait();
     return out;
 }
 
 UpkeepOutcome CreateCompanyTables(db::Connection &c)
 {
-    SharedSchemaScope scope(c);
+    SchemaWorkScope scope(c);
     UpkeepOutcome out = RunTableCatalog(c, StdTableCatalog().tables, UpkeepMode::StopOnError);
     scope.commit();
-    closeWait();
     return out;
 }
 
 void CreateTableIfMissing(const TableDef &table, db::Connection *connection)
 {
     db::Connection &c = opened(connection);
-    if (db::SchemaReader::create(c)->hasTable(table.name))
-        return;
-    SharedSchemaScope scope(c);
-    if (db::SchemaReader::create(c)->hasTable(table.name))
-        return;
-    for (const QString &s : CreateTableStatements(c.dialect(), table))
-        c.execute(s);
-    scope.commit();
+    UpkeepUnderSchemaLock(
+        c, [&] { return !db::SchemaReader::create(c)->hasTable(table.name); },
+        [&] {
+            for (const QString &s : CreateTableStatements(c.dialect(), table))
+                c.execute(s);
+        });
 }
 
 void CreateMenuTables()
@@ -649,10 +739,11 @@ VersionedResult CreateSqlFunction(const QString &version, const QString &name,
                                   const SqlFunctionText &function, db::Connection *connection,
                                   bool dropFirst, bool showErrors)
 {
+    // The wait window closes at the end on both back ends, on every path, as callers expect.
+    const auto closeAtEnd = qScopeGuard(&closeWait);
     db::Connection &c = opened(connection);
     const db::Dialect &d = c.dialect();
     if (!d.isPostgres()) {
-        // The wait window closes at the end on both back ends, as callers expect.
         VersionedResult r = VersionedResult::NotNeeded;
         if (function.native) {
             try {
@@ -663,7 +754,6 @@ VersionedResult CreateSqlFunction(const QString &version, const QString &name,
                 r = VersionedResult::Failed;
             }
         }
-        closeWait();
         return r;
     }
     QStringList statements;
@@ -671,10 +761,8 @@ VersionedResult CreateSqlFunction(const QString &version, const QString &name,
         statements << QStringLiteral("DROP FUNCTION IF EXISTS ") + d.quoteIdent(name);
     statements << QStringLiteral("CREATE OR REPLACE FUNCTION ") + d.quoteIdent(name) +
                       QStringLiteral(" \r\n") + function.postgres + VersionTrailer(version);
-    const VersionedResult r = createVersioned(
+    return createVersioned(
         ObjectKind::Function, version, name, [&] { return statements; }, &c, showErrors);
-    closeWait();
-    return r;
 }
 
 VersionedResult CreateSqlProcedure(const QString &version, const QString &name,
@@ -815,6 +903,9 @@ void InstallSchemaHooks()
         logged("KESRASETUP", [] { LangTablolariHazirla(SetupCheckReport::Log); });
     };
     h.menuTables = [logged] { logged("TDMENU", [] { CreateMenuTables(); }); };
+    // What the server says of the upkeep's statements (and any other) is the upkeep log's.
+    db::setServerNoticeHandler(
+        [](const QString &text) { UpkeepLog(QStringLiteral("Sunucu: ") + text); });
 }
 
 } // namespace nv::core

@@ -7,6 +7,9 @@
 
 #include <QStringList>
 
+#include <exception>
+#include <functional>
+
 namespace nv::core
 {
 
@@ -26,6 +29,17 @@ QString IndexName(const QString &table, const QStringList &columns);
 
 // --- tables ----------------------------------------------------------------------------------
 
+// Holds the wait window the upkeep's steps show ("... is checked now..."): the outermost scope
+// closes it when it ends, on every path (a failure too), once a step inside has shown it.
+class WaitWindowScope
+{
+public:
+    WaitWindowScope();
+    ~WaitWindowScope();
+    WaitWindowScope(const WaitWindowScope &) = delete;
+    WaitWindowScope &operator=(const WaitWindowScope &) = delete;
+};
+
 enum class UpkeepMode { Continue, StopOnError };
 
 struct UpkeepOutcome {
@@ -36,10 +50,22 @@ struct UpkeepOutcome {
     bool ok() const { return errors.isEmpty(); }
 };
 
+// Whether a failure says that one of our objects is there already: another client made it
+// meanwhile (42P07, 42710, 42701, 42P06, 42P16, and 23505 from the catalogue's unique keys).
+bool MadeMeanwhile(const std::exception &error);
+// Upkeep of the schema `connection` works in that other programs may do at the same time:
+// when `needed` says so, `work` runs under the schema's lock (SchemaWorkScope), `needed` asked
+// again once the lock is held; a failure that says the object was made meanwhile (by a client
+// that takes no lock) starts over once. Returns whether `work` ran; its failure is raised.
+bool UpkeepUnderSchemaLock(db::Connection &connection, const std::function<bool()> &needed,
+                           const std::function<void()> &work);
+
 // Brings one table in line with its definition: made when missing, its key added when missing,
 // missing columns added, narrower text columns widened (text only, nullability kept), the
-// counter of a 32-bit integer key moved up to the largest key + 1 (never down). A named entry
-// without columns does nothing. Throws the error of a failed statement.
+// counter of a 32-bit integer key moved up to the largest key + 1 (never down). What the table
+// needs is read first and done under the schema's lock (UpkeepUnderSchemaLock); a table that
+// matches takes no lock. A named entry without columns does nothing. Throws the error of a
+// failed statement.
 void CreateTableFromDataset(db::Connection &connection, const TableDef &table,
                             UpkeepOutcome *outcome = nullptr);
 // Every table of the list in turn. A failure is written to the upkeep log and collected; with

@@ -24,16 +24,150 @@
 namespace nv::core
 {
 
-// Two clients that make or bring up to date a shared schema at once take turns: the second
-// finds the work done.
-void LockSharedSchemaWork(db::Connection &c)
+namespace
+{
+
+bool lockTableThere(db::Connection &c)
+{
+    // Read from the catalogue, not with to_regclass: after a wait, the session's cache of names
+    // can still miss a table another program made meanwhile.
+    return c.runQuery(QStringLiteral("SELECT 1 FROM pg_tables WHERE schemaname = 'public' AND "
+                                     "tablename = 'nv_schema_locks'"),
+                      {}, true)
+        .next();
+}
+
+// Locks the row of `schema` (an expression of the statement), made when missing.
+void lockSchemaRow(db::Connection &c, const QString &schema, const db::Params &params = {})
 {
     if (c.backend() != db::Backend::PostgreSQL)
         return;
     // Outside a transaction the lock would end with its own statement.
     if (!c.inTransaction())
-        throw Error(QStringLiteral("LockSharedSchemaWork: no transaction is open"));
-    c.execute(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(0x4b455352));
+        throw Error(QStringLiteral("LockSchemaWork: no transaction is open"));
+    WithSchemaLocks(c);
+    c.execute(QStringLiteral("INSERT INTO public.nv_schema_locks (SCHEMA_NAME) VALUES (%1) "
+                             "ON CONFLICT (SCHEMA_NAME) DO UPDATE SET SCHEMA_NAME = "
+                             "excluded.SCHEMA_NAME")
+                  .arg(schema),
+              params);
+}
+
+} // namespace
+
+db::Connection &WithSchemaLocks(db::Connection &c)
+{
+    // The connect event may be what sets the back end.
+    c.open();
+    if (c.backend() != db::Backend::PostgreSQL || lockTableThere(c))
+        return c;
+    try {
+        db::TransactionScope scope(c);
+        c.execute(QStringLiteral("CREATE TABLE public.nv_schema_locks (SCHEMA_NAME text "
+                                 "PRIMARY KEY)"));
+        // Only the program's role, its owner, may lock its rows.
+        c.execute(QStringLiteral("REVOKE ALL ON public.nv_schema_locks FROM PUBLIC"));
+        scope.commit();
+    } catch (const Abort &) {
+        throw;
+    } catch (const std::exception &e) {
+        if (!MadeMeanwhile(e))
+            throw;
+    }
+    return c;
+}
+
+namespace
+{
+// The connections with an open schema scope, once per scope (upkeep runs on one thread; a
+// worker's connection is its own).
+thread_local QList<const db::Connection *> t_lockedScopes;
+} // namespace
+
+SchemaWorkScope::SchemaWorkScope(db::Connection &c)
+    : db::TransactionScope(held(c) ? c : WithSchemaLocks(c))
+{
+    if (!held(c))
+        LockSchemaWork(c);
+    m_held = &c;
+    t_lockedScopes.append(m_held);
+}
+
+SchemaWorkScope::~SchemaWorkScope()
+{
+    release();
+}
+
+void SchemaWorkScope::commit()
+{
+    release();
+    db::TransactionScope::commit();
+}
+
+void SchemaWorkScope::rollback()
+{
+    release();
+    db::TransactionScope::rollback();
+}
+
+bool SchemaWorkScope::held(const db::Connection &c)
+{
+    return t_lockedScopes.contains(&c);
+}
+
+void SchemaWorkScope::release()
+{
+    if (m_held)
+        t_lockedScopes.removeAt(t_lockedScopes.lastIndexOf(m_held));
+    m_held = nullptr;
+}
+
+void LockSchemaWork(db::Connection &c)
+{
+    lockSchemaRow(c, QStringLiteral("COALESCE(current_schema(), '')"));
+}
+
+void LockSharedSchemaWork(db::Connection &c)
+{
+    lockSchemaRow(c, QStringLiteral(":S"),
+                  {{QStringLiteral("S"), FoldedDatabaseName(QStringLiteral("KESRASETUP"))}});
+}
+
+QStringList SessionFunctionsLeftOpen(db::Connection &c)
+{
+    if (c.backend() != db::Backend::PostgreSQL)
+        return {};
+    QSqlQuery q = c.runQuery(
+        QStringLiteral("SELECT DISTINCT p.proname FROM pg_proc p WHERE p.pronamespace = "
+                       "'pg_catalog'::regnamespace AND (p.proname IN ('pg_terminate_backend', "
+                       "'pg_cancel_backend') OR p.proname ~ '^pg_(try_)?advisory_(xact_)?lock') "
+                       "AND has_function_privilege(p.oid, 'EXECUTE') ORDER BY 1"),
+        {}, true);
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+void LogSessionFunctionsLeftOpen(db::Connection &c)
+{
+    if (!FSDM || FSDM->ServerRightsChecked || c.backend() != db::Backend::PostgreSQL)
+        return;
+    FSDM->ServerRightsChecked = true;
+    QStringList open;
+    try {
+        open = SessionFunctionsLeftOpen(c);
+    } catch (const Abort &) {
+        throw;
+    } catch (const std::exception &e) {
+        UpkeepLog(QStringLiteral("pg_proc: ") + exceptionText(e));
+    }
+    if (!open.isEmpty())
+        SaveErrorLog(QStringLiteral("Sunucu kurulumu eksik: programın rolü şu işlevleri hâlâ "
+                                    "çalıştırabiliyor: %1. Bir koşul ya da rapor SQL'i bunlarla "
+                                    "başka oturumları sonlandırabilir ya da kilit tutabilir; "
+                                    "README'deki sunucu kurulumu bunları PUBLIC'ten geri alır.")
+                         .arg(open.join(QStringLiteral(", "))));
 }
 
 namespace
@@ -80,13 +214,18 @@ QStringList schemaNames(db::Connection &c)
     return out;
 }
 
+bool hasSchema(db::Connection &c, const QString &name)
+{
+    for (const QString &n : schemaNames(c))
+        if (db::sameName(n, name))
+            return true;
+    return false;
+}
+
 Existence schemaExistence(const QString &name, QString *error)
 {
     try {
-        for (const QString &n : schemaNames(serverConnection()))
-            if (db::sameName(n, name))
-                return Existence::Yes;
-        return Existence::No;
+        return hasSchema(serverConnection(), name) ? Existence::Yes : Existence::No;
     } catch (const Abort &) {
         throw;
     } catch (const std::exception &e) {
@@ -314,12 +453,14 @@ bool SetupDBOlustur()
     try {
         if (postgres()) {
             step = QStringLiteral("server");
-            db::Connection &server = serverConnection();
+            db::Connection &server = WithSchemaLocks(serverConnection());
             server.beginTrans();
             try {
                 LockSharedSchemaWork(server);
-                server.execute(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") +
-                               server.dialect().quoteIdent(FoldedDatabaseName(kSetup)));
+                // Made meanwhile by a program that had the lock first, it is only completed.
+                if (!hasSchema(server, kSetup))
+                    server.execute(QStringLiteral("CREATE SCHEMA ") +
+                                   server.dialect().quoteIdent(FoldedDatabaseName(kSetup)));
                 usePath(server, kSetup);
                 setupTables(server);
                 server.commitTrans();
@@ -512,17 +653,19 @@ bool DMDatabaseYarat(const QString &companyName, std::optional<int> version,
         ShowErrorAndAbort(kCannotCreate + error);
 
     const QString folded = FoldedDatabaseName(name);
+    // One wait window over the company's tables and the setup's, closed before the question.
+    std::optional<WaitWindowScope> wait(std::in_place);
     if (postgres()) {
         // Schema, tables, setup and the company row in one transaction: a failure leaves nothing.
-        db::Connection &server = serverConnection();
+        db::Connection &server = WithSchemaLocks(serverConnection());
         server.beginTrans();
         try {
             server.execute(QStringLiteral("CREATE SCHEMA ") + server.dialect().quoteIdent(folded));
             usePath(server, folded);
             companyTables(server);
             LockSharedSchemaWork(server);
-            if (setup == Existence::No)
-                server.execute(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") +
+            if (!hasSchema(server, kSetup))
+                server.execute(QStringLiteral("CREATE SCHEMA ") +
                                server.dialect().quoteIdent(FoldedDatabaseName(kSetup)));
             usePath(server, kSetup);
             setupTables(server);
@@ -574,6 +717,7 @@ bool DMDatabaseYarat(const QString &companyName, std::optional<int> version,
     v.ConnectionOverride.clear();
     resetSetupConnection();
     LangTablolariHazirla(SetupCheckReport::Log);
+    wait.reset();
 
     // The new company becomes the database opened at start.
     const QString dbName = v.DbName;

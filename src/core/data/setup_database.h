@@ -11,21 +11,59 @@
 namespace nv::core
 {
 
-// Inside a transaction: waits until no other client makes or changes a shared schema (the setup
-// schema, a company schema) of the same server database; held until the transaction ends. Does
-// nothing on SQLite.
-void LockSharedSchemaWork(db::Connection &c);
+// Upkeep that programs starting together may do at once takes turns under a lock of what it
+// changes: the schema of one company, or the setup schema (and what every company of the
+// server database shares: the report roles and their grants). A lock is a row of
+// public.nv_schema_locks locked in the transaction (ended with it): only the program's role
+// may update that table, and a read-only transaction cannot lock a row, so report SQL and a
+// condition can neither take nor hold one. Programs of different companies never wait for
+// one another's company upkeep. Nothing on SQLite (a company is a file there, with its busy
+// time-out).
 
-// A transaction of its own (or a savepoint inside the caller's) that starts by taking that lock;
-// rolled back unless committed.
+// Inside a transaction: the lock of the schema `c` works in (its current schema: the company's
+// on the main connection, the setup schema on DBSetup).
+void LockSchemaWork(db::Connection &c);
+// Inside a transaction: the lock of the setup schema, whatever schema `c` works in.
+void LockSharedSchemaWork(db::Connection &c);
+// Makes the lock table when it is missing, in a transaction of its own when `c` has none open
+// (programs that make it at once then wait only for that). Returns `c`.
+db::Connection &WithSchemaLocks(db::Connection &c);
+
+// A transaction of its own (or a savepoint inside the caller's) that starts by taking the lock
+// of the schema `c` works in; rolled back unless committed. Inside an open scope of the same
+// connection it is a savepoint under the lock that scope holds.
+class SchemaWorkScope : public db::TransactionScope
+{
+public:
+    explicit SchemaWorkScope(db::Connection &c);
+    ~SchemaWorkScope();
+    void commit();
+    void rollback();
+    // Whether a scope of `c` is open and not ended: its transaction holds the lock.
+    static bool held(const db::Connection &c);
+
+private:
+    void release();
+    const db::Connection *m_held = nullptr;
+};
+
+// The same with the lock of the setup schema.
 class SharedSchemaScope : public db::TransactionScope
 {
 public:
-    explicit SharedSchemaScope(db::Connection &c) : db::TransactionScope(c)
+    explicit SharedSchemaScope(db::Connection &c) : db::TransactionScope(WithSchemaLocks(c))
     {
         LockSharedSchemaWork(c);
     }
 };
+
+// The server's functions by which report SQL or a condition could end or cancel another
+// session or hold a lock, as far as the role signed in on `c` may still run them (none once the
+// README's server set-up revoked them from PUBLIC; all for a superuser). Empty on SQLite.
+QStringList SessionFunctionsLeftOpen(db::Connection &c);
+// Writes to the error log, once a data module, which of them the main connection's role may
+// still run (PostgreSQL).
+void LogSessionFunctionsLeftOpen(db::Connection &c);
 
 // Whether a database exists; Unknown when it could not be found out (which never leads to a
 // creation).

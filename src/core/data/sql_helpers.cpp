@@ -68,11 +68,12 @@ struct Runner
     OpenFailure openFailure;
     ExecFailure execFailure;
 
-    void run(TDDSet *ds, db::Connection *c, const QString &text) const
+    void run(TDDSet *ds, db::Connection *c, const QString &text,
+             const db::Params &params = {}) const
     {
         SqlWaitCursor cursor;
         ds->close();
-        ds->params().clear();
+        ds->params() = params;
         ds->setConnection(c);
         ds->setCommandText(text);
         bool select = false;
@@ -92,7 +93,7 @@ struct Runner
         if (select)
             openSelect(ds, c);
         else
-            execute(c, text);
+            execute(c, text, params);
     }
 
 private:
@@ -115,14 +116,14 @@ private:
         }
     }
 
-    void execute(db::Connection *c, const QString &text) const
+    void execute(db::Connection *c, const QString &text, const db::Params &params) const
     {
         if (execFailure == ExecFailure::Propagate) {
-            c->execute(text);
+            c->execute(text, params);
             return;
         }
         try {
-            c->execute(text);
+            c->execute(text, params);
         } catch (const Abort &) {
             throw;
         } catch (const std::exception &e) {
@@ -144,11 +145,12 @@ constexpr Runner QRunnerNoTimeout{Runner::Test::AsWritten, Runner::Timeout::None
 // Opens the text on a report dataset; true when a row came back. A failure goes to `onFailure`
 // (rule A when none is given).
 bool openReport(TDDSet *ds, const QString &text, db::Connection *c,
-                const std::function<void(const std::exception &)> &onFailure = {})
+                const std::function<void(const std::exception &)> &onFailure = {},
+                const db::Params &params = {})
 {
     SqlWaitCursor cursor;
     ds->close();
-    ds->params().clear();
+    ds->params() = params;
     ds->setConnection(c);
     ds->setCommandText(text);
     try {
@@ -184,9 +186,10 @@ public:
     LookupCursor &operator=(const LookupCursor &) = delete;
 
     // The first column of the first row, or null when there is none.
-    db::Field *firstValue(const QString &text, db::Connection *c) const
+    db::Field *firstValue(const QString &text, db::Connection *c,
+                          const db::Params &params = {}) const
     {
-        RunSqlL(text, c);
+        RunSqlL(text, c, params);
         if (!m_ds->isActive() || m_ds->eof() || m_ds->fieldCount() == 0)
             return nullptr;
         return m_ds->fields(0);
@@ -351,11 +354,11 @@ void RunSql(const QString &text, db::Connection *connection)
     r.run(DataModule().q, orMain(connection), text);
 }
 
-void RunSqlL(const QString &text, db::Connection *connection)
+void RunSqlL(const QString &text, db::Connection *connection, const db::Params &params)
 {
     constexpr Runner r{Runner::Test::TrimmedUpperCased, Runner::Timeout::None,
                        Runner::OpenFailure::RuleAThenHandle, Runner::ExecFailure::HandleWithText};
-    r.run(DataModule().qL, orMain(connection), text);
+    r.run(DataModule().qL, orMain(connection), text, params);
 }
 
 void RunSqlQuiet(const QString &text, db::Connection *connection)
@@ -367,7 +370,12 @@ void RunSqlQuiet(const QString &text, db::Connection *connection)
 
 void RunSqlQ2(const QString &text)
 {
-    QRunner.run(DataModule().q2, &MainConnection(), text);
+    RunSqlQ2(text, {});
+}
+
+void RunSqlQ2(const QString &text, const db::Params &params)
+{
+    QRunner.run(DataModule().q2, &MainConnection(), text, params);
 }
 
 void RunSqlQ3(const QString &text)
@@ -377,7 +385,12 @@ void RunSqlQ3(const QString &text)
 
 void RunSqlQ4(const QString &text)
 {
-    QRunner.run(DataModule().q4, &MainConnection(), text);
+    RunSqlQ4(text, {});
+}
+
+void RunSqlQ4(const QString &text, const db::Params &params)
+{
+    QRunner.run(DataModule().q4, &MainConnection(), text, params);
 }
 
 void RunSqlQ5(const QString &text)
@@ -399,7 +412,12 @@ bool OpenReportQuery(const QString &text, db::Connection *connection)
 
 bool OpenReportQuery2(const QString &text)
 {
-    return openReport(DataModule().qRapor2, text, &MainConnection());
+    return OpenReportQuery2(text, {});
+}
+
+bool OpenReportQuery2(const QString &text, const db::Params &params)
+{
+    return openReport(DataModule().qRapor2, text, &MainConnection(), {}, params);
 }
 
 bool OpenDateQuery(const QString &text)
@@ -443,11 +461,11 @@ bool OpenQueryInto(TDDSet *&dataset, const QString &text, db::Connection *connec
 
 // --- lookups ---------------------------------------------------------------------------------
 
-QString SqlLookup(const QString &text, db::Connection *connection)
+QString SqlLookup(const QString &text, db::Connection *connection, const db::Params &params)
 {
     try {
         LookupCursor lookup;
-        const db::Field *f = lookup.firstValue(text, connection);
+        const db::Field *f = lookup.firstValue(text, connection, params);
         return f ? f->asString() : QString();
     } catch (const Abort &) {
         throw;

@@ -29,25 +29,31 @@ QDate FirstDayOfYear(const QDate &d);
 QDate LastDayOfYear(const QDate &d);
 QDate LastDayOfMonth(const QDate &d);
 
-// Runners (connection null = the main connection).
+// Runners (connection null = the main connection); `params` are bound to the text's :NAME
+// parameters.
 void RunSql(const QString &text, db::Connection *connection = nullptr);
-void RunSqlL(const QString &text, db::Connection *connection = nullptr);
+void RunSqlL(const QString &text, db::Connection *connection = nullptr,
+             const db::Params &params = {});
 void RunSqlQuiet(const QString &text, db::Connection *connection = nullptr);
 void RunSqlQ2(const QString &text);
+void RunSqlQ2(const QString &text, const db::Params &params);
 void RunSqlQ3(const QString &text);
 void RunSqlQ4(const QString &text);
+void RunSqlQ4(const QString &text, const db::Params &params);
 void RunSqlQ5(const QString &text);
 void RunSqlQ6(const QString &text);
 
 // Openers: true when at least one row came back.
 bool OpenReportQuery(const QString &text, db::Connection *connection = nullptr);
 bool OpenReportQuery2(const QString &text);
+bool OpenReportQuery2(const QString &text, const db::Params &params);
 bool OpenDateQuery(const QString &text);
 bool SqlHasRows(const QString &text);
 bool OpenQueryInto(TDDSet *&dataset, const QString &text, db::Connection *connection = nullptr);
 
 // Lookups (qL is left closed on a static cursor afterwards).
-QString SqlLookup(const QString &text, db::Connection *connection = nullptr);
+QString SqlLookup(const QString &text, db::Connection *connection = nullptr,
+                  const db::Params &params = {});
 // A null QDateTime when there is no row.
 QDateTime SqlLookupDate(const QString &text, db::Connection *connection = nullptr);
 int SqlLookupInt(const QString &text);

@@ -164,12 +164,34 @@ void TFStdBelgeTara::Label7Click()
 
 void TFStdBelgeTara::reloadSources()
 {
+    // Probing the backends can take seconds: the window stays live and says it is looking.
+    if (m_listing) {
+        m_listAgain = true;
+        return;
+    }
+    m_listing = true;
     m_device.reset();
     CB_TARAYICISec->clear();
-    for (const scan::Source &s : scan::reloadSources())
-        CB_TARAYICISec->addItem(s.name, s.name);
-    if (CB_TARAYICISec->count() > 0)
-        CB_TARAYICISec->setCurrentIndex(0);
+    CB_TARAYICISec->setPlaceholderText(QString::fromUtf8("Tarayıcılar aranıyor…"));
+    setCursor(Qt::BusyCursor);
+    scan::reloadSourcesInBackground(
+        this, [this](const QList<scan::Source> &sources, const QString &failure) {
+            m_listing = false;
+            unsetCursor();
+            if (m_listAgain) {
+                m_listAgain = false;
+                reloadSources();
+                return;
+            }
+            for (const scan::Source &s : sources)
+                CB_TARAYICISec->addItem(s.name, s.name);
+            CB_TARAYICISec->setPlaceholderText(
+                QString::fromUtf8("Tarayıcı veya kamera bulunamadı"));
+            if (CB_TARAYICISec->count() > 0)
+                CB_TARAYICISec->setCurrentIndex(0);
+            if (!failure.isEmpty())
+                guarded([&failure] { core::ShowErrorAndAbort(failure); });
+        });
 }
 
 scan::Device &TFStdBelgeTara::chosenDevice()

@@ -52,6 +52,8 @@ public:
     // Refused while a scan runs: the scan's loop runs inside the window's handler.
     void FormCloseQuery(bool &canClose) override;
     void Label7Click();
+    // Whether the source list is still being filled (it is filled off the GUI thread).
+    bool listingSources() const { return m_listing; }
     void btntaraClick();
     void BtnAyarClick();
     void btnkaydetClick();
@@ -78,6 +80,8 @@ private:
 
     std::unique_ptr<scan::Device> m_device;
     bool m_scanning = false;
+    bool m_listing = false;   // the sources are being listed
+    bool m_listAgain = false; // asked again meanwhile
 };
 
 } // namespace nv::forms

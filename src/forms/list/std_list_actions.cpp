@@ -63,7 +63,7 @@ const ItemDef kItems[] = {
     {"Kapat", "Kapa&t", "S", "btnVazgec", nullptr, "Esc"},
     {"mnuSTools", "Araçlar", "S", nullptr, nullptr, nullptr, nullptr, ItemKind::SubMenu},
 
-    {"AShowSQL", "", "C", "mnuShowSQL"},
+    {"AShowSQL", "", "C", "mnuShowSQL", nullptr, nullptr, "SQL Göster"},
     {"AYetkiler2", "", "C", "mnuYetkiler2", nullptr, "Ctrl+Alt+Y", "Form Yetkileri"},
     {"AKayitGecmisi2", "", "C", "mnuKayitGecmisi2", nullptr, nullptr, "Kayit Geçmisi"},
     {"bbislem", "İş&lemler", "C", nullptr, nullptr, nullptr, nullptr, ItemKind::SubMenu},

@@ -30,6 +30,7 @@
 #include <QStyle>
 #include <QLabel>
 #include <QListWidget>
+#include <QSaveFile>
 #include <QAbstractButton>
 #include <QToolBar>
 
@@ -388,11 +389,14 @@ void TFStdDev::ListeAlanlariniKaydet()
             views << v->controller();
     if (!grid::layout::save(TnmFile2, views))
         throw Error(QStringLiteral("Kolon tasarımı yazılamadı: ") + TnmFile2);
-    QFile side(TnmFile2 + QStringLiteral(".ini"));
-    if (side.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+    // The column list: a file that could not be written is said, as the layouts' is.
+    QSaveFile side(TnmFile2 + QStringLiteral(".ini"));
+    if (side.open(QIODevice::WriteOnly | QIODevice::Text)) {
         for (grid::GridColumn *c : DBG->controller()->visibleColumns())
             side.write((c->fieldName() + u'=' + c->caption() + u'\n').toUtf8());
     }
+    if (!side.commit())
+        throw Error(QStringLiteral("Kolon listesi yazılamadı: ") + side.fileName());
 }
 
 void TFStdDev::AKolonTasSifirlaExecute()

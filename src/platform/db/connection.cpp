@@ -295,6 +295,8 @@ void Connection::connectNow()
         throw DbError(ErrorKind::ConnectFailed, m_failedMessage, err.nativeErrorCode());
     }
     m_failedAt = QDateTime();
+    if (be == Backend::PostgreSQL)
+        postgres::routeNotices(m_db);
     try {
         if (be == Backend::SQLite) {
             sqlite::prepareConnection(m_db, std::max(1, timeout) * 1000);
@@ -327,10 +329,7 @@ void Connection::connectNow()
                         .next())
                 throw DbError(ErrorKind::ConnectFailed,
                               QStringLiteral("Veritabanı bulunamadı: ") + schema);
-            postgresCommand(QStringLiteral("SET search_path TO ") + searchPath());
-            // The quoting helper doubles quotes only: that holds while a backslash in a string
-            // is a plain character, whatever the role or database says.
-            postgresCommand(QStringLiteral("SET standard_conforming_strings = on"));
+            applySessionSettings();
             if (m_reportTwin)
                 checkTwinRole();
         }
@@ -354,11 +353,22 @@ void setReportQueryCheck(ReportQueryCheck check)
 void refuseUnlessReportQuery(const QString &sql, Backend backend)
 {
     const ReportQueryCheck check = g_reportQueryCheck;
-    if (check && !check(sql, backend))
+    // Without the check nothing tells a query from a text that writes: nothing runs.
+    if (!check)
         throw DbError(ErrorKind::Other,
-                      QStringLiteral("Rapor bağlantısı yalnızca tek bir sorgu (SELECT) çalıştırır; "
-                                     "çalıştırılmadı: ") +
-                          sql.left(200));
+                      QStringLiteral("Rapor SQL'i çalıştırılmadı: rapor bağlantısının sorgu "
+                                     "denetimi kurulmadı"));
+    if (check(sql, backend))
+        return;
+    // The text as its writer wrote it: the comment lines a caller puts before it for the
+    // trace are not shown.
+    QString shown = sql.trimmed();
+    while (shown.startsWith(QLatin1String("--")) && shown.contains(u'\n'))
+        shown = shown.mid(shown.indexOf(u'\n') + 1).trimmed();
+    throw DbError(ErrorKind::Other,
+                  QStringLiteral("Rapor bağlantısı yalnızca tek bir sorgu (SELECT) çalıştırır; "
+                                 "çalıştırılmadı: ") +
+                      shown.left(200));
 }
 
 QString Connection::searchPath() const
@@ -367,6 +377,26 @@ QString Connection::searchPath() const
         ConnectionString(m_connectionString).value(QStringLiteral("Initial Catalog")).toLower();
     return schema.isEmpty() ? QStringLiteral("public")
                             : dialect().quoteIdent(schema) + QStringLiteral(", public");
+}
+
+void Connection::applySessionSettings()
+{
+    postgresCommand(QStringLiteral("SET search_path TO ") + searchPath());
+    // The quoting helper doubles quotes only: that holds while a backslash in a string is a
+    // plain character, whatever the role or database says.
+    postgresCommand(QStringLiteral("SET standard_conforming_strings = on"));
+}
+
+void Connection::resetSession()
+{
+    if (backend() != Backend::PostgreSQL || !isOpen())
+        return;
+    postgresCommand(QStringLiteral("DISCARD ALL"));
+    m_statements->clear();
+    // The time-outs are the server's defaults again: set before the next statement.
+    m_appliedTimeout = -1;
+    m_appliedLockTimeout = 0;
+    applySessionSettings();
 }
 
 void Connection::releaseSessionLocks()
@@ -379,40 +409,86 @@ void Connection::releaseSessionLocks()
     }
 }
 
-// The twin's role may read, nothing more: not a superuser, not the owner of the database or of
-// the schema, no member of the connection's own role (whose sessions it could end) or of the
-// roles that reach the server's files or signal other sessions.
-void Connection::checkTwinRole()
+namespace {
+
+// Whether the role may do more than read its company, itself or as a role it may become: a
+// superuser or CREATEROLE, the owner of the database or of the schema, the connection's own
+// role (whose sessions it could end) or one of the roles that reach the server's files or
+// signal other sessions; or a right on another schema of the database (another company's):
+// USAGE on it, SELECT on a table or view of it, default privileges there or everywhere. The
+// system schemas, USAGE on public (citext) and on the setup schema, and the setup schema's
+// report tables are no other schema's. A table of another schema grants through its own ACL or
+// its owner (a grant of columns alone reads nothing without USAGE on the schema); those of
+// public and the setup schema are asked column by column. No row when there is no such role.
+const QString kReportRoleTooStrong = QStringLiteral(
+    "WITH r AS (SELECT oid FROM pg_roles WHERE rolname = :ROLE),"
+    " b AS (SELECT p.oid, p.rolname, p.rolsuper, p.rolcreaterole FROM r, pg_roles p"
+    "   WHERE pg_has_role(r.oid, p.oid, 'MEMBER')),"
+    " own AS (SELECT oid FROM pg_namespace WHERE nspname = :SCHEMA"
+    "   OR nspname = 'information_schema' OR left(nspname, 3) = 'pg_'),"
+    " shared AS (SELECT oid, nspname FROM pg_namespace WHERE nspname IN ('public', 'kesrasetup'))"
+    " SELECT EXISTS (SELECT 1 FROM b WHERE b.rolsuper OR b.rolcreaterole OR b.rolname = :MAIN"
+    "   OR b.rolname IN ('pg_read_server_files', 'pg_write_server_files',"
+    "     'pg_execute_server_program', 'pg_signal_backend')"
+    "   OR b.oid = (SELECT datdba FROM pg_database WHERE datname = current_database())"
+    "   OR b.oid IN (SELECT nspowner FROM pg_namespace WHERE nspname = :SCHEMA))"
+    " OR EXISTS (SELECT 1 FROM b, pg_namespace n WHERE n.oid NOT IN (SELECT oid FROM own)"
+    "   AND n.oid NOT IN (SELECT oid FROM shared) AND has_schema_privilege(b.oid, n.oid, 'USAGE'))"
+    " OR EXISTS (SELECT 1 FROM b, pg_class c WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f')"
+    "   AND c.relnamespace NOT IN (SELECT oid FROM own)"
+    "   AND (c.relacl IS NOT NULL OR c.relowner = b.oid"
+    "     OR c.relnamespace IN (SELECT oid FROM shared))"
+    "   AND NOT (left(c.relname, 3) = 'rt_'"
+    "     AND c.relnamespace IN (SELECT oid FROM shared WHERE nspname = 'kesrasetup'))"
+    "   AND has_any_column_privilege(b.oid, c.oid, 'SELECT'))"
+    " OR EXISTS (SELECT 1 FROM b, pg_default_acl a, aclexplode(a.defaclacl) x"
+    "   WHERE x.grantee = b.oid"
+    "   AND a.defaclnamespace NOT IN (SELECT oid FROM pg_namespace WHERE nspname = :SCHEMA))"
+    " FROM r");
+
+} // namespace
+
+Params Connection::reportRoleParams(const QString &role) const
 {
     const ConnectionString cs(m_connectionString);
-    const Params params{
-        {QStringLiteral("SCHEMA"), cs.value(QStringLiteral("Initial Catalog")).toLower()},
-        {QStringLiteral("MAIN"), cs.value(QStringLiteral("User ID"))}};
-    const QString sql = QStringLiteral(
-        "SELECT r.rolsuper OR r.rolcreaterole OR pg_has_role(current_user, d.datdba, 'MEMBER')"
-        " OR EXISTS (SELECT 1 FROM pg_namespace n WHERE n.nspname = :SCHEMA"
-        "   AND pg_has_role(current_user, n.nspowner, 'MEMBER'))"
-        " OR EXISTS (SELECT 1 FROM pg_roles m WHERE (m.rolname = :MAIN OR m.rolname IN"
-        "   ('pg_read_server_files', 'pg_write_server_files', 'pg_execute_server_program',"
-        "    'pg_signal_backend')) AND pg_has_role(current_user, m.oid, 'MEMBER'))"
-        " FROM pg_roles r, pg_database d"
-        " WHERE r.rolname = current_user AND d.datname = current_database()");
+    return {{QStringLiteral("ROLE"), role},
+            {QStringLiteral("SCHEMA"), cs.value(QStringLiteral("Initial Catalog")).toLower()},
+            {QStringLiteral("MAIN"), cs.value(QStringLiteral("User ID"))}};
+}
+
+void Connection::refuseReportRole(const QString &role)
+{
+    throw DbError(ErrorKind::Other,
+                  QStringLiteral("Rapor SQL'i çalıştırılmadı: rapor bağlantısının rolü (%1) "
+                                 "yalnızca okuyabilen bir rol değil (süper kullanıcı, sahip, "
+                                 "programın rolü ya da başka bir şirketin şemasını da okuyan bir "
+                                 "rol). Deployment.ini [Report Connection] Login bir rapor rolü "
+                                 "olmalıdır")
+                      .arg(role));
+}
+
+void Connection::checkReportRole(const QString &role)
+{
+    QSqlQuery q = runQuery(kReportRoleTooStrong, reportRoleParams(role), true);
+    if (!q.next() || q.value(0).toBool())
+        refuseReportRole(role);
+}
+
+// The twin asks the same of the role it signed in as, on its own session.
+void Connection::checkTwinRole()
+{
     bool tooStrong = true;
     postgres::StatementOptions o;
     o.readOnly = false;
     postgres::streamStatement(
-        postgres::connectionOf(m_db), sql, params, o, [](std::vector<ResultColumn>) {},
+        postgres::connectionOf(m_db), kReportRoleTooStrong, reportRoleParams(m_reportLogin), o,
+        [](std::vector<ResultColumn>) {},
         [&](std::vector<QVariant> &&row) {
             tooStrong = row.empty() || row[0].toBool();
             return true;
         });
     if (tooStrong)
-        throw DbError(ErrorKind::Other,
-                      QStringLiteral("Rapor SQL'i çalıştırılmadı: rapor bağlantısının rolü (%1) "
-                                     "yalnızca okuyabilen bir rol değil (süper kullanıcı, sahip ya da "
-                                     "programın rolü). Deployment.ini [Report Connection] Login "
-                                     "bir rapor rolü olmalıdır")
-                          .arg(m_reportLogin));
+        refuseReportRole(m_reportLogin);
 }
 
 Connection *Connection::reportTwin()
@@ -801,6 +877,20 @@ bool Connection::tableExists(const QString &table)
     return anyNameMatches(dialect().tableNamesSql(), {}, table);
 }
 
+QStringList Connection::namesOf(const QString &sql, const Params &params)
+{
+    QSqlQuery q = runQuery(sql, params, true);
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+QStringList Connection::tableNames()
+{
+    return namesOf(dialect().tableNamesSql(), {});
+}
+
 bool Connection::viewExists(const QString &view)
 {
     return anyNameMatches(dialect().viewNamesSql(), {}, view);
@@ -815,11 +905,7 @@ QStringList Connection::columnNames(const QString &table)
 {
     // PostgreSQL keeps unquoted names in lower case; SQLite takes any case in the pragma.
     const QString t = backend() == Backend::PostgreSQL ? table.toLower() : table;
-    QSqlQuery q = runQuery(dialect().columnNamesSql(), {{QStringLiteral("TABLE"), t}}, true);
-    QStringList names;
-    while (q.next())
-        names << q.value(0).toString();
-    return names;
+    return namesOf(dialect().columnNamesSql(), {{QStringLiteral("TABLE"), t}});
 }
 
 void Connection::beginTrans(TransactionEvents events)

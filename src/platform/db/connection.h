@@ -80,6 +80,11 @@ public:
     // PostgreSQL: ends every session-level advisory lock, which no rollback ends (after a
     // statement that carried a user's text). Failures are swallowed.
     void releaseSessionLocks();
+    // PostgreSQL, outside a transaction: the open session as its connect left it. Every
+    // setting back to the session's default, its prepared statements, cursors, temporary
+    // tables, listens and advisory locks gone (DISCARD ALL), then the connect's own settings
+    // again. Nothing on SQLite or when closed.
+    void resetSession();
     // Runs a query and gives its columns and rows; the datasets read through it. At most
     // `maxRows` rows are read when it is above 0 (on the PostgreSQL twin the rest is cancelled).
     std::unique_ptr<RowSource> openRows(const QString &sql, const Params &params,
@@ -98,6 +103,10 @@ public:
     // schema's owner, nor the connection's own role). Empty: a PostgreSQL twin refuses to open.
     void setReportLogin(const QString &login, const QString &password);
     QString reportLogin() const { return m_reportLogin; }
+    // PostgreSQL: refuses report SQL, naming the setting, when `role` may do more than read
+    // this connection's company (what the twin asks of its login at each connect, asked here
+    // as this connection's role, before anything is granted to it).
+    void checkReportRole(const QString &role);
 
     // What a connection of another thread needs to open like this one (the background fetch).
     struct Settings {
@@ -115,6 +124,8 @@ public:
     bool tableExists(const QString &table);
     bool viewExists(const QString &view);
     bool columnExists(const QString &table, const QString &column);
+    // The tables of the database (on PostgreSQL of the connection's schema), in one query.
+    QStringList tableNames();
     // The table's column names, in one query.
     QStringList columnNames(const QString &table);
 
@@ -158,6 +169,8 @@ private:
     [[noreturn]] void raise(const QSqlError &err, const QString &sql, const QString &table,
                             const QString &constraint);
     void applyStatementTimeout();
+    // PostgreSQL: what every session of the connection is set to after its connect.
+    void applySessionSettings();
     // PostgreSQL: one statement through the extended protocol, prepared once per session.
     QSqlQuery runPostgres(const QString &sql, const Params &params, bool forwardOnly);
     // PostgreSQL: a command of our own (BEGIN, SET ...), unprepared; raises on failure.
@@ -166,11 +179,15 @@ private:
     [[noreturn]] void raiseLostTransaction();
     void endTransaction(bool committed, const QString &error);
     bool anyNameMatches(const QString &sql, const Params &params, const QString &name);
+    // The first column of every row of a catalogue query, as text.
+    QStringList namesOf(const QString &sql, const Params &params);
     void bindAll(QSqlQuery &q, const Params &params);
     // `keep`: SQLite keeps the statement prepared for the next run of the same text.
     QSqlQuery runStatement(const QString &sql, const Params &params, bool forwardOnly, bool keep);
     void prepareTwinSqlite(const QString &file);
     void checkTwinRole();
+    Params reportRoleParams(const QString &role) const;
+    [[noreturn]] static void refuseReportRole(const QString &role);
     // PostgreSQL: the rows read by libpq (the first `maxRows` when > 0, the rest cancelled
     // unread), for the report twin and for the first rows of the connection's own statements.
     std::unique_ptr<RowSource> streamRows(const QString &sql, const Params &params, int maxRows);
@@ -250,12 +267,17 @@ private:
     std::unique_ptr<TransactionScope> m_scope;
 };
 
-// What the report twins take: set once by the layer above (one query, `SELECT` or `WITH ...
-// SELECT`); none set: every text.
+// What the report twins take: installed once at start-up by the layer above (one query,
+// `SELECT` or `WITH ... SELECT`); none installed: no text.
 using ReportQueryCheck = bool (*)(const QString &sql, Backend backend);
 void setReportQueryCheck(ReportQueryCheck check);
 // Throws, before anything is sent, when the check refuses `sql`.
 void refuseUnlessReportQuery(const QString &sql, Backend backend);
+
+// Where the server's notices and warnings go (a "NOTICE:  ..." text): set once by the layer
+// above; none set: nowhere (never to standard error).
+using ServerNoticeHandler = void (*)(const QString &text);
+void setServerNoticeHandler(ServerNoticeHandler handler);
 
 // The value bound for a date or time: SQLite gets the layer's own text form.
 QVariant bindValue(Backend backend, const QVariant &value);

@@ -64,7 +64,8 @@ public:
     int commandTimeout() const { return m_commandTimeout; }
 
     // The statement holds a user's or a file's text (a filter, a condition): it is read inside
-    // a ReadOnlyScope, so that it leaves the session as it found it (not with forward-only).
+    // a ReadOnlyScope, so that it leaves the session as it found it (not with forward-only); a
+    // background fetch reads it in a read-only transaction that is undone.
     void setCarriesUserText(bool on) { m_userText = on; }
     bool carriesUserText() const { return m_userText; }
 

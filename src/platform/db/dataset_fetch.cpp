@@ -90,8 +90,10 @@ void FetchJob::read(Connection &c,
 {
     if (c.backend() == Backend::PostgreSQL) {
         postgres::StatementOptions o;
-        // A statement of the twin alone reads only; one of the connection's own commits.
-        o.readOnly = settings.reportTwin;
+        // A statement of the twin, or one with a user's text, reads only and is undone; one
+        // of the connection's own commits.
+        o.readOnly = settings.reportTwin || userText;
+        o.reportQuery = settings.reportTwin;
         o.maxRows = maxRows;
         o.cursorRows = chunk;
         o.timeoutSeconds = settings.commandTimeout;
@@ -140,6 +142,16 @@ bool FetchJob::restsForNextFetch(Connection &c)
     return conn && PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) == PQTRANS_IDLE;
 }
 
+bool FetchJob::resetForNextFetch(Connection &c)
+{
+    try {
+        c.resetSession();
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
 void FetchJob::finish()
 {
     {
@@ -186,6 +198,7 @@ void DataSet::startFetch(Connection *c, const QString &sql, const Params &params
     job->chunk = m_fetchChunk;
     job->maxRows = m_maxRecords;
     job->number = ++m_fetchNo;
+    job->userText = m_userText;
     QPointer<DataSet> self(this);
     job->deliver = [self, raw = this](int number) {
         QMetaObject::invokeMethod(raw, [self, number] {

@@ -21,6 +21,7 @@ struct FetchJob {
     int chunk = 1000;
     int maxRows = 0;
     int number = 0;
+    bool userText = false; // read in a read-only transaction that is undone, as the twin's
     QObject *target = nullptr; // the dataset; queued calls to it are dropped when it goes
     std::function<void(int)> deliver; // posts the drain to the GUI thread
 
@@ -49,6 +50,9 @@ struct FetchJob {
     void run(std::unique_ptr<Connection> &c);
     // Whether the connection is fit for the next fetch of the same settings.
     static bool restsForNextFetch(Connection &c);
+    // Takes back what the fetch changed in the session (its settings, locks, prepared
+    // statements), before the session serves another; false when it could not.
+    static bool resetForNextFetch(Connection &c);
     void finish();
     // Stops the fetch; with a reason the dataset still hears its end, with the reason as its
     // error.

@@ -201,7 +201,12 @@ private:
                 m_wake.notify_all();
             // Told last: the worker is idle again before the one waiting for the job goes on.
             job->finish();
+            // Nothing the fetch left in the session reaches the next one (a job given
+            // meanwhile waits for this).
+            if (connection && !FetchJob::resetForNextFetch(*connection))
+                connection.reset();
             g.lock();
+            w.holdsConnection = connection != nullptr;
         }
         g.unlock();
         connection.reset();

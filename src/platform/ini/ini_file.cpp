@@ -34,7 +34,12 @@ void IniFile::load()
 
 void IniFile::parse(const QString &text)
 {
-    const QStringList lines = text.split('\n');
+    // Every byte-order mark at the start: one left over would become the mark of the text
+    // written back, and the line after it a section on the next read.
+    qsizetype start = 0;
+    while (start < text.size() && text[start] == QChar(0xFEFF))
+        ++start;
+    const QStringList lines = QStringView(text).sliced(start).toString().split('\n');
     for (int i = 0; i < lines.size(); ++i) {
         QString line = lines[i];
         if (line.endsWith('\r'))

@@ -11,7 +11,7 @@ class IniFile
 {
 public:
     explicit IniFile(const QString &path);
-    // The INI of a text held in memory (a byte-order mark at its start is skipped); it has no
+    // The INI of a text held in memory (the byte-order marks at its start are skipped); it has no
     // file, so flush writes nothing.
     static IniFile fromText(const QString &text);
     // The text flush writes (CR LF lines).

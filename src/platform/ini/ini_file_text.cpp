@@ -10,7 +10,7 @@ namespace nv::ini
 IniFile IniFile::fromText(const QString &text)
 {
     IniFile file{QString()};
-    file.parse(text.startsWith(QChar(0xFEFF)) ? text.mid(1) : text);
+    file.parse(text);
     return file;
 }
 

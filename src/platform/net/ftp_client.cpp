@@ -569,6 +569,25 @@ std::optional<FtpEntry> listEntry(const QByteArray &line)
 
 } // namespace
 
+QList<FtpEntry> ParseFtpListing(const QByteArray &listing, bool mlsd)
+{
+    QList<FtpEntry> entries;
+    for (QByteArray line : listing.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        if (mlsd) {
+            FtpEntry e = mlsdEntry(line);
+            if (!e.name.isEmpty())
+                entries.append(e);
+        } else if (auto e = listEntry(line)) {
+            entries.append(*e);
+        }
+    }
+    return entries;
+}
+
 QList<FtpEntry> FtpClient::list(const QString &remoteFolder)
 {
     d->ensureConnected();
@@ -582,20 +601,7 @@ QList<FtpEntry> FtpClient::list(const QString &remoteFolder)
         d->set(CURLOPT_CUSTOMREQUEST, "MLSD");
     d->listing = true;
     d->perform();
-    QList<FtpEntry> entries;
-    for (QByteArray line : d->data.split('\n')) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (line.isEmpty())
-            continue;
-        if (d->mlsd) {
-            FtpEntry e = mlsdEntry(line);
-            if (!e.name.isEmpty())
-                entries.append(e);
-        } else if (auto e = listEntry(line)) {
-            entries.append(*e);
-        }
-    }
+    QList<FtpEntry> entries = ParseFtpListing(d->data, d->mlsd);
     d->data.clear();
     return entries;
 }

@@ -72,6 +72,10 @@ struct FtpEntry
     qint64 size = -1; // -1 when the listing gave none
 };
 
+// The entries of a folder listing: MLSD facts ("type=file;size=3; name"), or LIST lines in the
+// Unix or the DOS form; lines in neither form are left out.
+QList<FtpEntry> ParseFtpListing(const QByteArray &listing, bool mlsd);
+
 class FtpClient
 {
 public:

@@ -2,13 +2,13 @@
 
 #include "platform/deployment.h"
 #include "platform/error.h"
+#include "platform/net/answer_reader.h"
 
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QUrl>
-#include <QXmlStreamReader>
 
 namespace nv::net {
 
@@ -31,26 +31,22 @@ struct ServiceAnswer
 // a DTD, one that is not well-formed, or a result that is no JSON object counts as no result.
 ServiceAnswer readAnswer(const QString &answer, QLatin1String element)
 {
-    QXmlStreamReader xml(answer);
+    AnswerXml xml(answer);
     QString result;
     bool found = false;
-    while (!xml.atEnd()) {
-        const auto token = xml.readNext();
-        if (token == QXmlStreamReader::DTD)
-            return {};
-        if (!found && token == QXmlStreamReader::StartElement && xml.name() == element) {
-            result = xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+    while (xml.nextElement()) {
+        if (!found && xml.name() == element) {
+            result = xml.plainText();
             found = true;
         }
     }
     if (xml.hasError() || !found)
         return {};
 
-    QJsonParseError error;
-    const QJsonDocument json = QJsonDocument::fromJson(result.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !json.isObject())
+    const std::optional<QJsonDocument> json = readAnswerJson(result.toUtf8());
+    if (!json || !json->isObject())
         return {};
-    const QJsonObject object = json.object();
+    const QJsonObject object = json->object();
     const QJsonValue success = object.value(QLatin1String("Success"));
     const QJsonValue description = object.value(QLatin1String("Description"));
     ServiceAnswer out;

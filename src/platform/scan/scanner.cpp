@@ -5,7 +5,10 @@
 #include <QEventLoop>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QThread>
+#include <QThreadPool>
+#include <cstring>
 #include <pthread.h>
 #include <sane/sane.h>
 #include <sane/saneopts.h>
@@ -136,6 +139,32 @@ QList<Source> reloadSources()
                         QString::fromUtf8(d->vendor) + u' ' + QString::fromUtf8(d->model)});
     }
     return sources;
+}
+
+void reloadSourcesInBackground(
+    QObject *context, std::function<void(const QList<Source> &, const QString &failure)> done)
+{
+    // The answer is posted to an object of our own that outlives the worker, then handed to
+    // `done` when `context` is still there.
+    auto *relay = new QObject;
+    QPointer<QObject> target(context);
+    QThreadPool::globalInstance()->start([relay, target, done = std::move(done)] {
+        QList<Source> sources;
+        QString failure;
+        try {
+            sources = reloadSources();
+        } catch (const std::exception &e) {
+            failure = exceptionText(e);
+        }
+        QMetaObject::invokeMethod(
+            relay,
+            [relay, target, done, sources, failure] {
+                relay->deleteLater();
+                if (target)
+                    done(sources, failure);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 // --- Device ----------------------------------------------------------------------------------
@@ -288,6 +317,7 @@ void Acquisition::start()
     m_thread = QThread::create([this, handle] {
         QList<Frame> frames;
         SANE_Status st = SANE_STATUS_GOOD;
+        bool overflowed = false;
         for (;;) {
             st = sane_start(handle);
             if (st != SANE_STATUS_GOOD)
@@ -302,14 +332,19 @@ void Acquisition::start()
             f.pixelsPerLine = p.pixels_per_line;
             f.depth = p.depth;
             const qint64 total = p.lines > 0 ? qint64(p.lines) * p.bytes_per_line : -1;
-            if (total > 0)
-                f.data.reserve(int(total));
+            if (total > 0 && total <= MaxImageBytes)
+                f.data.reserve(qsizetype(total));
             QByteArray chunk(64 * 1024, '\0');
             SANE_Int got = 0;
             int lastShown = -2;
             while ((st = sane_read(handle, reinterpret_cast<SANE_Byte *>(chunk.data()),
                                    SANE_Int(chunk.size()), &got))
                    == SANE_STATUS_GOOD) {
+                // A device that keeps sending is stopped before it fills the memory.
+                if (got < 0 || f.data.size() + got > MaxImageBytes) {
+                    overflowed = true;
+                    break;
+                }
                 f.data.append(chunk.constData(), got);
                 const int percent = total > 0 ? int(qMin<qint64>(100, f.data.size() * 100 / total))
                                               : -1;
@@ -321,7 +356,7 @@ void Acquisition::start()
                     }, Qt::QueuedConnection);
                 }
             }
-            if (st != SANE_STATUS_EOF)
+            if (overflowed || st != SANE_STATUS_EOF)
                 break;
             st = SANE_STATUS_GOOD;
             f.lines = f.bytesPerLine > 0 ? int(f.data.size() / f.bytesPerLine) : 0;
@@ -334,10 +369,12 @@ void Acquisition::start()
             st = SANE_STATUS_CANCELLED;
         QImage image;
         QString status;
-        if (st == SANE_STATUS_GOOD) {
-            image = imageFromFrames(frames);
-            if (image.isNull())
-                status = statusText(SANE_STATUS_INVAL);
+        if (overflowed) {
+            status = QString::fromUtf8("Tarayıcının gönderdiği görüntü okunamadı: %1 baytı aşan "
+                                       "görüntü.")
+                         .arg(MaxImageBytes);
+        } else if (st == SANE_STATUS_GOOD) {
+            image = imageFromFrames(frames, &status);
         } else {
             status = statusText(st);
         }
@@ -383,7 +420,8 @@ QImage Acquisition::runBlocking(QString *status)
 
 namespace {
 
-// Sample `index` of a line, scaled to 16 bits; 1-bit grey counts 1 as black.
+// Sample `index` of a line, scaled to 16 bits; 1-bit grey counts 1 as black. A 16-bit sample
+// may start at an odd address (an odd bytes_per_line).
 quint16 sample(const char *line, int index, int depth, bool grey)
 {
     switch (depth) {
@@ -391,55 +429,119 @@ quint16 sample(const char *line, int index, int depth, bool grey)
         const bool bit = (uchar(line[index / 8]) >> (7 - index % 8)) & 1;
         return (grey ? !bit : bit) ? 0xffff : 0;
     }
-    case 16: return reinterpret_cast<const quint16 *>(line)[index];
+    case 16: {
+        quint16 v;
+        std::memcpy(&v, line + qsizetype(index) * 2, sizeof v);
+        return v;
+    }
     default: return quint16(uchar(line[index]) * 0x101);
     }
 }
 
+QString unreadable(const QString &why)
+{
+    return QString::fromUtf8("Tarayıcının gönderdiği görüntü okunamadı: ") + why + u'.';
+}
+
+// The lines of a frame: those its data holds whole when the height was not known.
+qint64 frameLines(const Frame &f)
+{
+    return f.lines < 0 && f.bytesPerLine > 0 ? f.data.size() / f.bytesPerLine : f.lines;
+}
+
+// Why the frame cannot give `lines` lines of `width` pixels; empty when it can.
+QString frameFault(const Frame &f, int width, qint64 lines)
+{
+    const int samples = f.format == SANE_FRAME_RGB ? 3 : 1;
+    const qint64 needed = (qint64(width) * samples * f.depth + 7) / 8;
+    if (f.bytesPerLine < needed)
+        return unreadable(QString::fromUtf8("%1 baytlık satır %2 noktaya yetmiyor")
+                              .arg(f.bytesPerLine)
+                              .arg(width));
+    if (frameLines(f) < lines)
+        return unreadable(QString::fromUtf8("%1 satır yerine %2 satır geldi")
+                              .arg(lines)
+                              .arg(frameLines(f)));
+    if (f.data.size() / f.bytesPerLine < lines)
+        return unreadable(QString::fromUtf8("%1 satır için %2 bayt gerekirken %3 bayt geldi")
+                              .arg(lines)
+                              .arg(lines * f.bytesPerLine)
+                              .arg(f.data.size()));
+    return {};
+}
+
 } // namespace
 
-QImage imageFromFrames(const QList<Frame> &frames)
+QImage imageFromFrames(const QList<Frame> &frames, QString *refused)
 {
+    const auto refuse = [refused](const QString &why) {
+        if (refused)
+            *refused = why;
+        return QImage();
+    };
     if (frames.isEmpty())
-        return {};
+        return refuse(QString::fromUtf8("Tarayıcıdan görüntü gelmedi."));
     const Frame &first = frames.first();
     const int w = first.pixelsPerLine;
-    const int h = first.lines;
+    const qint64 lines = frameLines(first);
     const int depth = first.depth;
-    if (w <= 0 || h <= 0 || (depth != 1 && depth != 8 && depth != 16))
-        return {};
+    if (depth != 1 && depth != 8 && depth != 16)
+        return refuse(unreadable(QString::fromUtf8("%1 bitlik örnekler").arg(depth)));
+    if (w <= 0 || w > MaxPixelsPerLine)
+        return refuse(unreadable(QString::fromUtf8("satırı %1 nokta").arg(w)));
+    if (lines <= 0 || lines > MaxLines)
+        return refuse(unreadable(QString::fromUtf8("%1 satır").arg(lines)));
+    const int h = int(lines);
     const bool deep = depth == 16;
+    const QString tooLarge = unreadable(
+        QString::fromUtf8("%1 x %2 noktalık görüntüye bellek yetmiyor").arg(w).arg(h));
     if (first.format == SANE_FRAME_GRAY) {
+        if (const QString fault = frameFault(first, w, h); !fault.isEmpty())
+            return refuse(fault);
+        if (qint64(w) * h * (deep ? 2 : 1) > MaxImageBytes)
+            return refuse(tooLarge);
         QImage image(w, h, deep ? QImage::Format_Grayscale16 : QImage::Format_Grayscale8);
+        if (image.isNull())
+            return refuse(tooLarge);
         for (int y = 0; y < h; ++y) {
             const char *line = first.data.constData() + qsizetype(y) * first.bytesPerLine;
+            uchar *out = image.scanLine(y);
             for (int x = 0; x < w; ++x) {
                 const quint16 v = sample(line, x, depth, true);
                 if (deep)
-                    reinterpret_cast<quint16 *>(image.scanLine(y))[x] = v;
+                    reinterpret_cast<quint16 *>(out)[x] = v;
                 else
-                    image.scanLine(y)[x] = uchar(v >> 8);
+                    out[x] = uchar(v >> 8);
             }
         }
         return image;
     }
     // Colour: one RGB frame, or one frame per colour.
     const Frame *planes[3] = {nullptr, nullptr, nullptr};
-    bool interleaved = false;
+    const bool interleaved = first.format == SANE_FRAME_RGB;
+    const QString mismatch = unreadable(QString::fromUtf8("renk kareleri birbirine uymuyor"));
+    if (interleaved && frames.size() != 1)
+        return refuse(mismatch);
     for (const Frame &f : frames) {
-        if (f.pixelsPerLine != w || f.lines < h || f.depth != depth)
-            return {};
+        if (f.pixelsPerLine != w || f.depth != depth || (f.format == SANE_FRAME_RGB) != interleaved)
+            return refuse(mismatch);
         switch (f.format) {
-        case SANE_FRAME_RGB: interleaved = true; planes[0] = &f; break;
+        case SANE_FRAME_RGB:
         case SANE_FRAME_RED: planes[0] = &f; break;
         case SANE_FRAME_GREEN: planes[1] = &f; break;
         case SANE_FRAME_BLUE: planes[2] = &f; break;
-        default: return {};
+        default: return refuse(mismatch);
         }
+        if (const QString fault = frameFault(f, w, h); !fault.isEmpty())
+            return refuse(fault);
     }
     if (!interleaved && (!planes[0] || !planes[1] || !planes[2]))
-        return {};
+        return refuse(mismatch);
+    if (qint64(w) * h * (deep ? 8 : 3) > MaxImageBytes)
+        return refuse(tooLarge);
     QImage image(w, h, deep ? QImage::Format_RGBX64 : QImage::Format_RGB888);
+    if (image.isNull())
+        return refuse(tooLarge);
     for (int y = 0; y < h; ++y) {
         uchar *out = image.scanLine(y);
         for (int x = 0; x < w; ++x) {

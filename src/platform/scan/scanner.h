@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,6 +30,11 @@ struct Source
 
 // Starts SANE again (when no source is open) and lists its sources.
 QList<Source> reloadSources();
+// The same on a worker thread, for backends that take seconds to probe: `done` runs on the
+// GUI thread with the sources, or with SANE's status text when they could not be listed; not
+// at all when `context` is gone by then.
+void reloadSourcesInBackground(
+    QObject *context, std::function<void(const QList<Source> &, const QString &failure)> done);
 
 enum class OptionType { Bool, Int, Fixed, String, Button, Group };
 
@@ -127,10 +133,16 @@ struct Frame
     int format = 0; // SANE_Frame
     int bytesPerLine = 0;
     int pixelsPerLine = 0;
-    int lines = 0;
+    int lines = 0; // -1: not known, as many as the data holds whole
     int depth = 8;
     QByteArray data;
 };
-QImage imageFromFrames(const QList<Frame> &frames);
+// A frame's geometry is checked before anything is read: the line long enough for its pixels,
+// the data for its lines, the image within the limits and allocated. A null image, with the
+// reason in `refused`, when it is not.
+inline constexpr int MaxPixelsPerLine = 100000;
+inline constexpr int MaxLines = 200000;
+inline constexpr qint64 MaxImageBytes = qint64(2) << 30;
+QImage imageFromFrames(const QList<Frame> &frames, QString *refused = nullptr);
 
 } // namespace nv::scan

@@ -567,6 +567,10 @@ void TNorReportDesigner::SaveReportToKesraServer()
             m_central = nullptr;
         });
     central = openCentralForWrite();
+    // The maker's server holds the table; a client never makes it there.
+    if (!central->tableExists(QStringLiteral("RT_REPORTS")))
+        throw Error(QStringLiteral("Merkezi rapor sunucusunda rapor tablosu (RT_REPORTS) yok; "
+                                   "rapor gönderilmedi (Deployment.ini, \"Central Server\")."));
     m_cnn = central.get();
     m_central = central.get();
     FDBName = QLatin1String(kCentralDatabase);

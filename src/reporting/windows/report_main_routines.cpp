@@ -135,7 +135,9 @@ void ShowReport(const QString &ReportGuid, db::Connection *ReportCnn, db::Connec
         core::ShowMsg(QStringLiteral("Yetkiniz Yok"));
         return;
     }
-    d->LoadReport(ReportGuid, true);
+    // A definition that did not load has said why; its empty SQL is not the report's.
+    if (!d->LoadReport(ReportGuid, true))
+        return;
     auto *frame = new TfrmFilter(nullptr);
     frame->setDesigner(d.get());
     frame->PrepareFilter(d.get());

@@ -4,8 +4,13 @@
 #include "core/data/fsdm.h"
 #include "core/data/settings.h"
 #include "core/data/values.h"
+#include "platform/db/connection.h"
 #include "platform/db/connection_string.h"
 #include "platform/ini/ini_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 using namespace nv::core;
 
@@ -140,6 +145,53 @@ TEST_F(ConnectionParamsTest, MissingKeysAreWrittenWithTheirDefaults)
     EXPECT_EQ(nv::db::ConnectionString(c.connectionString()).value("Data Source"),
               home.file("DB/NORVANI.MDB"));
     EXPECT_EQ(DatabaseNameOf(c), "NORVANI.MDB");
+}
+
+// With companies in the DB folder, a missing key's default makes no new empty company: the
+// choice opens, as for an emptied key. A file of that name that is there is the user's.
+TEST_F(ConnectionParamsTest, TheKeysDefaultNeverStandsInForTheCompaniesOfTheDbFolder)
+{
+    QDir().mkpath(home.file("DB"));
+    {
+        nv::db::Connection company;
+        company.setConnectionString("Provider=SQLite;Data Source=" + home.file("DB/HOTEL.DB")
+                                    + ";Attach Setup=False");
+        company.execute("CREATE TABLE T (ID INTEGER)");
+    }
+    int opened = 0;
+    hooks().openDatabaseChoice = [&] { ++opened; };
+    struct Case
+    {
+        const char *key; // the file key's value; null: the key is missing
+        bool defaultFileThere;
+        bool choice;
+    };
+    for (const Case &k : {Case{nullptr, false, true}, Case{"", false, true},
+                          Case{"db/norvani.mdb", false, true}, Case{nullptr, true, false}}) {
+        SCOPED_TRACE(testing::Message() << (k.key ? k.key : "<missing>") << k.defaultFileThere);
+        QFile::remove(home.file("Database.ini"));
+        writeIni(home, {{"Database", "SQL Server 2000", "0"}});
+        if (k.key)
+            writeIni(home, {{"Hotel", QString::fromUtf8("Veri Tabanı Dosyası"), k.key}});
+        if (k.defaultFileThere)
+            QFile::copy(home.file("DB/HOTEL.DB"), home.file("DB/NORVANI.MDB"));
+        ClearConfigCache();
+        ResetDatabaseChoice();
+        opened = 0;
+        TNorvaniDB c;
+        PrepareMainConnection(c);
+        EXPECT_EQ(opened, k.choice ? 1 : 0);
+        EXPECT_EQ(c.connectionString().isEmpty(), k.choice);
+        EXPECT_EQ(MainConnectionConfigured(), !k.choice);
+        if (!k.key) {
+            EXPECT_EQ(iniValue(home, "Hotel", QString::fromUtf8("Veri Tabanı Dosyası")),
+                      "DB\\NORVANI.MDB")
+                << "the missing key is written with its default";
+        }
+        EXPECT_EQ(QFileInfo::exists(home.file("DB/NORVANI.MDB")), k.defaultFileThere);
+        QFile::remove(home.file("DB/NORVANI.MDB"));
+    }
+    hooks().openDatabaseChoice = nullptr;
 }
 
 TEST_F(ConnectionParamsTest, AnOverrideReplacesTheConfiguredConnection)

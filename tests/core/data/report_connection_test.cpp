@@ -48,6 +48,25 @@ TEST_P(ReportConnectionTest, OneTwinPerConnectionThatOnlyReads)
     EXPECT_EQ(scalar(conn, "SELECT COUNT(*) FROM T"), "1");
 }
 
+// The twin runs nothing until the check that tells a query from other texts is installed.
+TEST_P(ReportConnectionTest, WithoutTheQueryCheckReportSqlIsRefused)
+{
+    db::Connection &twin = core::ReportConnectionOf(conn);
+    struct Reinstall {
+        ~Reinstall() { core::InstallReportQueryCheck(); }
+    } reinstall;
+    db::setReportQueryCheck(nullptr);
+    try {
+        scalar(twin, "SELECT ID FROM T");
+        ADD_FAILURE() << "ran";
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.message().contains(QString::fromUtf8("denetimi kurulmadı")))
+            << e.message().toStdString();
+    }
+    core::InstallReportQueryCheck();
+    EXPECT_EQ(scalar(twin, "SELECT ID FROM T"), "1");
+}
+
 TEST_P(ReportConnectionTest, UsesTheDeploymentsReportLogin)
 {
     if (GetParam() != TB::PostgreSQL)

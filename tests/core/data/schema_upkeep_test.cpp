@@ -215,6 +215,37 @@ TEST_P(SchemaUpkeepTest, AWideningTheServerRefusesIsLoggedAndTheRestIsDone)
     }
 }
 
+// The wait window of a run stays from its first table to its last and is closed once at the
+// end, also when a table fails and the run is given up.
+TEST_P(SchemaUpkeepTest, TheWaitWindowIsClosedOnceAtTheEndOfARunAlsoAfterAFailure)
+{
+    QStringList events;
+    DataModuleHooks &h = hooks();
+    const DataModuleHooks saved = h;
+    h.showWait = [&](const QString &text) { events << text; };
+    h.closeWaitWindow = [&] { events << "closed"; };
+    const auto table = [](const char *name) {
+        return TableDef{name, {{"ID", FieldKind::Integer, 0, true}}, {"ID"}, {}};
+    };
+    CreateCompanyTables(conn);
+    EXPECT_EQ(events.count("closed"), 1) << events.join(", ").toStdString();
+    EXPECT_EQ(events.last(), "closed");
+    EXPECT_EQ(events.size(), StdTableCatalog().tables.size() + 1);
+
+    // A view holds the second table's name: its creation fails.
+    db->exec({"CREATE VIEW WB AS SELECT 1 AS ID"});
+    events.clear();
+    conn.beginTrans();
+    EXPECT_ANY_THROW(RunTableCatalog(conn, {table("WA"), table("WB"), table("WC")},
+                                     UpkeepMode::StopOnError));
+    conn.rollbackTrans();
+    // (PostgreSQL checks the failed table twice: it may have been made meanwhile.)
+    events.removeDuplicates();
+    EXPECT_EQ(events, (QStringList{"WA is checked now...", "WB is checked now...", "closed"}))
+        << events.join(", ").toStdString();
+    h = saved;
+}
+
 TEST_P(SchemaUpkeepTest, EveryColumnPathUsesTheOneTypeTable)
 {
     const nv::db::Dialect &d = conn.dialect();

@@ -20,6 +20,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <optional>
+
 using namespace nv::core;
 using nv::prompt::Answer;
 using nv::prompt::Kind;
@@ -396,20 +398,57 @@ TEST_P(SetupDatabaseTest, TheSetupCatalogStopsWhenTheSetupDatabaseCannotBeMade)
 INSTANTIATE_TEST_SUITE_P(Backends, SetupDatabaseTest, ::testing::ValuesIn(nvtest::AllBackends),
                          nvtest::BackendParamName());
 
-// The lock lasts as long as its transaction: outside one it would hold nothing, and says so.
-TEST(SharedSchemaLock, IsTakenInsideATransactionOnly)
+// The locks last as long as their transaction: outside one they would hold nothing, and say
+// so. The setup schema's lock keeps another program's setup work waiting and no company's own
+// upkeep; a company's lock keeps only that company's other programs waiting.
+TEST(SchemaLocks, KeepWaitingOnlyWhoWorksOnTheSameSchema)
 {
     NV_REQUIRE_BACKEND(Backend::PostgreSQL);
-    nvtest::TempHome home;
-    nvtest::TestDatabase database(Backend::PostgreSQL, home.path());
-    nv::db::Connection c;
-    c.setConnectionString(database.connectionString());
-    EXPECT_THROW(LockSharedSchemaWork(c), nv::Error);
-    nv::db::TransactionScope scope(c);
-    EXPECT_NO_THROW(LockSharedSchemaWork(c));
-    QSqlQuery held = c.runQuery("SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' AND "
-                                "pid = pg_backend_pid()",
-                                {}, true);
-    ASSERT_TRUE(held.next());
-    EXPECT_EQ(held.value(0).toInt(), 1);
+    nvtest::ServerDatabase server("nvlocks");
+    server.makeSchema("otel1");
+    server.makeSchema("otel2");
+    const auto program = [&server](const QString &schema) {
+        auto c = std::make_unique<nv::db::Connection>();
+        c->setConnectionString(server.connectionString(server.programRole(), schema));
+        c->setLockTimeout(300);
+        return c;
+    };
+    auto holder = program("otel1");
+    EXPECT_THROW(LockSharedSchemaWork(*holder), nv::Error);
+    EXPECT_THROW(LockSchemaWork(*holder), nv::Error);
+    // The setup schema's scope, or the one of the schema the connection works in.
+    struct Scope {
+        std::optional<SharedSchemaScope> setup;
+        std::optional<SchemaWorkScope> own;
+        void take(bool setupSchema, nv::db::Connection &c)
+        {
+            if (setupSchema)
+                setup.emplace(c);
+            else
+                own.emplace(c);
+        }
+    };
+    struct Case {
+        bool setupHeld; // by a program of otel1
+        const char *schema;
+        bool setupWanted;
+        bool waits;
+    };
+    const Case cases[] = {
+        {true, "otel2", true, true},   {true, "otel1", false, false},
+        {true, "otel2", false, false}, {false, "otel1", false, true},
+        {false, "otel2", false, false}, {false, "otel2", true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.setupHeld ? "setup" : "own") + " held, " + c.schema
+                     + (c.setupWanted ? " setup" : " own"));
+        Scope holding;
+        holding.take(c.setupHeld, *holder);
+        auto other = program(QString::fromLatin1(c.schema));
+        Scope wanting;
+        if (c.waits)
+            EXPECT_THROW(wanting.take(c.setupWanted, *other), nv::db::DbError);
+        else
+            EXPECT_NO_THROW(wanting.take(c.setupWanted, *other));
+    }
 }

@@ -60,10 +60,12 @@ protected:
 
 };
 
+using RunText = void (*)(const QString &);
+
 struct RunnerCase
 {
     const char *name;
-    void (*run)(const QString &);
+    RunText run;
     TDDSet *TFSDM::*dataset;
     bool lowerCaseOpened;
     bool threeBlanksOpened;
@@ -80,6 +82,8 @@ const RunnerCase Runners[] = {
     {"RunSqlQ5", RunSqlQ5, &TFSDM::q5, false, false, false},
     {"RunSqlQ6", RunSqlQ6, &TFSDM::q6, false, false, false},
 };
+
+const RunText QRunners[] = {RunSqlQ2, RunSqlQ3, RunSqlQ4, RunSqlQ5, RunSqlQ6};
 
 TEST_P(SqlRunnerTest, SelectTestDecidesOpenOrExecute)
 {
@@ -220,7 +224,7 @@ TEST_P(SqlRunnerTest, FailingOpenIsReported)
         EXPECT_TRUE(FSDM->DB->isOpen());
     }
     // The Q runners show an information box and go on.
-    for (auto run : {RunSqlQ2, RunSqlQ3, RunSqlQ4, RunSqlQ5, RunSqlQ6}) {
+    for (const RunText run : QRunners) {
         nvtest::expectPrompt(Kind::Information, "Query Calismadi : ");
         EXPECT_NO_THROW(run(bad));
         EXPECT_TRUE(nvtest::allExpectedPromptsShown());
@@ -242,7 +246,7 @@ TEST_P(SqlRunnerTest, FailingExecuteIsReported)
     const size_t shown = nvtest::shownPrompts().size();
     EXPECT_NO_THROW(RunSqlQuiet(bad));
     // The Q runners let the error reach the caller.
-    for (auto run : {RunSqlQ2, RunSqlQ3, RunSqlQ4, RunSqlQ5, RunSqlQ6})
+    for (const RunText run : QRunners)
         EXPECT_THROW(run(bad), nv::db::DbError);
     EXPECT_EQ(nvtest::shownPrompts().size(), shown);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);

@@ -83,11 +83,16 @@ SaneTestConfig::SaneTestConfig(const QString &picture, const QString &mode,
 {
     static QTemporaryDir folder;
     m_dir = folder.path();
-    QFile dll(folder.filePath(QStringLiteral("dll.conf")));
-    if (dll.open(QIODevice::WriteOnly))
-        dll.write("test\n");
+    setBackends({QStringLiteral("test")});
     write(picture, mode, readStatus);
     qputenv("SANE_CONFIG_DIR", QFile::encodeName(m_dir));
+}
+
+void SaneTestConfig::setBackends(const QStringList &names)
+{
+    QFile dll(m_dir + QStringLiteral("/dll.conf"));
+    if (dll.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        dll.write(names.isEmpty() ? QByteArray() : (names.join(u'\n') + u'\n').toUtf8());
 }
 
 void SaneTestConfig::write(const QString &picture, const QString &mode, const QString &readStatus)

@@ -70,6 +70,8 @@ public:
                             const QString &mode = QStringLiteral("Color"),
                             const QString &readStatus = QStringLiteral("Default"));
     void write(const QString &picture, const QString &mode, const QString &readStatus);
+    // The backends SANE loads (the `test` backend unless told otherwise).
+    void setBackends(const QStringList &names);
 
 private:
     QString m_dir;

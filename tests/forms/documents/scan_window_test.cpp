@@ -68,18 +68,22 @@ TEST(ScanAutoCrop, TrimsExactlyTheWhiteBorder)
 
 // --- frames to images ----------------------------------------------------------------------------
 
+// A frame with as many lines as its data holds whole, or `lines`.
+scan::Frame frame(int format, int depth, int ppl, int bpl, QByteArray data,
+                  std::optional<int> lines = std::nullopt)
+{
+    scan::Frame f;
+    f.format = format;
+    f.depth = depth;
+    f.pixelsPerLine = ppl;
+    f.bytesPerLine = bpl;
+    f.data = std::move(data);
+    f.lines = lines ? *lines : int(f.data.size() / bpl);
+    return f;
+}
+
 TEST(ScanFrames, EveryKindBecomesItsImage)
 {
-    auto frame = [](int format, int depth, int ppl, int bpl, QByteArray data) {
-        scan::Frame f;
-        f.format = format;
-        f.depth = depth;
-        f.pixelsPerLine = ppl;
-        f.bytesPerLine = bpl;
-        f.data = std::move(data);
-        f.lines = int(f.data.size() / bpl);
-        return f;
-    };
     const quint16 deep[] = {0x1234, 0xfedc};
     const QByteArray deepBytes(reinterpret_cast<const char *>(deep), sizeof deep);
     const quint16 deepRgb[] = {0xffff, 0x8000, 0x0000};
@@ -103,6 +107,12 @@ TEST(ScanFrames, EveryKindBecomesItsImage)
          QImage::Format_Grayscale8, QSize(3, 1), QPoint(1, 0), qRgb(128, 128, 128)},
         {"grey 16 bits", {frame(SANE_FRAME_GRAY, 16, 2, 4, deepBytes)},
          QImage::Format_Grayscale16, QSize(2, 1), QPoint(1, 0), qRgb(0xfe, 0xfe, 0xfe)},
+        {"grey 16 bits, the second line at an odd offset",
+         {frame(SANE_FRAME_GRAY, 16, 1, 3, QByteArray(1, '\0') + deepBytes + QByteArray(3, '\0'))},
+         QImage::Format_Grayscale16, QSize(1, 2), QPoint(0, 1), qRgb(0xfe, 0xfe, 0xfe)},
+        {"height not known: the whole lines of the data",
+         {frame(SANE_FRAME_GRAY, 8, 3, 3, QByteArray("\x00\x80\xff\x10\x10", 5), -1)},
+         QImage::Format_Grayscale8, QSize(3, 1), QPoint(1, 0), qRgb(128, 128, 128)},
         {"colour 8 bits", {frame(SANE_FRAME_RGB, 8, 2, 6, QByteArray("\x10\x20\x30\x40\x50\x60", 6))},
          QImage::Format_RGB888, QSize(2, 1), QPoint(1, 0), qRgb(0x40, 0x50, 0x60)},
         {"colour 16 bits",
@@ -125,10 +135,72 @@ TEST(ScanFrames, EveryKindBecomesItsImage)
         EXPECT_EQ(image.size(), c.size);
         EXPECT_EQ(image.pixelColor(c.at).rgb() & 0xffffff, c.rgb & 0xffffff);
     }
-    // Frames that do not fit together give no image.
-    EXPECT_TRUE(scan::imageFromFrames({frame(SANE_FRAME_RED, 8, 1, 1, QByteArray("\x11", 1))})
-                    .isNull());
-    EXPECT_TRUE(scan::imageFromFrames({}).isNull());
+}
+
+// Each frame whose line, data or size does not hold what it says is refused with the reason,
+// before a byte of it is read.
+TEST(ScanFrames, EachBadGeometryIsRefusedWithItsReason)
+{
+    const QByteArray bytes64(64, '\x55');
+    const auto threePass = [&](scan::Frame blue) {
+        return QList<scan::Frame>{frame(SANE_FRAME_RED, 8, 16, 16, bytes64),
+                                  frame(SANE_FRAME_GREEN, 8, 16, 16, bytes64), std::move(blue)};
+    };
+    struct Case
+    {
+        const char *name;
+        QList<scan::Frame> frames;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"no frame", {}, "gelmedi"},
+        {"grey 1 bit, a byte for 16 pixels", {frame(SANE_FRAME_GRAY, 1, 16, 1, bytes64)},
+         "1 baytlık satır 16 noktaya yetmiyor"},
+        {"grey 8 bits, a byte for 16 pixels", {frame(SANE_FRAME_GRAY, 8, 16, 1, bytes64)},
+         "1 baytlık satır 16 noktaya yetmiyor"},
+        {"grey 16 bits, 16 bytes for 16 pixels", {frame(SANE_FRAME_GRAY, 16, 16, 16, bytes64)},
+         "16 baytlık satır 16 noktaya yetmiyor"},
+        {"colour 8 bits, a byte a pixel", {frame(SANE_FRAME_RGB, 8, 16, 16, bytes64)},
+         "16 baytlık satır 16 noktaya yetmiyor"},
+        {"colour 16 bits, three bytes a pixel", {frame(SANE_FRAME_RGB, 16, 8, 24, bytes64 + bytes64)},
+         "24 baytlık satır 8 noktaya yetmiyor"},
+        {"colour 1 bit, a byte for 3 pixels", {frame(SANE_FRAME_RGB, 1, 3, 1, bytes64)},
+         "1 baytlık satır 3 noktaya yetmiyor"},
+        {"no room for the line", {frame(SANE_FRAME_GRAY, 8, 16, -1, bytes64, 4)}, "yetmiyor"},
+        {"more lines than the data", {frame(SANE_FRAME_GRAY, 8, 1000, 1000, bytes64, 10)},
+         "10 satır için 10000 bayt gerekirken 64 bayt geldi"},
+        {"ten million pixels", {frame(SANE_FRAME_GRAY, 8, 10000000, 10000000, bytes64, 1)},
+         "satırı 10000000 nokta"},
+        {"no pixels", {frame(SANE_FRAME_GRAY, 8, 0, 1, bytes64)}, "satırı 0 nokta"},
+        {"no lines", {frame(SANE_FRAME_GRAY, 8, 16, 16, bytes64, 0)}, "0 satır"},
+        {"too many lines", {frame(SANE_FRAME_GRAY, 1, 8, 1, bytes64, scan::MaxLines + 1)},
+         "200001 satır"},
+        {"4 bits a sample", {frame(SANE_FRAME_GRAY, 4, 16, 8, bytes64)}, "4 bitlik"},
+        {"three frames, blue short", threePass(frame(SANE_FRAME_BLUE, 8, 16, 16, bytes64, 3)),
+         "4 satır yerine 3 satır geldi"},
+        {"three frames, blue's line short", threePass(frame(SANE_FRAME_BLUE, 8, 16, 8, bytes64)),
+         "8 baytlık satır 16 noktaya yetmiyor"},
+        {"three frames, blue wider", threePass(frame(SANE_FRAME_BLUE, 8, 32, 32, bytes64 + bytes64)),
+         "renk kareleri"},
+        {"three frames, blue missing",
+         {frame(SANE_FRAME_RED, 8, 16, 16, bytes64), frame(SANE_FRAME_GREEN, 8, 16, 16, bytes64)},
+         "renk kareleri"},
+        {"red with an RGB frame",
+         {frame(SANE_FRAME_RED, 8, 16, 16, bytes64), frame(SANE_FRAME_RGB, 8, 16, 48, bytes64)},
+         "renk kareleri"},
+        {"RGB with a red frame",
+         {frame(SANE_FRAME_RGB, 8, 1, 3, bytes64), frame(SANE_FRAME_RED, 8, 1, 1, bytes64)},
+         "renk kareleri"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString refused;
+        EXPECT_TRUE(scan::imageFromFrames(c.frames, &refused).isNull());
+        EXPECT_TRUE(refused.startsWith(QString::fromUtf8(
+            c.frames.isEmpty() ? "Tarayıcıdan" : "Tarayıcının gönderdiği görüntü okunamadı: ")))
+            << refused.toStdString();
+        EXPECT_TRUE(refused.contains(QString::fromUtf8(c.reason))) << refused.toStdString();
+    }
 }
 
 // --- the window over the test backend --------------------------------------------------------------
@@ -139,7 +211,20 @@ protected:
     TFStdBelgeTara *openScanner(TFStdBelge *documents)
     {
         documents->BBTara->click();
-        return dynamic_cast<TFStdBelgeTara *>(FindForm(QStringLiteral("FStdBelgeTara")));
+        auto *w = dynamic_cast<TFStdBelgeTara *>(FindForm(QStringLiteral("FStdBelgeTara")));
+        if (w)
+            waitForSources(w);
+        return w;
+    }
+    // The sources are listed off the GUI thread.
+    static void waitForSources(TFStdBelgeTara *w)
+    {
+        EXPECT_TRUE(nvtest::waitFor([w] { return !w->listingSources(); }, 30000));
+    }
+    static void reload(TFStdBelgeTara *w)
+    {
+        QTest::mouseClick(w->Label7, Qt::LeftButton);
+        waitForSources(w);
     }
     static void scanWithOptions(TFStdBelgeTara *w, int result = mrOk)
     {
@@ -178,7 +263,7 @@ TEST_P(ScanWindow, SourcesScanAndTheCountedName)
     EXPECT_EQ(w->EFormAdi->text(), QString());
     nvtest::expectPrompt(Kind::Error, QString::fromUtf8("Önce Tarayıcı veya KamerayıSeçiniz"));
     w->BtnAyar->click();
-    QTest::mouseClick(w->Label7, Qt::LeftButton);
+    reload(w);
     EXPECT_EQ(w->CB_TARAYICISec->currentIndex(), 0);
 
     scanWithOptions(w);
@@ -191,17 +276,49 @@ TEST_P(ScanWindow, SourcesScanAndTheCountedName)
     EXPECT_EQ(w->EFormAdi->text(), QStringLiteral("Form100001"));
     sane.write(QStringLiteral("Solid white"), QStringLiteral("Color"),
                QStringLiteral("SANE_STATUS_CANCELLED"));
-    QTest::mouseClick(w->Label7, Qt::LeftButton);
+    reload(w);
     scanWithOptions(w);
     EXPECT_EQ(w->EFormAdi->text(), QStringLiteral("Form100001"));
     sane.write(QStringLiteral("Solid white"), QStringLiteral("Color"), QStringLiteral("Default"));
-    QTest::mouseClick(w->Label7, Qt::LeftButton);
+    reload(w);
     scanWithOptions(w);
     EXPECT_EQ(w->EFormAdi->text(), QStringLiteral("Form100002"));
 
     QPointer<QWidget> alive(w);
     w->btnKapat->click();
     EXPECT_TRUE(nvtest::waitFor([&] { return alive.isNull(); }));
+}
+
+// The window is there at once and says it is looking while the backends are probed; with no
+// source it says so, and a click on "Tarayıcı" looks again.
+TEST_P(ScanWindow, TheWindowSaysItIsLookingAndThatNoSourceWasFound)
+{
+    setKeys({QStringLiteral("1")});
+    TFStdBelge *d = openDocuments();
+    ASSERT_TRUE(d);
+    sane.setBackends({});
+    d->BBTara->click();
+    auto *w = dynamic_cast<TFStdBelgeTara *>(FindForm(QStringLiteral("FStdBelgeTara")));
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->listingSources());
+    EXPECT_EQ(w->CB_TARAYICISec->placeholderText(), QString::fromUtf8("Tarayıcılar aranıyor…"));
+    EXPECT_EQ(w->cursor().shape(), Qt::BusyCursor);
+    waitForSources(w);
+    EXPECT_EQ(w->CB_TARAYICISec->count(), 0);
+    EXPECT_EQ(w->CB_TARAYICISec->placeholderText(),
+              QString::fromUtf8("Tarayıcı veya kamera bulunamadı"));
+    EXPECT_EQ(w->cursor().shape(), Qt::ArrowCursor);
+    nvtest::expectPrompt(Kind::Error, QString::fromUtf8("Önce Tarayıcı veya KamerayıSeçiniz"));
+    w->btntara->click();
+
+    // Asked twice while looking: the list is the one of the second look.
+    sane.setBackends({QStringLiteral("test")});
+    QTest::mouseClick(w->Label7, Qt::LeftButton);
+    QTest::mouseClick(w->Label7, Qt::LeftButton);
+    waitForSources(w);
+    EXPECT_EQ(sources(w->CB_TARAYICISec), (QStringList{"test:0", "test:1"}));
+    EXPECT_EQ(w->CB_TARAYICISec->currentIndex(), 0);
 }
 
 TEST_P(ScanWindow, TheOptionsWindowSetsModeAndDepth)

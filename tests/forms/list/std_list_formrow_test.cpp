@@ -188,6 +188,16 @@ TEST_P(StdListFormRow, LayoutsRoundTripPerUserAndStayInsideTnm)
     }
 }
 
+// The column list beside the layouts that cannot be written is said, not passed over.
+TEST_P(StdListFormRow, AColumnListThatCannotBeWrittenIsTold)
+{
+    TFOrnekListe *w = open();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(QDir().mkpath(w->TnmFile2 + ".ini")); // a folder where the file goes
+    EXPECT_THROW(w->ListeAlanlariniKaydet(), nv::Error);
+    EXPECT_TRUE(QFile::exists(w->TnmFile2)) << "the layouts are saved";
+}
+
 TEST_P(StdListFormRow, ASecondOpeningTakesTheStateAndTheEditingOfTheRow)
 {
     TFOrnekListe *w = open(true);

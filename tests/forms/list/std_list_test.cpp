@@ -32,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <functional>
 
@@ -401,6 +402,23 @@ TEST_P(StdList, EveryActionHasItsCaptionBarAndKey)
     EXPECT_EQ(w->mnuDateSetter->title(), QStringLiteral("Tarih  Aralığı"));
     EXPECT_EQ(w->mnuRecInfo->text(), QStringLiteral("1 / 3"));
     EXPECT_TRUE(w->barItem(QStringLiteral("mnuSClone")));
+}
+
+// The caption bar's picture buttons have no text: each says what it does when pointed at.
+TEST_P(StdList, ThePictureButtonsOfTheCaptionBarHaveToolTips)
+{
+    TFOrnekListe *w = open();
+    ASSERT_TRUE(w);
+    int pictures = 0;
+    for (QToolButton *b : w->BMBarCaption->findChildren<QToolButton *>()) {
+        if (!b->defaultAction() || !b->defaultAction()->text().isEmpty())
+            continue;
+        ++pictures;
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_FALSE(b->toolTip().trimmed().isEmpty());
+    }
+    EXPECT_EQ(pictures, 3);
+    EXPECT_EQ(w->action(QStringLiteral("AShowSQL"))->toolTip(), QStringLiteral("SQL Göster"));
 }
 
 TEST_P(StdList, AWindowShownAgainIsCheckedUnderItsDesignedCaption)

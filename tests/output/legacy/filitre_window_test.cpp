@@ -280,7 +280,8 @@ TEST_P(Filitre, RefusedTables)
     }
 }
 
-// A report file's SQL runs on the report connection: it ends no other session and leaves no lock.
+// A report file's SQL runs on the report connection: it ends no other session and takes no
+// lock (the server's set-up leaves neither to the report role).
 TEST_P(Filitre, TheFilesSqlReachesNoOtherSession)
 {
     if (GetParam() != nvtest::Backend::PostgreSQL)
@@ -297,7 +298,9 @@ TEST_P(Filitre, TheFilesSqlReachesNoOtherSession)
     window = nullptr;
     openReport("SELECT ID FROM R WHERE ID > 0 AND pg_advisory_lock(4) IS NOT NULL ORDER BY ID",
                {"{[ID]}"});
-    EXPECT_EQ(chartRows(), (QStringList{"1", "2", "3"}));
+    nvtest::expectPrompt(Kind::Error, "pg_advisory_lock");
+    window->Raporla->click();
+    EXPECT_TRUE(nvtest::allExpectedPromptsShown());
     EXPECT_EQ(nvtest::firstColumn(other, "SELECT count(*) FROM pg_locks "
                                          "WHERE locktype = 'advisory' AND objid = 4"),
               QStringList({"0"}));

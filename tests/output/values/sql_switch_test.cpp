@@ -150,7 +150,8 @@ TEST_P(SqlSwitchTest, HostileTextsLeaveTheTable)
 }
 
 // The template's statement runs on the report connection, as a role that only reads: it ends
-// no other session, and what it locks or sets goes with it.
+// no other session and takes no lock (the server's set-up leaves neither to the report role),
+// and what it sets goes with it.
 TEST_P(SqlSwitchTest, TheStatementReachesNoOtherSession)
 {
     if (GetParam() != nvtest::Backend::PostgreSQL)
@@ -164,8 +165,12 @@ TEST_P(SqlSwitchTest, TheStatementReachesNoOtherSession)
     EXPECT_TRUE(nvtest::allExpectedPromptsShown());
     EXPECT_EQ(nvtest::firstColumn(other, "SELECT pg_backend_pid()").value(0), pid);
     EXPECT_THROW(rowsOf("COPY (SELECT 1) TO PROGRAM 'id'"), nv::Error);
-    EXPECT_EQ(rowsOf("SELECT CASE WHEN pg_advisory_lock(9) IS NULL OR set_config('search_path', "
-                     "'pg_catalog', false) IS NULL THEN 'x' ELSE 'y' END AS AD"),
+    nvtest::expectPrompt(Kind::Error, "pg_advisory_lock");
+    EXPECT_THROW(rowsOf("SELECT CASE WHEN pg_advisory_lock(9) IS NULL THEN 'x' ELSE 'y' END AS AD"),
+                 nv::Abort);
+    EXPECT_TRUE(nvtest::allExpectedPromptsShown());
+    EXPECT_EQ(rowsOf("SELECT CASE WHEN set_config('search_path', 'pg_catalog', false) IS NULL "
+                     "THEN 'x' ELSE 'y' END AS AD"),
               QStringList({"y"}));
     EXPECT_EQ(nvtest::firstColumn(other, "SELECT count(*) FROM pg_locks "
                                          "WHERE locktype = 'advisory' AND objid = 9"),

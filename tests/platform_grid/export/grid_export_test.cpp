@@ -52,9 +52,10 @@ QJsonArray htmlCells(const QString &path)
                       "        super().__init__(); s.cls = ''; s.tag = None; s.out = []\n"
                       "    def handle_starttag(s, tag, attrs):\n"
                       "        if tag == 'tr': s.cls = dict(attrs).get('class', '')\n"
-                      "        if tag in ('td', 'th'): s.tag = tag; s.out.append([s.cls, tag, ''])\n"
+                      "        if tag in ('td', 'th', 'title'):\n"
+                      "            s.tag = tag; s.out.append([s.cls, tag, ''])\n"
                       "    def handle_endtag(s, tag):\n"
-                      "        if tag in ('td', 'th'): s.tag = None\n"
+                      "        if tag in ('td', 'th', 'title'): s.tag = None\n"
                       "    def handle_data(s, data):\n"
                       "        if s.tag: s.out[-1][2] += data\n"
                       "p = P(); p.feed(open(sys.argv[1], encoding='utf-8').read())\n"
@@ -206,6 +207,13 @@ TEST_P(GridExportTest, HtmlKeepsMarkupAsTextAndMarksGroupAndFooterRows)
     EXPECT_EQ(headers, QStringList({"AD", "TARIH", "TUTAR", "ADET"}));
     EXPECT_EQ(classes, QStringList({"group", "groupfooter", "footer"}));
     EXPECT_TRUE(markupAsText);
+    // Titled as the file when its window has no title, else as the window, never by the view's
+    // component name.
+    EXPECT_EQ(cells[0].toArray()[1].toString(), "title");
+    EXPECT_EQ(cells[0].toArray()[2].toString(), "satis");
+    c->view()->window()->setWindowTitle(QString::fromUtf8("Satışlar <Ocak>"));
+    exportHtml(*c, path);
+    EXPECT_EQ(htmlCells(path)[0].toArray()[2].toString(), QString::fromUtf8("Satışlar <Ocak>"));
     QFile back(path);
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));
     EXPECT_FALSE(back.readAll().contains("zzzz"));

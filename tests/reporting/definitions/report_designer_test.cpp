@@ -497,6 +497,28 @@ TEST_P(ReportDesignerDb, CentralServerDownRestoresTheDefinition)
     EXPECT_THROW(d->isThereServerCopy(), nv::Error);
 }
 
+TEST_P(ReportDesignerDb, ACentralCopyWithoutItsTableIsNamedAndTheDefinitionRestored)
+{
+    useCentral("4321");
+    central->execute("DROP TABLE RT_REPORTS");
+    auto d = newReport();
+    d->SetDesigned(true);
+    expectInput(Kind::Password, "Lütfen sunucuya", "4321");
+    try {
+        d->SaveReportToKesraServer();
+        ADD_FAILURE() << "sent";
+    } catch (const nv::Error &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(
+            QString::fromUtf8("Merkezi rapor sunucusunda rapor tablosu (RT_REPORTS) yok")))
+            << e.what();
+    }
+    EXPECT_FALSE(central->tableExists("RT_REPORTS")) << "nothing made there";
+    EXPECT_EQ(d->Cnn(), cnn.get());
+    EXPECT_EQ(d->FDBName, "KESRASETUP");
+    EXPECT_TRUE(d->isNew());
+    EXPECT_TRUE(d->isDesigned());
+}
+
 TEST_P(ReportDesignerDb, OnlyThePublisherWritesTheCentralCopy)
 {
     useCentral("4321", true, true);

@@ -115,6 +115,16 @@ TEST_P(ReportSqlTest, FieldProbeReadsTheNamesOnTheTwinAndLeavesNoQuery)
         EXPECT_THROW(GetSqlFieldNames(broken, *cnn), std::exception) << broken;
         EXPECT_TRUE(owner->findChildren<nv::db::DataSet *>().isEmpty()) << broken;
     }
+    // The refusal of two statements names the text as written, not the probe's trace line.
+    const QString two = "SELECT ADI FROM CARI; DELETE FROM CARI";
+    try {
+        GetSqlFieldNames(two, *cnn);
+        ADD_FAILURE() << "two statements ran";
+    } catch (const std::exception &e) {
+        const QString message = QString::fromUtf8(e.what());
+        EXPECT_TRUE(message.endsWith(two)) << e.what();
+        EXPECT_FALSE(message.contains("Field listesini")) << e.what();
+    }
     EXPECT_EQ(rows("SELECT COUNT(*) FROM CARI"), QStringList{"4"});
 }
 

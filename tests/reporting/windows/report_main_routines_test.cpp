@@ -592,6 +592,39 @@ TEST_P(ReportMainWindow, ANewReportStyleNeedsNoCentralServer)
     }
 }
 
+// "Raporu Göster" of a converted definition not saved yet says so once, not that the report
+// has no SQL while its SQL is shown; once saved it runs.
+TEST_P(ReportMainWindow, ANewDefinitionShownBeforeItIsSavedSaysOnlyThatItIsNotThere)
+{
+    nv::output::RegisterOutputWindows();
+    nv::forms::InstallFormOpener();
+    db()->execute("CREATE TABLE MUSTERI (ADI " + db()->dialect().columnType(nv::db::FieldKind::WideString, 30) + ")");
+    home.writeFile("RPR/SATIS.RPR", "SELECT ADI FROM MUSTERI\r\nAdi\r\n----------\r\n[ADI     ]\r\n");
+    home.writeFile("Deployment.ini", "[Security]\n");
+    std::unique_ptr<nv::output::TFFilitre, FreeForm> w(
+        static_cast<nv::output::TFFilitre *>(nv::forms::CreateForm("TFFilitre")));
+    ASSERT_TRUE(w);
+    w->RaporAdi = "SATIS.RPR";
+    w->show();
+    expectModal("FReportingToolMain", [](QDialog *d) {
+        auto *design = static_cast<TFReportingToolMain *>(d)->frmDesign1;
+        EXPECT_FALSE(design->Designer()->GetSql().isEmpty());
+        expectPrompt(Kind::Information, "Rapor yüklemedi. (Rapor Yok)");
+        design->AShowReport->trigger();
+        EXPECT_TRUE(nvtest::allExpectedPromptsShown());
+
+        design->UpdateActions();
+        ASSERT_TRUE(design->ASaveReport->isEnabled());
+        design->ASaveReport->trigger();
+        FilterSeen seen;
+        expectFilterWindow(seen, nv::forms::mrCancel);
+        design->AShowReport->trigger();
+        EXPECT_EQ(seen.runs, 1);
+        static_cast<nv::forms::TFormML *>(d)->done(nv::forms::mrCancel);
+    });
+    w->btnNewReportStyleClick();
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ReportMainWindow,
                          ::testing::Values(Backend::SQLite, Backend::PostgreSQL),
                          BackendParamName());

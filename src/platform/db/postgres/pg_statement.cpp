@@ -354,7 +354,7 @@ void streamStatement(pg_conn *conn, const QString &sql, const QVariantMap &param
                      const std::function<void(std::vector<ResultColumn>)> &onColumns,
                      const std::function<bool(std::vector<QVariant> &&)> &onRow)
 {
-    if (options.readOnly)
+    if (options.readOnly && options.reportQuery)
         refuseUnlessReportQuery(sql, Backend::PostgreSQL);
     if (!conn || PQstatus(conn) != CONNECTION_OK)
         throw DbError(ErrorKind::ConnectionLost, QStringLiteral("Bağlantı koptu"));
@@ -362,7 +362,7 @@ void streamStatement(pg_conn *conn, const QString &sql, const QVariantMap &param
     const QByteArray text = positionalText(sql, &names).toUtf8();
     const BoundParams bound(names, params);
 
-    // A cursor lives in a transaction: read-only for a report query, else one that commits
+    // A cursor lives in a transaction: read-only and undone where asked, else one that commits
     // when every row was read (as the statement alone would have), rolled back otherwise.
     const bool transaction = options.readOnly || options.cursorRows > 0;
     if (transaction)

@@ -37,7 +37,8 @@ private:
 };
 
 struct StatementOptions {
-    bool readOnly = true; // a report query, inside BEGIN READ ONLY ... ROLLBACK, locks ended after
+    bool readOnly = true; // inside BEGIN READ ONLY ... ROLLBACK, session locks ended after
+    bool reportQuery = true; // with readOnly: only a text the report-query check takes
     int maxRows = 0;      // 0: every row; else the rest is cancelled, not read
     bool cancelRest = true; // false: the rest is read and dropped (a cancel would end the
                             // caller's transaction)

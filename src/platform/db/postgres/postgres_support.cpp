@@ -1,13 +1,53 @@
 #include "platform/db/postgres/postgres_support.h"
 #include "platform/db/postgres/pg_statement.h"
 
+#include "platform/db/connection.h"
+
+#include <QCoreApplication>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlResult>
+#include <QThread>
 #include <QVariant>
+#include <atomic>
 #include <libpq-fe.h>
 
+namespace nv::db {
+
+namespace {
+std::atomic<ServerNoticeHandler> g_noticeHandler{nullptr};
+} // namespace
+
+void setServerNoticeHandler(ServerNoticeHandler handler)
+{
+    g_noticeHandler = handler;
+}
+
+} // namespace nv::db
+
 namespace nv::db::postgres {
+
+namespace {
+void receiveNotice(void *, const char *message)
+{
+    const ServerNoticeHandler handler = g_noticeHandler;
+    if (!handler)
+        return;
+    const QString text = QString::fromUtf8(message).trimmed();
+    // A worker's session hands it to the application's thread, where the logs are written.
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        handler(text);
+    else
+        QMetaObject::invokeMethod(app, [handler, text] { handler(text); }, Qt::QueuedConnection);
+}
+} // namespace
+
+void routeNotices(const QSqlDatabase &db)
+{
+    if (PGconn *c = connectionOf(db))
+        PQsetNoticeProcessor(c, &receiveNotice, nullptr);
+}
 
 bool connectionBad(const QSqlDatabase &db)
 {

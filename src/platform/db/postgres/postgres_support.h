@@ -21,4 +21,8 @@ QString encryptedPassword(const QSqlDatabase &db, const QString &role, const QSt
 // The kind of failure a server's SQLSTATE tells; a dead connection is also told by its state.
 ErrorKind errorKindOfState(const QString &code);
 
+// The server's notices and warnings of the session behind `db` go to the handler set with
+// setServerNoticeHandler (on the application's thread), not to standard error.
+void routeNotices(const QSqlDatabase &db);
+
 } // namespace nv::db::postgres

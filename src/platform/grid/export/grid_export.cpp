@@ -199,11 +199,11 @@ void replaceFile(const QString &path, const std::function<void(const QString &te
     }
 }
 
-QString htmlOf(const GridController &view, const ExportOptions &options)
+QString htmlOf(const GridController &view, const QString &title, const ExportOptions &options)
 {
     QString html = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
                                   "<title>%1</title></head><body>\n<table border=\"1\">\n<tr>")
-                       .arg(escaped(view.view()->objectName()));
+                       .arg(escaped(title));
     const QList<ExportColumn> columns = exportColumns(view);
     for (const ExportColumn &c : columns)
         html += QStringLiteral("<th>") + escaped(c.caption) + QStringLiteral("</th>");
@@ -245,7 +245,11 @@ void writeFileWhole(const QString &path, const QByteArray &bytes)
 
 void exportHtml(const GridController &view, const QString &path, const ExportOptions &options)
 {
-    writeFileWhole(path, htmlOf(view, options).toUtf8());
+    const QWidget *shown = view.view() ? view.view()->window() : nullptr;
+    QString title = shown ? shown->windowTitle() : QString();
+    if (title.isEmpty())
+        title = QFileInfo(path).completeBaseName();
+    writeFileWhole(path, htmlOf(view, title, options).toUtf8());
 }
 
 } // namespace nv::grid

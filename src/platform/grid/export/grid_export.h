@@ -66,10 +66,11 @@ void replaceFile(const QString &path, const std::function<void(const QString &te
 // Writes `bytes` as the whole of `path` through replaceFile; throws on failure.
 void writeFileWhole(const QString &path, const QByteArray &bytes);
 
-// The view as one HTML page (UTF-8): one table, the captions as header cells, group rows
-// ("group"), group footers ("groupfooter") and the footer ("footer") marked by class; every
-// text escaped. Written to `path` whole; throws on failure.
+// The view as one HTML page (UTF-8) titled `title`: one table, the captions as header cells,
+// group rows ("group"), group footers ("groupfooter") and the footer ("footer") marked by
+// class; every text escaped. Written to `path` whole, titled as the view's window (as the file
+// is named) or, untitled, as the file; throws on failure.
 void exportHtml(const GridController &view, const QString &path, const ExportOptions &options = {});
-QString htmlOf(const GridController &view, const ExportOptions &options = {});
+QString htmlOf(const GridController &view, const QString &title, const ExportOptions &options = {});
 
 } // namespace nv::grid
