@@ -4,7 +4,7 @@ set -euo pipefail
 
 PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config mold
-    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n
+    qt6-base-dev qt6-base-dev-tools libxcb1-dev libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n
     qt6-charts-dev libqt6opengl6-dev
     libgl-dev libglx-dev
     libsqlite3-dev libpq-dev sqlite3

@@ -28,7 +28,7 @@ for tool in Xvfb openbox xdotool xprop xwininfo import; do
 done
 # The workbook is read back by the system's python3 with python3-openpyxl.
 python=""
-if [ "$journey" = report-preview ]; then
+if [[ " report-preview preview-above mail-lines frames-fit " == *" $journey "* ]]; then
     for p in python3 /usr/bin/python3; do
         if "$p" -c 'import openpyxl, sqlite3' 2>/dev/null; then
             python=$p
@@ -144,6 +144,7 @@ window() {
     for _ in $(seq 1 $((wait_s * 5))); do
         w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -n1)
         if [ -n "$w" ]; then
+            [ -n "${check_frames:-}" ] && frame_inside "$w"
             echo "$w"
             return 0
         fi
@@ -257,18 +258,23 @@ company_list() {
     settle
 }
 
-documents() {
-    company_list
-    local w=$list_window
-    xdotool mousemove --window "$w" 356 72 click 1 # "Belgeler" on the tool bar
-    local d
-    d=$(window '^İlgili Dökümanlar$') || fail "Belgeler showed no documents dialog"
+# The company list's "Belgeler", then "Ekle" beside the modal list window: the documents dialog
+# (in documents_dialog) and its file choice, which has the keyboard.
+documents_dialog=""
+documents_file_choice() {
+    xdotool mousemove --window "$list_window" 356 72 click 1 # "Belgeler" on the tool bar
+    documents_dialog=$(window '^İlgili Dökümanlar$') || fail "Belgeler showed no documents dialog"
     settle
-    # A click on "Ekle" beside the modal list window: its file choice opens.
-    xdotool mousemove --window "$d" 569 64 click 1
+    xdotool mousemove --window "$documents_dialog" 569 64 click 1 # "Ekle"
+    local w
     w=$(window 'Dosyayı Seçiniz') || fail "the documents dialog took no click"
     [ -n "${NV_SCREENS:-}" ] && import -window root "$NV_SCREENS/w84-journey-documents.png"
     focus "$w" || fail "the file choice takes no keyboard"
+}
+
+documents() {
+    company_list
+    documents_file_choice
     xdotool key Escape
     gone 'Dosyayı Seçiniz' || fail "the file choice stayed open"
 }
@@ -365,8 +371,349 @@ popup() {
     return 1
 }
 
-report_preview() {
+# --- Windows beside modal ones, one key one command, a mail body of lines, frames inside ---
+# Journeys preview-above (the preview stays above the modal windows at a click on the filter
+# window), keys-once (after keys in a file dialog and a box one key runs its command once),
+# mail-lines (Return in the Mail Form's body) and frames-fit (every window's frame inside the
+# work area).
+
+# The managed windows from the bottom of the stack up (_NET_CLIENT_LIST_STACKING), as numbers.
+stacking() {
+    local id
+    for id in $(xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | sed -n 's/.*# //p' | tr ',' ' '); do
+        echo $((id))
+    done
+}
+
+# Waits until window $1 stands above every managed window whose title does not match $2.
+stands_above() {
+    local id seen over
+    for _ in $(seq 1 $((wait_s * 5))); do
+        seen="" over=""
+        for id in $(stacking); do
+            if [ "$id" = "$1" ]; then
+                seen=1
+            elif [ -n "$seen" ] && ! xdotool getwindowname "$id" 2>/dev/null | grep -qE "$2"; then
+                over=1
+            fi
+        done
+        [ -n "$seen" ] && [ -z "$over" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+# A click on the filter window's title label, waited for until the window manager has made it
+# the active window.
+click_filter_window() {
+    xdotool mousemove --window "$filter_window" 240 25 click 1
+    for _ in $(seq 1 $((wait_s * 5))); do
+        [ "$(xdotool getactivewindow 2>/dev/null)" = "$filter_window" ] && { settle; return 0; }
+        sleep 0.2
+    done
+    fail "the filter window took no click"
+}
+
+# With check_frames set, each window waited for has its frame (its geometry grown by the window
+# manager's _NET_FRAME_EXTENTS) inside the work area (_NET_WORKAREA) within the bounded wait;
+# each one that has not is written to $work/frames.
+check_frames=""
+frame_inside() {
+    local ax ay aw ah rest x y w h l r t b
+    read -r ax ay aw ah rest < <(xprop -root _NET_WORKAREA | sed 's/.*= //' | tr -d ',')
+    for _ in $(seq 1 $((wait_s * 5))); do
+        eval "$(xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ {print "x=" $4}
+            /Absolute upper-left Y/ {print "y=" $4} /Width:/ {print "w=" $2}
+            /Height:/ {print "h=" $2}')"
+        read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' |
+            tr -d ',')
+        if [ -n "$b" ] && [ $((x - l)) -ge "$ax" ] && [ $((y - t)) -ge "$ay" ] &&
+            [ $((x + w + r)) -le $((ax + aw)) ] && [ $((y + h + b)) -le $((ay + ah)) ]; then
+            return 0
+        fi
+        sleep 0.2
+    done
+    echo "\"$(xdotool getwindowname "$1")\": frame $((x - l)),$((y - t)) to" \
+        "$((x + w + r)),$((y + h + b)), work area $ax,$ay to $((ax + aw)),$((ay + ah))" \
+        >>"$work/frames"
+}
+
+# The report preview run from the filter window stays above the modal windows at a click on the
+# filter window, and takes a click; run again from the filter window with another output, both
+# previews stay above them.
+preview_above() {
     company_list report_fixture
+    open_filter_window
+    local f=$filter_window p q w
+    xdotool key alt+1 alt+r # "1- Liste (Grid)", "&Raporla"
+    p=$(window '^Odalar$') || fail "Raporla showed no preview"
+    preview_aside "$p" 540 40
+    click_filter_window
+    stands_above "$p" '^Odalar$' ||
+        fail "a click on the filter window put the preview under the modal windows"
+    xdotool mousemove --window "$p" 248 47 click 1 # "Excel'e Gönder"
+    w=$(window "^Excel'e Gönder$") || fail "the preview took no click after the filter window"
+    focus "$w" || fail "the file choice takes no keyboard"
+    xdotool key Escape
+    gone "^Excel'e Gönder$" || fail "the file choice stayed open"
+    # Again, "4- Dinamik (Lazer)": a second preview beside the first.
+    focus "$f" || fail "the filter window takes no keyboard"
+    settle
+    xdotool key alt+4 alt+r
+    for _ in $(seq 1 $((wait_s * 5))); do
+        q=$(xdotool search --onlyvisible --name '^Odalar$' 2>/dev/null | grep -vx "$p" | tail -n1)
+        [ -n "$q" ] && break
+        sleep 0.2
+    done
+    [ -n "$q" ] || fail "Raporla showed no second preview"
+    preview_aside "$q" 560 190
+    click_filter_window
+    stands_above "$p" '^Odalar$' && stands_above "$q" '^Odalar$' ||
+        fail "a click on the filter window put a preview under the modal windows"
+    [ -n "${NV_SCREENS:-}" ] && import -window root "$NV_SCREENS/journey-preview-above-filter-window.png"
+    # The second preview takes a click: its "Filtrele" opens the filter window on it.
+    xdotool mousemove --window "$q" 38 46 click 1
+    for _ in $(seq 1 $((wait_s * 5))); do
+        [ "$(xdotool search --onlyvisible --name '^Raporu Yenile$' 2>/dev/null | wc -l)" -ge 2 ] &&
+            break
+        sleep 0.2
+    done
+    w=$(xdotool search --onlyvisible --name '^Raporu Yenile$' 2>/dev/null | grep -vx "$f" | tail -n1)
+    [ -n "$w" ] || fail "the second preview took no click"
+    focus "$w" || fail "its filter window takes no keyboard"
+    xdotool key Escape
+    for _ in $(seq 1 $((wait_s * 5))); do
+        xdotool search --onlyvisible --name '^Raporu Yenile$' 2>/dev/null | grep -qx "$w" || break
+        sleep 0.2
+    done
+}
+
+# Key $1 on the company list shows one window whose title matches $2 ($3 names it); the keys $4,
+# given until it has gone, close it; no second one follows.
+shows_once() {
+    local w
+    focus "$list_window" || fail "the company list takes no keyboard"
+    settle
+    xdotool key "$1"
+    w=$(window "$2") || fail "$1 showed no $3"
+    for _ in $(seq 1 10); do
+        xdotool search --onlyvisible --name "$2" 2>/dev/null | grep -qx "$w" || break
+        focus "$w" || fail "the $3 takes no keyboard"
+        settle
+        xdotool key --delay 30 $4
+        sleep 1
+    done
+    xdotool search --onlyvisible --name "$2" 2>/dev/null | grep -qx "$w" && fail "$4 left the $3 open"
+    sleep 3
+    xdotool search --onlyvisible --name "$2" >/dev/null 2>&1 && fail "one $1 showed a second $3"
+    return 0
+}
+
+# Keys typed in windows without the key filter (a file dialog, a box) leave nothing behind: one
+# Ctrl+Shift+F12 shows one box, one Ctrl+Shift+F11 the address book once.
+keys_once() {
+    company_list
+    documents_file_choice
+    xdotool type --delay 30 abcdefghijklmnopqrst
+    xdotool key Escape
+    gone 'Dosyayı Seçiniz' || fail "the file choice stayed open"
+    focus "$documents_dialog" || fail "the documents dialog takes no keyboard"
+    settle
+    xdotool key alt+k # "Kapat"
+    gone '^İlgili Dökümanlar$' || fail "Kapat left the documents dialog open"
+    local letters="a b c d e f g h i j k l m n o p q r s t"
+    shows_once ctrl+shift+F12 '^SANTRAL Message$' "calculator's box" "$letters Return"
+    shows_once ctrl+shift+F11 '^Rehber$' "address book" Escape
+    shows_once ctrl+shift+F12 '^SANTRAL Message$' "calculator's box" Return
+}
+
+# A loopback SMTP peer (python3) that keeps each message in $work/mails; its port in smtp_port.
+smtp_port=""
+smtp_sink() {
+    mkdir -p "$work/mails"
+    "$python" - "$work/mails" "$work/smtp.port" <<'SINK' &
+import os, socketserver, sys
+
+class Peer(socketserver.StreamRequestHandler):
+    def handle(self):
+        def say(text):
+            self.wfile.write(text.encode() + b"\r\n")
+            self.wfile.flush()
+        say("220 journey")
+        data = None
+        for line in self.rfile:
+            if data is not None:
+                if line.rstrip(b"\r\n") == b".":
+                    name = os.path.join(sys.argv[1], "mail%d.eml" % len(os.listdir(sys.argv[1])))
+                    open(name, "wb").write(b"".join(data))
+                    data = None
+                    say("250 kept")
+                else:
+                    data.append(line[1:] if line.startswith(b"..") else line)
+                continue
+            verb = line[:4].upper()
+            if verb in (b"EHLO", b"HELO"):
+                say("250 journey")
+            elif verb == b"DATA":
+                data = []
+                say("354 go on")
+            elif verb == b"QUIT":
+                say("221 bye")
+                return
+            else:
+                say("250 ok")
+
+server = socketserver.ThreadingTCPServer(("127.0.0.1", 0), Peer)
+open(sys.argv[2], "w").write(str(server.server_address[1]))
+server.serve_forever()
+SINK
+    pids+=($!)
+    for _ in $(seq 1 $((wait_s * 5))); do
+        smtp_port=$(cat "$work/smtp.port" 2>/dev/null)
+        [ -n "$smtp_port" ] && return 0
+        sleep 0.2
+    done
+    fail "the SMTP peer did not start"
+}
+
+# The mail settings of the company: the SMTP peer, no login, a sender, and the program's own
+# mail rather than the desktop's mail program; written in the collation of its text columns.
+mail_fixture() {
+    "$python" - "$home/DB/otel.db" "$smtp_port" <<'FIXTURE' || fail "the mail settings could not be made"
+import sqlite3, sys
+
+ALPHABET = "abcçdefgğhıijklmnoöpqrsştuüvwxyz"
+
+def weight(c):
+    c = "ı" if c == "I" else "i" if c == "İ" else c.lower()
+    i = ALPHABET.find(c)
+    return 0x200 + i if i >= 0 else ord(c) if ord(c) < 0x80 else 0x1000 + ord(c)
+
+def turkish(a, b):
+    for x, y in zip(a, b):
+        if weight(x) != weight(y):
+            return -1 if weight(x) < weight(y) else 1
+    return (len(a) > len(b)) - (len(a) < len(b))
+
+db = sqlite3.connect(sys.argv[1])
+db.create_collation("TURKCE_CI", turkish)
+for section, key, value in [("Fast Report Mail", "Standart Bir Mail Programi Kullaniliyor", "0"),
+                            ("MailServer", "Mail Server Host", "127.0.0.1"),
+                            ("MailServer", "Mail Server Port", sys.argv[2]),
+                            ("MailServer", "Mail Server UserName", ""),
+                            ("MailServer", "Standart GÖnderen Email Adresi", "resepsiyon@otel.test")]:
+    db.execute("DELETE FROM CONFIG WHERE SECTIONSTR = ? AND KEYNAME = ?", (section, key))
+    db.execute("INSERT INTO CONFIG (PROGNAME, SECTIONSTR, KEYNAME, VALUESTR) "
+               "VALUES ('SANTRAL', ?, ?, ?)", (section, key, value))
+db.commit()
+FIXTURE
+}
+
+# The company list's "Yazdır": "Rapor Seç" (in rapor_sec), its "Yeni Rapor" saved as Rapor.fr3 in
+# the designer, which is closed again.
+rapor_sec=""
+new_template() {
+    xdotool mousemove --window "$list_window" 412 72 click 1 # "Yazdır" on the tool bar
+    rapor_sec=$(window '^Rapor Seç$') || fail "Yazdır showed no report choice"
+    focus "$rapor_sec" || fail "the report choice takes no keyboard"
+    settle
+    xdotool mousemove --window "$rapor_sec" 297 329 click 1 # "Yeni Rapor"
+    local d w
+    d=$(window '^Rapor Tasarımı - ') || fail "Yeni Rapor showed no designer"
+    focus "$d" || fail "the designer takes no keyboard"
+    settle
+    xdotool mousemove --window "$d" 145 14 click 1 # "Kaydet"
+    w=$(window '^Rapor Kaydet$') || fail "Kaydet asked no file name"
+    focus "$w" || fail "the file choice takes no keyboard"
+    settle
+    xdotool key Return # "Rapor.fr3"
+    gone '^Rapor Kaydet$' || fail "the file choice stayed open"
+    window '^Rapor Tasarımı - Rapor.fr3$' >/dev/null || fail "the designer saved no Rapor.fr3"
+    focus "$d" || fail "the designer takes no keyboard"
+    xdotool key Escape
+    gone '^Rapor Tasarımı - ' || fail "Esc left the designer open"
+    focus "$rapor_sec" || fail "the report choice takes no keyboard"
+    settle
+}
+
+# Return in the Mail Form's "İçerik" starts a second line of the mail's body.
+mail_lines() {
+    smtp_sink
+    company_list mail_fixture
+    new_template
+    xdotool key alt+m # "E-&Mail"
+    local m
+    m=$(window '^Mail Form$') || fail "E-Mail showed no mail form"
+    focus "$m" || fail "the mail form takes no keyboard"
+    settle
+    xdotool type --delay 30 misafir@example.test # "Kime"
+    xdotool key Tab Tab Tab                      # "CC", "Konu", "İçerik"
+    xdotool type --delay 30 'Birinci satir'
+    xdotool key Return
+    xdotool type --delay 30 'ikinci satir'
+    [ -n "${NV_SCREENS:-}" ] && import -window root "$NV_SCREENS/journey-mail-form-two-lines.png"
+    xdotool key alt+g # "&Gönder"
+    for _ in $(seq 1 $((wait_s * 5))); do
+        [ -s "$work/mails/mail0.eml" ] && break
+        sleep 0.2
+    done
+    [ -s "$work/mails/mail0.eml" ] || fail "no mail reached the SMTP peer"
+    "$python" - "$work/mails/mail0.eml" <<'CHECK' || fail "the mail's body is not the two lines typed"
+import email, email.policy, sys
+
+mail = email.message_from_binary_file(open(sys.argv[1], "rb"), policy=email.policy.default)
+body = mail.get_body(("plain",))
+lines = body.get_content().strip().splitlines() if body else []
+print(lines)
+sys.exit(0 if lines == ["Birinci satir", "ikinci satir"] else 1)
+CHECK
+    xdotool search --onlyvisible --name '^Help$' >/dev/null 2>&1 && fail "a help window opened"
+    return 0
+}
+
+# Every window of the roads of the other journeys, and the form list, opened in one run: each
+# one's frame lies inside the work area.
+frames_fit() {
+    check_frames=1
+    company_list report_fixture
+    documents_file_choice
+    xdotool key Escape
+    gone 'Dosyayı Seçiniz' || fail "the file choice stayed open"
+    focus "$documents_dialog" || fail "the documents dialog takes no keyboard"
+    xdotool key alt+k # "Kapat"
+    gone '^İlgili Dökümanlar$' || fail "Kapat left the documents dialog open"
+    new_template
+    xdotool key alt+v # "&Vazgeç"
+    gone '^Rapor Seç$' || fail "Vazgeç left the report choice open"
+    # "Araçlar" > "Form Tasarımı", after the system password: "Form Listesi".
+    focus "$list_window" || fail "the company list takes no keyboard"
+    xdotool mousemove --window "$list_window" 635 72 click 1
+    popup || fail "Araçlar opened no menu"
+    settle
+    xdotool key Down Down Down Down Down Down Down Down Down Down Return
+    local w
+    w=$(window 'System Password') || fail "Form Tasarımı asked no system password"
+    focus "$w" || fail "the password prompt takes no keyboard"
+    settle
+    xdotool type --delay 30 Gizli123
+    xdotool key Return
+    w=$(window '^Form Listesi$') || fail "Form Tasarımı showed no form list"
+    [ -n "${NV_SCREENS:-}" ] && import -window root "$NV_SCREENS/journey-form-list-inside-work-area.png"
+    focus "$w" || fail "the form list takes no keyboard"
+    xdotool key Escape
+    gone '^Form Listesi$' || fail "Esc left the form list open"
+    focus "$list_window" || fail "the company list takes no keyboard"
+    open_filter_window
+    xdotool key alt+1 alt+r # "1- Liste (Grid)", "&Raporla"
+    window '^Odalar$' >/dev/null || fail "Raporla showed no preview"
+    [ -s "$work/frames" ] && fail "frames outside the work area: $(cat "$work/frames")"
+    return 0
+}
+
+# From the company list: "Araçlar" > "Rapor Tasarım", its legacy report (F4), "Tasarım", "Yeni
+# Rapor Formatı": the filter window (in filter_window), which has the keyboard.
+filter_window=""
+open_filter_window() {
     local w=$list_window
     xdotool mousemove --window "$w" 635 72 click 1 # "Araçlar" on the tool bar
     popup || fail "Araçlar opened no menu"
@@ -392,23 +739,36 @@ report_preview() {
     f=$(window '^Raporu Yenile$') || fail "Yeni Rapor Formatı showed no filter window"
     focus "$f" || fail "the filter window takes no keyboard"
     settle
-    xdotool key alt+1 alt+r # "1- Liste (Grid)", "&Raporla"
-    local p
-    p=$(window '^Odalar$') || fail "Raporla showed no preview"
-    settle
-    window '^Raporu Yenile$' >/dev/null || fail "the filter window closed under the preview"
-    # Side by side: the preview comes maximized; a double click on its title restores it.
+    filter_window=$f
+}
+
+# Side by side with the filter window: the preview $1 comes maximized; a double click on its
+# title restores it, and it is put at $2,$3 (700 px wide) with the filter window on the left.
+preview_aside() {
+    local p=$1 WIDTH HEIGHT X Y SCREEN WINDOW
     maximized "$p" || fail "the preview is not maximized"
     focus "$p" || fail "the preview takes no keyboard"
     settle
     xdotool mousemove --window "$p" $((WIDTH / 2)) -10 click --repeat 2 --delay 100 1
     maximized "$p" restored ||
         fail "a double click on its title did not restore the preview (under the other windows?)"
-    xdotool windowmove "$f" 10 120
+    xdotool windowmove "$filter_window" 10 120
     xdotool windowsize "$p" 730 600
-    xdotool windowmove "$p" 540 40
+    xdotool windowmove "$p" "$2" "$3"
     focus "$p" || fail "the preview takes no keyboard"
     settle
+}
+
+report_preview() {
+    company_list report_fixture
+    open_filter_window
+    local f=$filter_window w
+    xdotool key alt+1 alt+r # "1- Liste (Grid)", "&Raporla"
+    local p
+    p=$(window '^Odalar$') || fail "Raporla showed no preview"
+    settle
+    window '^Raporu Yenile$' >/dev/null || fail "the filter window closed under the preview"
+    preview_aside "$p" 540 40
     # A click on its second room, then on "Excel'e Gönder": the file choice opens.
     xdotool mousemove --window "$p" 40 162 click 1
     settle
@@ -569,6 +929,10 @@ report-preview) report_preview ;;
 way-back-sqlite) way_back_sqlite ;;
 way-back-pg) way_back_pg ;;
 connect-create) connect_create ;;
+preview-above) preview_above ;;
+keys-once) keys_once ;;
+mail-lines) mail_lines ;;
+frames-fit) frames_fit ;;
 *) echo "no journey $journey"; exit 2 ;;
 esac
 echo "journey $journey passed"

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QScreen>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -35,8 +36,9 @@ TEST(ScreenFit, AWindowTallerOrWiderThanTheAreaIsCutAndMovedInside)
             w.move(c.pos);
         nv::ui::fitToArea(&w, area, frame);
         EXPECT_EQ(w.size(), c.expected.size());
-        if (c.placed)
+        if (c.placed) {
             EXPECT_EQ(w.pos(), c.expected.topLeft());
+        }
     }
 }
 
@@ -84,6 +86,33 @@ TEST(ScreenFit, EveryWindowIsFittedWhenFirstShown)
     small.show();
     EXPECT_EQ(small.size(), QSize(200, 100));
     EXPECT_EQ(small.pos(), area.topLeft() + QPoint(10, 40));
+}
+
+// A window whose show step sizes it (a list window takes its stored size there) is fitted again
+// once it is on the screen.
+TEST(ScreenFit, AWindowSizedByItsShowStepIsFittedOnceOnTheScreen)
+{
+    nv::ui::installScreenFit();
+    QScreen *screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    const QRect area = screen->availableGeometry();
+    class SizedOnShow : public QWidget
+    {
+    public:
+        QSize stored;
+
+    protected:
+        void showEvent(QShowEvent *) override { resize(stored); }
+    };
+    SizedOnShow w;
+    w.stored = QSize(area.width() - 100, area.height() + 24);
+    w.resize(400, 300);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_LE(w.frameGeometry().height(), area.height());
+    EXPECT_TRUE(area.contains(w.frameGeometry()))
+        << w.frameGeometry().y() << " to " << w.frameGeometry().bottom();
+    EXPECT_EQ(w.width(), area.width() - 100);
 }
 
 } // namespace

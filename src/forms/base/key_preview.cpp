@@ -6,7 +6,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 
-#include <vector>
+#include <optional>
 
 namespace nv::forms {
 
@@ -40,11 +40,14 @@ bool isFirstDelivery(QObject *receiver)
 }
 
 // A key handed over at its shortcut-override step is remembered until its press comes, so the
-// press is not handed over again. The handler may run a modal window in between, whose own keys
-// (and the key's release) come first, and after which the focus may be elsewhere: the records
-// are kept on a stack, each matched by its key, modifiers and time stamp (and by its receiver
-// when the event has no time stamp). Qt sends a non-spontaneous press another override step;
-// a record matches that one as well.
+// press is not handed over again. Qt sends a key's override step and then its press within the
+// delivery of one window-system event, with nothing in between but the shortcut map; so one
+// record serves: it is made when the override step's handler has returned (the handler may run
+// a modal window, whose keys come and go meanwhile) and ends with the key's press, with the
+// shortcut that fires instead, or with the next key's override step. Keys the filter hands to no
+// window leave no record. A record matches by key, modifiers and time stamp (and by receiver
+// when the event has no time stamp); a press sent by code gets an override step of its own from
+// Qt, which the record matches as well.
 class KeyPreviewFilter : public QObject
 {
 public:
@@ -55,10 +58,9 @@ protected:
     {
         const QEvent::Type t = event->type();
         if (t == QEvent::Shortcut) {
-            // A shortcut fired instead of the press: the override that let it through has no
-            // press to wait for.
-            if (!m_pending.empty() && m_pending.back().handed && !m_pending.back().consumed)
-                m_pending.pop_back();
+            // A shortcut fired instead of the press: its key has ended.
+            if (m_handed && !m_handed->consumed)
+                m_handed.reset();
             return false;
         }
         if (t != QEvent::ShortcutOverride && t != QEvent::KeyPress && t != QEvent::KeyRelease)
@@ -66,28 +68,22 @@ protected:
         if (!isFirstDelivery(receiver))
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
-        TFormML *form = previewWindowOf(receiver);
         if (t == QEvent::ShortcutOverride) {
-            if (const Pending *p = find(receiver, *key)) {
-                if (!p->consumed)
+            if (matches(receiver, *key)) {
+                if (!m_handed->consumed)
                     return false;
                 key->accept();
                 return true;
             }
-            if (m_pending.size() >= kMaxPending)
-                m_pending.erase(m_pending.begin());
-            m_pending.push_back(
-                Pending{receiver, key->key(), key->modifiers(), key->timestamp(), false, false});
+            m_handed.reset();
+            TFormML *form = previewWindowOf(receiver);
             if (!form)
                 return false;
-            const std::size_t at = m_pending.size() - 1;
+            const Handed handed{receiver, key->key(), key->modifiers(), key->timestamp(), false};
             const bool consumed =
                 form->previewKey(true, key->key(), key->modifiers(), key->isAutoRepeat());
-            // The handler's own keys have taken their records off by now.
-            if (at < m_pending.size()) {
-                m_pending[at].consumed = consumed;
-                m_pending[at].handed = true;
-            }
+            m_handed = handed;
+            m_handed->consumed = consumed;
             if (consumed) {
                 key->accept();
                 return true;
@@ -96,41 +92,37 @@ protected:
         }
         if (t == QEvent::KeyPress) {
             // The press of an override step already handed over is not handed again.
-            if (const Pending *p = find(receiver, *key)) {
-                const bool consumed = p->consumed;
-                m_pending.resize(std::size_t(p - m_pending.data()));
+            if (matches(receiver, *key)) {
+                const bool consumed = m_handed->consumed;
+                m_handed.reset();
                 return consumed;
             }
+            TFormML *form = previewWindowOf(receiver);
             return form && form->previewKey(true, key->key(), key->modifiers(), key->isAutoRepeat());
         }
+        TFormML *form = previewWindowOf(receiver);
         return form && form->previewKey(false, key->key(), key->modifiers(), key->isAutoRepeat());
     }
 
 private:
-    static constexpr std::size_t kMaxPending = 16;
-    struct Pending
+    struct Handed
     {
         QPointer<QObject> receiver;
         int key = 0;
         Qt::KeyboardModifiers modifiers;
         quint64 timestamp = 0;
         bool consumed = false;
-        bool handed = false; // the override step has run
     };
 
-    // The newest record of this key event whose override step has run.
-    const Pending *find(QObject *receiver, const QKeyEvent &key) const
+    // Whether the record is this key event's.
+    bool matches(QObject *receiver, const QKeyEvent &key) const
     {
-        for (std::size_t i = m_pending.size(); i-- > 0;) {
-            const Pending &p = m_pending[i];
-            if (p.handed && p.key == key.key() && p.modifiers == key.modifiers()
-                && p.timestamp == key.timestamp() && (p.timestamp != 0 || p.receiver == receiver))
-                return &p;
-        }
-        return nullptr;
+        return m_handed && m_handed->key == key.key() && m_handed->modifiers == key.modifiers()
+               && m_handed->timestamp == key.timestamp()
+               && (m_handed->timestamp != 0 || m_handed->receiver == receiver);
     }
 
-    std::vector<Pending> m_pending;
+    std::optional<Handed> m_handed;
 };
 
 } // namespace

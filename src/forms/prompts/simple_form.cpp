@@ -20,7 +20,9 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -51,13 +53,25 @@ bool inDataGrid(const QWidget *w, const QWidget *window)
     return false;
 }
 
+// A speed button never takes the focus.
 QToolButton *speedButton(QWidget *parent, const char *name, const QString &caption)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setText(caption);
     b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
     return b;
+}
+
+// An editable text of several lines takes Return itself, as a new line.
+bool takesReturn(const QWidget *w)
+{
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(w))
+        return !plain->isReadOnly();
+    if (const auto *rich = qobject_cast<const QTextEdit *>(w))
+        return !rich->isReadOnly();
+    return false;
 }
 
 QPushButton *barButton(QWidget *parent, const char *name, const QString &caption)
@@ -213,7 +227,8 @@ void TFSimple::FormDestroy()
 
 void TFSimple::FormKeyDown(int &key, TShiftState)
 {
-    if (key == VK_RETURN && !inDataGrid(QApplication::focusWidget(), this))
+    QWidget *focus = QApplication::focusWidget();
+    if (key == VK_RETURN && !inDataGrid(focus, this) && !takesReturn(focus))
         focusNextChild();
 }
 

@@ -10,7 +10,8 @@
 // rights are read under the dialog's rights key (its caption as designed); they enable the save
 // button and every data-aware control (platform/ui/data_aware.h) alike, and switch the editing
 // option of the plain data grids (grid::DBGrid), which stay enabled to be read. Rights that
-// cannot be read are refused. Enter moves to the next control except in a data grid.
+// cannot be read are refused. Enter moves to the next control except in a data grid and in an
+// editable text of several lines (a new line there).
 //
 // A button's modal result (`setButtonModalResult`) is the platform's: the click sets the
 // window's result first, then runs the handler, which may change it (setModalResult(mrNone)
@@ -18,8 +19,8 @@
 // fails keeps the dialog open. A non-modal dialog (`Modal` false, as the opener sets it) leaves
 // the tab bar and is freed when closed; a modal one is freed by whoever ran it.
 //
-// Help: SBHelp ("&Help", out of view; Alt+H) shows the help window "TFHelp", when one is
-// registered, with the dialog's component name in its label "LDosya".
+// Help: SBHelp ("&Help", out of view, never focused; Alt+H) shows the help window "TFHelp",
+// when one is registered, with the dialog's component name in its label "LDosya".
 #include "forms/base/form_ml.h"
 #include "forms/base/list_window.h"
 

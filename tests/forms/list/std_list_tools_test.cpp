@@ -33,12 +33,14 @@
 #include <QClipboard>
 #include <QDate>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QHeaderView>
 #include <QMap>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -840,6 +842,68 @@ TEST_P(ListTools, OnePressOfCtrlShiftF11OpensTheAddressBookOnce)
     nvtest::pressKey(w->windowHandle(), Qt::Key_F11, Qt::ControlModifier | Qt::ShiftModifier);
     UnregisterFormClass("TFRehber");
     EXPECT_EQ(nvtest::modalRuns(), QStringList{"FREHBER"});
+}
+
+// Keys typed in windows without the key preview (a file dialog, a box) leave nothing behind:
+// afterwards one Ctrl+Shift+F11 shows the address book once and one Ctrl+Shift+F12 one box,
+// with keys typed in each while it is up, as a person closes them.
+TEST_P(ListTools, AfterKeysInAFileDialogAndABoxOneKeyRunsItsCommandOnce)
+{
+    TFOrnekListe *w = openShaped();
+    ASSERT_TRUE(w);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    // Types into the dialog, through the window system, once it is active; then `end` ends it.
+    const auto typeInto = [](QDialog *dialog, const QString &text, Qt::Key end) {
+        QTimer::singleShot(0, dialog, [dialog, text, end] {
+            if (!QTest::qWaitForWindowActive(dialog)) {
+                ADD_FAILURE() << "the dialog is not active";
+                dialog->reject();
+                return;
+            }
+            nvtest::typeText(dialog->windowHandle(), text);
+            QTest::keyClick(dialog->windowHandle(), end);
+            if (dialog->isVisible()) {
+                ADD_FAILURE() << "the key did not end the dialog";
+                dialog->reject();
+            }
+        });
+        dialog->exec();
+    };
+    QFileDialog files(w, QStringLiteral("Dosyayı Seçiniz"));
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    typeInto(&files, QStringLiteral("abcdefghijklmnopqrst"), Qt::Key_Escape);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Soru"), QStringLiteral("Emin misiniz?"),
+                    QMessageBox::Yes | QMessageBox::No, w);
+    typeInto(&box, QStringLiteral("abcdefghijklmnopqrst"), Qt::Key_Escape);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+
+    RegisterFormClass<TFRehber>("TFRehber");
+    nvtest::expectModal("FREHBER", [&](QDialog *d) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+        nvtest::typeText(d->windowHandle(), QStringLiteral("ali"));
+        QTest::keyClick(d->windowHandle(), Qt::Key_Escape);
+        if (d->isVisible())
+            d->done(mrCancel);
+    });
+    nvtest::pressKey(w->windowHandle(), Qt::Key_F11, Qt::ControlModifier | Qt::ShiftModifier);
+    UnregisterFormClass("TFRehber");
+    EXPECT_EQ(nvtest::modalRuns(), QStringList{"FREHBER"});
+
+    // The box the calculator key shows when no calculator is set, as the program shows it.
+    int boxes = 0;
+    nv::prompt::ScopedHandler prompts([&](const nv::prompt::Request &r) {
+        ++boxes;
+        EXPECT_TRUE(r.text.contains("Hesap makinesi")) << r.text.toStdString();
+        QMessageBox shown(QMessageBox::Information, r.title, r.text, QMessageBox::Ok, w);
+        typeInto(&shown, QStringLiteral("tamam"), Qt::Key_Return);
+        return nv::prompt::Answer::Ok;
+    });
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    nvtest::pressKey(w->windowHandle(), Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(boxes, 1);
 }
 
 TEST_P(ListTools, ScreenshotOfTheListWithGroupByBoxFooterAndFilterBox)

@@ -2,6 +2,7 @@
 #include "modal_script.h"
 #include "nvtest.h"
 #include "smtp_stub.h"
+#include "window_input.h"
 
 #include "core/data/protected_settings.h"
 #include "core/data/settings.h"
@@ -14,10 +15,13 @@
 #include "forms/base/form_registry.h"
 #include "platform/error.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTest>
 
 using namespace nv::output;
 using nv::net::SmtpTls;
@@ -279,6 +283,39 @@ TEST_P(MailTest, EmptyRecipientsAskTheMailForm)
     EXPECT_FALSE(send(3, "Deneme", false, ""));
     EXPECT_EQ(stub.mails().size(), 1u);
     EXPECT_EQ(nv::forms::WaitWindow(), nullptr);
+}
+
+// Typed as a person types, Return in "İçerik" starts a second line of the body (the focus stays
+// there; the space that follows is the text's, never the hidden help button's).
+TEST_P(MailTest, ReturnInTheBodyStartsASecondLine)
+{
+    SmtpStub stub;
+    configure(stub, false);
+    nvtest::expectModal("FMailForm", [](QDialog *d) {
+        auto *f = static_cast<TFMailForm *>(d);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+        nvtest::clickWidget(f->eKime);
+        nvtest::typeText(d->windowHandle(), "kime@example.test");
+        nvtest::clickWidget(f->eIcerik);
+        nvtest::typeText(d->windowHandle(), "Birinci satır");
+        QTest::keyClick(d->windowHandle(), Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), f->eIcerik);
+        nvtest::typeText(d->windowHandle(), "ikinci satır");
+        // "&Gönder": its mnemonic clicks it a moment later, as the platform's button does.
+        QTest::keyClick(d->windowHandle(), Qt::Key_G, Qt::AltModifier);
+        if (!QTest::qWaitFor([d] { return !d->isVisible(); }, 20000)) {
+            ADD_FAILURE() << "Alt+G did not send";
+            d->done(nv::forms::mrOk);
+        }
+    });
+    ASSERT_TRUE(send(1, "Deneme", true, ""));
+    const auto mails = stub.mails();
+    ASSERT_EQ(mails.size(), 1u);
+    const QString body = nvtest::parsedMail(mails[0].data)["parts"][0]["text"].toString();
+    EXPECT_EQ(body.trimmed().split(QRegularExpression("\r?\n")),
+              (QStringList{"Birinci satır", "ikinci satır"}))
+        << body.toStdString();
+    EXPECT_EQ(nv::forms::FindForm("FHelp"), nullptr) << "the help window opened";
 }
 
 TEST_P(MailTest, PasswordRowNeverPlain)
