@@ -162,6 +162,15 @@ gone() {
     return 1
 }
 
+# Waits until the window of this id is no longer shown (another of the same name may be).
+gone_id() {
+    for _ in $(seq 1 $((wait_s * 5))); do
+        xdotool search --onlyvisible --name "$2" 2>/dev/null | grep -qx "$1" || return 0
+        sleep 0.2
+    done
+    return 1
+}
+
 # Activates the window and waits until it has the keyboard.
 focus() {
     xdotool windowactivate "$1" 2>/dev/null
@@ -895,7 +904,7 @@ connect_create() {
         box=$(xdotool search --onlyvisible --name 'SANTRAL Message' 2>/dev/null | tail -n1)
         if [ -n "$box" ]; then
             focus "$box" && settle && xdotool key Return
-            gone "SANTRAL Message" || true
+            gone_id "$box" "SANTRAL Message" || true
             continue
         fi
         xdotool search --onlyvisible --name '^Norvani Interface CheckIn CheckOut$' >/dev/null &&
