@@ -37,20 +37,30 @@ int oemCodePage()
     return ok && cp > 0 ? cp : 857;
 }
 
+// The converter of the code page used last on this thread, made again only for another code
+// page: opening an ICU converter by name costs more than most texts it converts.
+template <typename Converter> Converter &converterFor(int codePage)
+{
+    thread_local int made = -1;
+    thread_local Converter converter;
+    if (made != codePage) {
+        converter = Converter(codecName(codePage).constData());
+        if (!converter.isValid())
+            converter = Converter(QStringConverter::Latin1);
+        made = codePage;
+    }
+    converter.resetState();
+    return converter;
+}
+
 QByteArray encode(const QString &text, int codePage)
 {
-    QStringEncoder enc(codecName(codePage).constData());
-    if (!enc.isValid())
-        enc = QStringEncoder(QStringConverter::Latin1);
-    return enc.encode(text);
+    return converterFor<QStringEncoder>(codePage).encode(text);
 }
 
 QString decode(const QByteArray &bytes, int codePage)
 {
-    QStringDecoder dec(codecName(codePage).constData());
-    if (!dec.isValid())
-        dec = QStringDecoder(QStringConverter::Latin1);
-    return dec.decode(bytes);
+    return converterFor<QStringDecoder>(codePage).decode(bytes);
 }
 
 QString decodePlainText(const QByteArray &bytes)
