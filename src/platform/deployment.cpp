@@ -3,6 +3,8 @@
 #include "platform/app_folder.h"
 #include "platform/error.h"
 #include "platform/ini/ini_file.h"
+#include "platform/outside_file.h"
+#include "platform/text/codec.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -67,10 +69,19 @@ void watch(DeploymentFile &d, const QString &folder, const QString &path)
     d.watched = true;
 }
 
+// The file as INI text. It names the ANSI code page, so an older text of it that is no UTF-8 is
+// read in the default code page (reading it in its own would read the file again).
+ini::IniFile deploymentIni(const QString &path)
+{
+    const std::optional<QByteArray> bytes = readOutsideFile(path, MaxIniFileBytes);
+    return ini::IniFile::fromText(
+        bytes ? codec::decodePlainText(*bytes, codec::DefaultAnsiCodePage) : QString());
+}
+
 void read(DeploymentFile &d, const QString &path)
 {
     try {
-        d.file = ini::IniFile(path);
+        d.file = deploymentIni(path);
         d.refused.clear();
     } catch (const Error &e) {
         d.file = ini::IniFile::fromText({});
@@ -92,7 +103,7 @@ QString deploymentValue(const QString &section, const QString &key)
         if (app && QThread::currentThread() != app->thread()) {
             // No watcher here: read without keeping what was read.
             lock.unlock();
-            return ini::IniFile(fileIn(folder)).readString(section, key);
+            return deploymentIni(fileIn(folder)).readString(section, key);
         }
         const QString path = fileIn(folder);
         if (app)

@@ -2,6 +2,7 @@
 // then; until then no value reads the file again.
 #include "nvtest.h"
 #include "platform/deployment.h"
+#include "watchdog.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -105,6 +106,18 @@ TEST(DeploymentFile, AnotherProgramFolderOrAFileWrittenByTheTestIsReadAtOnce)
     EXPECT_EQ(ansi(), "1251");
     first.writeFile("Deployment.ini", "[Codepages]\r\nAnsi=1257\r\n");
     EXPECT_EQ(ansi(), "1257");
+}
+
+// An older Deployment.ini that is no UTF-8 is read in the default ANSI code page, not in the
+// one it names (which would need the file read first).
+TEST(DeploymentFile, AnOlderFileInTheAnsiCodePageIsReadInTheDefaultOne)
+{
+    nvtest::TempHome home;
+    const nvtest::Watchdog watchdog("reading an ANSI Deployment.ini", std::chrono::seconds(30));
+    home.writeFile("Deployment.ini",
+                   "[Codepages]\r\nAnsi=1252\r\n[Instance]\r\nPassword=\xFE\xF0\xFD\r\n");
+    EXPECT_EQ(ansi(), "1252");
+    EXPECT_EQ(nv::deploymentValue("Instance", "Password"), QString::fromUtf8("şğı"));
 }
 
 // A Deployment.ini that is no file is refused, with its name, until it is one.

@@ -5,6 +5,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <optional>
+
 namespace nv::codec {
 
 namespace {
@@ -27,14 +29,14 @@ int ansiCodePage()
 {
     bool ok = false;
     const int cp = deploymentValue("Codepages", "Ansi").toInt(&ok);
-    return ok && cp > 0 ? cp : 1254;
+    return ok && cp > 0 ? cp : DefaultAnsiCodePage;
 }
 
 int oemCodePage()
 {
     bool ok = false;
     const int cp = deploymentValue("Codepages", "Oem").toInt(&ok);
-    return ok && cp > 0 ? cp : 857;
+    return ok && cp > 0 ? cp : DefaultOemCodePage;
 }
 
 // The converter of the code page used last on this thread, made again only for another code
@@ -63,15 +65,39 @@ QString decode(const QByteArray &bytes, int codePage)
     return converterFor<QStringDecoder>(codePage).decode(bytes);
 }
 
-QString decodePlainText(const QByteArray &bytes)
+namespace {
+
+// The text when the bytes are UTF-8 (a byte-order mark dropped); nothing when they are not.
+std::optional<QString> utf8Text(const QByteArray &bytes)
 {
     const QByteArrayView data = bytes.startsWith("\xEF\xBB\xBF") ? QByteArrayView(bytes).sliced(3)
                                                                   : QByteArrayView(bytes);
     QStringDecoder utf8(QStringConverter::Utf8);
     QString text = utf8.decode(data);
     if (utf8.hasError())
-        text = fromAnsi(data.toByteArray());
+        return std::nullopt;
     return text;
+}
+
+QByteArray withoutMark(const QByteArray &bytes)
+{
+    return bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+}
+
+} // namespace
+
+QString decodePlainText(const QByteArray &bytes)
+{
+    if (std::optional<QString> text = utf8Text(bytes))
+        return *text;
+    return fromAnsi(withoutMark(bytes));
+}
+
+QString decodePlainText(const QByteArray &bytes, int codePage)
+{
+    if (std::optional<QString> text = utf8Text(bytes))
+        return *text;
+    return decode(withoutMark(bytes), codePage);
 }
 
 } // namespace nv::codec
