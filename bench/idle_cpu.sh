@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # CPU, minor page faults and resident memory of the link at rest, offscreen: the demo hotel's
-# commands sent, then IDLE_SECONDS (600) measured, beside a bare Qt window over the same time.
+# commands sent, then IDLE_SECONDS (600) measured, beside a bare Qt window over the same time;
+# then TRAFFIC_SECONDS (60; 0 leaves it out) under steady traffic, the demo's actions made by
+# santral-demo-data --traffic (each poll a check-in, a check-out and a wake-up to send).
 # The machine's load average is printed with the figures (CPU at rest grows with it). Needs a build with the benchmarks
 # (cmake -DSANTRAL_BUILD_BENCH=ON, targets santral santral-pbx-sim santral-demo-data
 # empty_window).
@@ -8,6 +10,7 @@ set -euo pipefail
 BUILD="${BUILD_DIR:-$(cd "$(dirname "$0")/.." && pwd)/build}"
 . "$(dirname "$0")/sim_port.sh"
 IDLE_SECONDS="${IDLE_SECONDS:-600}"
+TRAFFIC_SECONDS="${TRAFFIC_SECONDS:-60}"
 SETTLE_SECONDS="${SETTLE_SECONDS:-60}"
 work=$(mktemp -d /tmp/santral-idle.XXXXXX)
 pids=()
@@ -51,12 +54,28 @@ sleep "$IDLE_SECONDS"
 a1=$(ticks "$app"); b1=$(ticks "$bare")
 fa1=$(faults "$app"); fb1=$(faults "$bare")
 load1=$(load)
-per_minute() { awk -v a="$1" -v b="$2" -v hz="$hz" -v s="$IDLE_SECONDS" \
+per_minute() { awk -v a="$1" -v b="$2" -v hz="$hz" -v s="$3" \
     'BEGIN { printf "%.1f", (b - a) * 1000 / hz * 60 / s }'; }
-faults_per_minute() { awk -v a="$1" -v b="$2" -v s="$IDLE_SECONDS" \
+faults_per_minute() { awk -v a="$1" -v b="$2" -v s="$3" \
     'BEGIN { printf "%.0f", (b - a) * 60 / s }'; }
 echo "load average:           ${load0} at the start, ${load1} at the end"
-echo "santral at rest:        $(per_minute "$a0" "$a1") ms CPU a minute," \
-    "$(faults_per_minute "$fa0" "$fa1") minor page faults a minute, RSS $(rss_mb "$app") MB"
-echo "an empty Qt window:     $(per_minute "$b0" "$b1") ms CPU a minute," \
-    "$(faults_per_minute "$fb0" "$fb1") minor page faults a minute, RSS $(rss_mb "$bare") MB"
+echo "santral at rest:        $(per_minute "$a0" "$a1" "$IDLE_SECONDS") ms CPU a minute," \
+    "$(faults_per_minute "$fa0" "$fa1" "$IDLE_SECONDS") minor page faults a minute, RSS $(rss_mb "$app") MB"
+echo "an empty Qt window:     $(per_minute "$b0" "$b1" "$IDLE_SECONDS") ms CPU a minute," \
+    "$(faults_per_minute "$fb0" "$fb1" "$IDLE_SECONDS") minor page faults a minute, RSS $(rss_mb "$bare") MB"
+[ "$TRAFFIC_SECONDS" -gt 0 ] || exit 0
+
+# Under traffic: the counters start with the traffic, which runs a little past the measure.
+a0=$(ticks "$app"); b0=$(ticks "$bare")
+acks0=$(grep -c -- '-> ACK' "$work/sim.log" || true)
+SANTRAL_HOME="$work" QT_QPA_PLATFORM=offscreen "$BUILD/bin/santral-demo-data" \
+    --traffic $((TRAFFIC_SECONDS + 10)) >/dev/null &
+pids+=($!)
+echo "measuring ${TRAFFIC_SECONDS} s under traffic"
+sleep "$TRAFFIC_SECONDS"
+a1=$(ticks "$app"); b1=$(ticks "$bare")
+acks1=$(grep -c -- '-> ACK' "$work/sim.log" || true)
+echo "load average:           $(load) at the end"
+echo "santral under traffic:  $(per_minute "$a0" "$a1" "$TRAFFIC_SECONDS") ms CPU a minute," \
+    "$(( (acks1 - acks0) * 60 / TRAFFIC_SECONDS )) frames and ENQs acknowledged a minute"
+echo "an empty Qt window:     $(per_minute "$b0" "$b1" "$TRAFFIC_SECONDS") ms CPU a minute"

@@ -82,13 +82,15 @@ void bareXlsx(const PreparedReport &prepared, const QString &path)
     lxw_workbook *wb = workbook_new_opt(QFile::encodeName(path).constData(), &options);
     lxw_worksheet *ws = workbook_add_worksheet(wb, "Rapor");
     lxw_row_t r = 0;
-    for (const PreparedPage &p : prepared.pages)
-        for (const auto &row : textRows(p)) {
+    for (const PreparedPage &p : prepared.pages) {
+        const PageItems items = p.items();
+        for (const auto &row : textRows(p, items)) {
             lxw_col_t c = 0;
             for (const PreparedItem *it : row)
                 worksheet_write_string(ws, r, c++, it->text.toUtf8().constData(), nullptr);
             ++r;
         }
+    }
     if (workbook_close(wb) != LXW_NO_ERROR)
         std::fprintf(stderr, "bare libxlsxwriter failed\n");
 }
@@ -123,9 +125,11 @@ int main(int argc, char **argv)
     const PreparedReport &prepared = engine.prepared();
     const int pages = int(prepared.pages.size());
     qint64 cells = 0;
-    for (const PreparedPage &p : prepared.pages)
-        for (const auto &row : textRows(p))
+    for (const PreparedPage &p : prepared.pages) {
+        const PageItems items = p.items();
+        for (const auto &row : textRows(p, items))
             cells += qint64(row.size());
+    }
 
     bench::Samples pdf, barePdf, xlsx, bareXlsxMs;
     bench::alternate(

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     callbacks.frameReceived = [](const QByteArray &) {};
     PbxProtocol protocol(callbacks);
     qint64 now = 0;
-    // Made once: their texts go through the code page of Deployment.ini, read on every call.
+    // Made once: their texts go through the code page, character by character.
     static const PbxSequence sequences[] = {
         checkInSequence(QStringLiteral("101"), QStringLiteral("Şükrü Öztürk")),
         wakeUpSequence(QStringLiteral("102"), QStringLiteral("0630")),

@@ -9,6 +9,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -67,7 +68,13 @@ struct WriteCloser
     void operator()(archive *a) const { archive_write_free(a); }
 };
 
-bool unpackInto(const QString &archivePath, const QString &staging, QString *why)
+QString megabytes(qint64 bytes)
+{
+    return QString::number(double(bytes) / (1024 * 1024), 'f', 1) + QStringLiteral(" MB");
+}
+
+// `budget`: what all entries together may unpack to.
+bool unpackInto(const QString &archivePath, const QString &staging, qint64 budget, QString *why)
 {
     std::unique_ptr<archive, ReadCloser> in(archive_read_new());
     archive_read_support_format_all(in.get());
@@ -83,6 +90,7 @@ bool unpackInto(const QString &archivePath, const QString &staging, QString *why
         return false;
     }
     archive_entry *entry = nullptr;
+    qint64 unpacked = 0;
     for (;;) {
         const int r = archive_read_next_header(in.get(), &entry);
         if (r == ARCHIVE_EOF)
@@ -116,6 +124,20 @@ bool unpackInto(const QString &archivePath, const QString &staging, QString *why
             }
             archive_entry_set_hardlink(entry, QFile::encodeName(staging + u'/' + h).constData());
         }
+        // The size the entry's header states (signed with the archive) bounds it; one that
+        // states more than is left is refused before anything of it is written.
+        const bool sized = archive_entry_size_is_set(entry);
+        const qint64 stated = sized ? qint64(archive_entry_size(entry)) : 0;
+        const qint64 left = budget - unpacked;
+        const auto tooLarge = [&] {
+            *why = QStringLiteral("entry unpacks past what the signed archive may hold "
+                                  "(%1 in all): ")
+                       .arg(megabytes(budget))
+                   + name;
+            return false;
+        };
+        if (stated > left)
+            return tooLarge();
         archive_entry_set_pathname(entry, QFile::encodeName(staging + u'/' + rel).constData());
         archive_entry_set_perm(entry, archive_entry_perm(entry) & 0755);
         if (archive_write_header(out.get(), entry) != ARCHIVE_OK) {
@@ -125,31 +147,52 @@ bool unpackInto(const QString &archivePath, const QString &staging, QString *why
         const void *buffer = nullptr;
         size_t size = 0;
         la_int64_t offset = 0;
+        qint64 extent = 0; // the entry's size so far (holes of a sparse entry count)
         for (;;) {
             const int d = archive_read_data_block(in.get(), &buffer, &size, &offset);
             if (d == ARCHIVE_EOF)
                 break;
-            if (d != ARCHIVE_OK || archive_write_data_block(out.get(), buffer, size, offset)
-                                       != ARCHIVE_OK) {
+            if (d != ARCHIVE_OK) {
                 *why = QString::fromLocal8Bit(archive_error_string(in.get()));
                 return false;
             }
+            extent = std::max(extent, qint64(offset) + qint64(size));
+            if (extent > left)
+                return tooLarge();
+            if (sized && extent > stated) {
+                *why = QStringLiteral("entry unpacks past the size its header states: ") + name;
+                return false;
+            }
+            if (archive_write_data_block(out.get(), buffer, size, offset) != ARCHIVE_OK) {
+                *why = QString::fromLocal8Bit(archive_error_string(out.get()));
+                return false;
+            }
         }
+        unpacked += extent;
         archive_write_finish_entry(out.get());
     }
 }
 
 } // namespace
 
-bool UnpackSetupArchive(const QString &archive, const QString &target, QString *why)
+bool UnpackSetupArchive(const QString &archive, qint64 signedSize, const QString &target,
+                        QString *why)
 {
+    const QFileInfo file(archive);
+    if (!file.isFile() || file.size() != signedSize) {
+        *why = QStringLiteral("the archive is not the one the signed manifest gives");
+        return false;
+    }
+    const qint64 budget = signedSize > MaxSetupUnpackedBytes / SetupUnpackRatio
+                              ? MaxSetupUnpackedBytes
+                              : signedSize * SetupUnpackRatio;
     QString reason;
     if (!QDir().mkpath(target)) {
         *why = QStringLiteral("the target folder cannot be made");
         return false;
     }
     QTemporaryDir staging(target + QStringLiteral("/.staging_XXXXXX"));
-    if (!staging.isValid() || !unpackInto(archive, staging.path(), &reason)) {
+    if (!staging.isValid() || !unpackInto(archive, staging.path(), budget, &reason)) {
         *why = reason.isEmpty() ? QStringLiteral("no staging folder") : reason;
         return false;
     }

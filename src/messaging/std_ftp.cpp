@@ -470,7 +470,11 @@ bool TFStdFtp::FTPdenVersiyonYukle(const QString &host, const QString &user, con
     }
     if (QFileInfo::exists(exe))
         QFile::copy(exe, exe + u'_' + stamp);
-    if (!UnpackSetupArchive(local, QDir::cleanPath(target), &why))
+    // DosyaIndir took the archive only as the signed manifest lists it.
+    const net::ManifestEntry *listed = manifest.entry(manifestPath(remote));
+    if (!listed)
+        why = QStringLiteral("the archive is not in the signed manifest");
+    if (!listed || !UnpackSetupArchive(local, listed->size, QDir::cleanPath(target), &why))
         addFailed(failed + QStringLiteral(": ") + why);
     return true;
 }

@@ -20,15 +20,23 @@ namespace {
 const QString &kSetupRoot = nvtest::kFtpRoot;
 const QString kRar = QStringLiteral("SANTRALSetup.rar");
 
-// A tar archive (libarchive reads it as it reads any format) of (name, content) members; a
-// content starting with "->" makes a symbolic link to the rest.
-QByteArray makeArchive(const QList<std::pair<QString, QByteArray>> &members, const QString &dir)
+// A tar archive (libarchive reads it as it reads any format) of (name, content) members, made
+// with gzip when `gzip`; a content starting with "->" makes a symbolic link to the rest, one
+// "zeros:N" holds N zero bytes, one "random:N" N random ones.
+QByteArray makeArchive(const QList<std::pair<QString, QByteArray>> &members, const QString &dir,
+                       bool gzip = false)
 {
     QString script = QStringLiteral(
-        "import io,sys,tarfile\n"
-        "t=tarfile.open(sys.argv[1],'w')\n");
+        "import io,os,sys,tarfile\n"
+        "t=tarfile.open(sys.argv[1],'%1')\n").arg(gzip ? "w:gz" : "w");
     for (const auto &[name, content] : members) {
-        if (content.startsWith("->"))
+        if (content.startsWith("zeros:") || content.startsWith("random:"))
+            script += QStringLiteral("d=%2(%3);i=tarfile.TarInfo(%1);i.size=len(d);"
+                                     "t.addfile(i,io.BytesIO(d))\n")
+                          .arg("'" + name + "'",
+                               content.startsWith("zeros:") ? "bytes" : "os.urandom",
+                               QString::fromLatin1(content.mid(content.indexOf(':') + 1)));
+        else if (content.startsWith("->"))
             script += QStringLiteral("i=tarfile.TarInfo(%1);i.type=tarfile.SYMTYPE;i.linkname=%2;"
                                      "t.addfile(i)\n")
                           .arg("'" + name + "'", "'" + QString::fromUtf8(content.mid(2)) + "'");
@@ -54,6 +62,8 @@ TEST_P(SetupUpdateTest, OnlyASignedSafeArchiveIsUnpackedAndNothingStarts)
         QList<std::pair<QString, QByteArray>> members;
         bool changedAfterSigning;
         bool unpacked;
+        bool gzip = false;
+        const char *says = ""; // in the failure
     };
     const Case cases[] = {
         {"signed", {{"SANTRALSetup.exe", "new"}, {"lib/a.txt", "a"}}, false, true},
@@ -64,12 +74,21 @@ TEST_P(SetupUpdateTest, OnlyASignedSafeArchiveIsUnpackedAndNothingStarts)
         {"two links", {{"SANTRALSetup.exe", "new"}, {"lib/l1", "->.."}, {"lib/l2", "->l1/.."}},
          false, false},
         {"a link inside", {{"SANTRALSetup.exe", "new"}, {"lib/l1", "->a.txt"}}, false, false},
+        // 64 MB of zeros in some 64 KB: far more than the signed archive may unpack to.
+        {"zeros", {{"lib/a.txt", "a"}, {"SANTRALSetup.exe", "zeros:67108864"}}, false, false,
+         true, "past what the signed archive may hold"},
+        // Some 23 KB that may unpack to some 2.3 MB: each entry within it, the last past it.
+        {"zeros together", {{"lib/r", "random:20000"}, {"lib/b", "zeros:1500000"},
+                            {"SANTRALSetup.exe", "zeros:1500000"}}, false, false, true,
+         "past what the signed archive may hold"},
+        {"a gzip archive", {{"SANTRALSetup.exe", "new"}, {"lib/a.txt", "a"}}, false, true, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         QDir(home->file("Setup")).removeRecursively();
         home->writeFile("Setup/SANTRALSetup.exe", "old");
-        server->putFile(kSetupRoot + "Setup/" + kRar, makeArchive(c.members, home->path()));
+        server->putFile(kSetupRoot + "Setup/" + kRar,
+                        makeArchive(c.members, home->path(), c.gzip));
         sign();
         if (c.changedAfterSigning)
             server->putFile(kSetupRoot + "Setup/" + kRar, makeArchive({{"SANTRALSetup.exe", "evil"}},
@@ -87,6 +106,7 @@ TEST_P(SetupUpdateTest, OnlyASignedSafeArchiveIsUnpackedAndNothingStarts)
             EXPECT_FALSE(QFileInfo::exists(home->file("Setup/lib")));
             EXPECT_FALSE(QFileInfo::exists(home->file("x")));
             EXPECT_TRUE(failed.contains(kRar + " alınamadı")) << failed.toStdString();
+            EXPECT_TRUE(failed.contains(QString::fromLatin1(c.says))) << failed.toStdString();
         }
         EXPECT_EQ(QDir(home->file("Setup")).entryList({".staging*"}, QDir::AllEntries | QDir::Hidden),
                   QStringList());

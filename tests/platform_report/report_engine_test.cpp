@@ -533,17 +533,30 @@ TEST(PreparedPages, PackedPagesReadBackWhatWasPlaced)
     EXPECT_EQ(page.items().front().text, placed[0].text);
     EXPECT_EQ(copy.items().front().text, QStringLiteral("değişti"));
 
-    // Items read hold while fewer than KeptPages other pages are read.
-    std::vector<PreparedPage> others(PreparedPage::KeptPages - 1);
+    // A page read again while fewer than KeptPages other pages were read is not unpacked again.
+    std::vector<PreparedPage> others(PreparedPage::KeptPages + 4);
     for (PreparedPage &other : others) {
         other.editItems() = placed;
         other.pack();
     }
-    const PreparedItem &first = page.items().front();
+    const PreparedItem *kept = &page.items().front();
+    for (size_t i = 0; i + 1 < size_t(PreparedPage::KeptPages); ++i)
+        EXPECT_EQ(others[i].items().size(), placed.size());
+    EXPECT_EQ(kept, &page.items().front());
+    // Items handed out hold however many other pages are read, and while they are held the
+    // page hands out the same ones.
+    const PageItems held = page.items();
     for (const PreparedPage &other : others)
         EXPECT_EQ(other.items().size(), placed.size());
-    EXPECT_EQ(&first, &page.items().front());
-    EXPECT_EQ(first.text, placed[0].text);
+    EXPECT_EQ(&held.front(), &page.items().front());
+    EXPECT_EQ(held.front().text, placed[0].text);
+    // Changed or packed again, the page leaves the items handed out as they were.
+    copy.pack();
+    const PageItems before = copy.items();
+    copy.editItems().front().text = QStringLiteral("yine değişti");
+    copy.pack();
+    EXPECT_EQ(before.front().text, QStringLiteral("değişti"));
+    EXPECT_EQ(copy.items().front().text, QStringLiteral("yine değişti"));
 }
 
 // The item `i` of page `p` of a large report: every kind, places that are no round numbers,
@@ -616,7 +629,7 @@ TEST(PreparedPages, ALargeReportReadsBackEveryPageInAnyOrder)
     order.push_back(3);
     for (int p : order) {
         SCOPED_TRACE(p);
-        const std::vector<PreparedItem> &items = pages[size_t(p)].items();
+        const PageItems items = pages[size_t(p)].items();
         ASSERT_EQ(int(items.size()), itemsOn(p));
         for (int i = 0; i < itemsOn(p); ++i) {
             SCOPED_TRACE(i);

@@ -1,4 +1,5 @@
 #include "platform/error.h"
+#include "platform/outside_file.h"
 #include "platform/report/report_file.h"
 
 #include <QFile>
@@ -225,7 +226,7 @@ TEST(ReportFile, SizeObjectCountAndNestingAreBounded)
     {
         QFile f(big);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(f.resize(MaxFileBytes + 1));
+        ASSERT_TRUE(f.resize(nv::MaxLayoutFileBytes + 1));
     }
     Report r;
     EXPECT_TRUE(errorOf([&] { loadReport(r, big); }).contains(QStringLiteral("larger than 50 MB")));

@@ -159,25 +159,67 @@ TEST_F(ReportPreviewTest, ControlFindsTextsAndOutlineEntries)
     EXPECT_EQ(preview.outline()->topLevelItem(1)->text(0), QStringLiteral("Muhasebe"));
 }
 
-// A report of many more pages than stay unpacked: the preview pages back and forth and jumps
-// (each page shown holds what was prepared), finds over all pages with the mark still right
-// after every other page was read, and exports every row.
-TEST(ReportPreviewLarge, PagesFindsAndExportsOverManyPages)
+// A report of many more pages than stay unpacked, prepared and shown in a preview.
+class ReportPreviewLarge : public ::testing::Test
 {
-    Report report;
-    buildTwoPageReport(report);
-    auto rows = people(3000);
-    ReportEngine engine(report);
-    engine.bindSource(QStringLiteral("frDB"), rows.get());
-    engine.now = fixedNow;
-    ASSERT_TRUE(engine.prepare()) << engine.errorText().toStdString();
-    const std::vector<QStringList> prepared = pageTexts(engine.prepared());
-    const int pages = int(prepared.size());
-    ASSERT_GT(pages, 3 * PreparedPage::KeptPages);
+protected:
+    void SetUp() override
+    {
+        buildTwoPageReport(report);
+        rows = people(3000);
+        engine = std::make_unique<ReportEngine>(report);
+        engine->bindSource(QStringLiteral("frDB"), rows.get());
+        engine->now = fixedNow;
+        ASSERT_TRUE(engine->prepare()) << engine->errorText().toStdString();
+        ASSERT_GT(engine->prepared().pages.size(), size_t(3 * PreparedPage::KeptPages));
+        preview.resize(800, 600);
+        preview.setPrepared(engine->prepared());
+    }
 
+    Report report;
+    decltype(people(0)) rows;
+    std::unique_ptr<ReportEngine> engine;
     ReportPreview preview;
-    preview.resize(800, 600);
-    preview.setPrepared(engine.prepared());
+};
+
+// A find in a host that reads every page whenever the page changes (as a strip of page
+// pictures does): showing the page found takes nothing from under the find, which scrolls to
+// the item it found and marks it.
+TEST_F(ReportPreviewLarge, AFindWhosePageChangeReadsEveryPageKeepsItsItem)
+{
+    preview.setZoom(3);
+    preview.show();
+    int readAll = 0;
+    QObject::connect(&preview, &ReportPreview::pageChanged, [&] {
+        for (const PreparedPage &page : preview.prepared().pages)
+            (void)page.items();
+        ++readAll;
+    });
+    auto *scroll = preview.findChild<QScrollArea *>(QStringLiteral("PageScroll"));
+    ASSERT_TRUE(scroll);
+    for (const char *text : {"Kişi 2999", "Kişi 1500", "Kişi 29", "Kişi 2000"}) {
+        SCOPED_TRACE(text);
+        const int before = readAll;
+        ASSERT_TRUE(preview.find(QString::fromUtf8(text), true));
+        EXPECT_EQ(readAll, before + 1);
+        const auto found = preview.foundItem();
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->text, QString::fromUtf8(text));
+        // The item's centre is in view (the page stands a few pixels below the view's top).
+        const double y = found->rect.center().y() * preview.zoom();
+        const int top = scroll->verticalScrollBar()->value();
+        EXPECT_GE(y, top - 20);
+        EXPECT_LE(y, top + scroll->viewport()->height());
+    }
+}
+
+// The preview pages back and forth and jumps (each page shown holds what was prepared), finds
+// over all pages with the mark still right after every other page was read, and exports every
+// row.
+TEST_F(ReportPreviewLarge, PagesFindsAndExportsOverManyPages)
+{
+    const std::vector<QStringList> prepared = pageTexts(engine->prepared());
+    const int pages = int(prepared.size());
     std::vector<int> order;
     for (int p = 1; p <= pages; ++p)
         order.push_back(p);

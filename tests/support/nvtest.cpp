@@ -9,6 +9,7 @@
 #include "core/data/values.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "platform/deployment.h"
 #include "platform/ini/ini_file.h"
 
 #include <QAtomicInt>
@@ -63,6 +64,9 @@ void TempHome::writeFile(const QString &relative, const QByteArray &content) con
     QFile f(p);
     if (f.open(QIODevice::WriteOnly))
         f.write(content);
+    f.close();
+    // The test reads back at once, before the program's watcher could tell of the change.
+    nv::forgetDeployment();
 }
 
 QByteArray TempHome::readFile(const QString &relative) const

@@ -36,6 +36,7 @@ public:
     ~TempHome();
     QString path() const; // ends with '/'
     QString file(const QString &relative) const;
+    // Writes a file below the folder; the program sees a Deployment.ini written so at once.
     void writeFile(const QString &relative, const QByteArray &content) const;
     QByteArray readFile(const QString &relative) const;
 

@@ -3,9 +3,14 @@
 //
 //   SANTRAL_HOME=<program folder> santral-demo-data --exchange 127.0.0.1 --port 15374
 //
+// With --traffic SECONDS it fills nothing and keeps the demo's actions going in the hotel
+// filled before: every period (--period, 5000 ms, the link's poll) a guest arrives, the one who
+// arrived three periods before leaves, and a wake-up call is set for today.
+//
 // The program folder's Database.ini chooses the database, as for the program itself.
 #include "core/data/fsdm.h"
 #include "core/data/settings.h"
+#include "core/data/sql_helpers.h"
 #include "core/data/values.h"
 #include "pbx/hotel_tables.h"
 #include "platform/error.h"
@@ -15,7 +20,10 @@
 #include <QCommandLineParser>
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 
 using nv::db::Connection;
@@ -157,6 +165,30 @@ void fillHotel(Connection &c)
     }
 }
 
+// The traffic: each period one arrival, one departure and one wake-up call, so that every poll
+// of the link finds a check-in, a check-out and a wake-up to send.
+void makeTraffic(Connection &c, int seconds, int periodMs)
+{
+    constexpr int StayPeriods = 3;
+    const int first = nv::core::SqlLookupInt(QStringLiteral("SELECT MAX(KNO) FROM RES")) + 1;
+    const int firstWakeUp =
+        nv::core::SqlLookupInt(QStringLiteral("SELECT MAX(WUPID) FROM WAKEUP")) + 1;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; clock.elapsed() < qint64(seconds) * 1000; ++i) {
+        const QDate today = QDate::currentDate();
+        const Room &room = kRooms[size_t(i) % 10];
+        addStay(c, {first + i, room.room, "I", 1, "Gelen", "Misafir", "SN"}, today);
+        if (i >= StayPeriods)
+            exec(c, QStringLiteral("UPDATE RES SET DURUM = 'C' WHERE KNO = :K"),
+                 {{QStringLiteral("K"), first + i - StayPeriods}});
+        wakeUp(c, firstWakeUp + i, room.room, today, QTime::currentTime(), 1);
+        const qint64 next = qint64(i + 1) * periodMs;
+        if (next > clock.elapsed())
+            QThread::msleep(quint64(next - clock.elapsed()));
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -174,8 +206,17 @@ int main(int argc, char **argv)
                                       QStringLiteral("host"), QStringLiteral("127.0.0.1"));
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port of the exchange."),
                                   QStringLiteral("n"), QStringLiteral("15374"));
+    const QCommandLineOption traffic(QStringLiteral("traffic"),
+                                     QStringLiteral("Keep the demo's actions going for this long "
+                                                    "instead of filling the hotel."),
+                                     QStringLiteral("seconds"));
+    const QCommandLineOption period(QStringLiteral("period"),
+                                    QStringLiteral("Time between the traffic's actions."),
+                                    QStringLiteral("ms"), QStringLiteral("5000"));
     p.addOption(exchange);
     p.addOption(port);
+    p.addOption(traffic);
+    p.addOption(period);
     p.process(app);
 
     // Boxes of the data module go to the terminal.
@@ -194,6 +235,12 @@ int main(int argc, char **argv)
         nv::core::CreateDataModule();
         if (!nv::core::FSDM || !nv::core::FSDM->DB)
             throw nv::Error(QStringLiteral("no database"));
+        if (p.isSet(traffic)) {
+            makeTraffic(*nv::core::FSDM->DB, p.value(traffic).toInt(),
+                        std::max(100, p.value(period).toInt()));
+            nv::core::DestroyDataModule();
+            return 0;
+        }
         fillHotel(*nv::core::FSDM->DB);
         nv::core::WriteConfig(QStringLiteral("SANTRAL"), QStringLiteral("MiTEL Santral IP Adres"),
                               p.value(exchange));

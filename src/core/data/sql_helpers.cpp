@@ -8,6 +8,7 @@
 #include "core/data/values.h"
 #include "platform/app_folder.h"
 #include "platform/db/db_error.h"
+#include "platform/outside_file.h"
 #include "platform/text/formats.h"
 
 #include <functional>
@@ -17,6 +18,7 @@
 #include <QGuiApplication>
 #include <QMetaProperty>
 #include <QSaveFile>
+#include <cerrno>
 #include <cmath>
 
 namespace nv::core {
@@ -591,8 +593,14 @@ void CopyFileTo(const QString &source, const QString &target)
     // The copy goes to a temporary file that replaces the target at the end, so a failed copy
     // (or a target that is the source itself) leaves the target as it was.
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        ShowMsg(QStringLiteral("Cannot open file \"%1\". %2").arg(source, in.errorString()));
+    try {
+        if (!openOutsideFile(in, MaxDocumentFileBytes)) {
+            ShowMsg(QStringLiteral("Cannot open file \"%1\". %2")
+                        .arg(source, qt_error_string(ENOENT)));
+            return;
+        }
+    } catch (const FileRefused &e) {
+        ShowMsg(e.message());
         return;
     }
     QSaveFile out(target);

@@ -90,6 +90,8 @@ QString DBSQLFolder();
 QString OPTFolder();
 QString ExportFolder();
 
+// Copies a file (a document, an option list); a source that is no regular file or is larger
+// than MaxDocumentFileBytes is refused with a message, and the target stays as it was.
 void CopyFileTo(const QString &source, const QString &target);
 bool HasPublishedProperty(const QObject *component, const QString &name);
 

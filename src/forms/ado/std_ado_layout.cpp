@@ -12,6 +12,7 @@
 #include "platform/grid/views/db_grid.h"
 #include "platform/grid/controller/grid_column.h"
 #include "platform/ini/ini_file.h"
+#include "platform/outside_file.h"
 #include "platform/text/formats.h"
 #include "platform/ui/guard.h"
 
@@ -114,7 +115,13 @@ LayoutColumn ParseLayoutColumn(const QString &value)
 
 bool LayoutFileUnreadable(const QString &path)
 {
-    return QFileInfo::exists(path) && !QFile(path).open(QIODevice::ReadOnly);
+    try {
+        QFile f(path);
+        openOutsideFile(f, MaxIniFileBytes);
+        return false;
+    } catch (const FileRefused &) {
+        return true;
+    }
 }
 
 QString CleanLayoutName(const QString &caption)
@@ -174,7 +181,7 @@ void TFStdAdo::AlanlariOku()
     const QString path = LayoutFilePath();
     // A file that cannot be read leaves the defaults in memory.
     const bool writable = !LayoutFileUnreadable(path);
-    ini::IniFile ini(path);
+    ini::IniFile ini = writable ? ini::IniFile(path) : ini::IniFile::fromText({});
     const auto finish = [&] {
         if (writable) {
             ini.flush();

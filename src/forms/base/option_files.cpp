@@ -3,6 +3,7 @@
 #include "core/data/sql_helpers.h"
 #include "platform/app_folder.h"
 #include "platform/error.h"
+#include "platform/outside_file.h"
 #include "platform/text/codec.h"
 
 #include <QComboBox>
@@ -49,15 +50,15 @@ void LoadComboItemsFromFile(QComboBox *combo, const QString &name)
         if (QFile::exists(beside))
             core::CopyFileTo(beside, path);
     }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    const std::optional<QByteArray> bytes = readOutsideFile(path, MaxOptionListBytes);
+    if (!bytes) {
         QStringList current;
         for (int i = 0; i < combo->count(); ++i)
             current << combo->itemText(i);
         writeLines(path, current);
         return;
     }
-    const QStringList items = linesOf(codec::decodePlainText(f.readAll()));
+    const QStringList items = linesOf(codec::decodePlainText(*bytes));
     combo->clear();
     combo->addItems(items);
 }

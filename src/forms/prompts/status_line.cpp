@@ -6,6 +6,7 @@
 #include "core/data/values.h"
 #include "forms/base/form_registry.h"
 #include "platform/app_folder.h"
+#include "platform/outside_file.h"
 #include "platform/text/formats.h"
 #include "platform/ui/status_bar.h"
 
@@ -100,8 +101,13 @@ void ShowSessionStatus()
         const QString file = MainPictureFile(status.pictureName);
         if (file.isEmpty())
             return;
-        if (QLabel *image = mainImage())
-            image->setPixmap(QPixmap(file));
+        QLabel *image = mainImage();
+        if (!image)
+            return;
+        QPixmap picture;
+        if (const std::optional<QByteArray> bytes = readOutsideFile(file, MaxPictureFileBytes))
+            picture.loadFromData(*bytes);
+        image->setPixmap(picture);
     } catch (const std::exception &) {
     }
 }

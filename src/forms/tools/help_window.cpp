@@ -4,10 +4,10 @@
 #include "core/data/sql_helpers.h"
 #include "forms/base/virtual_keys.h"
 #include "platform/error.h"
+#include "platform/outside_file.h"
 #include "platform/ui/guard.h"
 
 #include <QAction>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -176,10 +176,10 @@ QString RtfToText(const QByteArray &rtf)
 void LoadHelpFile(QTextEdit *editor, const QString &path)
 {
     editor->clear();
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> read = readOutsideFile(path, MaxHelpFileBytes);
+    if (!read)
         return;
-    const QByteArray data = f.readAll();
+    const QByteArray &data = *read;
     if (data.trimmed().startsWith("{\\rtf")) {
         editor->setPlainText(RtfToText(data));
         return;
@@ -264,9 +264,10 @@ void TFHelp::FormShow()
         move(s->availableGeometry().center() - rect().center());
     HelpValues &v = helpValues();
     v.HelpPath = core::AppFolder(QStringLiteral("Help")) + LDosya->text();
-    LoadHelpFile(HelpText, v.HelpPath);
+    // A file that is refused is told, and the window opens without it.
     HelpText->setReadOnly(true);
-    LoadHelpFile(KullaniciText, v.HelpPath + QStringLiteral("Ek"));
+    guarded([&] { LoadHelpFile(HelpText, v.HelpPath); });
+    guarded([&] { LoadHelpFile(KullaniciText, v.HelpPath + QStringLiteral("Ek")); });
     KullaniciText->document()->setModified(false);
     PageControl1->setCurrentIndex(0);
 }

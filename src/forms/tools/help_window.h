@@ -22,7 +22,8 @@ void resetHelpValues();
 // left out, \par and \line as line breaks, \'hh as Windows-1254, \uN as its character.
 QString RtfToText(const QByteArray &rtf);
 // A help file's content into an editor: RTF as its text, HTML as HTML, anything else as plain
-// text. A missing file leaves the editor empty.
+// text. A missing file leaves the editor empty; one that is no regular file or is larger than
+// MaxHelpFileBytes is refused (nv::FileRefused).
 void LoadHelpFile(QTextEdit *editor, const QString &path);
 // Writes the editor's text as HTML (an empty text as an empty file); throws nv::Error when the
 // file cannot be written.

@@ -343,6 +343,13 @@ QString TFFilitre::heading() const
     return Panel1->text();
 }
 
+void TFFilitre::showDesign(QPlainTextEdit *editor) const
+{
+    editor->clear();
+    if (const std::optional<QStringList> lines = ReadRprLines(m_fullPath))
+        editor->setPlainText(lines->join(u'\n'));
+}
+
 void TFFilitre::FormShow()
 {
     setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
@@ -461,9 +468,7 @@ void TFFilitre::RaporuOku()
         box->clear();
         box->addItems(items);
     }
-    MMTasarim->clear();
-    if (QFile f(m_fullPath); f.open(QIODevice::ReadOnly))
-        MMTasarim->setPlainText(DecodeTemplateText(f.readAll()).join(u'\n'));
+    showDesign(MMTasarim);
     NRaporAdi->setText(QStringLiteral("Dosya Adi : ") + QDir::toNativeSeparators(m_fullPath));
     Panel1->setText(m_title);
     {
@@ -884,9 +889,7 @@ void TFFilitre::BitBtn1Click()
     const QString file = core::gv().UserMenuFile;
     if (file.isEmpty())
         throw Error(QStringLiteral("Kullanıcı menü dosyası yok"));
-    QStringList lines;
-    if (QFile f(file); f.open(QIODevice::ReadOnly))
-        lines = DecodeTemplateText(f.readAll());
+    QStringList lines = ReadRprLines(file).value_or(QStringList());
     QString title = m_title.trimmed();
     if (title.isEmpty())
         title = RaporAdi;
@@ -948,10 +951,8 @@ void TFFilitre::GroupBox7Click()
     forms::TFormML *designer = forms::CreateForm(QStringLiteral("TFRaporTas"), this);
     if (!designer)
         return;
-    if (auto *mm = designer->findChild<QPlainTextEdit *>(QStringLiteral("MM"))) {
-        if (QFile f(m_fullPath); f.open(QIODevice::ReadOnly))
-            mm->setPlainText(DecodeTemplateText(f.readAll()).join(u'\n'));
-    }
+    if (auto *mm = designer->findChild<QPlainTextEdit *>(QStringLiteral("MM")))
+        showDesign(mm);
     forms::ShowModalAndFree(designer);
 }
 
@@ -972,9 +973,7 @@ void TFFilitre::btnDownloadClick()
     FtpdenDosyaIndir(v.RprFolderName + u'\\' + RaporAdi + u';' + v.Fr3FolderName + u'\\' +
                          layoutName(),
                      v.RprFolderName);
-    MMTasarim->clear();
-    if (QFile f(m_fullPath); f.open(QIODevice::ReadOnly))
-        MMTasarim->setPlainText(DecodeTemplateText(f.readAll()).join(u'\n'));
+    showDesign(MMTasarim);
 }
 
 void TFFilitre::btnUploadClick()

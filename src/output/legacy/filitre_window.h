@@ -127,6 +127,8 @@ private:
     void outputRows();
     void exportGrid();
     void applyGrouping();
+    // The report file's text into `editor`; empty when there is no file.
+    void showDesign(QPlainTextEdit *editor) const;
     void departmentChosen(const QString &item);
     int rowOfEdit(const QLineEdit *edit) const;
     QLabel *labelOfEdit(const QLineEdit *edit) const;

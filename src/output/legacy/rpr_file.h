@@ -20,7 +20,7 @@ struct RprFile
 enum class RprFieldKind { Text, Number, Date };
 
 // The file's lines (a byte-order mark decides the encoding, else the ANSI code page); nothing
-// when it cannot be read.
+// when there is no such file. Throws nv::FileRefused as ReadTemplateFile does.
 std::optional<QStringList> ReadRprLines(const QString &path);
 // Writes the lines as the report files (and report menus) are written: UTF-8 with a byte-order
 // mark, each line ended by CR LF. Throws nv::Error when the file cannot be written.

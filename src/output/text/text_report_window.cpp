@@ -17,6 +17,7 @@
 #include "output/print/printer_codes.h"
 #include "output/text/report_output.h"
 #include "platform/error.h"
+#include "platform/outside_file.h"
 #include "platform/print/line_printer.h"
 #include "platform/print/printer_list.h"
 #include "platform/text/codec.h"
@@ -26,7 +27,6 @@
 
 #include <QAction>
 #include <QEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -37,6 +37,8 @@
 #include <QPrinter>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <cerrno>
 
 namespace nv::output
 {
@@ -284,11 +286,11 @@ void TFCikti::Ac()
         QString(), QStringLiteral("Text (*.txt)"), core::AppFolder(QStringLiteral("Text")));
     if (!chosen)
         return;
-    QFile f(*chosen);
-    if (!f.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = readOutsideFile(*chosen, MaxTemplateFileBytes);
+    if (!bytes)
         throw Error(QStringLiteral("Dosya açılamadı: ") + *chosen + QStringLiteral(" : ")
-                    + f.errorString());
-    QString text = codec::decodePlainText(f.readAll());
+                    + qt_error_string(ENOENT));
+    QString text = codec::decodePlainText(*bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     m_lines.clear();
     m_shownText.clear();

@@ -1,9 +1,8 @@
 #include "output/text/text_template_file.h"
 
+#include "platform/outside_file.h"
 #include "platform/text/codec.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QStringDecoder>
 
 namespace nv::output
@@ -40,16 +39,10 @@ QStringList DecodeTemplateText(const QByteArray &bytes)
 
 std::optional<QStringList> ReadTemplateFile(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > MaxTemplateFileBytes)
+    const std::optional<QByteArray> bytes = readOutsideFile(path, MaxTemplateFileBytes);
+    if (!bytes)
         return std::nullopt;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = f.read(MaxTemplateFileBytes + 1);
-    if (f.error() != QFileDevice::NoError || bytes.size() > MaxTemplateFileBytes)
-        return std::nullopt;
-    return DecodeTemplateText(bytes);
+    return DecodeTemplateText(*bytes);
 }
 
 } // namespace nv::output

@@ -18,10 +18,9 @@ using core::TemplatePath;
 
 // The lines of a template's text, split at CR LF, LF or CR.
 QStringList DecodeTemplateText(const QByteArray &bytes);
-// A template or report file larger than this is no template.
-inline constexpr qint64 MaxTemplateFileBytes = 16 * 1024 * 1024;
-// The lines of the file at `path`; nothing when it cannot be read, is no regular file (a pipe
-// would hold the reader) or is larger than MaxTemplateFileBytes.
+// The lines of the file at `path`; nothing when there is no such file. Throws
+// nv::FileRefused naming it when it is no regular file (a folder, a device, a FIFO), is larger
+// than MaxTemplateFileBytes or cannot be read.
 std::optional<QStringList> ReadTemplateFile(const QString &path);
 
 } // namespace nv::output

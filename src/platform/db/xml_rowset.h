@@ -37,6 +37,8 @@ struct XmlRowset {
 // text for a file in the binary form, with a DTD or an entity reference, not in this format,
 // or with a value its column's type refuses.
 XmlRowset readXmlRowset(QIODevice &in, const QString &source = {});
+// The rowset of a file; a path that is no regular file (a folder, a device, a FIFO) or a file
+// larger than MaxXmlRowsetFileBytes is refused (nv::FileRefused).
 XmlRowset readXmlRowsetFile(const QString &path);
 
 // Writes the rowset as UTF-8.

@@ -1,10 +1,13 @@
 #include "platform/db/xml_rowset_types.h"
 #include "platform/error.h"
+#include "platform/outside_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QXmlStreamReader>
+
+#include <cerrno>
 
 namespace nv::db
 {
@@ -262,9 +265,9 @@ XmlRowset readXmlRowset(QIODevice &in, const QString &source)
 XmlRowset readXmlRowsetFile(const QString &path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!openOutsideFile(f, MaxXmlRowsetFileBytes))
         throw Error(QStringLiteral("Dosya açılamadı: %1 (%2)")
-                        .arg(QDir::toNativeSeparators(path), f.errorString()));
+                        .arg(QDir::toNativeSeparators(path), qt_error_string(ENOENT)));
     return readXmlRowset(f, path);
 }
 

@@ -2,9 +2,9 @@
 
 #include "platform/ini/append_log.h"
 
+#include "platform/outside_file.h"
 #include "platform/text/codec.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -26,10 +26,8 @@ void IniFile::load()
     m_sections.push_back({});
     if (m_path.isEmpty())
         return;
-    QFile f(m_path);
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    parse(codec::decodePlainText(f.readAll()));
+    if (const std::optional<QByteArray> bytes = readOutsideFile(m_path, MaxIniFileBytes))
+        parse(codec::decodePlainText(*bytes));
 }
 
 void IniFile::parse(const QString &text)

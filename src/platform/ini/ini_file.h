@@ -10,6 +10,8 @@ namespace nv::ini {
 class IniFile
 {
 public:
+    // Reads the file (none: empty). Throws nv::FileRefused for a path that is no regular file,
+    // one larger than MaxIniFileBytes or one that cannot be read.
     explicit IniFile(const QString &path);
     // The INI of a text held in memory (the byte-order marks at its start are skipped); it has no
     // file, so flush writes nothing.

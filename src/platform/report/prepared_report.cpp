@@ -232,13 +232,33 @@ void keep(const Unpacked &items)
 
 } // namespace
 
-const std::vector<PreparedItem> &PreparedPage::items() const
+const PageItems::Items &PageItems::all() const
+{
+    static const Items none;
+    return m_items ? *m_items : none;
+}
+
+std::vector<const PreparedItem *> PageItems::textsByPlace() const
+{
+    std::vector<const PreparedItem *> found;
+    for (const PreparedItem &it : all())
+        if (it.kind == PreparedItem::Text)
+            found.push_back(&it);
+    std::stable_sort(found.begin(), found.end(), [](const PreparedItem *a, const PreparedItem *b) {
+        if (a->rect.top() != b->rect.top())
+            return a->rect.top() < b->rect.top();
+        return a->rect.left() < b->rect.left();
+    });
+    return found;
+}
+
+PageItems PreparedPage::items() const
 {
     if (m_open)
-        return *m_open;
+        return PageItems(m_open);
     if (Unpacked items = m_unpacked.lock()) {
         keep(items);
-        return *items;
+        return PageItems(std::move(items));
     }
     auto items = std::make_shared<std::vector<PreparedItem>>();
     const QByteArray plain = m_packed.isEmpty() ? QByteArray() : qUncompress(m_packed);
@@ -276,17 +296,19 @@ const std::vector<PreparedItem> &PreparedPage::items() const
             items->push_back(std::move(it));
         }
     }
-    const Unpacked shared = std::move(items);
+    Unpacked shared = std::move(items);
     m_unpacked = shared;
     keep(shared);
-    return *shared;
+    return PageItems(std::move(shared));
 }
 
 std::vector<PreparedItem> &PreparedPage::editItems()
 {
-    // Copies of a page share what they hold until one of them changes it.
-    if (!m_open || m_open.use_count() > 1)
-        m_open = std::make_shared<std::vector<PreparedItem>>(items());
+    // Copies of a page, and the items handed out, share what they hold until the page changes.
+    if (!m_open || m_open.use_count() > 1) {
+        const PageItems current = items();
+        m_open = std::make_shared<std::vector<PreparedItem>>(current.begin(), current.end());
+    }
     m_packed.clear();
     m_images.clear();
     m_unpacked.reset();
@@ -347,24 +369,11 @@ void PreparedPage::pack()
     m_open.reset();
 }
 
-std::vector<const PreparedItem *> PreparedPage::textItems() const
-{
-    std::vector<const PreparedItem *> found;
-    for (const PreparedItem &it : items())
-        if (it.kind == PreparedItem::Text)
-            found.push_back(&it);
-    std::stable_sort(found.begin(), found.end(), [](const PreparedItem *a, const PreparedItem *b) {
-        if (a->rect.top() != b->rect.top())
-            return a->rect.top() < b->rect.top();
-        return a->rect.left() < b->rect.left();
-    });
-    return found;
-}
-
 QStringList PreparedPage::texts() const
 {
+    const PageItems held = items();
     QStringList out;
-    for (const PreparedItem *it : textItems())
+    for (const PreparedItem *it : held.textsByPlace())
         out << it->text;
     return out;
 }

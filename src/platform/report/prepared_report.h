@@ -37,6 +37,30 @@ struct PreparedItem {
     bool center = true;
 };
 
+// The items of a page as handed out: they hold for as long as this is kept, whatever pages are
+// read, changed or packed meanwhile (a copy of it shares them).
+class PageItems
+{
+public:
+    using Items = std::vector<PreparedItem>;
+    PageItems() = default;
+    explicit PageItems(std::shared_ptr<const Items> items) : m_items(std::move(items)) {}
+
+    Items::const_iterator begin() const { return all().begin(); }
+    Items::const_iterator end() const { return all().end(); }
+    size_t size() const { return all().size(); }
+    bool empty() const { return all().empty(); }
+    const PreparedItem &operator[](size_t i) const { return all()[i]; }
+    const PreparedItem &front() const { return all().front(); }
+    const PreparedItem &back() const { return all().back(); }
+    // The items in order of their places (top, then left) that are texts.
+    std::vector<const PreparedItem *> textsByPlace() const;
+
+private:
+    const Items &all() const;
+    std::shared_ptr<const Items> m_items;
+};
+
 struct PreparedPage {
     QSizeF paperSizeMm; // as printed (turned for landscape)
     Orientation orientation = Orientation::Portrait;
@@ -46,19 +70,17 @@ struct PreparedPage {
     QSizeF sizePixels() const { return paperSizeMm * PixelsPerMm; }
 
     // The page's items. A packed page unpacks them when asked; the items of the pages read last
-    // on a thread stay unpacked (KeptPages of them), so a reference into them holds until that
-    // many other pages were read.
-    const std::vector<PreparedItem> &items() const;
-    // The items to change: unpacked for good, until pack.
+    // on a thread stay unpacked (KeptPages of them), so that reading them again costs nothing.
+    PageItems items() const;
+    // The items to change: unpacked for good, until pack. Items handed out before keep what
+    // they held.
     std::vector<PreparedItem> &editItems();
     // Keeps the items in a compact form (the looks and numbers they share written once, the
     // texts as UTF-8, compressed) until asked.
     void pack();
     static constexpr int KeptPages = 16;
 
-    // The text items of the page in order of their places (top, then left), and their texts:
-    // for tests and exports.
-    std::vector<const PreparedItem *> textItems() const;
+    // The texts of the page in order of their places (top, then left): for tests and exports.
     QStringList texts() const;
 
 private:

@@ -1,11 +1,11 @@
 #include "platform/report/report_engine.h"
 
 #include "platform/app_folder.h"
+#include "platform/outside_file.h"
 #include "platform/report/report_file.h"
 #include "platform/report/report_format.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QHash>
@@ -513,8 +513,8 @@ private:
         return rect.bottom();
     }
 
-    // Reads a picture file only when it is a regular file below one of the engine's picture
-    // folders (links resolved), and not larger than a layout file may be.
+    // Reads a picture file only when it lies below one of the engine's picture folders (links
+    // resolved); one that cannot be read (no regular file, too large) is left out.
     void loadPictureFile(const QString &name, QImage &image) const
     {
         const QStringList &folders = m_engine.pictureFolders;
@@ -524,14 +524,17 @@ private:
         const QFileInfo file(QDir::isAbsolutePath(given) ? given
                                                          : resolveNoCase(folders.first(), given));
         const QString path = file.canonicalFilePath();
-        if (path.isEmpty() || !QFileInfo(path).isFile() || QFileInfo(path).size() > MaxFileBytes)
+        if (path.isEmpty())
             return;
         for (const QString &folder : folders) {
             const QString root = QFileInfo(folder).canonicalFilePath();
             if (!root.isEmpty() && path.startsWith(root + u'/')) {
-                QFile f(path);
-                if (f.open(QIODevice::ReadOnly))
-                    image.loadFromData(f.read(MaxFileBytes));
+                try {
+                    if (const std::optional<QByteArray> bytes =
+                            readOutsideFile(path, MaxPictureFileBytes))
+                        image.loadFromData(*bytes);
+                } catch (const FileRefused &) {
+                }
                 return;
             }
         }

@@ -50,9 +50,10 @@ void step(const ExportOptions &o, int done, int count, const QString &path)
                         .arg(QDir::toNativeSeparators(path)));
 }
 
-std::vector<const PreparedItem *> textsByPlace(const PreparedPage &page)
+// The page's texts that are not empty, by place; they point into `items`.
+std::vector<const PreparedItem *> textsByPlace(const PageItems &items)
 {
-    std::vector<const PreparedItem *> out = page.textItems();
+    std::vector<const PreparedItem *> out = items.textsByPlace();
     std::erase_if(out, [](const PreparedItem *it) { return it->text.isEmpty(); });
     return out;
 }
@@ -181,11 +182,12 @@ QStringList exportReport(const PreparedReport &report, ExportFormat format, cons
 
 // --- rows -------------------------------------------------------------------------------------
 
-std::vector<std::vector<const PreparedItem *>> textRows(const PreparedPage &page)
+std::vector<std::vector<const PreparedItem *>> textRows(const PreparedPage &page,
+                                                        const PageItems &items)
 {
     std::vector<std::vector<const PreparedItem *>> rows(size_t(std::max(0, page.bandRows)));
     std::vector<const PreparedItem *> unplaced;
-    for (const PreparedItem *it : textsByPlace(page)) {
+    for (const PreparedItem *it : textsByPlace(items)) {
         if (it->row >= 0 && size_t(it->row) < rows.size())
             rows[size_t(it->row)].push_back(it);
         else
@@ -223,16 +225,17 @@ QStringList exportHtml(const PreparedReport &report, const QString &path,
     const int count = int(report.pages.size());
     for (int n = 0; n < count; ++n) {
         const PreparedPage &page = report.pages[size_t(n)];
+        const PageItems items = page.items();
         const QSizeF size = page.sizePixels();
         html += QStringLiteral("<div class=\"page\" id=\"page%1\" style=\"width:%2;height:%3\">\n")
                     .arg(n + 1)
                     .arg(px(size.width()), px(size.height()));
         // Fills first, under the texts; then pictures and texts by place; lines on top.
-        for (const PreparedItem &it : page.items())
+        for (const PreparedItem &it : items)
             if (it.kind == PreparedItem::Fill)
                 html += QStringLiteral("<div style=\"%1;background:%2\"></div>\n")
                             .arg(boxStyle(it.rect), cssColor(it.color, Qt::white));
-        for (const PreparedItem &it : page.items()) {
+        for (const PreparedItem &it : items) {
             if (it.kind != PreparedItem::Picture || it.image.isNull())
                 continue;
             const QString file = sibling(path, QStringLiteral("_%1.png").arg(pictures.size() + 1));
@@ -244,10 +247,10 @@ QStringList exportHtml(const PreparedReport &report, const QString &path,
                              it.keepAspectRatio ? QStringLiteral("contain")
                                                 : QStringLiteral("fill"));
         }
-        for (const PreparedItem *it : textsByPlace(page))
+        for (const PreparedItem *it : textsByPlace(items))
             html += textDiv(*it);
         QString lines;
-        for (const PreparedItem &it : page.items())
+        for (const PreparedItem &it : items)
             if (it.kind == PreparedItem::Line)
                 lines += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" "
                                         "stroke=\"%5\" stroke-width=\"%6\"/>")
@@ -284,7 +287,8 @@ void exportText(const PreparedReport &report, const QString &path, const ExportO
     QStringList out;
     const int count = int(report.pages.size());
     for (int n = 0; n < count; ++n) {
-        const std::vector<const PreparedItem *> texts = textsByPlace(report.pages[size_t(n)]);
+        const PageItems items = report.pages[size_t(n)].items();
+        const std::vector<const PreparedItem *> texts = textsByPlace(items);
         // Columns count from the page's leftmost text, so the margin is no run of blanks.
         double margin = 0;
         if (!texts.empty())
@@ -345,7 +349,9 @@ void exportCsv(const PreparedReport &report, const QString &path, const ExportOp
     QString out;
     const int count = int(report.pages.size());
     for (int n = 0; n < count; ++n) {
-        for (const auto &row : textRows(report.pages[size_t(n)])) {
+        const PreparedPage &page = report.pages[size_t(n)];
+        const PageItems items = page.items();
+        for (const auto &row : textRows(page, items)) {
             QStringList cells;
             for (const PreparedItem *it : row)
                 cells << csvCell(it->text);
@@ -405,7 +411,9 @@ void exportXlsx(const PreparedReport &report, const QString &path, const ExportO
     int row = 0;
     const int count = int(report.pages.size());
     for (int n = 0; n < count; ++n) {
-        for (const auto &cells : textRows(report.pages[size_t(n)])) {
+        const PreparedPage &page = report.pages[size_t(n)];
+        const PageItems items = page.items();
+        for (const auto &cells : textRows(page, items)) {
             for (const PreparedItem *it : cells) {
                 const int col = std::max(0, columnOf(it->rect.left()));
                 // Two texts in one column of a row: the later one goes on beside it.

@@ -50,7 +50,9 @@ QStringList exportImages(const PreparedReport &report, const QString &path, cons
 void exportXlsx(const PreparedReport &report, const QString &path,
                 const ExportOptions &options = {});
 
-// The band rows of a page that hold text, top to bottom, each its texts left to right.
-std::vector<std::vector<const PreparedItem *>> textRows(const PreparedPage &page);
+// The band rows of a page that hold text, top to bottom, each its texts left to right; they
+// point into `items`, the page's, which the caller holds meanwhile.
+std::vector<std::vector<const PreparedItem *>> textRows(const PreparedPage &page,
+                                                        const PageItems &items);
 
 } // namespace nv::report

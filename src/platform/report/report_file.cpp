@@ -1,12 +1,13 @@
 #include "platform/report/report_file.h"
 
 #include "platform/error.h"
+#include "platform/outside_file.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <cerrno>
 
 namespace nv::report {
 
@@ -536,14 +537,25 @@ void saveReport(const Report &report, const QString &path)
 
 void loadReport(Report &report, const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("%1 cannot be read: %2").arg(path, f.errorString()));
-    if (f.size() > MaxFileBytes)
-        throw Error(QStringLiteral("%1 is larger than %2 MB and is refused")
-                        .arg(path)
-                        .arg(MaxFileBytes / (1024 * 1024)));
-    reportFromXml(report, f.readAll(), path);
+    std::optional<QByteArray> xml;
+    try {
+        xml = readOutsideFile(path, MaxLayoutFileBytes);
+    } catch (const FileRefused &e) {
+        switch (e.reason()) {
+        case FileRefused::Reason::NotRegular:
+            throw Error(QStringLiteral("%1 is no regular file and is refused").arg(path));
+        case FileRefused::Reason::TooLarge:
+            throw Error(QStringLiteral("%1 is larger than %2 MB and is refused")
+                            .arg(path)
+                            .arg(e.limit() / (1024 * 1024)));
+        case FileRefused::Reason::Unreadable:
+            break;
+        }
+        throw Error(QStringLiteral("%1 cannot be read: %2").arg(path, e.detail()));
+    }
+    if (!xml)
+        throw Error(QStringLiteral("%1 cannot be read: %2").arg(path, qt_error_string(ENOENT)));
+    reportFromXml(report, *xml, path);
 }
 
 } // namespace nv::report

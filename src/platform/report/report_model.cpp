@@ -1,6 +1,7 @@
 #include "platform/report/report_model.h"
 
-#include <QFile>
+#include "platform/outside_file.h"
+
 #include <QSet>
 
 namespace nv::report {
@@ -208,11 +209,15 @@ bool Report::loadPicture(const QString &objectName, const QString &path)
     ReportObject *o = findObject(objectName);
     if (!o || o->kind() != ObjectKind::Picture)
         return false;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    std::optional<QByteArray> bytes;
+    try {
+        bytes = readOutsideFile(path, MaxPictureFileBytes);
+    } catch (const FileRefused &) {
+    }
+    if (!bytes)
         return false;
     auto *p = static_cast<PictureObject *>(o);
-    p->data = f.readAll();
+    p->data = *bytes;
     p->fileName = path;
     return true;
 }

@@ -253,7 +253,8 @@ public:
     Band *findBand(const QString &name) const;
     // Each returns false when the object is missing or of another kind; nothing changes then.
     bool setText(const QString &objectName, const QString &text);
-    // Reads the picture's bytes from the file (false also when it cannot be read).
+    // Reads the picture's bytes from the file (false also when it cannot be read, is no regular
+    // file or is larger than MaxPictureFileBytes).
     bool loadPicture(const QString &objectName, const QString &path);
     bool hideObject(const QString &objectName);
     // A text in the named band at the geometry, under `name` or, when that is taken or empty,

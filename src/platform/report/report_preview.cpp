@@ -63,7 +63,7 @@ protected:
         p.translate(paper.topLeft());
         p.scale(zoom, zoom);
         renderPage(p, *pg, PixelsPerInch);
-        if (const PreparedItem *found = m_preview->foundItem();
+        if (const std::optional<PreparedItem> found = m_preview->foundItem();
             found && m_preview->m_foundPage == m_preview->m_page) {
             p.setPen(QPen(Qt::red, 2 / zoom));
             p.setBrush(QColor(255, 255, 0, 80));
@@ -208,13 +208,14 @@ bool ReportPreview::eventFilter(QObject *watched, QEvent *event)
 
 // --- find -------------------------------------------------------------------------------------
 
-const PreparedItem *ReportPreview::foundItem() const
+std::optional<PreparedItem> ReportPreview::foundItem() const
 {
     if (m_foundPage <= 0 || m_foundPage > pageCount())
-        return nullptr;
-    const auto &items = m_prepared.pages[size_t(m_foundPage - 1)].items();
-    return m_foundItem >= 0 && size_t(m_foundItem) < items.size() ? &items[size_t(m_foundItem)]
-                                                                   : nullptr;
+        return std::nullopt;
+    const PageItems items = m_prepared.pages[size_t(m_foundPage - 1)].items();
+    if (m_foundItem < 0 || size_t(m_foundItem) >= items.size())
+        return std::nullopt;
+    return items[size_t(m_foundItem)];
 }
 
 bool ReportPreview::find(const QString &text, bool fromStart)
@@ -231,7 +232,8 @@ bool ReportPreview::find(const QString &text, bool fromStart)
     }
     m_findText = text;
     for (; page <= pageCount(); ++page, item = 0) {
-        const auto &items = m_prepared.pages[size_t(page - 1)].items();
+        // Held while the page found is shown: showing it reads pages of its own.
+        const PageItems items = m_prepared.pages[size_t(page - 1)].items();
         for (; size_t(item) < items.size(); ++item) {
             const PreparedItem &it = items[size_t(item)];
             if (it.kind == PreparedItem::Text && it.text.contains(text, Qt::CaseInsensitive)) {

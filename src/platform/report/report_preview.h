@@ -8,6 +8,7 @@
 #include "platform/report/report_print.h"
 
 #include <QWidget>
+#include <optional>
 
 class QScrollArea;
 class QSplitter;
@@ -51,7 +52,8 @@ public:
     // its item marked; false when no item holds it, and the mark is cleared.
     bool find(const QString &text, bool fromStart = false);
     int foundPage() const { return m_foundPage; } // 0 when none
-    const PreparedItem *foundItem() const;
+    // A copy of the item found, as it stands on its page.
+    std::optional<PreparedItem> foundItem() const;
 
     bool outlineVisible() const;
     void setOutlineVisible(bool visible);

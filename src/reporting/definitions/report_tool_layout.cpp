@@ -5,9 +5,9 @@
 #include "platform/grid/controller/grid_controller.h"
 #include "platform/grid/export/grid_print_settings.h"
 #include "platform/grid/views/grid_reading.h"
+#include "platform/outside_file.h"
 #include "platform/report/report_format.h"
 
-#include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QHash>
@@ -227,10 +227,10 @@ private:
         QByteArray logo;
         QImage image;
         if (!m_in.logoFile.isEmpty()) {
-            QFile f(m_in.logoFile);
-            if (f.open(QIODevice::ReadOnly)) {
-                logo = f.readAll();
+            try {
+                logo = readOutsideFile(m_in.logoFile, MaxPictureFileBytes).value_or(QByteArray());
                 image = QImage::fromData(logo);
+            } catch (const FileRefused &) {
             }
         }
         if (!image.isNull()) {

@@ -150,6 +150,8 @@ TEST_F(HelpWindow, NotesThatCannotBeWrittenAreReportedAndTheWindowStaysOpen)
 {
     // A folder where the notes file would be: no file can be written there, not even by root.
     ASSERT_TRUE(QDir().mkpath(home.file(QStringLiteral("Help/FKILITEk"))));
+    // Nor read: that is told when the window opens.
+    nvtest::expectPrompt(Kind::Error, QStringLiteral("Dosya açılamadı"));
     TFHelp *w = show(QStringLiteral("FKILIT"));
     ASSERT_TRUE(w);
     nvtest::expectPrompt(Kind::Error, QStringLiteral("Dosya yazılamadı"));
@@ -158,6 +160,21 @@ TEST_F(HelpWindow, NotesThatCannotBeWrittenAreReportedAndTheWindowStaysOpen)
     nvtest::expectPrompt(Kind::Question, QStringLiteral("Değişiklikler Kaydedilecektir"), Answer::Yes);
     nvtest::expectPrompt(Kind::Error, QStringLiteral("Dosya yazılamadı"));
     w->Kaydet1->trigger();
+}
+
+TEST_F(HelpWindow, AHelpFileThatIsRefusedIsToldAndTheWindowOpensReadOnlyWithItsNotes)
+{
+    ASSERT_TRUE(QDir().mkpath(home.file(QStringLiteral("Help/FKLASOR"))));
+    home.writeFile(QStringLiteral("Help/FKLASOREk"), "kendi notum");
+    nvtest::expectPrompt(Kind::Error, QStringLiteral("normal bir dosya değil"));
+    TFHelp *w = show(QStringLiteral("FKLASOR"));
+    ASSERT_TRUE(w);
+    nvtest::verifyScriptsDone();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->HelpText->toPlainText().isEmpty());
+    EXPECT_TRUE(w->HelpText->isReadOnly());
+    EXPECT_EQ(w->KullaniciText->toPlainText(), QStringLiteral("kendi notum"));
+    EXPECT_FALSE(w->KullaniciText->document()->isModified());
 }
 
 TEST_F(HelpWindow, AnRtfHelpFileShowsItsText)

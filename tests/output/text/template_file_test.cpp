@@ -4,6 +4,7 @@
 #include "output/text/text_report.h"
 #include "output/text/text_template_file.h"
 #include "platform/error.h"
+#include "platform/outside_file.h"
 #include "platform/text/codec.h"
 #include "qt_print.h"
 
@@ -111,30 +112,42 @@ TEST(TemplateFile, WriterKeepsEveryCharacter)
     EXPECT_THROW(SaveTextTemplate("", {"x"}), nv::Error);
 }
 
-// What is no regular file (a pipe would hold the reader) or too large is not read.
+// What is no regular file (a pipe would hold the reader) or too large is refused with its
+// name; a missing file is none.
 TEST(TemplateFile, OnlyRegularFilesOfTemplateSizeAreRead)
 {
     nvtest::TempHome home;
     home.writeFile("Tsr/A.TSR", "\xEF\xBB\xBF" "bir\r\niki\n");
     QFile big(home.file("Tsr/BUYUK.TSR"));
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(big.resize(MaxTemplateFileBytes + 1));
+    ASSERT_TRUE(big.resize(nv::MaxTemplateFileBytes + 1));
     big.close();
     QFile edge(home.file("Tsr/SINIR.TSR"));
     ASSERT_TRUE(edge.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(edge.resize(MaxTemplateFileBytes));
+    ASSERT_TRUE(edge.resize(nv::MaxTemplateFileBytes));
     edge.close();
     ASSERT_EQ(::mkfifo(QFile::encodeName(home.file("Tsr/BORU.TSR")).constData(), 0600), 0);
+    enum Outcome { Read, Refused, None };
     struct Case {
         const char *name;
-        bool read;
+        Outcome outcome;
     } cases[] = {
-        {"Tsr/A.TSR", true},    {"Tsr/SINIR.TSR", true}, {"Tsr/BUYUK.TSR", false},
-        {"Tsr/BORU.TSR", false}, {"Tsr", false},         {"Tsr/YOK.TSR", false},
+        {"Tsr/A.TSR", Read},        {"Tsr/SINIR.TSR", Read}, {"Tsr/BUYUK.TSR", Refused},
+        {"Tsr/BORU.TSR", Refused}, {"Tsr", Refused},        {"Tsr/YOK.TSR", None},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ReadTemplateFile(home.file(c.name)).has_value(), c.read);
+        const QString path = home.file(c.name);
+        if (c.outcome == Refused) {
+            try {
+                (void)ReadTemplateFile(path);
+                ADD_FAILURE() << "read";
+            } catch (const nv::FileRefused &e) {
+                EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+            }
+            continue;
+        }
+        EXPECT_EQ(ReadTemplateFile(path).has_value(), c.outcome == Read);
     }
     EXPECT_EQ(ReadTemplateFile(home.file("Tsr/A.TSR")), (QStringList{"bir", "iki"}));
 }

@@ -3,12 +3,13 @@
 #include "platform/grid/controller/grid_controller.h"
 #include "platform/grid/model/grid_log.h"
 #include "platform/ini/ini_file.h"
+#include "platform/outside_file.h"
 
 #include <QAbstractItemView>
-#include <QFile>
 #include <QFileInfo>
 
 #include <map>
+#include <optional>
 
 namespace nv::grid::layout
 {
@@ -174,28 +175,43 @@ void applySortingAndGrouping(GridController &view, QList<std::pair<int, SortItem
         view.setGrouping(grouping);
 }
 
+namespace
+{
+
+// The layout file as it stands; nothing (and a warning) when it cannot be read.
+std::optional<ini::IniFile> layoutFile(const QString &path)
+{
+    try {
+        return ini::IniFile(path);
+    } catch (const FileRefused &e) {
+        qCWarning(lcGrid).noquote() << e.message();
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
 bool save(const QString &path, const QList<const GridController *> &views)
 {
-    ini::IniFile file(path);
+    // A file that cannot be read is not written over: its other sections would go.
+    std::optional<ini::IniFile> file = layoutFile(path);
+    if (!file)
+        return false;
     for (const GridController *v : views)
-        saveView(file, *v);
-    return file.flush();
+        saveView(*file, *v);
+    return file->flush();
 }
 
 bool restore(const QString &path, const QList<GridController *> &views)
 {
     if (!QFileInfo::exists(path))
         return false;
-    QFile probe(path);
-    if (!probe.open(QIODevice::ReadOnly)) {
-        qCWarning(lcGrid) << "layout file" << path << "cannot be read:" << probe.errorString();
+    const std::optional<ini::IniFile> file = layoutFile(path);
+    if (!file)
         return false;
-    }
-    probe.close();
-    const ini::IniFile file(path);
     bool any = false;
     for (GridController *v : views)
-        any = restoreView(file, *v) || any;
+        any = restoreView(*file, *v) || any;
     return any;
 }
 
