@@ -259,6 +259,14 @@ TEST_P(XmlRowsetTest, FilesThatAreRefusedChangeNothing)
          open + schema + "<rs:data><rs:update><rs:original><z:row ID='1' SIRKET='a'/></rs:original>" +
              QByteArray(schema).replace("SIRKET", "YENI") + "<z:row YENI='b'/></rs:update></rs:data></xml>",
          "ikinci bir kayıt kümesi şeması"},
+        // The data inside a schema left open: a column after a changed row's original would
+        // give the row more values than its original.
+        {"column after the data",
+         open + "<s:Schema id='RowsetSchema' xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882'>"
+                "<s:ElementType name='row'><s:AttributeType name='ID'/><rs:data><rs:update>"
+                "<rs:original><z:row ID='1'/></rs:original><s:AttributeType name='YENI'/>"
+                "<z:row YENI='b'/></rs:update></rs:data></s:ElementType></s:Schema></xml>",
+         "verilerden sonra"},
     };
     DataSet rec;
     openShippers(rec);

@@ -137,6 +137,7 @@ private:
             if (!m_schemaSeen)
                 refuse(QStringLiteral("Dosyada kayıt kümesi şeması verilerden önce gelmeli"));
             m_inData = true;
+            m_dataSeen = true;
         } else if (m_inData && is(kRowsetNs, "original")) {
             m_inOriginal = true;
         } else if (m_inData && is(kRowsetNs, "delete")) {
@@ -165,8 +166,18 @@ private:
         }
     }
 
+    // A column once rows were read would leave them short of a value: the schema comes first.
+    void refuseColumnAfterData()
+    {
+        if (m_dataSeen)
+            refuse(QStringLiteral("Kayıt kümesi şemasının bir sütunu verilerden sonra geliyor "
+                                  "(satır %1)")
+                       .arg(m_xml.lineNumber()));
+    }
+
     void startColumn(const QXmlStreamAttributes &a)
     {
+        refuseColumnAfterData();
         XmlColumn c;
         c.attribute = a.value(QStringLiteral("name")).toString();
         c.name = a.hasAttribute(kRowsetNs, QStringLiteral("name"))
@@ -189,6 +200,7 @@ private:
 
     void endColumn()
     {
+        refuseColumnAfterData();
         m_inColumn = false;
         XmlColumn c = m_column;
         c.kind = kindOf(m_type.type, m_type.dbType, m_type.isLong, m_autoIncrement);
@@ -251,7 +263,7 @@ private:
     bool m_autoIncrement = false;
     std::vector<QVariant> m_original;
     bool m_schemaSeen = false, m_inSchema = false, m_inRowType = false, m_inColumn = false;
-    bool m_inData = false, m_inOriginal = false, m_inDelete = false;
+    bool m_inData = false, m_inOriginal = false, m_inDelete = false, m_dataSeen = false;
 };
 
 } // namespace
