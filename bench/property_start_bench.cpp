@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMap>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -35,6 +36,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 namespace
@@ -195,22 +197,21 @@ struct Start {
     int failed = 0;
     int withStderr = 0;  // properties that wrote to standard error
     int mostWaiting = 0; // most sessions seen waiting on a lock at once
+    QMap<QString, int> waitingOn; // the same, by the kind of lock waited on
     QString firstFailure;
     QString firstStderr;
 };
 
-// `properties` starting together on a new database.
-Start startTogether(int properties)
+// The properties `indices` starting together in their folders below `dir`.
+Start runTogether(const QString &dir, const std::vector<int> &indices)
 {
-    makeServer(properties);
-    QTemporaryDir dir;
     std::vector<std::unique_ptr<QProcess>> children;
-    for (int i = 1; i <= properties; ++i) {
+    for (int i : indices) {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(QStringLiteral("SANTRAL_HOME"), makeHome(dir.path(), i));
+        e.insert(QStringLiteral("SANTRAL_HOME"), makeHome(dir, i));
         e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        e.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path()); // no note of Qt's own
+        e.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir); // no note of Qt's own
         p->setProcessEnvironment(e);
         p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child")});
         children.push_back(std::move(p));
@@ -228,11 +229,19 @@ Start startTogether(int properties)
     std::vector<bool> done(children.size());
     QSqlQuery waiting(server);
     while (answered < children.size()) {
-        if (waiting.exec(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE "
-                                        "wait_event_type = 'Lock' AND datname = '%1'")
-                             .arg(kDatabase))
-            && waiting.next())
-            s.mostWaiting = std::max(s.mostWaiting, waiting.value(0).toInt());
+        if (waiting.exec(QStringLiteral("SELECT wait_event, count(*) FROM pg_stat_activity "
+                                        "WHERE wait_event_type = 'Lock' AND datname = '%1' "
+                                        "GROUP BY wait_event")
+                             .arg(kDatabase))) {
+            int all = 0;
+            while (waiting.next()) {
+                const int n = waiting.value(1).toInt();
+                int &most = s.waitingOn[waiting.value(0).toString()];
+                most = std::max(most, n);
+                all += n;
+            }
+            s.mostWaiting = std::max(s.mostWaiting, all);
+        }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         for (size_t i = 0; i < children.size(); ++i) {
             QProcess &p = *children[i];
@@ -261,14 +270,29 @@ Start startTogether(int properties)
     return s;
 }
 
+// `properties` starting together on a new database; with `setupMade`, once another property's
+// start has made the setup schema that every company shares.
+Start startTogether(int properties, bool setupMade)
+{
+    makeServer(properties + 1);
+    QTemporaryDir dir;
+    if (setupMade) {
+        const Start first = runTogether(dir.path(), {properties + 1});
+        if (first.failed)
+            return first;
+    }
+    std::vector<int> indices(static_cast<size_t>(properties));
+    std::iota(indices.begin(), indices.end(), 1);
+    return runTogether(dir.path(), indices);
+}
+
 int startBench(int properties)
 {
     std::printf("%d properties on one server (database %s on %s:%d), each its own schema and "
                 "program folder; the data module's start and the link's tables\n",
                 properties, qPrintable(kDatabase), qPrintable(env("NV_TEST_PG_HOST", "127.0.0.1")),
                 qEnvironmentVariableIntValue("NV_TEST_PG_PORT"));
-    bench::Samples alone, last, median;
-    int failed = 0, withStderr = 0, mostWaiting = 0, aloneWaiting = 0;
+    int failed = 0, withStderr = 0;
     QString firstFailure, firstStderr;
     const auto take = [&](const Start &s) {
         failed += s.failed;
@@ -278,30 +302,49 @@ int startBench(int properties)
         if (firstStderr.isEmpty())
             firstStderr = s.firstStderr;
     };
-    bench::alternate(
-        bench::rounds(),
-        [&] {
-            const Start s = startTogether(1);
-            alone.add(s.ms.min());
-            aloneWaiting = std::max(aloneWaiting, s.mostWaiting);
-            take(s);
-        },
-        [&] {
-            const Start s = startTogether(properties);
-            if (!s.ms.v.empty())
-                last.add(*std::max_element(s.ms.v.begin(), s.ms.v.end()));
-            median.add(s.ms.median());
-            mostWaiting = std::max(mostWaiting, s.mostWaiting);
-            take(s);
-        });
-    bench::print("one alone on an empty schema", alone);
-    bench::print(qPrintable(QStringLiteral("%1 together, the last up").arg(properties)), last);
-    bench::print(qPrintable(QStringLiteral("%1 together, their median").arg(properties)), median);
-    std::printf("  ratio last of %d / one alone, medians: %.2f (goal <= 2)\n", properties,
-                last.median() / std::max(1.0, alone.median()));
-    std::printf("  most sessions seen waiting on a lock at once (sampled every 10 ms): %d "
-                "together, %d alone\n",
-                mostWaiting, aloneWaiting);
+    for (const bool setupMade : {false, true}) {
+        std::printf(setupMade ? " on a database whose setup schema one start made already:\n"
+                              : " on a new database (one of the starts makes the setup schema, "
+                                "the others wait for it):\n");
+        bench::Samples alone, last, median;
+        int mostWaiting = 0, aloneWaiting = 0;
+        QMap<QString, int> waitingOn;
+        bench::alternate(
+            bench::rounds(),
+            [&] {
+                const Start s = startTogether(1, setupMade);
+                alone.add(s.ms.min());
+                aloneWaiting = std::max(aloneWaiting, s.mostWaiting);
+                take(s);
+            },
+            [&] {
+                const Start s = startTogether(properties, setupMade);
+                if (!s.ms.v.empty())
+                    last.add(*std::max_element(s.ms.v.begin(), s.ms.v.end()));
+                median.add(s.ms.median());
+                mostWaiting = std::max(mostWaiting, s.mostWaiting);
+                for (auto it = s.waitingOn.cbegin(); it != s.waitingOn.cend(); ++it)
+                    waitingOn[it.key()] = std::max(waitingOn.value(it.key()), it.value());
+                take(s);
+            });
+        bench::print("one alone on an empty schema", alone);
+        bench::print(qPrintable(QStringLiteral("%1 together, the last up").arg(properties)), last);
+        bench::print(qPrintable(QStringLiteral("%1 together, their median").arg(properties)),
+                     median);
+        std::printf("  ratio last of %d / one alone, medians: %.2f (goal <= 2); %d cores\n",
+                    properties, last.median() / std::max(1.0, alone.median()),
+                    QThread::idealThreadCount());
+        std::printf("  most sessions seen waiting on a lock at once (sampled every 10 ms): %d "
+                    "together, %d alone\n",
+                    mostWaiting, aloneWaiting);
+        // "transactionid" and "tuple" are the rows programs take turns by; "extend" is the
+        // server growing a catalogue's file for the tables made at once.
+        QStringList kinds;
+        for (auto it = waitingOn.cbegin(); it != waitingOn.cend(); ++it)
+            kinds << QStringLiteral("%1 %2").arg(it.key()).arg(it.value());
+        std::printf("  by the lock waited on (most at once): %s\n",
+                    kinds.isEmpty() ? "none" : qPrintable(kinds.join(QStringLiteral(", "))));
+    }
     std::printf("  starts that wrote to standard error: %d%s%s\n", withStderr,
                 firstStderr.isEmpty() ? "" : ", the first line: ", qPrintable(firstStderr));
     std::printf("  starts that failed: %d%s%s\n", failed,
