@@ -125,12 +125,11 @@ public:
         // The driver's first step ran the statement and holds its first row; the later steps
         // are taken on the statement.
         if (m_statement && m_onRow) {
-            QSqlError error;
-            if (sqlite::stepRow(m_statement, &error))
+            if (sqlite::stepRow(m_statement, &m_stepError))
                 return true;
             m_onRow = false;
-            if (error.type() != QSqlError::NoError)
-                fail(error);
+            if (m_stepError.type() != QSqlError::NoError)
+                fail(m_stepError);
             m_q.finish();
             return false;
         }
@@ -176,6 +175,7 @@ private:
     void *m_statement = nullptr;
     QSql::NumericalPrecisionPolicy m_policy = QSql::LowPrecisionDouble;
     sqlite::RowReader m_reader;
+    QSqlError m_stepError; // one for every step (an error has a private part to allocate)
     bool m_onRow = false;
 };
 

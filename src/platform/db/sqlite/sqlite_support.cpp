@@ -198,10 +198,12 @@ bool stepRow(void *statement, QSqlError *error)
     return false;
 }
 
-QVariant columnValue(void *statement, int column, QSql::NumericalPrecisionPolicy policy)
+namespace {
+// A column of the row, its SQLite type already asked.
+QVariant valueOfType(sqlite3_stmt *stmt, int column, int type,
+                     QSql::NumericalPrecisionPolicy policy)
 {
-    auto *stmt = static_cast<sqlite3_stmt *>(statement);
-    switch (sqlite3_column_type(stmt, column)) {
+    switch (type) {
     case SQLITE_INTEGER:
         return QVariant(qint64(sqlite3_column_int64(stmt, column)));
     case SQLITE_FLOAT:
@@ -225,6 +227,13 @@ QVariant columnValue(void *statement, int column, QSql::NumericalPrecisionPolicy
     }
     }
 }
+} // namespace
+
+QVariant columnValue(void *statement, int column, QSql::NumericalPrecisionPolicy policy)
+{
+    auto *stmt = static_cast<sqlite3_stmt *>(statement);
+    return valueOfType(stmt, column, sqlite3_column_type(stmt, column), policy);
+}
 
 void RowReader::read(void *statement, QSql::NumericalPrecisionPolicy policy,
                      std::vector<QVariant> &row)
@@ -239,8 +248,9 @@ void RowReader::read(void *statement, QSql::NumericalPrecisionPolicy policy,
         m_last.resize(row.size());
     for (size_t i = 0; i < row.size(); ++i) {
         const int c = int(i);
-        if (sqlite3_column_type(stmt, c) != SQLITE_TEXT) {
-            row[i] = columnValue(statement, c, policy);
+        const int type = sqlite3_column_type(stmt, c);
+        if (type != SQLITE_TEXT) {
+            row[i] = valueOfType(stmt, c, type, policy);
             continue;
         }
         const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
