@@ -152,6 +152,13 @@ public:
             return {};
         return sqlite::columnValue(m_statement, column, m_policy);
     }
+    void readForDataSet(bool datesUnmade) override
+    {
+        std::vector<bool> dates(m_columns.size());
+        for (size_t i = 0; i < dates.size(); ++i)
+            dates[i] = datesUnmade && isDateKind(m_columns[i].kind);
+        m_reader.readForDataSet(std::move(dates));
+    }
     std::vector<QVariant> takeValues() override
     {
         if (!m_statement)

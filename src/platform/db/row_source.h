@@ -30,6 +30,11 @@ public:
     virtual QVariant value(int column) const = 0;
     // The row's values in column order; a source may give its own up, so read a row once.
     virtual std::vector<QVariant> takeValues();
+    // From now on the values come as a dataset keeps them (normalizeValue makes the same of
+    // them): a NULL as an empty QVariant, and with `datesUnmade` the dates of date columns as
+    // WallTime values (local_dates.h) for the dataset to make. A source that cannot read so
+    // gives its values as before.
+    virtual void readForDataSet(bool datesUnmade) {}
 
 protected:
     std::vector<ResultColumn> m_columns;

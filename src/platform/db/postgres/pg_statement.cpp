@@ -95,7 +95,15 @@ void command(PGconn *conn, const char *sql)
         fail(conn, r.get());
 }
 
-QVariant valueOf(Oid type, const char *p, int len, LocalDates &dates)
+// A date as the reader asked for it: made, or left for the reader to make.
+QVariant dateValue(QDate d, QTime tm, LocalDates &dates, bool unmade)
+{
+    if (unmade)
+        return QVariant::fromValue(WallTime{d, tm});
+    return dates.make(d, tm);
+}
+
+QVariant valueOf(Oid type, const char *p, int len, LocalDates &dates, bool datesUnmade)
 {
     switch (type) {
     case 16:
@@ -111,14 +119,15 @@ QVariant valueOf(Oid type, const char *p, int len, LocalDates &dates)
     case 1700:
         return QByteArray::fromRawData(p, len).toDouble();
     case 1082:
-        return dates.make(QDate::fromString(QString::fromLatin1(p, len), Qt::ISODate), QTime(0, 0));
+        return dateValue(QDate::fromString(QString::fromLatin1(p, len), Qt::ISODate), QTime(0, 0),
+                         dates, datesUnmade);
     case 1114:
         if (len >= 19 && p[10] == ' ') {
             const QString t = QString::fromLatin1(p, len);
             const QDate d = QDate::fromString(QStringView(t).left(10), Qt::ISODate);
             const QTime tm = QTime::fromString(QStringView(t).mid(11), Qt::ISODateWithMs);
             if (d.isValid() && tm.isValid())
-                return dates.make(d, tm);
+                return dateValue(d, tm, dates, datesUnmade);
         }
         [[fallthrough]];
     case 1184: {
@@ -182,13 +191,13 @@ std::vector<ResultColumn> columnsOf(const PGresult *r, std::vector<Oid> &types)
 }
 
 std::vector<QVariant> rowOf(const PGresult *r, int at, const std::vector<Oid> &types,
-                            LocalDates &dates)
+                            LocalDates &dates, bool datesUnmade)
 {
     std::vector<QVariant> row(types.size());
     for (size_t k = 0; k < types.size(); ++k)
         if (!PQgetisnull(r, at, int(k)))
             row[k] = valueOf(types[k], PQgetvalue(r, at, int(k)), PQgetlength(r, at, int(k)),
-                             dates);
+                             dates, datesUnmade);
     return row;
 }
 
@@ -249,7 +258,7 @@ bool readThroughCursor(PGconn *conn, const QByteArray &text, int paramCount,
         const int got = PQntuples(f.get());
         for (int i = 0; i < got; ++i) {
             ++rows;
-            if (!onRow(rowOf(f.get(), i, types, dates)))
+            if (!onRow(rowOf(f.get(), i, types, dates, options.datesUnmade)))
                 return false;
         }
         if (got < n)
@@ -263,7 +272,7 @@ bool readThroughCursor(PGconn *conn, const QByteArray &text, int paramCount,
 
 QVariant valueOfText(unsigned type, const char *text, int length, LocalDates &dates)
 {
-    return valueOf(type, text, length, dates);
+    return valueOf(type, text, length, dates, false);
 }
 
 std::vector<ResultColumn> columnsOfResult(const pg_result *r, std::vector<unsigned> *types)
@@ -429,7 +438,7 @@ void streamStatement(pg_conn *conn, const QString &sql, const QVariantMap &param
             }
             if (st == PGRES_SINGLE_TUPLE) {
                 ++rows;
-                const bool more = onRow(rowOf(r, 0, types, dates));
+                const bool more = onRow(rowOf(r, 0, types, dates, options.datesUnmade));
                 if (!more || (options.maxRows > 0 && rows >= options.maxRows))
                     stopped = true;
             }

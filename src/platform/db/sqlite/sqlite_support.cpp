@@ -2,6 +2,7 @@
 
 #include "platform/db/db_error.h"
 #include "platform/db/dialect.h"
+#include "platform/db/local_dates.h"
 #include "platform/text/turkish.h"
 
 #include <QDeadlineTimer>
@@ -249,12 +250,20 @@ void RowReader::read(void *statement, QSql::NumericalPrecisionPolicy policy,
     for (size_t i = 0; i < row.size(); ++i) {
         const int c = int(i);
         const int type = sqlite3_column_type(stmt, c);
+        if (type == SQLITE_NULL && m_forDataSet) {
+            row[i] = QVariant();
+            continue;
+        }
         if (type != SQLITE_TEXT) {
             row[i] = valueOfType(stmt, c, type, policy);
             continue;
         }
         const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
         const int n = sqlite3_column_bytes(stmt, c);
+        if (WallTime w; i < m_dates.size() && m_dates[i] && readStoredForm(QByteArrayView(p, n), &w)) {
+            row[i] = QVariant::fromValue(w);
+            continue;
+        }
         LastText &last = m_last[i];
         if (n > kLongest || last.resting > 0) {
             if (last.resting > 0)

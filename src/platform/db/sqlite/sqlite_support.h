@@ -44,6 +44,14 @@ class RowReader
 {
 public:
     void read(void *statement, QSql::NumericalPrecisionPolicy policy, std::vector<QVariant> &row);
+    // From now on the values come as a dataset keeps them: a NULL as an empty QVariant, and a
+    // text in the layer's stored date form, in a column marked here, as a WallTime
+    // (local_dates.h) for the dataset to make.
+    void readForDataSet(std::vector<bool> dateColumns)
+    {
+        m_forDataSet = true;
+        m_dates = std::move(dateColumns);
+    }
 
 private:
     struct LastText {
@@ -54,6 +62,8 @@ private:
         int resting = 0; // rows left before the column is compared again
     };
     std::vector<LastText> m_last;
+    bool m_forDataSet = false;
+    std::vector<bool> m_dates;
 };
 
 // While it lives, the statement run on the handle is interrupted once it has run longer than
