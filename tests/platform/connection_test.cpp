@@ -2,7 +2,9 @@
 #include "nvtest.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "platform/db/local_dates.h"
 #include "platform/db/postgres/pg_session.h"
+#include "platform/db/postgres/pg_statement.h"
 #include "platform/db/row_source.h"
 #include "platform/db/schema_reader.h"
 #include "platform/db/sqlite/sqlite_support.h"
@@ -733,4 +735,72 @@ TEST(SqliteRows, RepeatedTextsShareTheirStringAndEveryValueReadsAsStored)
     EXPECT_TRUE(same(lastC - 1, lastC));
     EXPECT_TRUE(same(lastC - 3, lastC - 2));
     EXPECT_FALSE(same(lastC - 2, lastC - 1));
+}
+
+// The server's text form of numbers, dates and timestamps reads as Qt reads it, bit for bit:
+// the plain forms read directly and every other one (signs, blanks, NaN, Infinity, a number out
+// of range, a day that does not exist, BC, a fraction of a second) among them.
+TEST(PgValues, NumbersAndDatesReadAsQtReadsThem)
+{
+    using nv::db::postgres::valueOfText;
+    LocalDates dates;
+    const auto read = [&](unsigned oid, const QByteArray &text) {
+        return valueOfText(oid, text.constData(), int(text.size()), dates);
+    };
+    const auto bits = [](double x) {
+        return QByteArray(reinterpret_cast<const char *>(&x), sizeof x).toHex();
+    };
+    for (const char *t : {"0", "7", "-32768", "32767", "2147483647", "-2147483648", "2147483648",
+                          "4294967295", "+5", " 5", "", "12a", "-", "007"}) {
+        SCOPED_TRACE(t);
+        for (unsigned oid : {21u, 23u, 26u}) {
+            const QVariant v = read(oid, t);
+            EXPECT_EQ(v.typeId(), QMetaType::Int);
+            EXPECT_EQ(v.toInt(), QByteArray(t).toInt());
+        }
+    }
+    for (const char *t : {"9223372036854775807", "-9223372036854775808", "9223372036854775808",
+                          "0", "-1", "+1", "1.5"}) {
+        SCOPED_TRACE(t);
+        const QVariant v = read(20, t);
+        EXPECT_EQ(v.typeId(), QMetaType::LongLong);
+        EXPECT_EQ(v.toLongLong(), QByteArray(t).toLongLong());
+    }
+    for (const char *t :
+         {"1.5", "-0", "0", "NaN", "Infinity", "-Infinity", "1e300", "1e400", "-1e400", "5e-324",
+          "1e-400", "2.5e-07", "0.1", "123.4500", "1e+20", "-1.5E-3", ".5", "5.", "1e", "-", "",
+          "2.2250738585072011e-308", "9007199254740993", "0.30000000000000004", " 1", "1,5",
+          "0x10", "1_000"}) {
+        SCOPED_TRACE(t);
+        for (unsigned oid : {700u, 701u, 1700u}) {
+            const QVariant v = read(oid, t);
+            EXPECT_EQ(v.typeId(), QMetaType::Double);
+            EXPECT_EQ(bits(v.toDouble()), bits(QByteArray(t).toDouble()));
+        }
+    }
+    for (const char *t : {"2024-03-04 08:01:02", "0001-01-01 00:00:00", "9999-12-31 23:59:59",
+                          "2024-02-29 12:00:00", "2023-02-29 12:00:00", "2024-13-01 12:00:00",
+                          "2024-03-04 08:60:00", "2024-03-04 08:01:60",
+                          "2024-03-04 08:01:02.5", "2024-03-04 08:01:02.123456", "infinity",
+                          "10000-01-01 00:00:00", "0044-03-15 12:00:00 BC", "2024-3-04 08:01:02",
+                          "2024-03-04 08:1:002", "2024-03-04 08:01:0x"}) {
+        SCOPED_TRACE(t);
+        QByteArray iso(t);
+        if (iso.size() > 10)
+            iso[10] = 'T';
+        const QDateTime want = QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs);
+        const QDateTime got = read(1114, t).toDateTime();
+        EXPECT_EQ(got.isValid(), want.isValid());
+        EXPECT_EQ(got.date(), want.date());
+        EXPECT_EQ(got.time(), want.time());
+    }
+    for (const char *t : {"2024-03-04", "0001-01-01", "9999-12-31", "2024-02-29", "2023-02-29",
+                          "2024-00-10", "infinity", "0044-03-15 BC", "10000-01-01", "2024-3-04"}) {
+        SCOPED_TRACE(t);
+        const QDate want = QDate::fromString(QString::fromLatin1(t), Qt::ISODate);
+        const QDateTime got = read(1082, t).toDateTime();
+        EXPECT_EQ(got.date(), want);
+        if (want.isValid())
+            EXPECT_EQ(got.time(), QTime(0, 0));
+    }
 }

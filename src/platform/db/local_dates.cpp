@@ -65,6 +65,18 @@ bool readStoredForm(QByteArrayView text, WallTime *out)
     return readStored(text, out);
 }
 
+bool readIsoDay(QByteArrayView text, QDate *out)
+{
+    if (text.size() != 10)
+        return false;
+    bool ok = true;
+    const QDate d = dayOf(text, ok);
+    if (!ok || !d.isValid())
+        return false;
+    *out = d;
+    return true;
+}
+
 void LocalDates::readZone()
 {
     m_zoneRead = true;

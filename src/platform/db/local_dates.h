@@ -29,6 +29,8 @@ struct WallTime {
 // any other text or a date or time that does not exist.
 bool readStoredForm(QStringView text, WallTime *out);
 bool readStoredForm(QByteArrayView text, WallTime *out);
+// A day in the form "yyyy-MM-dd" (a server date) read the same way.
+bool readIsoDay(QByteArrayView text, QDate *out);
 
 class LocalDates
 {

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QSqlDriver>
+#include <charconv>
 #include <libpq-fe.h>
 
 namespace nv::db::postgres {
@@ -95,6 +96,30 @@ void command(PGconn *conn, const char *sql)
         fail(conn, r.get());
 }
 
+// A number in the server's plain form read directly; any other text (a sign, a blank, NaN,
+// Infinity, a number out of range) as Qt reads it.
+template <class T, class Read>
+T numberOf(const char *p, int len, Read qtRead)
+{
+    T v{};
+    const auto [end, ec] = std::from_chars(p, p + len, v);
+    if (ec == std::errc() && end == p + len)
+        return v;
+    return qtRead(QByteArray::fromRawData(p, len));
+}
+
+double doubleOf(const char *p, int len)
+{
+    // from_chars reads "inf" and "nan" its own way: those are Qt's.
+    const auto qtRead = [](const QByteArray &b) { return b.toDouble(); };
+    for (int i = 0; i < len; ++i) {
+        const char c = p[i];
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == 'e' || c == 'E'))
+            return qtRead(QByteArray::fromRawData(p, len));
+    }
+    return numberOf<double>(p, len, qtRead);
+}
+
 // A date as the reader asked for it: made, or left for the reader to make.
 QVariant dateValue(QDate d, QTime tm, LocalDates &dates, bool unmade)
 {
@@ -109,19 +134,24 @@ QVariant valueOf(Oid type, const char *p, int len, LocalDates &dates, bool dates
     case 16:
         return *p == 't';
     case 20:
-        return QByteArray::fromRawData(p, len).toLongLong();
+        return numberOf<qlonglong>(p, len, [](const QByteArray &b) { return b.toLongLong(); });
     case 21:
     case 23:
     case 26:
-        return QByteArray::fromRawData(p, len).toInt();
+        return numberOf<int>(p, len, [](const QByteArray &b) { return b.toInt(); });
     case 700:
     case 701:
     case 1700:
-        return QByteArray::fromRawData(p, len).toDouble();
-    case 1082:
-        return dateValue(QDate::fromString(QString::fromLatin1(p, len), Qt::ISODate), QTime(0, 0),
-                         dates, datesUnmade);
+        return doubleOf(p, len);
+    case 1082: {
+        QDate d;
+        if (!readIsoDay(QByteArrayView(p, len), &d))
+            d = QDate::fromString(QString::fromLatin1(p, len), Qt::ISODate);
+        return dateValue(d, QTime(0, 0), dates, datesUnmade);
+    }
     case 1114:
+        if (WallTime w; readStoredForm(QByteArrayView(p, len), &w))
+            return dateValue(w.date, w.time, dates, datesUnmade);
         if (len >= 19 && p[10] == ' ') {
             const QString t = QString::fromLatin1(p, len);
             const QDate d = QDate::fromString(QStringView(t).left(10), Qt::ISODate);
