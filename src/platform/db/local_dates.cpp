@@ -46,11 +46,13 @@ bool readStored(Text t, WallTime *out)
         || codeOf(t[16]) != u':')
         return false;
     bool ok = true;
-    const QDate d = dayOf(t, ok);
-    const QTime tm(digitsOf(t, 11, 2, ok), digitsOf(t, 14, 2, ok), digitsOf(t, 17, 2, ok));
-    if (!ok || !d.isValid() || !tm.isValid())
+    const int h = digitsOf(t, 11, 2, ok), m = digitsOf(t, 14, 2, ok), s = digitsOf(t, 17, 2, ok);
+    if (!ok || h > 23 || m > 59 || s > 59)
         return false;
-    *out = {d, tm};
+    const QDate d = dayOf(t, ok);
+    if (!ok || !d.isValid())
+        return false;
+    *out = {d, QTime::fromMSecsSinceStartOfDay(((h * 60 + m) * 60 + s) * 1000)};
     return true;
 }
 } // namespace

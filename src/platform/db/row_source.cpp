@@ -163,9 +163,11 @@ public:
     {
         if (!m_statement)
             return RowSource::takeValues();
-        std::vector<QVariant> row(m_columns.size());
+        std::vector<QVariant> row;
         if (m_onRow)
-            m_reader.read(m_statement, m_policy, row);
+            m_reader.read(m_statement, m_policy, m_columns.size(), row);
+        else
+            row.resize(m_columns.size());
         return row;
     }
 

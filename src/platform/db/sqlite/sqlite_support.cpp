@@ -236,7 +236,7 @@ QVariant columnValue(void *statement, int column, QSql::NumericalPrecisionPolicy
     return valueOfType(stmt, column, sqlite3_column_type(stmt, column), policy);
 }
 
-void RowReader::read(void *statement, QSql::NumericalPrecisionPolicy policy,
+void RowReader::read(void *statement, QSql::NumericalPrecisionPolicy policy, size_t columns,
                      std::vector<QVariant> &row)
 {
     // Only short texts are compared: a long one rarely repeats, and keeping its bytes would
@@ -245,36 +245,38 @@ void RowReader::read(void *statement, QSql::NumericalPrecisionPolicy policy,
     constexpr int kTries = 8;
     constexpr int kRest = 248;
     auto *stmt = static_cast<sqlite3_stmt *>(statement);
-    if (m_last.size() < row.size())
-        m_last.resize(row.size());
-    for (size_t i = 0; i < row.size(); ++i) {
+    if (m_last.size() < columns)
+        m_last.resize(columns);
+    row.reserve(row.size() + columns);
+    for (size_t i = 0; i < columns; ++i) {
         const int c = int(i);
         const int type = sqlite3_column_type(stmt, c);
         if (type == SQLITE_NULL && m_forDataSet) {
-            row[i] = QVariant();
+            row.emplace_back();
             continue;
         }
         if (type != SQLITE_TEXT) {
-            row[i] = valueOfType(stmt, c, type, policy);
+            row.push_back(valueOfType(stmt, c, type, policy));
             continue;
         }
         const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
         const int n = sqlite3_column_bytes(stmt, c);
-        if (WallTime w; i < m_dates.size() && m_dates[i] && readStoredForm(QByteArrayView(p, n), &w)) {
-            row[i] = QVariant::fromValue(w);
+        WallTime w;
+        if (i < m_dates.size() && m_dates[i] && readStoredForm(QByteArrayView(p, n), &w)) {
+            row.push_back(QVariant::fromValue(w));
             continue;
         }
         LastText &last = m_last[i];
         if (n > kLongest || last.resting > 0) {
             if (last.resting > 0)
                 --last.resting;
-            row[i] = QVariant(QString::fromUtf8(p, n));
+            row.emplace_back(QString::fromUtf8(p, n));
             continue;
         }
         if (last.kept && last.bytes.size() == size_t(n)
             && std::memcmp(last.bytes.data(), p, size_t(n)) == 0) {
             last.misses = 0;
-            row[i] = QVariant(last.text);
+            row.emplace_back(last.text);
             continue;
         }
         QString text = QString::fromUtf8(p, n);
@@ -286,7 +288,7 @@ void RowReader::read(void *statement, QSql::NumericalPrecisionPolicy policy,
             last.text = text;
             last.kept = true;
         }
-        row[i] = QVariant(std::move(text));
+        row.emplace_back(std::move(text));
     }
 }
 

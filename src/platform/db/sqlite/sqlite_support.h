@@ -43,7 +43,9 @@ QVariant columnValue(void *statement, int column, QSql::NumericalPrecisionPolicy
 class RowReader
 {
 public:
-    void read(void *statement, QSql::NumericalPrecisionPolicy policy, std::vector<QVariant> &row);
+    // Appends the row's first `columns` values to `row`.
+    void read(void *statement, QSql::NumericalPrecisionPolicy policy, size_t columns,
+              std::vector<QVariant> &row);
     // From now on the values come as a dataset keeps them: a NULL as an empty QVariant, and a
     // text in the layer's stored date form, in a column marked here, as a WallTime
     // (local_dates.h) for the dataset to make.
