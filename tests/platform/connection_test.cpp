@@ -18,6 +18,8 @@
 #include <QTcpServer>
 #include <sys/stat.h>
 #include <functional>
+#include <map>
+#include <set>
 #include <limits>
 
 using namespace nv::db;
@@ -212,6 +214,59 @@ TEST_P(ConnectionTest, RowsReadGiveWhatTheDriversQueryGives)
         EXPECT_EQ(row, int(cases.size()));
         EXPECT_FALSE(rows->next());
     }
+}
+
+// On the report session, as the background fetch reads: a text the column had a few rows
+// before (not only in the row before) shares that one's string; every value reads as the
+// driver's query reads it, among many texts that never recur.
+TEST_P(ConnectionTest, ReportRowsShareTheStringOfATextTheColumnHadAFewRowsBefore)
+{
+    const Dialect &d = conn.dialect();
+    conn.execute("CREATE TABLE TEKRAR (K INTEGER, SEHIR " + d.columnType(FieldKind::WideString, 40)
+                 + ", NOTU " + d.columnType(FieldKind::WideString, 40) + ")");
+    const QStringList cities = {QString::fromUtf8("İzmir"), "Ankara", QString::fromUtf8("Muğla"),
+                                "Van", ""};
+    conn.beginTrans();
+    for (int k = 0; k < 600; ++k) {
+        // A city cycling through five, a null among them; a note that never recurs.
+        const QVariant city = k % 97 == 3 ? QVariant() : QVariant(cities[k % cities.size()]);
+        conn.execute("INSERT INTO TEKRAR (K, SEHIR, NOTU) VALUES (:K, :S, :N)",
+                     {{"K", k}, {"S", city}, {"N", QString::fromUtf8("not %1 ş").arg(k * 7919)}});
+    }
+    conn.commitTrans();
+    db->giveReportRole(conn);
+    const QString sql = QStringLiteral("SELECT K, SEHIR, NOTU FROM TEKRAR ORDER BY K");
+    std::vector<std::vector<QVariant>> bare;
+    {
+        QSqlQuery q(conn.qsql());
+        q.setForwardOnly(true);
+        ASSERT_TRUE(q.exec(sql));
+        while (q.next())
+            bare.push_back({q.value(0), q.value(1), q.value(2)});
+    }
+    auto rows = conn.reportTwin()->openRows(sql, {}, true);
+    std::vector<std::vector<QVariant>> got;
+    while (rows->next())
+        got.push_back(rows->takeValues());
+    ASSERT_EQ(got.size(), bare.size());
+    std::map<QString, std::set<const QChar *>> strings;
+    for (size_t k = 0; k < got.size(); ++k) {
+        SCOPED_TRACE(k);
+        for (size_t i = 0; i < 3; ++i) {
+            // QPSQL and the layer read an integer column, and a null, with kinds of their own.
+            if (i > 0 && !bare[k][i].isNull()) {
+                EXPECT_EQ(got[k][i].typeId(), bare[k][i].typeId());
+            }
+            EXPECT_EQ(got[k][i].isNull(), bare[k][i].isNull());
+            EXPECT_EQ(got[k][i].toString(), bare[k][i].toString());
+        }
+        const QString city = got[k][1].toString();
+        if (!got[k][1].isNull() && !city.isEmpty())
+            strings[city].insert(city.constData());
+    }
+    ASSERT_EQ(strings.size(), 4u);
+    for (const auto &[city, at] : strings)
+        EXPECT_EQ(at.size(), 1u) << city.toStdString();
 }
 
 // The datasets' statements are kept prepared: a run while another of the same text is being
@@ -800,7 +855,8 @@ TEST(PgValues, NumbersAndDatesReadAsQtReadsThem)
         const QDate want = QDate::fromString(QString::fromLatin1(t), Qt::ISODate);
         const QDateTime got = read(1082, t).toDateTime();
         EXPECT_EQ(got.date(), want);
-        if (want.isValid())
+        if (want.isValid()) {
             EXPECT_EQ(got.time(), QTime(0, 0));
+        }
     }
 }

@@ -40,6 +40,24 @@ protected:
     std::vector<ResultColumn> m_columns;
 };
 
+// The texts of a result's rows, made from their UTF-8. A text equal to one its column had a
+// little before shares that text's string, so a column whose values repeat (a city, a status,
+// the group a sorted report runs by) keeps each value once rather than once a row; a column
+// whose texts seldom repeat is looked up only now and then.
+class RowTexts
+{
+public:
+    RowTexts();
+    ~RowTexts();
+    RowTexts(const RowTexts &) = delete;
+    RowTexts &operator=(const RowTexts &) = delete;
+    QString text(size_t column, const char *utf8, qsizetype bytes);
+
+private:
+    struct Column;
+    std::vector<Column> m_columns;
+};
+
 // The rows of an executed query; SQLite kinds come from the statement's declared types. A step
 // that fails calls `failed` with the query and its error, which throws (without it a plain error
 // is thrown).

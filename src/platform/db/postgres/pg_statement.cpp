@@ -120,15 +120,23 @@ double doubleOf(const char *p, int len)
     return numberOf<double>(p, len, qtRead);
 }
 
+// How the values of a result's rows are made: dates by `dates` or left unmade for the reader
+// of the rows, texts shared through `texts` when there are any.
+struct Making {
+    LocalDates &dates;
+    bool datesUnmade = false;
+    RowTexts *texts = nullptr;
+};
+
 // A date as the reader asked for it: made, or left for the reader to make.
-QVariant dateValue(QDate d, QTime tm, LocalDates &dates, bool unmade)
+QVariant dateValue(QDate d, QTime tm, const Making &m)
 {
-    if (unmade)
+    if (m.datesUnmade)
         return QVariant::fromValue(WallTime{d, tm});
-    return dates.make(d, tm);
+    return m.dates.make(d, tm);
 }
 
-QVariant valueOf(Oid type, const char *p, int len, LocalDates &dates, bool datesUnmade)
+QVariant valueOf(Oid type, const char *p, int len, const Making &m, size_t column)
 {
     switch (type) {
     case 16:
@@ -147,17 +155,17 @@ QVariant valueOf(Oid type, const char *p, int len, LocalDates &dates, bool dates
         QDate d;
         if (!readIsoDay(QByteArrayView(p, len), &d))
             d = QDate::fromString(QString::fromLatin1(p, len), Qt::ISODate);
-        return dateValue(d, QTime(0, 0), dates, datesUnmade);
+        return dateValue(d, QTime(0, 0), m);
     }
     case 1114:
         if (WallTime w; readStoredForm(QByteArrayView(p, len), &w))
-            return dateValue(w.date, w.time, dates, datesUnmade);
+            return dateValue(w.date, w.time, m);
         if (len >= 19 && p[10] == ' ') {
             const QString t = QString::fromLatin1(p, len);
             const QDate d = QDate::fromString(QStringView(t).left(10), Qt::ISODate);
             const QTime tm = QTime::fromString(QStringView(t).mid(11), Qt::ISODateWithMs);
             if (d.isValid() && tm.isValid())
-                return dateValue(d, tm, dates, datesUnmade);
+                return dateValue(d, tm, m);
         }
         [[fallthrough]];
     case 1184: {
@@ -180,7 +188,7 @@ QVariant valueOf(Oid type, const char *p, int len, LocalDates &dates, bool dates
         return out;
     }
     default:
-        return QString::fromUtf8(p, len);
+        return m.texts ? m.texts->text(column, p, len) : QString::fromUtf8(p, len);
     }
 }
 
@@ -221,13 +229,17 @@ std::vector<ResultColumn> columnsOf(const PGresult *r, std::vector<Oid> &types)
 }
 
 std::vector<QVariant> rowOf(const PGresult *r, int at, const std::vector<Oid> &types,
-                            LocalDates &dates, bool datesUnmade)
+                            const Making &m)
 {
-    std::vector<QVariant> row(types.size());
-    for (size_t k = 0; k < types.size(); ++k)
-        if (!PQgetisnull(r, at, int(k)))
-            row[k] = valueOf(types[k], PQgetvalue(r, at, int(k)), PQgetlength(r, at, int(k)),
-                             dates, datesUnmade);
+    std::vector<QVariant> row;
+    row.reserve(types.size());
+    for (size_t k = 0; k < types.size(); ++k) {
+        if (PQgetisnull(r, at, int(k)))
+            row.emplace_back();
+        else
+            row.push_back(valueOf(types[k], PQgetvalue(r, at, int(k)), PQgetlength(r, at, int(k)),
+                                  m, k));
+    }
     return row;
 }
 
@@ -270,6 +282,8 @@ bool readThroughCursor(PGconn *conn, const QByteArray &text, int paramCount,
     const ArmedCancel armed(options.cancel, conn);
     std::vector<Oid> types;
     LocalDates dates;
+    RowTexts texts;
+    const Making making{dates, options.datesUnmade, &texts};
     bool columnsGiven = false;
     int rows = 0;
     for (;;) {
@@ -288,7 +302,7 @@ bool readThroughCursor(PGconn *conn, const QByteArray &text, int paramCount,
         const int got = PQntuples(f.get());
         for (int i = 0; i < got; ++i) {
             ++rows;
-            if (!onRow(rowOf(f.get(), i, types, dates, options.datesUnmade)))
+            if (!onRow(rowOf(f.get(), i, types, making)))
                 return false;
         }
         if (got < n)
@@ -302,7 +316,7 @@ bool readThroughCursor(PGconn *conn, const QByteArray &text, int paramCount,
 
 QVariant valueOfText(unsigned type, const char *text, int length, LocalDates &dates)
 {
-    return valueOf(type, text, length, dates, false);
+    return valueOf(type, text, length, Making{dates}, 0);
 }
 
 std::vector<ResultColumn> columnsOfResult(const pg_result *r, std::vector<unsigned> *types)
@@ -447,6 +461,8 @@ void streamStatement(pg_conn *conn, const QString &sql, const QVariantMap &param
     int rows = 0;
     std::vector<Oid> types;
     LocalDates dates;
+    RowTexts texts;
+    const Making making{dates, options.datesUnmade, &texts};
     while (PGresult *r = PQgetResult(conn)) {
         const Result held(r);
         const ExecStatusType st = PQresultStatus(r);
@@ -468,7 +484,7 @@ void streamStatement(pg_conn *conn, const QString &sql, const QVariantMap &param
             }
             if (st == PGRES_SINGLE_TUPLE) {
                 ++rows;
-                const bool more = onRow(rowOf(r, 0, types, dates, options.datesUnmade));
+                const bool more = onRow(rowOf(r, 0, types, making));
                 if (!more || (options.maxRows > 0 && rows >= options.maxRows))
                     stopped = true;
             }

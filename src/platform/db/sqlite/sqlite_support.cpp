@@ -239,14 +239,7 @@ QVariant columnValue(void *statement, int column, QSql::NumericalPrecisionPolicy
 void RowReader::read(void *statement, QSql::NumericalPrecisionPolicy policy, size_t columns,
                      std::vector<QVariant> &row)
 {
-    // Only short texts are compared: a long one rarely repeats, and keeping its bytes would
-    // copy it once more. A column unlike itself this many rows running rests that many rows.
-    constexpr int kLongest = 256;
-    constexpr int kTries = 8;
-    constexpr int kRest = 248;
     auto *stmt = static_cast<sqlite3_stmt *>(statement);
-    if (m_last.size() < columns)
-        m_last.resize(columns);
     row.reserve(row.size() + columns);
     for (size_t i = 0; i < columns; ++i) {
         const int c = int(i);
@@ -266,29 +259,7 @@ void RowReader::read(void *statement, QSql::NumericalPrecisionPolicy policy, siz
             row.push_back(QVariant::fromValue(w));
             continue;
         }
-        LastText &last = m_last[i];
-        if (n > kLongest || last.resting > 0) {
-            if (last.resting > 0)
-                --last.resting;
-            row.emplace_back(QString::fromUtf8(p, n));
-            continue;
-        }
-        if (last.kept && last.bytes.size() == size_t(n)
-            && std::memcmp(last.bytes.data(), p, size_t(n)) == 0) {
-            last.misses = 0;
-            row.emplace_back(last.text);
-            continue;
-        }
-        QString text = QString::fromUtf8(p, n);
-        if (++last.misses >= kTries) {
-            last = LastText();
-            last.resting = kRest;
-        } else {
-            last.bytes.assign(p, size_t(n));
-            last.text = text;
-            last.kept = true;
-        }
-        row.emplace_back(std::move(text));
+        row.emplace_back(m_texts.text(i, p, n));
     }
 }
 
