@@ -200,31 +200,33 @@ bool stepRow(void *statement, QSqlError *error)
 }
 
 namespace {
-// A column of the row, its SQLite type already asked.
-QVariant valueOfType(sqlite3_stmt *stmt, int column, int type,
-                     QSql::NumericalPrecisionPolicy policy)
+// A column's value of the row, its SQLite type already asked. The statement's own value is read
+// directly, as the sqlite3_column_ functions read it (each within the connection's mutex and
+// its error check): a connection is used by one thread at a time, and Qt opens it without the
+// mutex.
+QVariant valueOfType(sqlite3_value *value, int type, QSql::NumericalPrecisionPolicy policy)
 {
     switch (type) {
     case SQLITE_INTEGER:
-        return QVariant(qint64(sqlite3_column_int64(stmt, column)));
+        return QVariant(qint64(sqlite3_value_int64(value)));
     case SQLITE_FLOAT:
         switch (policy) {
         case QSql::LowPrecisionInt32:
-            return QVariant(sqlite3_column_int(stmt, column));
+            return QVariant(sqlite3_value_int(value));
         case QSql::LowPrecisionInt64:
-            return QVariant(qint64(sqlite3_column_int64(stmt, column)));
+            return QVariant(qint64(sqlite3_value_int64(value)));
         default:
-            return QVariant(sqlite3_column_double(stmt, column));
+            return QVariant(sqlite3_value_double(value));
         }
     case SQLITE_NULL:
         return QVariant(QMetaType::fromType<QString>());
     case SQLITE_BLOB: {
-        const auto *p = static_cast<const char *>(sqlite3_column_blob(stmt, column));
-        return QVariant(QByteArray(p, sqlite3_column_bytes(stmt, column)));
+        const auto *p = static_cast<const char *>(sqlite3_value_blob(value));
+        return QVariant(QByteArray(p, sqlite3_value_bytes(value)));
     }
     default: {
-        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
-        return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(stmt, column)));
+        const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        return QVariant(QString::fromUtf8(p, sqlite3_value_bytes(value)));
     }
     }
 }
@@ -232,8 +234,8 @@ QVariant valueOfType(sqlite3_stmt *stmt, int column, int type,
 
 QVariant columnValue(void *statement, int column, QSql::NumericalPrecisionPolicy policy)
 {
-    auto *stmt = static_cast<sqlite3_stmt *>(statement);
-    return valueOfType(stmt, column, sqlite3_column_type(stmt, column), policy);
+    sqlite3_value *value = sqlite3_column_value(static_cast<sqlite3_stmt *>(statement), column);
+    return valueOfType(value, sqlite3_value_type(value), policy);
 }
 
 void RowReader::read(void *statement, QSql::NumericalPrecisionPolicy policy, size_t columns,
@@ -242,18 +244,18 @@ void RowReader::read(void *statement, QSql::NumericalPrecisionPolicy policy, siz
     auto *stmt = static_cast<sqlite3_stmt *>(statement);
     row.reserve(row.size() + columns);
     for (size_t i = 0; i < columns; ++i) {
-        const int c = int(i);
-        const int type = sqlite3_column_type(stmt, c);
+        sqlite3_value *value = sqlite3_column_value(stmt, int(i));
+        const int type = sqlite3_value_type(value);
         if (type == SQLITE_NULL && m_forDataSet) {
             row.emplace_back();
             continue;
         }
         if (type != SQLITE_TEXT) {
-            row.push_back(valueOfType(stmt, c, type, policy));
+            row.push_back(valueOfType(value, type, policy));
             continue;
         }
-        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
-        const int n = sqlite3_column_bytes(stmt, c);
+        const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        const int n = sqlite3_value_bytes(value);
         WallTime w;
         if (i < m_dates.size() && m_dates[i] && readStoredForm(QByteArrayView(p, n), &w)) {
             row.push_back(QVariant::fromValue(w));
