@@ -227,7 +227,7 @@ public:
     }
     void readForDataSet(bool datesUnmade) override
     {
-        std::vector<bool> dates(m_columns.size());
+        std::vector<char> dates(m_columns.size());
         for (size_t i = 0; i < dates.size(); ++i)
             dates[i] = datesUnmade && isDateKind(m_columns[i].kind);
         m_reader.readForDataSet(std::move(dates));

@@ -49,7 +49,7 @@ public:
     // From now on the values come as a dataset keeps them: a NULL as an empty QVariant, and a
     // text in the layer's stored date form, in a column marked here, as a WallTime
     // (local_dates.h) for the dataset to make.
-    void readForDataSet(std::vector<bool> dateColumns)
+    void readForDataSet(std::vector<char> dateColumns)
     {
         m_forDataSet = true;
         m_dates = std::move(dateColumns);
@@ -58,7 +58,7 @@ public:
 private:
     RowTexts m_texts;
     bool m_forDataSet = false;
-    std::vector<bool> m_dates;
+    std::vector<char> m_dates; // 1 for a date column
 };
 
 // While it lives, the statement run on the handle is interrupted once it has run longer than
