@@ -200,33 +200,42 @@ bool stepRow(void *statement, QSqlError *error)
 }
 
 namespace {
-// A column's value of the row, its SQLite type already asked. The statement's own value is read
-// directly, as the sqlite3_column_ functions read it (each within the connection's mutex and
-// its error check): a connection is used by one thread at a time, and Qt opens it without the
-// mutex.
-QVariant valueOfType(sqlite3_value *value, int type, QSql::NumericalPrecisionPolicy policy)
+// A column's value of the row, its SQLite type already asked, given to `put` as what the
+// QVariant holding it is made of (so that a row's value is made in its place). The statement's
+// own value is read directly, as the sqlite3_column_ functions read it (each within the
+// connection's mutex and its error check): a connection is used by one thread at a time, and Qt
+// opens it without the mutex.
+template <class Put>
+void giveValue(sqlite3_value *value, int type, QSql::NumericalPrecisionPolicy policy, Put &&put)
 {
     switch (type) {
     case SQLITE_INTEGER:
-        return QVariant(qint64(sqlite3_value_int64(value)));
+        put(qint64(sqlite3_value_int64(value)));
+        return;
     case SQLITE_FLOAT:
         switch (policy) {
         case QSql::LowPrecisionInt32:
-            return QVariant(sqlite3_value_int(value));
+            put(sqlite3_value_int(value));
+            return;
         case QSql::LowPrecisionInt64:
-            return QVariant(qint64(sqlite3_value_int64(value)));
+            put(qint64(sqlite3_value_int64(value)));
+            return;
         default:
-            return QVariant(sqlite3_value_double(value));
+            put(sqlite3_value_double(value));
+            return;
         }
     case SQLITE_NULL:
-        return QVariant(QMetaType::fromType<QString>());
+        put(QMetaType::fromType<QString>());
+        return;
     case SQLITE_BLOB: {
         const auto *p = static_cast<const char *>(sqlite3_value_blob(value));
-        return QVariant(QByteArray(p, sqlite3_value_bytes(value)));
+        put(QByteArray(p, sqlite3_value_bytes(value)));
+        return;
     }
     default: {
         const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(value));
-        return QVariant(QString::fromUtf8(p, sqlite3_value_bytes(value)));
+        put(QString::fromUtf8(p, sqlite3_value_bytes(value)));
+        return;
     }
     }
 }
@@ -235,7 +244,10 @@ QVariant valueOfType(sqlite3_value *value, int type, QSql::NumericalPrecisionPol
 QVariant columnValue(void *statement, int column, QSql::NumericalPrecisionPolicy policy)
 {
     sqlite3_value *value = sqlite3_column_value(static_cast<sqlite3_stmt *>(statement), column);
-    return valueOfType(value, sqlite3_value_type(value), policy);
+    QVariant out;
+    giveValue(value, sqlite3_value_type(value), policy,
+              [&out](auto &&made) { out = QVariant(std::forward<decltype(made)>(made)); });
+    return out;
 }
 
 void RowReader::read(void *statement, QSql::NumericalPrecisionPolicy policy, size_t columns,
@@ -243,6 +255,7 @@ void RowReader::read(void *statement, QSql::NumericalPrecisionPolicy policy, siz
 {
     auto *stmt = static_cast<sqlite3_stmt *>(statement);
     row.reserve(row.size() + columns);
+    const auto put = [&row](auto &&made) { row.emplace_back(std::forward<decltype(made)>(made)); };
     for (size_t i = 0; i < columns; ++i) {
         sqlite3_value *value = sqlite3_column_value(stmt, int(i));
         const int type = sqlite3_value_type(value);
@@ -251,14 +264,14 @@ void RowReader::read(void *statement, QSql::NumericalPrecisionPolicy policy, siz
             continue;
         }
         if (type != SQLITE_TEXT) {
-            row.push_back(valueOfType(value, type, policy));
+            giveValue(value, type, policy, put);
             continue;
         }
         const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(value));
         const int n = sqlite3_value_bytes(value);
         WallTime w;
         if (i < m_dates.size() && m_dates[i] && readStoredForm(QByteArrayView(p, n), &w)) {
-            row.push_back(QVariant::fromValue(w));
+            row.emplace_back(QMetaType::fromType<WallTime>(), &w);
             continue;
         }
         row.emplace_back(m_texts.text(i, p, n));
