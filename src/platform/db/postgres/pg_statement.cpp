@@ -128,44 +128,57 @@ struct Making {
     RowTexts *texts = nullptr;
 };
 
-// A date as the reader asked for it: made, or left for the reader to make.
-QVariant dateValue(QDate d, QTime tm, const Making &m)
+// A value of `type` in the server's text form, given to `put` as what the QVariant holding it
+// is made of (so that a row's value is made in its place). A date goes as the reader asked for
+// it: made, or left for the reader to make.
+template <class Put>
+void giveValue(Oid type, const char *p, int len, const Making &m, size_t column, Put &&put)
 {
-    if (m.datesUnmade)
-        return QVariant::fromValue(WallTime{d, tm});
-    return m.dates.make(d, tm);
-}
-
-QVariant valueOf(Oid type, const char *p, int len, const Making &m, size_t column)
-{
+    const auto putDate = [&](QDate d, QTime tm) {
+        if (m.datesUnmade) {
+            const WallTime w{d, tm};
+            put(QMetaType::fromType<WallTime>(), &w);
+        } else {
+            put(m.dates.make(d, tm));
+        }
+    };
     switch (type) {
     case 16:
-        return *p == 't';
+        put(*p == 't');
+        return;
     case 20:
-        return numberOf<qlonglong>(p, len, [](const QByteArray &b) { return b.toLongLong(); });
+        put(numberOf<qlonglong>(p, len, [](const QByteArray &b) { return b.toLongLong(); }));
+        return;
     case 21:
     case 23:
     case 26:
-        return numberOf<int>(p, len, [](const QByteArray &b) { return b.toInt(); });
+        put(numberOf<int>(p, len, [](const QByteArray &b) { return b.toInt(); }));
+        return;
     case 700:
     case 701:
     case 1700:
-        return doubleOf(p, len);
+        put(doubleOf(p, len));
+        return;
     case 1082: {
         QDate d;
         if (!readIsoDay(QByteArrayView(p, len), &d))
             d = QDate::fromString(QString::fromLatin1(p, len), Qt::ISODate);
-        return dateValue(d, QTime(0, 0), m);
+        putDate(d, QTime(0, 0));
+        return;
     }
     case 1114:
-        if (WallTime w; readStoredForm(QByteArrayView(p, len), &w))
-            return dateValue(w.date, w.time, m);
+        if (WallTime w; readStoredForm(QByteArrayView(p, len), &w)) {
+            putDate(w.date, w.time);
+            return;
+        }
         if (len >= 19 && p[10] == ' ') {
             const QString t = QString::fromLatin1(p, len);
             const QDate d = QDate::fromString(QStringView(t).left(10), Qt::ISODate);
             const QTime tm = QTime::fromString(QStringView(t).mid(11), Qt::ISODateWithMs);
-            if (d.isValid() && tm.isValid())
-                return dateValue(d, tm, m);
+            if (d.isValid() && tm.isValid()) {
+                putDate(d, tm);
+                return;
+            }
         }
         [[fallthrough]];
     case 1184: {
@@ -176,19 +189,26 @@ QVariant valueOf(Oid type, const char *p, int len, const Making &m, size_t colum
         QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
         if (type == 1184)
             dt = dt.toLocalTime();
-        return dt;
+        put(dt);
+        return;
     }
     case 1083:
-        return QTime::fromString(QString::fromLatin1(p, len), Qt::ISODateWithMs);
+        put(QTime::fromString(QString::fromLatin1(p, len), Qt::ISODateWithMs));
+        return;
     case 17: {
         size_t n = 0;
         unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(p), &n);
         QByteArray out(reinterpret_cast<const char *>(bytes), qsizetype(n));
         PQfreemem(bytes);
-        return out;
+        put(out);
+        return;
     }
     default:
-        return m.texts ? m.texts->text(column, p, len) : QString::fromUtf8(p, len);
+        if (m.texts)
+            put(m.texts->text(column, p, len));
+        else
+            put(QString::fromUtf8(p, len));
+        return;
     }
 }
 
@@ -233,12 +253,14 @@ std::vector<QVariant> rowOf(const PGresult *r, int at, const std::vector<Oid> &t
 {
     std::vector<QVariant> row;
     row.reserve(types.size());
+    const auto put = [&row](auto &&...made) {
+        row.emplace_back(std::forward<decltype(made)>(made)...);
+    };
     for (size_t k = 0; k < types.size(); ++k) {
         if (PQgetisnull(r, at, int(k)))
             row.emplace_back();
         else
-            row.push_back(valueOf(types[k], PQgetvalue(r, at, int(k)), PQgetlength(r, at, int(k)),
-                                  m, k));
+            giveValue(types[k], PQgetvalue(r, at, int(k)), PQgetlength(r, at, int(k)), m, k, put);
     }
     return row;
 }
@@ -316,7 +338,11 @@ bool readThroughCursor(PGconn *conn, const QByteArray &text, int paramCount,
 
 QVariant valueOfText(unsigned type, const char *text, int length, LocalDates &dates)
 {
-    return valueOf(type, text, length, Making{dates}, 0);
+    QVariant out;
+    giveValue(type, text, length, Making{dates}, 0, [&out](auto &&...made) {
+        out = QVariant(std::forward<decltype(made)>(made)...);
+    });
+    return out;
 }
 
 std::vector<ResultColumn> columnsOfResult(const pg_result *r, std::vector<unsigned> *types)
