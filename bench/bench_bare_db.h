@@ -168,6 +168,9 @@ public:
         return m_rows;
     }
 
+    // The rows of the last run, taken over.
+    Rows takeRows() { return std::move(m_rows); }
+
 private:
     void bindSqlite(int index, const QVariant &v)
     {
@@ -201,11 +204,12 @@ private:
 };
 
 // Every row of `sql` through the sqlite3 C API on the connection's handle: prepared, stepped to
-// the end, each value read and kept.
+// the end, each value read and kept. The rows are handed over as they were read, not copied.
 inline Rows readAllSqlite(nv::db::Connection &c, const QString &sql)
 {
     Statement s(c, sql, {});
-    return s.run();
+    s.run();
+    return s.takeRows();
 }
 
 // Every row of `sql` run once through libpq's extended protocol, unprepared.

@@ -25,6 +25,10 @@ inline void fillSalesRows(nv::db::Connection &conn, int rows)
 {
     using nv::db::FieldKind;
     const nv::db::Dialect &d = conn.dialect();
+    // The fill is no part of what is measured: it runs without the command time-out, so the
+    // benchmarks also run under a profiler.
+    const int timeout = conn.commandTimeout();
+    conn.setCommandTimeout(0);
     conn.execute("CREATE TABLE SATIR (ID " + d.columnType(FieldKind::Integer) + ", KODU "
                  + d.columnType(FieldKind::WideString, 20) + ", ADI "
                  + d.columnType(FieldKind::WideString, 60) + ", SEHIR "
@@ -42,6 +46,7 @@ inline void fillSalesRows(nv::db::Connection &conn, int rows)
                  "FROM c WHERE n < " + QString::number(rows) + ") SELECT n, 'K' || n, "
                  "'Müşteri adı ' || n, 'Şehir ' || (n % 81 + 1), n * 1.5, n % 100, " + when
                  + ", 'Açıklama satırı ' || (n * 7919 % 100003) FROM c");
+    conn.setCommandTimeout(timeout);
 }
 
 struct FetchTimes {

@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <QTimeZone>
 #include <QTreeView>
 
 #include <set>
@@ -169,6 +170,115 @@ TEST_P(BackgroundFetchTest, WaitForFetchedGivesEveryRow)
     ds.waitForFetched();
     EXPECT_EQ(ds.recordCount(), 1000);
     EXPECT_FALSE(ds.fetching());
+}
+
+namespace {
+
+// Each value of every row with what tells two values apart: its type, null or not, a double
+// bit for bit, a date's instant, zone and text.
+std::vector<std::string> describeRows(DataSet &ds)
+{
+    std::vector<std::string> out;
+    for (ds.first(); !ds.eof(); ds.next()) {
+        for (int i = 0; i < ds.fieldCount(); ++i) {
+            const QVariant v = ds.fields(i)->value();
+            QString d = ds.fields(i)->fieldName() + u' ' + QString::fromLatin1(v.typeName())
+                        + (v.isNull() ? QStringLiteral(" null") : QString());
+            if (v.typeId() == QMetaType::QDateTime) {
+                const QDateTime t = v.toDateTime();
+                d += QStringLiteral(" %1 spec %2 zone %3 offset %4 ms %5")
+                         .arg(t.toString(Qt::ISODateWithMs))
+                         .arg(int(t.timeSpec()))
+                         .arg(QString::fromLatin1(t.timeZone().id()))
+                         .arg(t.isValid() ? t.offsetFromUtc() : 0)
+                         .arg(t.isValid() ? t.toMSecsSinceEpoch() : 0);
+            } else if (v.typeId() == QMetaType::Double) {
+                const double x = v.toDouble();
+                d += u' ' + QByteArray(reinterpret_cast<const char *>(&x), sizeof x).toHex();
+            } else {
+                d += u' ' + v.toString();
+            }
+            out.push_back(d.toStdString());
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// Every value a background fetch gives is the one a plain open of the statement reads, with the
+// fields made from the columns and with persistent fields (one of them reading a date as text).
+TEST_P(BackgroundFetchTest, FetchedValuesAreThoseOfAPlainOpen)
+{
+    QString sql;
+    if (GetParam() == TB::PostgreSQL) {
+        conn.execute("CREATE TABLE V (N integer, D timestamp, DA date, DZ timestamptz, TM time, "
+                     "T text, F float8, NU numeric, I8 bigint, I2 smallint, BO boolean)");
+        conn.execute(
+            "INSERT INTO V VALUES "
+            "(1, '2024-03-04 08:01:02', '2024-03-04', '2024-03-04 08:01:02+03', '08:30:00', "
+            "'Şehir', 1.5, 123.4500, 9223372036854775807, -32768, true), "
+            "(2, '2024-03-04 08:01:02', '2024-02-29', '2024-07-01 12:00:00.5+00', '23:59:59.999', "
+            "'', '-0', 'NaN', -9223372036854775808, 32767, false), "
+            "(3, '2024-03-04 08:01:02.345', 'infinity', NULL, NULL, NULL, 'NaN', 1e20, 0, 0, "
+            "NULL), "
+            "(4, '2024-03-04 08:01:02.123456', '0044-03-15 BC', NULL, '00:00:00', 'a', "
+            "'Infinity', -0.5, NULL, NULL, true), "
+            "(5, 'infinity', '0001-01-01', NULL, NULL, 'b', '-Infinity', 0.1, 7, 7, true), "
+            "(6, '-infinity', NULL, NULL, NULL, 'c', 1e300, NULL, 7, 7, true), "
+            "(7, '0044-03-15 12:00:00 BC', '9999-12-31', NULL, NULL, 'd', 5e-324, 7, 7, 7, true), "
+            "(8, '2024-03-31 03:30:00', '2024-03-31', NULL, NULL, 'e', 0.1, 7, 7, 7, true), "
+            "(9, NULL, NULL, NULL, NULL, 'f', NULL, 7, 7, 7, true), "
+            "(10, '0001-01-01 00:00:00', '2024-03-04', NULL, NULL, 'g', 2.5e-7, 7, 7, 7, true)");
+        sql = "SELECT N, D, DA, DZ, TM, T, F, NU, I8, I2, BO FROM V ORDER BY N";
+    } else {
+        const Dialect &d = conn.dialect();
+        conn.execute("CREATE TABLE V (N " + d.columnType(FieldKind::Integer) + ", D "
+                     + d.columnType(FieldKind::DateTime) + ", TM " + d.columnType(FieldKind::Time)
+                     + ", T " + d.columnType(FieldKind::WideString, 30) + ", F "
+                     + d.columnType(FieldKind::Float) + ", B " + d.columnType(FieldKind::Boolean)
+                     + ")");
+        // The stored form, repeated; other forms of a date; a date that does not exist; a
+        // number where a date is declared.
+        conn.execute("INSERT INTO V VALUES "
+                     "(1, '2024-03-04 08:01:02', '1899-12-30 08:30:00', 'Şehir', 1.5, 1), "
+                     "(2, '2024-03-04 08:01:02', '1899-12-30 23:59:59', '', -0.0, 0), "
+                     "(3, '2024-03-04', NULL, NULL, 1e300, NULL), "
+                     "(4, '2024-03-04 08:01:02.345', '08:30:00', 'a', 0.1, '1'), "
+                     "(5, '2024-02-30 10:00:00', '1899-12-30 24:00:00', 'b', 2.5e-7, 'true'), "
+                     "(6, ' 2024-03-04 08:01:02', '1899-12-30 08:30:00', 'c', NULL, 1), "
+                     "(7, 45000, 0.5, 'd', 7, 1), "
+                     "(8, '2024-3-4 08:01:02', '', 'e', '1,5', 1), "
+                     "(9, NULL, NULL, 'f', '2.5', 1), "
+                     "(10, '2024-03-31 03:30:00', x'41', 'g', 7, 1)");
+        sql = "SELECT N, D, TM, T, F, B FROM V ORDER BY N";
+    }
+    const auto read = [&](bool background, bool persistentFields) {
+        DataSet ds;
+        ds.setConnection(conn.reportTwin());
+        ds.setBackgroundFetch(background);
+        ds.setFetchChunkSize(3);
+        if (persistentFields) {
+            for (const char *name : {"N", "D", "T", "F"})
+                ds.addFieldDef({name});
+            // A time column read as text.
+            ds.addFieldDef({"TM", FieldKind::WideString});
+        }
+        ds.setCommandText(sql);
+        ds.open();
+        ds.waitForFetched();
+        EXPECT_EQ(ds.fetchError(), QString());
+        return describeRows(ds);
+    };
+    for (bool persistent : {false, true}) {
+        SCOPED_TRACE(persistent ? "persistent fields" : "fields from the columns");
+        const std::vector<std::string> plain = read(false, persistent);
+        ASSERT_FALSE(plain.empty());
+        const std::vector<std::string> fetched = read(true, persistent);
+        ASSERT_EQ(fetched.size(), plain.size());
+        for (size_t i = 0; i < plain.size(); ++i)
+            EXPECT_EQ(fetched[i], plain[i]);
+    }
 }
 
 TEST_P(BackgroundFetchTest, AtMostNRecords)

@@ -2,7 +2,9 @@
 #include "nvtest.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "platform/db/local_dates.h"
 #include "platform/db/postgres/pg_session.h"
+#include "platform/db/postgres/pg_statement.h"
 #include "platform/db/row_source.h"
 #include "platform/db/schema_reader.h"
 #include "platform/db/sqlite/sqlite_support.h"
@@ -16,6 +18,8 @@
 #include <QTcpServer>
 #include <sys/stat.h>
 #include <functional>
+#include <map>
+#include <set>
 #include <limits>
 
 using namespace nv::db;
@@ -210,6 +214,59 @@ TEST_P(ConnectionTest, RowsReadGiveWhatTheDriversQueryGives)
         EXPECT_EQ(row, int(cases.size()));
         EXPECT_FALSE(rows->next());
     }
+}
+
+// On the report session, as the background fetch reads: a text the column had a few rows
+// before (not only in the row before) shares that one's string; every value reads as the
+// driver's query reads it, among many texts that never recur.
+TEST_P(ConnectionTest, ReportRowsShareTheStringOfATextTheColumnHadAFewRowsBefore)
+{
+    const Dialect &d = conn.dialect();
+    conn.execute("CREATE TABLE TEKRAR (K INTEGER, SEHIR " + d.columnType(FieldKind::WideString, 40)
+                 + ", NOTU " + d.columnType(FieldKind::WideString, 40) + ")");
+    const QStringList cities = {QString::fromUtf8("İzmir"), "Ankara", QString::fromUtf8("Muğla"),
+                                "Van", ""};
+    conn.beginTrans();
+    for (int k = 0; k < 600; ++k) {
+        // A city cycling through five, a null among them; a note that never recurs.
+        const QVariant city = k % 97 == 3 ? QVariant() : QVariant(cities[k % cities.size()]);
+        conn.execute("INSERT INTO TEKRAR (K, SEHIR, NOTU) VALUES (:K, :S, :N)",
+                     {{"K", k}, {"S", city}, {"N", QString::fromUtf8("not %1 ş").arg(k * 7919)}});
+    }
+    conn.commitTrans();
+    db->giveReportRole(conn);
+    const QString sql = QStringLiteral("SELECT K, SEHIR, NOTU FROM TEKRAR ORDER BY K");
+    std::vector<std::vector<QVariant>> bare;
+    {
+        QSqlQuery q(conn.qsql());
+        q.setForwardOnly(true);
+        ASSERT_TRUE(q.exec(sql));
+        while (q.next())
+            bare.push_back({q.value(0), q.value(1), q.value(2)});
+    }
+    auto rows = conn.reportTwin()->openRows(sql, {}, true);
+    std::vector<std::vector<QVariant>> got;
+    while (rows->next())
+        got.push_back(rows->takeValues());
+    ASSERT_EQ(got.size(), bare.size());
+    std::map<QString, std::set<const QChar *>> strings;
+    for (size_t k = 0; k < got.size(); ++k) {
+        SCOPED_TRACE(k);
+        for (size_t i = 0; i < 3; ++i) {
+            // QPSQL and the layer read an integer column, and a null, with kinds of their own.
+            if (i > 0 && !bare[k][i].isNull()) {
+                EXPECT_EQ(got[k][i].typeId(), bare[k][i].typeId());
+            }
+            EXPECT_EQ(got[k][i].isNull(), bare[k][i].isNull());
+            EXPECT_EQ(got[k][i].toString(), bare[k][i].toString());
+        }
+        const QString city = got[k][1].toString();
+        if (!got[k][1].isNull() && !city.isEmpty())
+            strings[city].insert(city.constData());
+    }
+    ASSERT_EQ(strings.size(), 4u);
+    for (const auto &[city, at] : strings)
+        EXPECT_EQ(at.size(), 1u) << city.toStdString();
 }
 
 // The datasets' statements are kept prepared: a run while another of the same text is being
@@ -733,4 +790,73 @@ TEST(SqliteRows, RepeatedTextsShareTheirStringAndEveryValueReadsAsStored)
     EXPECT_TRUE(same(lastC - 1, lastC));
     EXPECT_TRUE(same(lastC - 3, lastC - 2));
     EXPECT_FALSE(same(lastC - 2, lastC - 1));
+}
+
+// The server's text form of numbers, dates and timestamps reads as Qt reads it, bit for bit:
+// the plain forms read directly and every other one (signs, blanks, NaN, Infinity, a number out
+// of range, a day that does not exist, BC, a fraction of a second) among them.
+TEST(PgValues, NumbersAndDatesReadAsQtReadsThem)
+{
+    using nv::db::postgres::valueOfText;
+    LocalDates dates;
+    const auto read = [&](unsigned oid, const QByteArray &text) {
+        return valueOfText(oid, text.constData(), int(text.size()), dates);
+    };
+    const auto bits = [](double x) {
+        return QByteArray(reinterpret_cast<const char *>(&x), sizeof x).toHex();
+    };
+    for (const char *t : {"0", "7", "-32768", "32767", "2147483647", "-2147483648", "2147483648",
+                          "4294967295", "+5", " 5", "", "12a", "-", "007"}) {
+        SCOPED_TRACE(t);
+        for (unsigned oid : {21u, 23u, 26u}) {
+            const QVariant v = read(oid, t);
+            EXPECT_EQ(v.typeId(), QMetaType::Int);
+            EXPECT_EQ(v.toInt(), QByteArray(t).toInt());
+        }
+    }
+    for (const char *t : {"9223372036854775807", "-9223372036854775808", "9223372036854775808",
+                          "0", "-1", "+1", "1.5"}) {
+        SCOPED_TRACE(t);
+        const QVariant v = read(20, t);
+        EXPECT_EQ(v.typeId(), QMetaType::LongLong);
+        EXPECT_EQ(v.toLongLong(), QByteArray(t).toLongLong());
+    }
+    for (const char *t :
+         {"1.5", "-0", "0", "NaN", "Infinity", "-Infinity", "1e300", "1e400", "-1e400", "5e-324",
+          "1e-400", "2.5e-07", "0.1", "123.4500", "1e+20", "-1.5E-3", ".5", "5.", "1e", "-", "",
+          "2.2250738585072011e-308", "9007199254740993", "0.30000000000000004", " 1", "1,5",
+          "0x10", "1_000"}) {
+        SCOPED_TRACE(t);
+        for (unsigned oid : {700u, 701u, 1700u}) {
+            const QVariant v = read(oid, t);
+            EXPECT_EQ(v.typeId(), QMetaType::Double);
+            EXPECT_EQ(bits(v.toDouble()), bits(QByteArray(t).toDouble()));
+        }
+    }
+    for (const char *t : {"2024-03-04 08:01:02", "0001-01-01 00:00:00", "9999-12-31 23:59:59",
+                          "2024-02-29 12:00:00", "2023-02-29 12:00:00", "2024-13-01 12:00:00",
+                          "2024-03-04 08:60:00", "2024-03-04 08:01:60",
+                          "2024-03-04 08:01:02.5", "2024-03-04 08:01:02.123456", "infinity",
+                          "10000-01-01 00:00:00", "0044-03-15 12:00:00 BC", "2024-3-04 08:01:02",
+                          "2024-03-04 08:1:002", "2024-03-04 08:01:0x"}) {
+        SCOPED_TRACE(t);
+        QByteArray iso(t);
+        if (iso.size() > 10)
+            iso[10] = 'T';
+        const QDateTime want = QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs);
+        const QDateTime got = read(1114, t).toDateTime();
+        EXPECT_EQ(got.isValid(), want.isValid());
+        EXPECT_EQ(got.date(), want.date());
+        EXPECT_EQ(got.time(), want.time());
+    }
+    for (const char *t : {"2024-03-04", "0001-01-01", "9999-12-31", "2024-02-29", "2023-02-29",
+                          "2024-00-10", "infinity", "0044-03-15 BC", "10000-01-01", "2024-3-04"}) {
+        SCOPED_TRACE(t);
+        const QDate want = QDate::fromString(QString::fromLatin1(t), Qt::ISODate);
+        const QDateTime got = read(1082, t).toDateTime();
+        EXPECT_EQ(got.date(), want);
+        if (want.isValid()) {
+            EXPECT_EQ(got.time(), QTime(0, 0));
+        }
+    }
 }

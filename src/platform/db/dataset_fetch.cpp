@@ -98,6 +98,7 @@ void FetchJob::read(Connection &c,
         o.cursorRows = chunk;
         o.timeoutSeconds = settings.commandTimeout;
         o.cancel = &pgCancel;
+        o.datesUnmade = datesUnmade;
         throwIfCancelled();
         postgres::streamStatement(postgres::connectionOf(c.qsql()), sql,
                                   bindValues(Backend::PostgreSQL, params), o, giveColumns, take);
@@ -118,6 +119,7 @@ void FetchJob::read(Connection &c,
         }
     } forget{this};
     auto source = c.openRows(sql, params, true);
+    source->readForDataSet(datesUnmade);
     giveColumns(source->columns());
     int read = 0;
     while ((maxRows == 0 || read < maxRows) && source->next()) {
@@ -199,6 +201,7 @@ void DataSet::startFetch(Connection *c, const QString &sql, const Params &params
     job->maxRows = m_maxRecords;
     job->number = ++m_fetchNo;
     job->userText = m_userText;
+    job->datesUnmade = m_fieldDefs.empty();
     QPointer<DataSet> self(this);
     job->deliver = [self, raw = this](int number) {
         QMetaObject::invokeMethod(raw, [self, number] {

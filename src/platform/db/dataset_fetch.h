@@ -22,6 +22,9 @@ struct FetchJob {
     int maxRows = 0;
     int number = 0;
     bool userText = false; // read in a read-only transaction that is undone, as the twin's
+    // The dataset's fields are the statement's columns: dates may come unmade (WallTime), and
+    // the dataset makes them as it takes the rows.
+    bool datesUnmade = false;
     QObject *target = nullptr; // the dataset; queued calls to it are dropped when it goes
     std::function<void(int)> deliver; // posts the drain to the GUI thread
 

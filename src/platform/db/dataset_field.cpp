@@ -8,44 +8,18 @@ namespace nv::db
 
 namespace
 {
-// The layer's own form "yyyy-MM-dd HH:mm:ss" read directly: it is what every date of a SQLite
-// file holds, and the format parser costs more than reading the row.
 // The local date-time of a date and a time: Qt's own, or the maker's of a read.
 struct PlainDates {
     QDateTime make(QDate d, QTime t) const { return QDateTime(d, t); }
 };
 
 template <class Dates>
-QDateTime parseStoredDate(const QString &t, Dates &dates)
-{
-    if (t.size() != 19 || t[4] != u'-' || t[7] != u'-' || t[10] != u' ' || t[13] != u':'
-        || t[16] != u':')
-        return {};
-    auto num = [&t](int at, int len, bool *ok) {
-        int v = 0;
-        for (int i = at; i < at + len; ++i) {
-            const char16_t c = t[i].unicode();
-            if (c < u'0' || c > u'9') {
-                *ok = false;
-                return 0;
-            }
-            v = v * 10 + (c - u'0');
-        }
-        return v;
-    };
-    bool ok = true;
-    const QDate d(num(0, 4, &ok), num(5, 2, &ok), num(8, 2, &ok));
-    const QTime tm(num(11, 2, &ok), num(14, 2, &ok), num(17, 2, &ok));
-    if (!ok || !d.isValid() || !tm.isValid())
-        return {};
-    return dates.make(d, tm);
-}
-
-template <class Dates>
 QDateTime parseDateText(const QString &s, Dates &dates)
 {
-    if (const QDateTime fast = parseStoredDate(s, dates); fast.isValid())
-        return fast;
+    // The layer's own form, what every date of a SQLite file holds, read directly: the format
+    // parser costs more than reading the row.
+    if (WallTime w; readStoredForm(s, &w))
+        return dates.make(w.date, w.time);
     const QString t = s.trimmed();
     QDateTime dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!dt.isValid())
@@ -70,6 +44,11 @@ QVariant normalized(FieldKind kind, const QVariant &raw, Dates &dates)
 {
     if (raw.isNull())
         return QVariant();
+    // A date a fetch read without making it.
+    if (raw.metaType() == QMetaType::fromType<WallTime>()) {
+        const auto *w = static_cast<const WallTime *>(raw.constData());
+        return dates.make(w->date, w->time);
+    }
     if (isDateKind(kind)) {
         if (raw.typeId() == QMetaType::QDateTime)
             return raw;

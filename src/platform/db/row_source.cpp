@@ -7,6 +7,9 @@
 #include <QSqlField>
 #include <QSqlRecord>
 
+#include <cstring>
+#include <string>
+
 namespace nv::db {
 
 FieldKind kindOfPgType(int oid, QMetaType mt)
@@ -77,6 +80,76 @@ FieldKind kindOfValue(const QVariant &v)
     }
 }
 
+namespace {
+// Texts looked up and shared are at most this long: a long one rarely repeats, and keeping its
+// bytes would copy it once more.
+constexpr qsizetype kLongestShared = 256;
+// Texts a column keeps to compare with, by a hash of their bytes.
+constexpr size_t kSlots = 256;
+// A column is judged by this many look-ups: fewer than an eighth found, it rests (is not looked
+// up) for so many texts.
+constexpr int kWindow = 64;
+constexpr int kRest = 448;
+
+size_t slotOf(const char *p, qsizetype n)
+{
+    quint64 a = 0, b = 0;
+    if (n >= 8) {
+        std::memcpy(&a, p, 8);
+        std::memcpy(&b, p + n - 8, 8);
+    } else {
+        std::memcpy(&a, p, size_t(n));
+    }
+    const quint64 h = (a ^ (b * 0xff51afd7ed558ccdULL) ^ quint64(n)) * 0x9e3779b97f4a7c15ULL;
+    return size_t(h >> 56) % kSlots;
+}
+} // namespace
+
+struct RowTexts::Column {
+    struct Slot {
+        std::string bytes;
+        QString text;
+        bool kept = false;
+    };
+    std::unique_ptr<Slot[]> recent; // made at the first look-up
+    int looks = 0;
+    int found = 0;
+    int resting = 0;
+};
+
+RowTexts::RowTexts() = default;
+RowTexts::~RowTexts() = default;
+
+QString RowTexts::text(size_t column, const char *utf8, qsizetype bytes)
+{
+    if (bytes > kLongestShared)
+        return QString::fromUtf8(utf8, bytes);
+    if (m_columns.size() <= column)
+        m_columns.resize(column + 1);
+    Column &c = m_columns[column];
+    if (c.resting > 0) {
+        --c.resting;
+        return QString::fromUtf8(utf8, bytes);
+    }
+    if (!c.recent)
+        c.recent = std::make_unique<Column::Slot[]>(kSlots);
+    Column::Slot &s = c.recent[slotOf(utf8, bytes)];
+    const bool same = s.kept && s.bytes.size() == size_t(bytes)
+                      && std::memcmp(s.bytes.data(), utf8, size_t(bytes)) == 0;
+    if (!same) {
+        s.text = QString::fromUtf8(utf8, bytes);
+        s.bytes.assign(utf8, size_t(bytes));
+        s.kept = true;
+    }
+    c.found += same;
+    if (++c.looks == kWindow) {
+        if (c.found * 8 < kWindow)
+            c.resting = kRest;
+        c.looks = c.found = 0;
+    }
+    return s.text;
+}
+
 std::vector<QVariant> RowSource::takeValues()
 {
     std::vector<QVariant> row(m_columns.size());
@@ -125,12 +198,11 @@ public:
         // The driver's first step ran the statement and holds its first row; the later steps
         // are taken on the statement.
         if (m_statement && m_onRow) {
-            QSqlError error;
-            if (sqlite::stepRow(m_statement, &error))
+            if (sqlite::stepRow(m_statement, &m_stepError))
                 return true;
             m_onRow = false;
-            if (error.type() != QSqlError::NoError)
-                fail(error);
+            if (m_stepError.type() != QSqlError::NoError)
+                fail(m_stepError);
             m_q.finish();
             return false;
         }
@@ -153,13 +225,22 @@ public:
             return {};
         return sqlite::columnValue(m_statement, column, m_policy);
     }
+    void readForDataSet(bool datesUnmade) override
+    {
+        std::vector<char> dates(m_columns.size());
+        for (size_t i = 0; i < dates.size(); ++i)
+            dates[i] = datesUnmade && isDateKind(m_columns[i].kind);
+        m_reader.readForDataSet(std::move(dates));
+    }
     std::vector<QVariant> takeValues() override
     {
         if (!m_statement)
             return RowSource::takeValues();
-        std::vector<QVariant> row(m_columns.size());
+        std::vector<QVariant> row;
         if (m_onRow)
-            m_reader.read(m_statement, m_policy, row);
+            m_reader.read(m_statement, m_policy, m_columns.size(), row);
+        else
+            row.resize(m_columns.size());
         return row;
     }
 
@@ -176,6 +257,7 @@ private:
     void *m_statement = nullptr;
     QSql::NumericalPrecisionPolicy m_policy = QSql::LowPrecisionDouble;
     sqlite::RowReader m_reader;
+    QSqlError m_stepError; // one for every step (an error has a private part to allocate)
     bool m_onRow = false;
 };
 

@@ -30,9 +30,32 @@ public:
     virtual QVariant value(int column) const = 0;
     // The row's values in column order; a source may give its own up, so read a row once.
     virtual std::vector<QVariant> takeValues();
+    // From now on the values come as a dataset keeps them (normalizeValue makes the same of
+    // them): a NULL as an empty QVariant, and with `datesUnmade` the dates of date columns as
+    // WallTime values (local_dates.h) for the dataset to make. A source that cannot read so
+    // gives its values as before.
+    virtual void readForDataSet(bool datesUnmade) {}
 
 protected:
     std::vector<ResultColumn> m_columns;
+};
+
+// The texts of a result's rows, made from their UTF-8. A text equal to one its column had a
+// little before shares that text's string, so a column whose values repeat (a city, a status,
+// the group a sorted report runs by) keeps each value once rather than once a row; a column
+// whose texts seldom repeat is looked up only now and then.
+class RowTexts
+{
+public:
+    RowTexts();
+    ~RowTexts();
+    RowTexts(const RowTexts &) = delete;
+    RowTexts &operator=(const RowTexts &) = delete;
+    QString text(size_t column, const char *utf8, qsizetype bytes);
+
+private:
+    struct Column;
+    std::vector<Column> m_columns;
 };
 
 // The rows of an executed query; SQLite kinds come from the statement's declared types. A step

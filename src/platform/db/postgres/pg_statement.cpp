@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QSqlDriver>
+#include <charconv>
 #include <libpq-fe.h>
 
 namespace nv::db::postgres {
@@ -95,30 +96,89 @@ void command(PGconn *conn, const char *sql)
         fail(conn, r.get());
 }
 
-QVariant valueOf(Oid type, const char *p, int len, LocalDates &dates)
+// A number in the server's plain form read directly; any other text (a sign, a blank, NaN,
+// Infinity, a number out of range) as Qt reads it.
+template <class T, class Read>
+T numberOf(const char *p, int len, Read qtRead)
 {
+    T v{};
+    const auto [end, ec] = std::from_chars(p, p + len, v);
+    if (ec == std::errc() && end == p + len)
+        return v;
+    return qtRead(QByteArray::fromRawData(p, len));
+}
+
+double doubleOf(const char *p, int len)
+{
+    // from_chars reads "inf" and "nan" its own way: those are Qt's.
+    const auto qtRead = [](const QByteArray &b) { return b.toDouble(); };
+    for (int i = 0; i < len; ++i) {
+        const char c = p[i];
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == 'e' || c == 'E'))
+            return qtRead(QByteArray::fromRawData(p, len));
+    }
+    return numberOf<double>(p, len, qtRead);
+}
+
+// How the values of a result's rows are made: dates by `dates` or left unmade for the reader
+// of the rows, texts shared through `texts` when there are any.
+struct Making {
+    LocalDates &dates;
+    bool datesUnmade = false;
+    RowTexts *texts = nullptr;
+};
+
+// A value of `type` in the server's text form, given to `put` as what the QVariant holding it
+// is made of (so that a row's value is made in its place). A date goes as the reader asked for
+// it: made, or left for the reader to make.
+template <class Put>
+void giveValue(Oid type, const char *p, int len, const Making &m, size_t column, Put &&put)
+{
+    const auto putDate = [&](QDate d, QTime tm) {
+        if (m.datesUnmade) {
+            const WallTime w{d, tm};
+            put(QMetaType::fromType<WallTime>(), &w);
+        } else {
+            put(m.dates.make(d, tm));
+        }
+    };
     switch (type) {
     case 16:
-        return *p == 't';
+        put(*p == 't');
+        return;
     case 20:
-        return QByteArray::fromRawData(p, len).toLongLong();
+        put(numberOf<qlonglong>(p, len, [](const QByteArray &b) { return b.toLongLong(); }));
+        return;
     case 21:
     case 23:
     case 26:
-        return QByteArray::fromRawData(p, len).toInt();
+        put(numberOf<int>(p, len, [](const QByteArray &b) { return b.toInt(); }));
+        return;
     case 700:
     case 701:
     case 1700:
-        return QByteArray::fromRawData(p, len).toDouble();
-    case 1082:
-        return dates.make(QDate::fromString(QString::fromLatin1(p, len), Qt::ISODate), QTime(0, 0));
+        put(doubleOf(p, len));
+        return;
+    case 1082: {
+        QDate d;
+        if (!readIsoDay(QByteArrayView(p, len), &d))
+            d = QDate::fromString(QString::fromLatin1(p, len), Qt::ISODate);
+        putDate(d, QTime(0, 0));
+        return;
+    }
     case 1114:
+        if (WallTime w; readStoredForm(QByteArrayView(p, len), &w)) {
+            putDate(w.date, w.time);
+            return;
+        }
         if (len >= 19 && p[10] == ' ') {
             const QString t = QString::fromLatin1(p, len);
             const QDate d = QDate::fromString(QStringView(t).left(10), Qt::ISODate);
             const QTime tm = QTime::fromString(QStringView(t).mid(11), Qt::ISODateWithMs);
-            if (d.isValid() && tm.isValid())
-                return dates.make(d, tm);
+            if (d.isValid() && tm.isValid()) {
+                putDate(d, tm);
+                return;
+            }
         }
         [[fallthrough]];
     case 1184: {
@@ -129,19 +189,26 @@ QVariant valueOf(Oid type, const char *p, int len, LocalDates &dates)
         QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
         if (type == 1184)
             dt = dt.toLocalTime();
-        return dt;
+        put(dt);
+        return;
     }
     case 1083:
-        return QTime::fromString(QString::fromLatin1(p, len), Qt::ISODateWithMs);
+        put(QTime::fromString(QString::fromLatin1(p, len), Qt::ISODateWithMs));
+        return;
     case 17: {
         size_t n = 0;
         unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(p), &n);
         QByteArray out(reinterpret_cast<const char *>(bytes), qsizetype(n));
         PQfreemem(bytes);
-        return out;
+        put(out);
+        return;
     }
     default:
-        return QString::fromUtf8(p, len);
+        if (m.texts)
+            put(m.texts->text(column, p, len));
+        else
+            put(QString::fromUtf8(p, len));
+        return;
     }
 }
 
@@ -182,13 +249,19 @@ std::vector<ResultColumn> columnsOf(const PGresult *r, std::vector<Oid> &types)
 }
 
 std::vector<QVariant> rowOf(const PGresult *r, int at, const std::vector<Oid> &types,
-                            LocalDates &dates)
+                            const Making &m)
 {
-    std::vector<QVariant> row(types.size());
-    for (size_t k = 0; k < types.size(); ++k)
-        if (!PQgetisnull(r, at, int(k)))
-            row[k] = valueOf(types[k], PQgetvalue(r, at, int(k)), PQgetlength(r, at, int(k)),
-                             dates);
+    std::vector<QVariant> row;
+    row.reserve(types.size());
+    const auto put = [&row](auto &&...made) {
+        row.emplace_back(std::forward<decltype(made)>(made)...);
+    };
+    for (size_t k = 0; k < types.size(); ++k) {
+        if (PQgetisnull(r, at, int(k)))
+            row.emplace_back();
+        else
+            giveValue(types[k], PQgetvalue(r, at, int(k)), PQgetlength(r, at, int(k)), m, k, put);
+    }
     return row;
 }
 
@@ -231,6 +304,8 @@ bool readThroughCursor(PGconn *conn, const QByteArray &text, int paramCount,
     const ArmedCancel armed(options.cancel, conn);
     std::vector<Oid> types;
     LocalDates dates;
+    RowTexts texts;
+    const Making making{dates, options.datesUnmade, &texts};
     bool columnsGiven = false;
     int rows = 0;
     for (;;) {
@@ -249,7 +324,7 @@ bool readThroughCursor(PGconn *conn, const QByteArray &text, int paramCount,
         const int got = PQntuples(f.get());
         for (int i = 0; i < got; ++i) {
             ++rows;
-            if (!onRow(rowOf(f.get(), i, types, dates)))
+            if (!onRow(rowOf(f.get(), i, types, making)))
                 return false;
         }
         if (got < n)
@@ -263,7 +338,11 @@ bool readThroughCursor(PGconn *conn, const QByteArray &text, int paramCount,
 
 QVariant valueOfText(unsigned type, const char *text, int length, LocalDates &dates)
 {
-    return valueOf(type, text, length, dates);
+    QVariant out;
+    giveValue(type, text, length, Making{dates}, 0, [&out](auto &&...made) {
+        out = QVariant(std::forward<decltype(made)>(made)...);
+    });
+    return out;
 }
 
 std::vector<ResultColumn> columnsOfResult(const pg_result *r, std::vector<unsigned> *types)
@@ -408,6 +487,8 @@ void streamStatement(pg_conn *conn, const QString &sql, const QVariantMap &param
     int rows = 0;
     std::vector<Oid> types;
     LocalDates dates;
+    RowTexts texts;
+    const Making making{dates, options.datesUnmade, &texts};
     while (PGresult *r = PQgetResult(conn)) {
         const Result held(r);
         const ExecStatusType st = PQresultStatus(r);
@@ -429,7 +510,7 @@ void streamStatement(pg_conn *conn, const QString &sql, const QVariantMap &param
             }
             if (st == PGRES_SINGLE_TUPLE) {
                 ++rows;
-                const bool more = onRow(rowOf(r, 0, types, dates));
+                const bool more = onRow(rowOf(r, 0, types, making));
                 if (!more || (options.maxRows > 0 && rows >= options.maxRows))
                     stopped = true;
             }

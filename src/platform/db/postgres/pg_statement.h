@@ -48,6 +48,9 @@ struct StatementOptions {
     // each of them and not the time the rows wait for their reader.
     int cursorRows = 0;
     int timeoutSeconds = 0; // with cursorRows, each statement's time-out (0: none)
+    // Dates and timestamps come as WallTime values (local_dates.h), for the reader of the rows
+    // to make.
+    bool datesUnmade = false;
 };
 
 // Runs `sql` (with :NAME parameters bound from `params`) and hands its columns once, then each

@@ -2,6 +2,7 @@
 
 #include "platform/db/db_error.h"
 #include "platform/db/dialect.h"
+#include "platform/db/local_dates.h"
 #include "platform/text/turkish.h"
 
 #include <QDeadlineTimer>
@@ -198,76 +199,82 @@ bool stepRow(void *statement, QSqlError *error)
     return false;
 }
 
-QVariant columnValue(void *statement, int column, QSql::NumericalPrecisionPolicy policy)
+namespace {
+// A column's value of the row, its SQLite type already asked, given to `put` as what the
+// QVariant holding it is made of (so that a row's value is made in its place). The statement's
+// own value is read directly, as the sqlite3_column_ functions read it (each within the
+// connection's mutex and its error check): a connection is used by one thread at a time, and Qt
+// opens it without the mutex.
+template <class Put>
+void giveValue(sqlite3_value *value, int type, QSql::NumericalPrecisionPolicy policy, Put &&put)
 {
-    auto *stmt = static_cast<sqlite3_stmt *>(statement);
-    switch (sqlite3_column_type(stmt, column)) {
+    switch (type) {
     case SQLITE_INTEGER:
-        return QVariant(qint64(sqlite3_column_int64(stmt, column)));
+        put(qint64(sqlite3_value_int64(value)));
+        return;
     case SQLITE_FLOAT:
         switch (policy) {
         case QSql::LowPrecisionInt32:
-            return QVariant(sqlite3_column_int(stmt, column));
+            put(sqlite3_value_int(value));
+            return;
         case QSql::LowPrecisionInt64:
-            return QVariant(qint64(sqlite3_column_int64(stmt, column)));
+            put(qint64(sqlite3_value_int64(value)));
+            return;
         default:
-            return QVariant(sqlite3_column_double(stmt, column));
+            put(sqlite3_value_double(value));
+            return;
         }
     case SQLITE_NULL:
-        return QVariant(QMetaType::fromType<QString>());
+        put(QMetaType::fromType<QString>());
+        return;
     case SQLITE_BLOB: {
-        const auto *p = static_cast<const char *>(sqlite3_column_blob(stmt, column));
-        return QVariant(QByteArray(p, sqlite3_column_bytes(stmt, column)));
+        const auto *p = static_cast<const char *>(sqlite3_value_blob(value));
+        put(QByteArray(p, sqlite3_value_bytes(value)));
+        return;
     }
     default: {
-        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
-        return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(stmt, column)));
+        const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        put(QString::fromUtf8(p, sqlite3_value_bytes(value)));
+        return;
     }
     }
 }
+} // namespace
 
-void RowReader::read(void *statement, QSql::NumericalPrecisionPolicy policy,
+QVariant columnValue(void *statement, int column, QSql::NumericalPrecisionPolicy policy)
+{
+    sqlite3_value *value = sqlite3_column_value(static_cast<sqlite3_stmt *>(statement), column);
+    QVariant out;
+    giveValue(value, sqlite3_value_type(value), policy,
+              [&out](auto &&made) { out = QVariant(std::forward<decltype(made)>(made)); });
+    return out;
+}
+
+void RowReader::read(void *statement, QSql::NumericalPrecisionPolicy policy, size_t columns,
                      std::vector<QVariant> &row)
 {
-    // Only short texts are compared: a long one rarely repeats, and keeping its bytes would
-    // copy it once more. A column unlike itself this many rows running rests that many rows.
-    constexpr int kLongest = 256;
-    constexpr int kTries = 8;
-    constexpr int kRest = 248;
     auto *stmt = static_cast<sqlite3_stmt *>(statement);
-    if (m_last.size() < row.size())
-        m_last.resize(row.size());
-    for (size_t i = 0; i < row.size(); ++i) {
-        const int c = int(i);
-        if (sqlite3_column_type(stmt, c) != SQLITE_TEXT) {
-            row[i] = columnValue(statement, c, policy);
+    row.reserve(row.size() + columns);
+    const auto put = [&row](auto &&made) { row.emplace_back(std::forward<decltype(made)>(made)); };
+    for (size_t i = 0; i < columns; ++i) {
+        sqlite3_value *value = sqlite3_column_value(stmt, int(i));
+        const int type = sqlite3_value_type(value);
+        if (type == SQLITE_NULL && m_forDataSet) {
+            row.emplace_back();
             continue;
         }
-        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
-        const int n = sqlite3_column_bytes(stmt, c);
-        LastText &last = m_last[i];
-        if (n > kLongest || last.resting > 0) {
-            if (last.resting > 0)
-                --last.resting;
-            row[i] = QVariant(QString::fromUtf8(p, n));
+        if (type != SQLITE_TEXT) {
+            giveValue(value, type, policy, put);
             continue;
         }
-        if (last.kept && last.bytes.size() == size_t(n)
-            && std::memcmp(last.bytes.data(), p, size_t(n)) == 0) {
-            last.misses = 0;
-            row[i] = QVariant(last.text);
+        const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        const int n = sqlite3_value_bytes(value);
+        WallTime w;
+        if (i < m_dates.size() && m_dates[i] && readStoredForm(QByteArrayView(p, n), &w)) {
+            row.emplace_back(QMetaType::fromType<WallTime>(), &w);
             continue;
         }
-        QString text = QString::fromUtf8(p, n);
-        if (++last.misses >= kTries) {
-            last = LastText();
-            last.resting = kRest;
-        } else {
-            last.bytes.assign(p, size_t(n));
-            last.text = text;
-            last.kept = true;
-        }
-        row[i] = QVariant(std::move(text));
+        row.emplace_back(m_texts.text(i, p, n));
     }
 }
 

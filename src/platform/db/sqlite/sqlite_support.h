@@ -1,6 +1,8 @@
 #pragma once
 // SQLite specifics of a connection: the Turkish collation, like, upper and lower; WAL; busy
 // time-out; the statement handle of a query for its declared column types.
+#include "platform/db/row_source.h"
+
 #include <QDeadlineTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -8,7 +10,6 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <string>
 #include <vector>
 
 namespace nv::db::sqlite {
@@ -37,23 +38,27 @@ bool stepRow(void *statement, QSqlError *error);
 // A column of the row the statement is on, as the driver gives it.
 QVariant columnValue(void *statement, int column, QSql::NumericalPrecisionPolicy policy);
 
-// Reads whole rows of a statement. A text equal to the same column's in the row before shares
-// that row's string, so a column that repeats (a city, a date, a status) is kept once rather
-// than once a row; a column whose texts keep changing is tried again only now and then.
+// Reads whole rows of a statement, their texts through RowTexts (a text the column had a
+// little before shares that one's string).
 class RowReader
 {
 public:
-    void read(void *statement, QSql::NumericalPrecisionPolicy policy, std::vector<QVariant> &row);
+    // Appends the row's first `columns` values to `row`.
+    void read(void *statement, QSql::NumericalPrecisionPolicy policy, size_t columns,
+              std::vector<QVariant> &row);
+    // From now on the values come as a dataset keeps them: a NULL as an empty QVariant, and a
+    // text in the layer's stored date form, in a column marked here, as a WallTime
+    // (local_dates.h) for the dataset to make.
+    void readForDataSet(std::vector<char> dateColumns)
+    {
+        m_forDataSet = true;
+        m_dates = std::move(dateColumns);
+    }
 
 private:
-    struct LastText {
-        std::string bytes; // of `text`, when `kept`
-        QString text;
-        bool kept = false;
-        int misses = 0;  // texts in a row unlike the one before
-        int resting = 0; // rows left before the column is compared again
-    };
-    std::vector<LastText> m_last;
+    RowTexts m_texts;
+    bool m_forDataSet = false;
+    std::vector<char> m_dates; // 1 for a date column
 };
 
 // While it lives, the statement run on the handle is interrupted once it has run longer than
