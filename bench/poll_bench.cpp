@@ -398,8 +398,10 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "PostgreSQL: %s\n", e.what());
             }
         }
-        if (!qEnvironmentVariableIsSet("NV_BENCH_KEEP"))
+        if (!qEnvironmentVariableIsSet("NV_BENCH_KEEP")) {
+            QSqlQuery(admin).exec(QStringLiteral("SET client_min_messages = warning"));
             QSqlQuery(admin).exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
+        }
     }
     return 0;
 }
