@@ -186,7 +186,7 @@ std::vector<std::string> describeRows(DataSet &ds)
                         + (v.isNull() ? QStringLiteral(" null") : QString());
             if (v.typeId() == QMetaType::QDateTime) {
                 const QDateTime t = v.toDateTime();
-                d += QStringLiteral(" %1 spec %2 zone %3 offset %4 ms %5")
+                d += QStringLiteral(" %1 timeSpec %2 zone %3 offset %4 ms %5")
                          .arg(t.toString(Qt::ISODateWithMs))
                          .arg(int(t.timeSpec()))
                          .arg(QString::fromLatin1(t.timeZone().id()))
