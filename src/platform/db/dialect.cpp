@@ -228,24 +228,29 @@ FieldKind Dialect::kindFromTypeName(const QString &typeName, int *size) const
 QString Dialect::tableNamesSql() const
 {
     if (isPostgres())
-        return QStringLiteral("SELECT table_name FROM information_schema.tables WHERE "
-                              "table_schema = current_schema() AND table_type = 'BASE TABLE'");
+        return QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON "
+                              "n.oid = c.relnamespace WHERE n.nspname = current_schema() "
+                              "AND c.relkind IN ('r', 'p')");
     return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'");
 }
 
 QString Dialect::viewNamesSql() const
 {
     if (isPostgres())
-        return QStringLiteral("SELECT table_name FROM information_schema.views WHERE "
-                              "table_schema = current_schema()");
+        return QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON "
+                              "n.oid = c.relnamespace WHERE n.nspname = current_schema() "
+                              "AND c.relkind = 'v'");
     return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'view'");
 }
 
 QString Dialect::columnNamesSql() const
 {
     if (isPostgres())
-        return QStringLiteral("SELECT column_name FROM information_schema.columns WHERE "
-                              "table_schema = current_schema() AND table_name = :TABLE");
+        return QStringLiteral("SELECT a.attname FROM pg_attribute a "
+                              "JOIN pg_class c ON c.oid = a.attrelid "
+                              "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                              "WHERE n.nspname = current_schema() AND c.relname = :TABLE "
+                              "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum");
     return QStringLiteral("SELECT name FROM pragma_table_info(:TABLE)");
 }
 
