@@ -19,7 +19,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
-#include <QThread>
 
 #include <algorithm>
 #include <iostream>
@@ -213,11 +212,8 @@ TEST(ConcurrentStart, FortyCompaniesOfOneServerComeUpWithoutWaitingOnOneAnother)
     std::cout << growing << " waits for the catalogue's growth" << std::endl;
     EXPECT_TRUE(waits.isEmpty()) << waits.size() << " lock waits, the first: "
                                  << waits.value(0).toStdString();
-    // A start keeps a core busy in the program and one in its server session: with fewer
-    // cores than that the starts take turns for the processor, which is no wait for a lock.
-    const int turns = std::max(1, int(2 * forty.size() + QThread::idealThreadCount() - 1)
-                                      / std::max(1, QThread::idealThreadCount()));
-    EXPECT_LE(slowest, 2 * one * turns) << "cores: " << QThread::idealThreadCount();
+    // How long they take beside one alone is the start benchmark's figure: under a loaded
+    // machine the starts take turns for the processor, which is no wait for a lock.
 }
 
 TEST(ConcurrentStart, EightDataModulesOnANewDatabaseAllComeUp)
