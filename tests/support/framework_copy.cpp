@@ -31,9 +31,9 @@ struct ProgramKey
     QString build;   // 12 hex digits
 };
 
-const ProgramKey &programKey()
+ProgramKey &programKey()
 {
-    static const ProgramKey key = [] {
+    static ProgramKey key = [] {
         ProgramKey k;
         const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
         for (const QChar c : QFileInfo(exe).fileName().toLower())
@@ -323,6 +323,15 @@ FrameworkCopy::~FrameworkCopy()
 {
     if (m_keeps)
         nv::core::hooks().createFrameworkTables = nullptr;
+}
+
+void keepFrameworkCopyApart()
+{
+    // A name no other program's prefix takes in: its keeping drops none of this one's copies.
+    ProgramKey &k = programKey();
+    const QString own = QStringLiteral("own%1_").arg(QCoreApplication::applicationPid());
+    if (!k.program.startsWith(own))
+        k.program = own + k.program;
 }
 
 void forgetFrameworkCopy(const TestDatabase &db)

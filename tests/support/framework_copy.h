@@ -35,6 +35,10 @@ private:
     bool m_keeps = false;
 };
 
+// From now on this process keeps a copy of its own, which no other test program takes, makes or
+// removes meanwhile.
+void keepFrameworkCopyApart();
+
 // Removes the kept copy of this test program, so the next first start makes it again.
 void forgetFrameworkCopy(const TestDatabase &db);
 

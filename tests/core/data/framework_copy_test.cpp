@@ -131,7 +131,13 @@ protected:
 
 TEST_P(FrameworkCopyTest, ACopiedDatabaseHoldsWhatAFirstStartMakes)
 {
+    // Other test programs' starts make and take the shared copy meanwhile.
+    nvtest::keepFrameworkCopyApart();
     const auto made = start(GetParam(), nvtest::FirstStart::Made);
+    struct Forget {
+        const nvtest::TestDatabase &db;
+        ~Forget() { nvtest::forgetFrameworkCopy(db); }
+    } forget{*made->db};
     EXPECT_FALSE(made->fromCopy);
     ASSERT_GT(made->contents.size(), 50);
 
