@@ -225,21 +225,24 @@ FieldKind Dialect::kindFromTypeName(const QString &typeName, int *size) const
     return FieldKind::Unknown;
 }
 
+QString Dialect::pgRelationNamesSql(const QString &schemaSql, const QString &kinds)
+{
+    return QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON "
+                          "n.oid = c.relnamespace WHERE n.nspname = %1 AND c.relkind IN (%2)")
+        .arg(schemaSql, kinds);
+}
+
 QString Dialect::tableNamesSql() const
 {
     if (isPostgres())
-        return QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON "
-                              "n.oid = c.relnamespace WHERE n.nspname = current_schema() "
-                              "AND c.relkind IN ('r', 'p')");
+        return pgRelationNamesSql(QStringLiteral("current_schema()"), QStringLiteral("'r','p'"));
     return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'");
 }
 
 QString Dialect::viewNamesSql() const
 {
     if (isPostgres())
-        return QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON "
-                              "n.oid = c.relnamespace WHERE n.nspname = current_schema() "
-                              "AND c.relkind = 'v'");
+        return pgRelationNamesSql(QStringLiteral("current_schema()"), QStringLiteral("'v'"));
     return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'view'");
 }
 

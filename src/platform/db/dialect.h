@@ -62,6 +62,9 @@ struct Dialect
     QString tableNamesSql() const;
     QString viewNamesSql() const;
     QString columnNamesSql() const; // :TABLE
+    // PostgreSQL: the names of a schema's relations of the kinds given ("'r','p'"); `schemaSql`
+    // is the schema as an SQL expression (current_schema(), or a parameter).
+    static QString pgRelationNamesSql(const QString &schemaSql, const QString &kinds);
 
     // Text expressions: the parts joined ("a || b"; T-SQL writes '+'), and the 1-based
     // position of `needle` in `haystack`, 0 when it is not there (T-SQL's CHARINDEX), letters

@@ -152,11 +152,8 @@ private:
     }
     QStringList relations(const QString &kinds)
     {
-        return firstColumn(m_connection.runQuery(
-            QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON "
-                           "n.oid = c.relnamespace WHERE n.nspname = %1 AND c.relkind IN (%2)")
-                .arg(scopeSql(), kinds),
-            scopeParams(), true));
+        return firstColumn(m_connection.runQuery(Dialect::pgRelationNamesSql(scopeSql(), kinds),
+                                                 scopeParams(), true));
     }
 
     QString m_schema;
